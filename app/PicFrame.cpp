@@ -456,6 +456,7 @@ void TPicFrame::Paint(GCanvas& canvas)
     LW::PictureView* view = GetView();
     if (!view)
         return;
+    ResumeOutlineTimer();
     EnsureBuffer();
     view->Render(MakeRequest(canvas.GetClipBox(), &canvas));
 }
@@ -465,12 +466,14 @@ void TPicFrame::RenderToBuffer(const GRect& client)
     LW::PictureView* view = GetView();
     if (!view)
         return;
+    ResumeOutlineTimer();
     EnsureBuffer();
     view->Render(MakeRequest(client, nullptr));
 }
 
 void TPicFrame::Refresh()
 {
+    ResumeOutlineTimer();
     if (picture && !picture->GetDirtyRect().IsEmpty()) {
         const GRect r = PictureRectToClient(picture->GetDirtyRect(), true);
         RenderToBuffer(r);
@@ -482,6 +485,7 @@ void TPicFrame::Refresh()
 
 void TPicFrame::RepaintDirty()
 {
+    ResumeOutlineTimer();
     if (dirty.IsEmpty())
         return;
     LW::PictureView* view = GetView();
@@ -572,10 +576,25 @@ void TPicFrame::UpdateCaption()
 
 // ---- Timers ----
 
+bool TPicFrame::HasOutline() const
+{
+    return picture && (picture->HasSelection() || picture->GetActiveObject());
+}
+
+void TPicFrame::ResumeOutlineTimer()
+{
+    if (IsActive() && !outlineTimer->IsRunning() && HasOutline())
+        outlineTimer->Start();
+}
+
 void TPicFrame::OutlineTick(GTimer*)
 {
-    if (!picture || (!picture->HasSelection() && !picture->GetActiveObject()))
+    if (!HasOutline()) {
+        // Nothing to animate: the timer rests until a repaint finds an outline again (a new
+        // selection or object always repaints the window), so an idle window wakes nobody.
+        outlineTimer->Stop();
         return;
+    }
     GRect area;
     if (const LW::Layer* object = picture->GetActiveObject())
         area = object->GetRect();

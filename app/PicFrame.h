@@ -197,6 +197,10 @@ private:
     void BuildMenus();
     void EnableContextItems(TObject* sender);
     void OutlineTick(GTimer* timer);
+    // A selection or an active object whose outline the timer animates.
+    bool HasOutline() const;
+    // Starts the outline timer of the active window again once there is an outline to animate.
+    void ResumeOutlineTimer();
     void BrushHoldTick(GTimer* timer);
     void AutoScrollTick(GTimer* timer);
     // The zoom's first steps shared by SetZoom and ZoomAtPoint: clamp, listeners, caption, and the

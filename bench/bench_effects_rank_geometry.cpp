@@ -24,6 +24,10 @@
 //   twirl           OpenCV computing the map too (BM_OpenCV_TwirlWithMap): its array functions
 //                   form each pixel's distance, angle, turn and turned point in single precision
 //                   from the pixels' offsets, then remap samples: the work ours does
+//   concentric waves
+//                   OpenCV computing the map too (BM_OpenCV_ConcentricWithMap): each pixel's
+//                   distance, displaced distance and point in single precision, then the
+//                   bilinear remap
 //   chromatic aberration, page flip: ours alone, as time per megapixel (ms_per_MP).
 // ImageMagick's rank filters visit the whole window at every pixel; they are timed on a band of
 // rows of the picture and scaled to the whole (magick_rows tells the band).
@@ -346,6 +350,49 @@ void BM_OpenCV_TwirlWithMap(benchmark::State& state)
     }
     ReportRatio(state, Key(Twirl, threads), total / static_cast<double>(state.iterations()), threads);
 }
+
+// The concentric waves' peer doing the same work as ours: the displaced point of every pixel from
+// OpenCV's array functions (single precision: distance r, r + amplitude * sin(r / (wave / 4)),
+// scaled along the pixel's offset from the centre), then the bilinear remap.
+void BM_OpenCV_ConcentricWithMap(benchmark::State& state)
+{
+    const int threads = ThreadsOf(state, 0);
+    cv::setNumThreads(threads);
+    const cv::Mat src(kH, kW, CV_8UC4, const_cast<unsigned char*>(InputBytes()));
+    cv::Mat dst(kH, kW, CV_8UC4);
+    const int cx = kW / 2, cy = kH / 2;
+    cv::Mat ox(kH, kW, CV_32F), oy(kH, kW, CV_32F);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            ox.at<float>(y, x) = static_cast<float>(x - cx);
+            oy.at<float>(y, x) = static_cast<float>(y - cy);
+        }
+    const cv::Mat ones = cv::Mat::ones(kH, kW, CV_32F);
+    cv::Mat r, angle, waveCos, waveSin, shifted, factor, mapX, mapY;
+    auto body = [&] {
+        cv::magnitude(ox, oy, r);
+        r.convertTo(angle, CV_32F, 1.0 / (kConcentric.wave * 0.25));
+        cv::polarToCart(ones, angle, waveCos, waveSin);
+        cv::scaleAdd(waveSin, kConcentric.amplitude, r, shifted);
+        cv::divide(shifted, r, factor); // 0 at the centre, where the point is the centre itself
+        cv::multiply(ox, factor, mapX);
+        cv::multiply(oy, factor, mapY);
+        cv::add(mapX, cv::Scalar(kW * 0.5), mapX);
+        cv::add(mapY, cv::Scalar(kH * 0.5), mapY);
+        cv::remap(src, dst, mapX, mapY, cv::INTER_LINEAR);
+        benchmark::DoNotOptimize(dst.data);
+    };
+    body(); // warm-up
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        body();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    ReportRatio(state, Key(Concentric, threads), total / static_cast<double>(state.iterations()), threads);
+}
 #endif
 
 #ifdef LW_HAVE_VIPS
@@ -529,6 +576,7 @@ BENCHMARK(BM_Ours)->Apply(AllCases)->Iterations(3);
 #ifdef LW_HAVE_OPENCV
 BENCHMARK(BM_OpenCV)->Apply(OpenCVCases)->Iterations(3);
 BENCHMARK(BM_OpenCV_TwirlWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OpenCV_ConcentricWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 #endif
 #ifdef LW_HAVE_VIPS
 BENCHMARK(BM_Vips)->Apply(VipsCases)->Iterations(2);

@@ -9,7 +9,14 @@ peer's time), the ratio and the thread count. The ratio a peer benchmark reports
 medians of the repetitions run so far (bench/BenchSupport.h), so the last repetition's is the
 ratio of the medians over the whole run.
 
-Usage: bench/compare.py [--build DIR] [--cpu N] [--repetitions N] [--filter REGEX] [PROGRAM...]
+Fresh memory costs a page fault per 4 KiB page on first touch, and on some machines that fault is
+dear: a side that asks for huge pages and one that does not then differ by their allocations, not
+their work. --pages both (the default) runs every program twice, as it is and with transparent huge
+pages for both sides (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which makes malloc ask for them), and
+prints each row both ways; --pages as-is or --pages huge runs one way only.
+
+Usage: bench/compare.py [--build DIR] [--cpu N] [--repetitions N] [--filter REGEX]
+                        [--pages both|as-is|huge] [PROGRAM...]
 Programs default to those below; a name is looked up in DIR/bench (default build/bench).
 """
 import argparse
@@ -25,13 +32,22 @@ DEFAULT_PROGRAMS = [
 ]
 
 
-def run(program, cpu, repetitions, flt):
+# The environment of each way of running a program.
+PAGE_WAYS = {
+    'as-is': {},
+    'huge': {'GLIBC_TUNABLES': 'glibc.malloc.hugetlb=1'},
+}
+
+
+def run(program, cpu, repetitions, flt, pages='as-is'):
     args = ['taskset', '-c', str(cpu), program, '--benchmark_format=json',
             f'--benchmark_repetitions={repetitions}', '--benchmark_enable_random_interleaving=true',
             '--benchmark_report_aggregates_only=false']
     if flt:
         args.append(f'--benchmark_filter={flt}')
-    done = subprocess.run(args, capture_output=True, text=True)
+    env = dict(os.environ)
+    env.update(PAGE_WAYS[pages])
+    done = subprocess.run(args, capture_output=True, text=True, env=env)
     if done.returncode != 0 or not done.stdout.strip():
         print(f'{os.path.basename(program)}: failed ({done.returncode})', file=sys.stderr)
         return []
@@ -63,17 +79,26 @@ def main():
     parser.add_argument('--cpu', type=int, default=0)
     parser.add_argument('--repetitions', type=int, default=5)
     parser.add_argument('--filter', default='')
+    parser.add_argument('--pages', choices=['both', 'as-is', 'huge'], default='both')
     parser.add_argument('programs', nargs='*')
     options = parser.parse_args()
     programs = options.programs or DEFAULT_PROGRAMS
-    print(f'{"operation":<64} {"ours ms":>10} {"peer ms":>10} {"ours/peer":>9} {"threads":>7}')
+    ways = ['as-is', 'huge'] if options.pages == 'both' else [options.pages]
+    print(f'{"operation":<64} {"pages":>6} {"ours ms":>10} {"peer ms":>10} {"ours/peer":>9} {"threads":>7}')
     for p in programs:
         path = p if os.sep in p else os.path.join(options.build, 'bench', p)
         if not os.access(path, os.X_OK):
             print(f'{p}: not built', file=sys.stderr)
             continue
-        for name, ours, peer, ratio, threads in rows(run(path, options.cpu, options.repetitions, options.filter)):
-            print(f'{os.path.basename(p) + ":" + name:<64.64} {ours:>10.2f} {peer:>10.2f} {ratio:>9.2f} {threads:>7}')
+        # Both ways of one program are printed together, row by row.
+        table = {}
+        for way in ways:
+            for name, ours, peer, ratio, threads in rows(run(path, options.cpu, options.repetitions, options.filter, way)):
+                table.setdefault(name, []).append((way, ours, peer, ratio, threads))
+        for name, results in table.items():
+            for way, ours, peer, ratio, threads in results:
+                print(f'{os.path.basename(p) + ":" + name:<64.64} {way:>6} {ours:>10.2f} {peer:>10.2f} {ratio:>9.2f} '
+                      f'{threads:>7}')
     return 0
 
 

@@ -167,6 +167,8 @@ LRESULT CKV_NewsFeedCenterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         OnReadTimer();
         return 0;
     }
+    if (message == WM_SHOWWINDOW && wParam && m_readPending)
+        SetTimer(m_timerId, kReadTimerPeriod);
     return CKV_BeautyDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -510,6 +512,7 @@ void CKV_NewsFeedCenterDlg::OnSelectionEvent(CKV_Sender*, int)
 {
     UpdateNavigation();
     m_tickCount = 0;
+    m_readPending = true;
     if (GetSafeHwnd())
         SetTimer(m_timerId, kReadTimerPeriod);
 }
@@ -518,16 +521,25 @@ void CKV_NewsFeedCenterDlg::OnReadTimer()
 {
     if (m_tickCount == 3) {
         INewsFeedItem* item = GetCaretItem();
-        if (!item || item->IsRead())
+        if (!item || item->IsRead()) {
+            // Nothing left to mark: the timer stops until the next selection restarts it, rather
+            // than waking the program every second for good.
+            KillTimer(m_timerId);
+            m_tickCount = 0;
+            m_readPending = false;
             return;
+        }
         item->SetRead(true);
         KillTimer(m_timerId);
         m_tickCount = 0;
+        m_readPending = false;
         RedrawRow(RowOf(item));
         return;
     }
     if (IsWindowVisible())
         ++m_tickCount;
+    else
+        KillTimer(m_timerId); // a hidden dialog counts nothing; showing it starts the timer again
 }
 
 void CKV_NewsFeedCenterDlg::RedrawRow(CKV_NFC_KVTLCViewItem* row)

@@ -254,6 +254,11 @@ private:
     TreeElement* FirstChild(TreeElement* e) const;
     TreeElement* LastChild(TreeElement* e) const;
     void CopyLabel(TreeElement* e, LPCSTR text);
+    // The scroll parts follow the position on the next glide tick.
+    void MarkScrollPartsStale();
+    // Starts or stops the periodic timers by the work they have (UpdateTickTimers in the scroll
+    // source): an idle list runs none.
+    void UpdateTickTimers();
     void Relayout();
     void Repaint();
     void CreateHeader();
@@ -413,6 +418,8 @@ private:
     int m_zoneRepeats = 0;
     bool m_zoneTimer = false;
     bool m_scrollPartsStale = true;
+    // Timers 1 (automatic scrolling, hover) and 3 (gliding, scroll parts) while they have work.
+    bool m_autoTimerRunning = false, m_glideTimerRunning = false;
     // Dynamic faders: whether each is shown; while one is not, m_rects.extra holds the width
     // (right) or height (bottom) the outer rectangle reaches beyond the window.
     bool m_vFaderShown = true, m_hFaderShown = true;

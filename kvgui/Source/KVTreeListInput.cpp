@@ -236,6 +236,7 @@ LRESULT CKVTreeListCtrl::OnMouseMove(WPARAM wParam, LPARAM lParam)
                     Notify(TLCN_HOVER, 0);
                 m_hoverItem = under;
                 m_hoverCount = 0;
+                UpdateTickTimers();
             }
         }
     } else if (m_bandActive) {
@@ -297,6 +298,7 @@ LRESULT CKVTreeListCtrl::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     m_buttonDown = true;
     m_leftItemArea = false;
     m_dragActive = m_dragPossible;
+    UpdateTickTimers();
     POINT screen = p;
     ClientToScreen(&screen);
     NotifyRecord(TLCN_LBUTTONDOWN, item, &screen, 0, 0);
@@ -398,6 +400,7 @@ void CKVTreeListCtrl::StartBand(POINT client)
     m_bandActive = true;
     m_bandAnchor = m_bandCorner = ContentPoint(client);
     m_bandDrawn = RECT{};
+    UpdateTickTimers();
 }
 
 void CKVTreeListCtrl::DrawBandFrame(const RECT& frame, const RECT& last)
@@ -456,6 +459,7 @@ void CKVTreeListCtrl::SetHoverNotify(BOOL enable, UINT delay)
     m_hoverEnabled = enable != FALSE;
     m_hoverTicks = static_cast<int>(delay / 100 + 1);
     m_hoverCount = 0;
+    UpdateTickTimers();
 }
 
 void CKVTreeListCtrl::HoverTick()

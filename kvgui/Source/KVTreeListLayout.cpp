@@ -441,7 +441,7 @@ void CKVTreeListCtrl::Recalculate()
     ::DeleteDC(m_measureDC);
     m_measureDC = nullptr;
     m_layoutValid = true;
-    m_scrollPartsStale = true;
+    MarkScrollPartsStale();
     DrawItems(nullptr);
 }
 
@@ -723,8 +723,7 @@ LRESULT CKVTreeListCtrl::OnCreate(WPARAM wParam, LPARAM lParam)
     if (m_style & KVTV_HEADERCTRL)
         CreateHeader();
     EnsureScrollBars();
-    SetTimer(1, 100);
-    SetTimer(3, 30);
+    UpdateTickTimers();
     return 0;
 }
 

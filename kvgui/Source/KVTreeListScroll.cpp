@@ -50,7 +50,7 @@ int CKVTreeListCtrl::LimitY()
 void CKVTreeListCtrl::ResetScroll()
 {
     m_scrollPos = m_target = POINT{0, 0};
-    m_scrollPartsStale = true;
+    MarkScrollPartsStale();
 }
 
 void CKVTreeListCtrl::SnapTargets()
@@ -111,7 +111,7 @@ void CKVTreeListCtrl::SetScrollX(int value, bool glide)
         m_target.x = ClampTo(m_target.x, LimitX());
         ApplyScroll(true, m_target.x);
     }
-    m_scrollPartsStale = true;
+    MarkScrollPartsStale();
 }
 
 void CKVTreeListCtrl::SetScrollY(int value, bool glide)
@@ -122,7 +122,7 @@ void CKVTreeListCtrl::SetScrollY(int value, bool glide)
         m_target.y = ClampTo(m_target.y, LimitY());
         ApplyScroll(false, m_target.y);
     }
-    m_scrollPartsStale = true;
+    MarkScrollPartsStale();
 }
 
 BOOL CKVTreeListCtrl::SetScrollPosition(POINT point, BOOL repaint)
@@ -153,7 +153,7 @@ void CKVTreeListCtrl::GlideStep()
         int64_t next = current + static_cast<int64_t>(delta);
         next = target > current ? std::min<int64_t>(next, target) : std::max<int64_t>(next, target);
         ApplyScroll(horizontal, static_cast<int>(next));
-        m_scrollPartsStale = true;
+        MarkScrollPartsStale();
     };
     step(true);
     step(false);
@@ -476,6 +476,44 @@ void CKVTreeListCtrl::AutoScroll()
     Repaint();
 }
 
+void CKVTreeListCtrl::MarkScrollPartsStale()
+{
+    m_scrollPartsStale = true;
+    UpdateTickTimers();
+}
+
+// Timer 1 (100 ms) runs while the automatic scrolling of a drag or a rubber band may move the list
+// or a hover count is under way; timer 3 (30 ms) while the position glides towards its target or
+// the scroll parts wait to follow it. Each starts when its work appears and stops on the first tick
+// that finds none, so an idle list wakes nobody. Gliding that starts from rest measures its first
+// step from the start, as if the timer had been ticking.
+void CKVTreeListCtrl::UpdateTickTimers()
+{
+    if (!m_hWnd || !::IsWindow(m_hWnd))
+        return;
+    const bool autoWork = (m_buttonDown && m_dragActive) || m_bandActive ||
+                          (m_hoverEnabled && m_hoverItem && m_hoverCount < m_hoverTicks);
+    const bool glideWork = m_scrollPartsStale || ((m_style & KVTV_USE_SMOOTH_SCROLLING) &&
+                                                  (m_scrollPos.x != m_target.x || m_scrollPos.y != m_target.y));
+    if (autoWork != m_autoTimerRunning) {
+        if (autoWork)
+            m_autoTimerRunning = SetTimer(kTimerAutoScroll, 100) != 0;
+        else {
+            KillTimer(kTimerAutoScroll);
+            m_autoTimerRunning = false;
+        }
+    }
+    if (glideWork != m_glideTimerRunning) {
+        if (glideWork) {
+            m_clock.m_lastCount = CKVHighPerformanceTimer::Now();
+            m_glideTimerRunning = SetTimer(kTimerGlide, 30) != 0;
+        } else {
+            KillTimer(kTimerGlide);
+            m_glideTimerRunning = false;
+        }
+    }
+}
+
 LRESULT CKVTreeListCtrl::OnTimer(WPARAM wParam, LPARAM lParam)
 {
     switch (wParam) {
@@ -504,6 +542,7 @@ LRESULT CKVTreeListCtrl::OnTimer(WPARAM wParam, LPARAM lParam)
     }
     if (m_scrollPartsStale)
         UpdateScrollParts();
+    UpdateTickTimers();
     return DefWindowProc(WM_TIMER, wParam, lParam);
 }
 
@@ -556,7 +595,7 @@ void CKVTreeListCtrl::CreateFaders()
         fader->MoveWindow(&strip, TRUE);
         fader->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    m_scrollPartsStale = true;
+    MarkScrollPartsStale();
 }
 
 void CKVTreeListCtrl::UpdateFader(bool horizontal)
@@ -723,7 +762,7 @@ void CKVTreeListCtrl::EnsureScrollBars()
         }
         bar->ShowScrollBar(SW_SHOW);
     }
-    m_scrollPartsStale = true;
+    MarkScrollPartsStale();
 }
 
 void CKVTreeListCtrl::UpdateScrollBars()

@@ -9,6 +9,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 union LARGE_INTEGER {
     struct {
@@ -45,6 +46,9 @@ bool IsManualClock();
 // timer has at most one WM_TIMER pending however far the clock moves, and it is delivered by the
 // next GetMessageA/PeekMessageA when no other message waits.
 void AdvanceClock(std::uint32_t milliseconds);
+// The identifiers of the timers of `window` (null: the thread timers) that run now, in the order
+// they were set.
+std::vector<UINT_PTR> RunningTimers(HWND window);
 
 } // namespace test
 } // namespace lwplatform

@@ -66,7 +66,21 @@ struct Queue {
     std::unordered_map<std::string, UINT> registered;
     UINT nextRegistered = 0xC000u;
     MSG last{};
+    // The GUI thread waits in the display's event dispatcher rather than on `changed`.
+    bool screenWaiting = false;
 };
+
+// True on the GUI thread while it waits for the display (and inside what the display's events run).
+thread_local bool t_screenWaiter = false;
+
+// After a change of the queue, with its mutex held: a GUI thread waiting for the display is woken,
+// unless the change comes from that thread itself (it looks at the queue again once the display's
+// events are handled).
+void WakeScreenWaiter(const Queue& q)
+{
+    if (q.screenWaiting && !t_screenWaiter)
+        lwplatform::WakeScreenWait();
+}
 
 Queue& Q()
 {
@@ -87,6 +101,7 @@ void QueueSent(Queue& q, const std::shared_ptr<SentItem>& item)
     q.sent.push_back(item);
     ++q.generation;
     q.changed.notify_all();
+    WakeScreenWaiter(q);
     if (WakeFd() >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = write(WakeFd(), &one, sizeof one);
@@ -257,7 +272,9 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
 }
 
 // Waits until the queue may hold something new: another thread posted or sent, or a timer falls
-// due on the real clock.
+// due on the real clock. On a real display the wait is the display's: its events are handled
+// meanwhile (they may give input, paints or activations) and end the wait. With no timer pending
+// the thread sleeps until something arrives.
 void WaitForChange(std::uint64_t seenGeneration)
 {
     Queue& q = Q();
@@ -271,6 +288,24 @@ void WaitForChange(std::uint64_t seenGeneration)
     std::uint64_t next = NextHoverDue();
     for (const Timer& t : q.timers)
         next = std::min(next, t.due);
+    if (lwplatform::CanWaitForScreenEvents()) {
+        int timeoutMs = -1;
+        if (next != UINT64_MAX) {
+            // Whole milliseconds rounded up, so the wait does not end just before the timer is due.
+            const std::uint64_t nowMicros = lwplatform::ClockMicroseconds();
+            const std::uint64_t dueMicros = next * 1000u;
+            const std::uint64_t left = dueMicros > nowMicros ? (dueMicros - nowMicros + 999u) / 1000u : 0;
+            timeoutMs = static_cast<int>(std::min<std::uint64_t>(left, INT_MAX));
+        }
+        q.screenWaiting = true;
+        lock.unlock();
+        t_screenWaiter = true;
+        lwplatform::WaitForScreenEvents(timeoutMs);
+        t_screenWaiter = false;
+        lock.lock();
+        q.screenWaiting = false;
+        return;
+    }
     if (next == UINT64_MAX) {
         q.changed.wait(lock, [&] { return q.generation != seenGeneration || !q.sent.empty(); });
         return;
@@ -296,6 +331,7 @@ bool PostToQueue(const MSG& msg, bool front = false)
         else
             q.posted.push_back(msg);
         ++q.generation;
+        WakeScreenWaiter(q);
     }
     q.changed.notify_all();
     return true;
@@ -373,6 +409,7 @@ void WakeQueue()
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         ++q.generation;
+        WakeScreenWaiter(q);
     }
     q.changed.notify_all();
 }
@@ -384,6 +421,7 @@ void QueueInput(const MSG& msg)
         std::lock_guard<std::mutex> lock(q.mutex);
         q.input.push_back(msg);
         ++q.generation;
+        WakeScreenWaiter(q);
     }
     q.changed.notify_all();
 }
@@ -598,6 +636,7 @@ void PostQuitMessage(int exitCode)
         q.quit = true;
         q.quitCode = exitCode;
         ++q.generation;
+        WakeScreenWaiter(q);
     }
     q.changed.notify_all();
 }
@@ -755,6 +794,17 @@ UINT RegisterWindowMessageA(LPCSTR name)
     return id;
 }
 
+std::vector<UINT_PTR> lwplatform::test::RunningTimers(HWND window)
+{
+    Queue& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    std::vector<UINT_PTR> ids;
+    for (const Timer& t : q.timers)
+        if (t.window == window)
+            ids.push_back(t.id);
+    return ids;
+}
+
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     if (window && !Find(window)) {
@@ -773,6 +823,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
             t.elapse = elapse;
             t.proc = proc;
             t.due = due;
+            WakeScreenWaiter(q); // a wait bounded by the old due time comes round
             return window ? id : t.id;
         }
     }
@@ -791,6 +842,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
     }
     q.timers.push_back(Timer{window, id, elapse, proc, due});
     ++q.generation;
+    WakeScreenWaiter(q);
     return window ? (id ? id : 1) : id;
 }
 

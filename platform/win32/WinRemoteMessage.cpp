@@ -240,7 +240,8 @@ void ServeConnection(int fd)
 // in connect) until a connection ends.
 constexpr int kMaxConnectionsOfRemote = 8;
 std::mutex g_connectionsOfRemote;
-std::condition_variable g_connectionEndedOfRemote;
+// Never destroyed: a connection's thread may still signal it while the process exits.
+std::condition_variable& g_connectionEndedOfRemote = *new std::condition_variable;
 int g_activeConnectionsOfRemote = 0;
 
 // A connection ended. When none is left, the memory their frames took goes back to the system:

@@ -11,6 +11,7 @@
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QBitmap>
 #include <QCursor>
@@ -26,6 +27,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -34,9 +37,6 @@
 namespace {
 
 using lwplatform::MouseButton;
-
-// Display events are handled at least this often while a message loop waits.
-constexpr UINT kPumpIntervalMs = 10;
 
 POINT TopLeftOf(HWND window)
 {
@@ -695,13 +695,18 @@ private:
 };
 
 ScreenHost* g_host = nullptr;
-UINT_PTR g_pumpTimer = 0;
 bool g_pumping = false;
+// The event dispatcher of the Qt application's thread while the back end runs on a real display:
+// the GUI thread's message loops wait in it, so the display's events wake them. Other threads
+// wake it when they give the window system's queue something.
+std::atomic<QAbstractEventDispatcher*> g_waitDispatcher{nullptr};
 
-void CALLBACK PumpTimerProc(HWND, UINT, UINT_PTR, DWORD)
-{
-    lwplatform::ProcessScreenEvents();
-}
+// Receives the timer that bounds a wait for the display; the timer's event ends the wait.
+class ScreenWaitBound final : public QObject {
+protected:
+    void timerEvent(QTimerEvent*) override {}
+};
+ScreenWaitBound* g_waitBound = nullptr;
 
 } // namespace
 
@@ -721,8 +726,12 @@ bool StartScreen()
     ResetNumericLocale();
     g_host = new ScreenHost;
     SetWindowHost(g_host);
-    if (PlatformIsDisplay())
-        g_pumpTimer = SetTimer(nullptr, 0, kPumpIntervalMs, PumpTimerProc);
+    if (PlatformIsDisplay()) {
+        // No timer polls the display: the message loops wait in the dispatcher (WaitForScreenEvents).
+        if (!g_waitBound)
+            g_waitBound = new ScreenWaitBound;
+        g_waitDispatcher.store(QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()));
+    }
     return true;
 }
 
@@ -730,10 +739,7 @@ void StopScreen()
 {
     if (!g_host)
         return;
-    if (g_pumpTimer) {
-        KillTimer(nullptr, g_pumpTimer);
-        g_pumpTimer = 0;
-    }
+    g_waitDispatcher.store(nullptr);
     if (CurrentWindowHost() == g_host)
         SetWindowHost(nullptr);
     g_host->Clear();
@@ -760,6 +766,40 @@ void ProcessScreenEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_pumping = false;
+}
+
+bool CanWaitForScreenEvents()
+{
+    if (!g_host || g_pumping || !g_waitDispatcher.load())
+        return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void WaitForScreenEvents(int timeoutMs)
+{
+    if (!CanWaitForScreenEvents()) {
+        ProcessScreenEvents();
+        return;
+    }
+    g_pumping = true;
+    QCoreApplication::sendPostedEvents();
+    int bound = 0;
+    if (timeoutMs > 0)
+        bound = g_waitBound->startTimer(std::chrono::milliseconds(timeoutMs), Qt::PreciseTimer);
+    const bool wait = timeoutMs < 0 || bound != 0;
+    QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                         : QEventLoop::AllEvents);
+    if (bound)
+        g_waitBound->killTimer(bound);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_pumping = false;
+}
+
+void WakeScreenWait()
+{
+    if (QAbstractEventDispatcher* dispatcher = g_waitDispatcher.load())
+        dispatcher->wakeUp();
 }
 
 void TakeWaitingScreenInput()

@@ -30,10 +30,22 @@ bool IsScreenStarted();
 // True when the windows appear on a real display (not the offscreen platform).
 bool ScreenIsDisplay();
 
-// Handles pending display events (input, exposure, window-manager moves). The back end also does
-// this from a short timer while a real display is in use, so every message loop of the window
-// system keeps the display alive.
+// Handles pending display events (input, exposure, window-manager moves). On a real display the
+// window system's message loops also do this while they wait (WaitForScreenEvents), so every loop
+// keeps the display alive without polling.
 void ProcessScreenEvents();
+
+// Waiting for the display and the window system's queue together. GetMessageA and WaitMessage wait
+// here instead of on the queue alone when CanWaitForScreenEvents() is true: the back end runs on a
+// real display, the caller is the Qt application's thread and not inside the back end's own
+// processing. The caller holds no lock of the queue.
+bool CanWaitForScreenEvents();
+// Handles the display's pending events; when there are none, blocks until the display has some
+// (and handles them), WakeScreenWait is called or `timeoutMs` milliseconds have passed (negative:
+// no bound; 0: no wait). Nothing runs while nothing happens.
+void WaitForScreenEvents(int timeoutMs);
+// Ends a WaitForScreenEvents of the GUI thread (or the next one to begin) early; any thread.
+void WakeScreenWait();
 
 // The input waiting at the display taken into the window system (as ProcessScreenEvents does),
 // when the back end runs and the caller is the GUI thread; the window system's queued messages

@@ -132,6 +132,30 @@ TEST_F(PicFrameTest, OutlinePhaseAdvancesEvery150MsOnlyWhileActive)
     EXPECT_EQ(second->GetOutlinePhase(), 0);
 }
 
+TEST_F(PicFrameTest, OutlineTimerRestsWithoutAnOutlineAndResumesWhenOneIsRepainted)
+{
+    TPicFrame* frame = NewFrame(SolidPicture(100, 100, 0xFF808080), GRect(0, 0, 200, 200));
+    ASSERT_TRUE(frame->IsActive());
+    // The first tick finds nothing to animate and stops the timer: an idle window gets no ticks.
+    Advance(150, 150);
+    EXPECT_FALSE(frame->GetOutlineTimer()->IsRunning());
+    EXPECT_EQ(frame->GetOutlinePhase(), 0);
+
+    // A new selection is repainted through the dirty area; from there the outline moves every 150 ms.
+    ASSERT_TRUE(frame->GetPicture()->SelectRectangleDirect(0, GRect(10, 10, 40, 40), 0));
+    frame->InvalidateRect(GRect(10, 10, 40, 40));
+    frame->RepaintDirty();
+    EXPECT_TRUE(frame->GetOutlineTimer()->IsRunning());
+    Advance(300, 150);
+    EXPECT_EQ(frame->GetOutlinePhase(), 2);
+
+    // Without the selection it stops again.
+    ASSERT_TRUE(frame->GetPicture()->ClearSelectionDirect());
+    Advance(150, 150);
+    EXPECT_FALSE(frame->GetOutlineTimer()->IsRunning());
+    EXPECT_EQ(frame->GetOutlinePhase(), 2);
+}
+
 TEST_F(PicFrameTest, BrushHoldDabsAfterTenThousandOverSpraySquaredOfRest)
 {
     const struct {

@@ -335,6 +335,31 @@ TEST_F(TreeListScroll, DraggingBelowTheAreaScrollsOnTheAutomaticTimer)
     EXPECT_EQ(Y(), 4 * kRowTreeListScroll) << "the release ends it";
 }
 
+TEST_F(TreeListScroll, TimersRunOnlyWhileTheListHasWork)
+{
+    using lwplatform::test::RunningTimers;
+    using Ids = std::vector<UINT_PTR>;
+    tree->SetStyle(KVTV_TVS_HASBUTTONS | KVTV_USE_SMOOTH_SCROLLING);
+    for (int i = 0; i < 40; ++i)
+        tree->InsertItemWithState("movable", 0x10, TVI_ROOT, TVI_LAST);
+    kvtest::Advance(100);
+    EXPECT_EQ(RunningTimers(tree->m_hWnd), Ids{}) << "a list at rest";
+
+    // A glide runs the 30 ms timer until the position reaches its target.
+    tree->SetScrollY(300, true);
+    EXPECT_EQ(RunningTimers(tree->m_hWnd), Ids{3});
+    kvtest::Advance(3000);
+    EXPECT_EQ(tree->GetScrollCurrent().y, 300);
+    EXPECT_EQ(RunningTimers(tree->m_hWnd), Ids{});
+
+    // A drag runs the automatic scrolling's 100 ms timer until the button is released.
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 * kRowTreeListScroll + 5));
+    EXPECT_EQ(RunningTimers(tree->m_hWnd), Ids{1});
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 * kRowTreeListScroll + 5));
+    kvtest::Advance(200);
+    EXPECT_EQ(RunningTimers(tree->m_hWnd), Ids{});
+}
+
 TEST_F(TreeListScroll, SetFaderFlagsRemovesBeforeAdding)
 {
     EXPECT_EQ(tree->GetFaderFlags(FALSE, FALSE), 0x4028u);
