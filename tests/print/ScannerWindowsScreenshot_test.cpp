@@ -38,7 +38,7 @@ TEST(ScannerWindowsScreenshot, SelectionAndSourceWindows)
         {
             lwtest::IdleScript script;
             script.Then([&shot] {
-                HWND dialog = FindWindowA(nullptr, "Select Source");
+                HWND dialog = FindWindowA(nullptr, "Bron selecteren");
                 ASSERT_NE(dialog, nullptr);
                 QRect area;
                 shot = lwtest::SaveScreenshot(lwtest::ComposeTopLevels({dialog}, &area), "scan_select_source.png");
