@@ -73,12 +73,12 @@ TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
         };
         ASSERT_TRUE(PollUntil([&] { return box().has_value(); }, std::chrono::seconds(40)))
             << "the command gave no sign at all\n" << program.Log();
-        const QImage screen = program.SettledScreen();
         const std::optional<XWindowInfo> shownBox = box();
         ASSERT_TRUE(shownBox) << "the box went again by itself";
         // On the screen, above the main window: where it stands, the screen is no longer as before.
         const QRect at = shownBox->frame;
-        EXPECT_NE(screen.copy(at), screenBefore.copy(at))
+        EXPECT_TRUE(PollUntil([&] { return program.X().Grab().copy(at) != screenBefore.copy(at); },
+                              std::chrono::seconds(10)))
             << "the box is not on the screen: " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         SaveScreenshot(program.SettledScreen(), c.screenshot);
         ASSERT_TRUE(program.X().Key("Return"));

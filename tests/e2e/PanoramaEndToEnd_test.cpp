@@ -108,6 +108,8 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     const QRect frame = dialog->frame;
     const int probeX = frame.left() + 470, probeY = frame.bottom() - 110;
     const QRgb white = qRgb(255, 255, 255);
+    // The dialog's parts are drawn one after the other: the list is waited for.
+    PollUntil([&] { return (screen = program.X().Grab()).pixel(probeX, probeY) == white; }, 10s);
     ASSERT_EQ(screen.pixel(probeX, probeY), white) << "no list where the dialog keeps it";
     int top = probeY, left = probeX;
     while (screen.pixel(probeX, top - 1) == white)
