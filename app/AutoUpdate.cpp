@@ -136,6 +136,7 @@ void AutoUpdate::Run()
     try {
         core->updateData = new AutoUpdateSharedData();
     } catch (const GExSharedMemory&) {
+        m_host.TellUpdateOutcome(UpdateHost::Outcome::NotStarted);
         return;
     }
     AutoUpdateSharedData* data = core->updateData;
@@ -153,6 +154,7 @@ void AutoUpdate::Run()
         // The hand-off never began: no block may make the window accept commands in a dialog.
         delete data;
         core->updateData = nullptr;
+        m_host.TellUpdateOutcome(UpdateHost::Outcome::NotStarted);
         return;
     }
     m_host.EnableMainWindow(false);
@@ -169,6 +171,8 @@ void AutoUpdate::End(UpdateHost& host, bool close)
     host.BringToFront();
     if (close)
         host.EndExternalSession();
+    else
+        host.TellUpdateOutcome(UpdateHost::Outcome::NothingUpdated);
 }
 
 bool AutoUpdate::PackUsageLog(const GString& folder)

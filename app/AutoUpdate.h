@@ -22,6 +22,10 @@ public:
     virtual void BringToFront() = 0;
     // Closes the main window.
     virtual void EndExternalSession() = 0;
+    // How a hand-off ended when it did not end the program, for the user to hear of it: the
+    // updater could not be started, or it ended without updating anything.
+    enum class Outcome { NotStarted, NothingUpdated };
+    virtual void TellUpdateOutcome(Outcome) {}
 };
 
 // The block the updater reads, "Lumidarwell-Updater" with 4104 user bytes: four 1024-byte text

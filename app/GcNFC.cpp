@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "app/Core.h"
 #include "app/UserLogSrv.h"
@@ -149,6 +150,7 @@ bool GcNFC::SetItemStates(const GString& itemStates)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_storedStates = pairs;
     if (pairs.empty())
         return true;
     ItemStatePair* array = pairs.data();
@@ -162,7 +164,25 @@ GString GcNFC::GetItemStates()
         return GString();
     ItemStatePair* pairs = nullptr;
     const int count = m_host->GetItemStates(&pairs);
-    return FormatItemStatePairs(pairs, count);
+    std::vector<ItemStatePair> kept;
+    try {
+        if (pairs && count > 0)
+            kept.assign(pairs, pairs + count);
+        std::unordered_set<std::uint32_t> current;
+        for (const ItemStatePair& pair : kept)
+            current.insert(pair.id);
+        // Marks of items not in the feed now follow, in their stored order, while there is room;
+        // an item without a mark needs no entry.
+        for (const ItemStatePair& pair : m_storedStates) {
+            if (kept.size() >= kMaxKeptItemStates)
+                break;
+            if (pair.state != 0 && current.insert(pair.id).second)
+                kept.push_back(pair);
+        }
+    } catch (const std::bad_alloc&) {
+        return FormatItemStatePairs(pairs, count);
+    }
+    return FormatItemStatePairs(kept.data(), static_cast<int>(kept.size()));
 }
 
 int GcNFC::OnStateChanged(std::int32_t* flags)

@@ -46,8 +46,12 @@ public:
     // Hands the parsed item states to the host. False without a host or for a text that does not
     // parse (then nothing is passed); true for an empty text, which passes nothing.
     bool SetItemStates(const GString& itemStates);
-    // The item-state text of the host's current items; empty without a host.
+    // The item-state text of the host's current items, followed by the marks (read, deleted) of
+    // stored items the host does not hold now (a feed that failed or dropped them for a while),
+    // at most kMaxKeptItemStates pairs in all; empty without a host.
     GString GetItemStates();
+    // The most pairs the text keeps: the current items always, older marks as far as room is left.
+    static constexpr std::size_t kMaxKeptItemStates = 256;
     bool HasHost() const { return m_host != nullptr; }
 
     // ---- INFCHostListener ----
@@ -65,4 +69,7 @@ private:
     GString m_productPath;
     INFCHost* m_host = nullptr;
     NFCListener* m_listener = nullptr;
+    // The pairs handed to the host (SetItemStates), newest first: kept for items the host's feed
+    // does not hold, so that one failed fetch loses no mark.
+    std::vector<ItemStatePair> m_storedStates;
 };

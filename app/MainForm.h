@@ -494,7 +494,7 @@ public:
     // Tells the user why a command from another program was refused, once the current message is
     // done, so that the sender has its answer at once; while such a box is waiting or open, further
     // refusals show none.
-    void ShowBusyBoxLater(const GString& text);
+    void ShowBusyBoxLater(const GString& text, bool information = false);
     void ShowBusyBox();
     // The scanner's source dialog closed: the scan items come back.
     void OnScanSourceClosed();
@@ -504,6 +504,8 @@ public:
     void BringToFront() override;
     // Closes the main window (its save questions keep their Cancel).
     void EndExternalSession() override;
+    // Says, once the updater's answer is done, that nothing was updated or that no update started.
+    void TellUpdateOutcome(Outcome outcome) override;
     // The parts of absent subsystems the hook hands messages to.
     LW::ReceiverParts Receiver;
 
@@ -635,6 +637,7 @@ private:
     // A refused command's box waiting or shown, and its text.
     bool m_busyBoxPending = false;
     GString m_busyBoxText;
+    bool m_busyBoxInformation = false;
     // A template-editor host was told that the program ends.
     bool m_hostToldClosing = false;
 };

@@ -301,7 +301,8 @@ void TMainForm::SaveCapture(TForm* window, LW::Picture* picture, GImageFormat fo
         return;
     }
     const GString base = LoadGStr(kCaptureNameStringId);
-    long highest = 1;
+    // The first capture of a folder is number 001; later ones follow the highest number there.
+    long highest = 0;
     GFileName pattern(folder);
     pattern += base;
     pattern += "*";

@@ -32,6 +32,9 @@ namespace P = LW::Protocol;
 constexpr UINT kDropNameBuffer = 512;
 // How long a host window may take to take a reply.
 constexpr UINT kHostReplyTimeoutMs = 5000;
+// The automatic update: the updater did not start; it ended without updating anything.
+constexpr int kStrUpdateNotStartedOfReceiver = 51913;
+constexpr int kStrNothingUpdatedOfReceiver = 51914;
 
 // Posted to the main window to show the box of a refused command after the sender's answer.
 UINT BusyBoxMessageOfReceiver()
@@ -336,11 +339,12 @@ bool TMainForm::RefuseWhileModalSession(bool later)
     return true;
 }
 
-void TMainForm::ShowBusyBoxLater(const GString& text)
+void TMainForm::ShowBusyBoxLater(const GString& text, bool information)
 {
     if (m_busyBoxPending)
         return;
     m_busyBoxText = text;
+    m_busyBoxInformation = information;
     m_busyBoxPending = BusyBoxMessageOfReceiver() != 0 && PostMessageA(Handle(), BusyBoxMessageOfReceiver(), 0, 0);
 }
 
@@ -350,10 +354,21 @@ void TMainForm::ShowBusyBox()
         return;
     if (Application)
         Application->BringToFront();
-    ShowErrorBox(m_busyBoxText);
+    if (m_busyBoxInformation)
+        ShowMessageBox(m_busyBoxText, kMsgButtonsOk, kMsgIconInformation, false);
+    else
+        ShowErrorBox(m_busyBoxText);
     if (Application)
         Application->RestoreTopMosts();
     m_busyBoxPending = false;
+}
+
+void TMainForm::TellUpdateOutcome(Outcome outcome)
+{
+    // Shown after the updater's message is answered: the updater never waits on the box.
+    ShowBusyBoxLater(LoadGStr(outcome == Outcome::NotStarted ? kStrUpdateNotStartedOfReceiver
+                                                             : kStrNothingUpdatedOfReceiver),
+                     outcome == Outcome::NothingUpdated);
 }
 
 void TMainForm::EnableMainWindow(bool enabled)

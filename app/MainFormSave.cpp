@@ -155,6 +155,9 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
         return result;
     picture->SetFormat(format);
     picture->SetFileName(GFileName(target));
+    // The file written is the picture's own from now on (a new name, a copy's name): its edits
+    // are saved. The save service clears the mark only for a file that was the picture's already.
+    picture->SetModified(false);
     if (copied) {
         if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
             frame->UpdateCaption();

@@ -425,7 +425,10 @@ std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GI
         return Failed;
     }
     m_lastSaveFailure.reset();
-    picture.SetModified(false);
+    // Only a save into the picture's own file makes it unmodified: a copy written elsewhere (the
+    // wallpaper, an export, a capture's file of another name) leaves the edits still unsaved.
+    if (fileName == picture.GetFileName())
+        picture.SetModified(false);
     if (JpxSetting()) {
         GFileName sidecar = fileName;
         sidecar.SetExtension("jpx");

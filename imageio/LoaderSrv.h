@@ -74,7 +74,9 @@ public:
     bool LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, bool pixels, const GSize& maxSize,
                        std::uint32_t* buffer);
     // Saved (0), Failed (2) or Cancelled (3) when a question was declined. encoderParams (may
-    // be null) are merged into the codec's save set. Only the picture's modified flag changes.
+    // be null) are merged into the codec's save set. Only the picture's modified flag changes:
+    // it is cleared when the file written is the picture's own (its file name), never for a copy
+    // written under another name.
     std::uint8_t Save(const GFileName& fileName, LW::Picture& picture, GImageFormat format,
                       const GParamSet* encoderParams);
     // What the user is told about the last save of Save that failed: the file's name and why,

@@ -17,12 +17,15 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "print/CaptureHost.h"
+#include "print/CaptureService.h"
 
 namespace {
 
 enum : int { kResultOkCaptureDialog = 1, kResultCancelCaptureDialog = 2 };
 // The hot-key names in index order, CR LF between them.
 constexpr int kHotKeyNamesCaptureDialog = 49184;
+// The chosen hot key (its name, the program's command on it) is the program's own.
+constexpr int kHotKeyTakenCaptureDialog = 51910;
 
 TRadioButton* PlaceRadioCaptureDialog(TWinControl* parent, int textId, int left, int top, int width)
 {
@@ -234,9 +237,26 @@ void TCaptureDialog::FolderClick(GcButton*)
 
 void TCaptureDialog::StartClick(GcButton*)
 {
-    if (DestDirBox->Text().IsEmpty()) {
+    // Only a capture saved as a file needs the folder: the box is greyed out while the capture
+    // opens as a new picture.
+    if (SaveAsFile->Checked() && DestDirBox->Text().IsEmpty()) {
         ShowErrorBox(LoadGStr(49496));
         return;
+    }
+    // A hot key the program itself answers to would do both at once: the user chooses another.
+    if (ActivateHotkey->Checked()) {
+        UINT modifiers = 0;
+        UINT key = 0;
+        CaptureClass::HotKeyOf(HotkeyList->ItemIndex(), modifiers, key);
+        const GString command = GetCaptureHost() ? GetCaptureHost()->CommandOnKey(modifiers, key) : GString();
+        if (!command.IsEmpty()) {
+            const int index = HotkeyList->ItemIndex();
+            const AnsiString name = index >= 0 ? HotkeyList->Items()->Strings(index) : AnsiString();
+            GString text;
+            text.Format(LoadGStr(kHotKeyTakenCaptureDialog).c_str(), name.c_str(), command.c_str());
+            ShowErrorBox(text);
+            return;
+        }
     }
     SetModalResult(kResultOkCaptureDialog);
 }

@@ -22,6 +22,15 @@ public:
     virtual GString ProgramTitle() const = 0;
     // The settings INI file (section "Capture").
     virtual GFileName SettingsIniFile() const = 0;
+    // The program's own command on the key (MOD_ALT, MOD_CONTROL and a virtual key), as its menu
+    // names it: a capture hot key there would take the key from that command. Empty when the
+    // program leaves the key free.
+    virtual GString CommandOnKey(UINT modifiers, UINT virtualKey) const
+    {
+        (void)modifiers;
+        (void)virtualKey;
+        return GString();
+    }
 };
 
 // The installed host (not owned), or null; returns the previous one.

@@ -72,7 +72,9 @@ CaptureClass::CaptureClass() : GTimer(new GFunctor1_void<CaptureClass, GTimer*>(
     m_settings.hotKeyMode = true;
     m_settings.saveToFile = false;
     m_settings.drawCursor = true;
-    m_settings.hotKeyIndex = 3;
+    // F12: the program's own keys (F1 help, F5 to F7 effects, F9 full screen, F10 the whole
+    // picture) stay the program's.
+    m_settings.hotKeyIndex = kDefaultHotKeyIndex;
     m_settings.repeat = false;
     m_settings.delaySeconds = 10;
     m_settings.fileFormat = ImageFormatJPEG;

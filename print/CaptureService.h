@@ -12,6 +12,8 @@ class CaptureClass : public GTimer, public CaptureServicePort {
 public:
     // The hot-key id of the capture key on the main window.
     static constexpr int kHotKeyId = 0xA000;
+    // The hot key of a fresh profile (F12), one no command of the program uses.
+    static constexpr int kDefaultHotKeyIndex = 0;
 
     // Defaults, then "Format" and "DestDir0".."DestDir9" of the host's settings INI.
     CaptureClass();

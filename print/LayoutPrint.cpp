@@ -1149,6 +1149,33 @@ void TLayoutPrint::DeleteBox(PrintImgDef* box)
                 boxes.end());
 }
 
+void TLayoutPrint::FitBoxesToContent(const RECT& from, const RECT& to, double dpiScaleX, double dpiScaleY)
+{
+    const double fromWidth = from.right - from.left, fromHeight = from.bottom - from.top;
+    const int toWidth = to.right - to.left, toHeight = to.bottom - to.top;
+    if (fromWidth <= 0 || fromHeight <= 0 || toWidth <= 0 || toHeight <= 0 || !(dpiScaleX > 0) || !(dpiScaleY > 0))
+        return;
+    for (const std::unique_ptr<PrintImgDef>& box : boxes) {
+        const RECT r = box->rect;
+        // The printed size stays (in the new printer's pixels); only a box larger than the new
+        // content area shrinks, keeping its proportions.
+        double width = (r.right - r.left) * dpiScaleX, height = (r.bottom - r.top) * dpiScaleY;
+        const double shrink = std::min({1.0, toWidth / std::max(width, 1.0), toHeight / std::max(height, 1.0)});
+        const int w = std::max(TruncLayoutPrint(width * shrink), kMinBoxSideLayoutPrint);
+        const int h = std::max(TruncLayoutPrint(height * shrink), kMinBoxSideLayoutPrint);
+        // The place keeps its share of the content area on each axis, moved in as far as the box
+        // would stick out on the right or at the bottom.
+        int left = to.left + TruncLayoutPrint((r.left - from.left) / fromWidth * toWidth);
+        int top = to.top + TruncLayoutPrint((r.top - from.top) / fromHeight * toHeight);
+        const bool inside = r.left >= from.left && r.top >= from.top && r.right <= from.right && r.bottom <= from.bottom;
+        if (inside) {
+            left = std::clamp(left, static_cast<int>(to.left), std::max(static_cast<int>(to.left), static_cast<int>(to.right) - w));
+            top = std::clamp(top, static_cast<int>(to.top), std::max(static_cast<int>(to.top), static_cast<int>(to.bottom) - h));
+        }
+        box->rect = RECT{left, top, left + w, top + h};
+    }
+}
+
 void TLayoutPrint::DeleteAllBoxes()
 {
     selectedBox = nullptr;
@@ -1226,6 +1253,11 @@ void TLayoutPrint::ShowPrintDialog()
         printDialogFlags = pd.Flags;
         if (pd.hDC)
             DeleteDC(pd.hDC); // the window makes its own from the kept blocks
+        // The content area on the old page and the old resolution, measured with the old printer
+        // before it goes.
+        const RECT oldContent = GetContentRect();
+        const int oldDpiX = printerDC ? GetDeviceCaps(printerDC, LOGPIXELSX) : 0;
+        const int oldDpiY = printerDC ? GetDeviceCaps(printerDC, LOGPIXELSY) : 0;
         SetPrinterDC(GetPrinterDC());
         const int w = printerDC ? GetDeviceCaps(printerDC, HORZRES) : 0;
         const int h = printerDC ? GetDeviceCaps(printerDC, VERTRES) : 0;
@@ -1237,9 +1269,13 @@ void TLayoutPrint::ShowPrintDialog()
                     PlaceBoxAt(boxes.front().get(), c.left, c.top);
                 }
             } else {
-                SelectBox(nullptr);
-                DeleteAllBoxes();
+                // Another page (orientation, paper, printer): the placed pictures stay, fitted
+                // to the new page.
                 UpdatePageGeometry();
+                const int dpiX = printerDC ? GetDeviceCaps(printerDC, LOGPIXELSX) : 0;
+                const int dpiY = printerDC ? GetDeviceCaps(printerDC, LOGPIXELSY) : 0;
+                if (oldDpiX > 0 && oldDpiY > 0 && dpiX > 0 && dpiY > 0)
+                    FitBoxesToContent(oldContent, GetContentRect(), double(dpiX) / oldDpiX, double(dpiY) / oldDpiY);
             }
         }
     }

@@ -182,6 +182,12 @@ public:
     void UpdateBoxText(PrintImgDef* box);
     void DeleteBox(PrintImgDef* box);
     void DeleteAllBoxes();
+    // Every box carried from the content area `from` of the page before to `to` of the page now,
+    // whose printer has dpiScaleX and dpiScaleY times the old resolution: the printed size stays
+    // unless the box is larger than the new content area (then it shrinks, keeping its
+    // proportions); its place keeps its share of the content area on each axis, moved in where the
+    // box would stick out. A box that stood outside the old content area is only carried along.
+    void FitBoxesToContent(const RECT& from, const RECT& to, double dpiScaleX, double dpiScaleY);
     void RemoveItemClick();
     void SelectBox(PrintImgDef* box);
 

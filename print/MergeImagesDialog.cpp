@@ -88,7 +88,7 @@ int TickFrequencyMergeDialog(int range)
 
 TTrackBar* PlaceBarMergeDialog(TWinControl* parent, int left, int top, int frequency)
 {
-    TTrackBar* bar = Place<PlainTrackBar>(parent, left, top, 225, 25);
+    TTrackBar* bar = Place<PlainTrackBar>(parent, left, top, 203, 25);
     bar->SetFrequency(frequency);
     bar->SetTickStyle(tsAuto);
     return bar;
@@ -245,37 +245,39 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     for (TSpeedButton* zoom : {ZoomInButton, ZoomOutButton})
         zoom->SetShowHint(true);
 
-    OverlappingBox = Place<TGroupBox>(Panel1, 144, 13, 497, 137);
+    // The box leaves the buttons at its left the width of their captions beside their pictures,
+    // and its labels the width of theirs.
+    OverlappingBox = Place<TGroupBox>(Panel1, 174, 13, 467, 137);
     OverlappingBox->SetCaption(LoadGStr(50100).c_str());
     PlaceLabel(OverlappingBox, (LoadGStr(49198) + ":").c_str(), 8, 20, 105);
     LinkBox = Place<TComboBox>(OverlappingBox, 32, 44, 81, 21);
     LinkBox->SetStyle(csDropDownList);
-    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49582) + ":", 151, 20, 50);
-    HorzBar = PlaceBarMergeDialog(OverlappingBox, 208, 16, 10);
-    HorzEdit = Place<TIntEdit>(OverlappingBox, 432, 16, 41, 21);
+    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49582) + ":", 120, 20, 72);
+    HorzBar = PlaceBarMergeDialog(OverlappingBox, 196, 16, 10);
+    HorzEdit = Place<TIntEdit>(OverlappingBox, 402, 16, 41, 21);
     HorzEdit->SetTabOrder(2);
     HorzEdit->SetMax(100);
-    HorzEditA = Place<TUpDown>(OverlappingBox, 473, 16, 10, 21);
+    HorzEditA = Place<TUpDown>(OverlappingBox, 443, 16, 10, 21);
     HorzEditA->SetMin(0);
     HorzEditA->SetAssociate(HorzEdit);
-    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(50144) + ":", 163, 48, 38);
-    VertBar = PlaceBarMergeDialog(OverlappingBox, 208, 44, 10);
-    VertEdit = Place<TIntEdit>(OverlappingBox, 432, 44, 41, 21);
+    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(50144) + ":", 120, 48, 72);
+    VertBar = PlaceBarMergeDialog(OverlappingBox, 196, 44, 10);
+    VertEdit = Place<TIntEdit>(OverlappingBox, 402, 44, 41, 21);
     VertEdit->SetTabOrder(5);
     VertEdit->SetMax(100);
-    VertEditA = Place<TUpDown>(OverlappingBox, 473, 44, 10, 21);
+    VertEditA = Place<TUpDown>(OverlappingBox, 443, 44, 10, 21);
     VertEditA->SetMin(0);
     VertEditA->SetAssociate(VertEdit);
-    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49344), 84, 84, 117);
-    GradientWBar = PlaceBarMergeDialog(OverlappingBox, 208, 80, 5);
+    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49344), 8, 84, 184);
+    GradientWBar = PlaceBarMergeDialog(OverlappingBox, 196, 80, 5);
     GradientWBar->SetMax(100);
-    GradientWEdit = Place<TIntEdit>(OverlappingBox, 432, 80, 33, 21);
+    GradientWEdit = Place<TIntEdit>(OverlappingBox, 402, 80, 33, 21);
     GradientWEdit->SetTabOrder(8);
     GradientWEdit->SetMax(100);
-    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49912), 91, 112, 110);
-    GradientPosBar = PlaceBarMergeDialog(OverlappingBox, 208, 108, 5);
+    PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49912), 8, 112, 184);
+    GradientPosBar = PlaceBarMergeDialog(OverlappingBox, 196, 108, 5);
     GradientPosBar->SetMax(100);
-    GradientPosEdit = Place<TIntEdit>(OverlappingBox, 432, 108, 33, 21);
+    GradientPosEdit = Place<TIntEdit>(OverlappingBox, 402, 108, 33, 21);
     GradientPosEdit->SetTabOrder(10);
     GradientPosEdit->SetMax(100);
 
@@ -313,9 +315,9 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     ThumbView->EndInit();
     ThumbView->DescFactory = &CreateBrowserFileDesc;
     BrowseButton = PlaceButtonMergeDialog(ImgBox, LoadGStr(49572) + "...", 504, 24, 117, 25, "Picture");
-    AddButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49304), 5, 64, 134, 25, "ArrowsUp");
+    AddButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49304), 5, 64, 164, 25, "ArrowsUp");
     AddButton->SetEnabled(false);
-    RemoveButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49302), 5, 96, 134, 25, "TrashCan");
+    RemoveButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49302), 5, 96, 164, 25, "TrashCan");
     CropBox = Place<TCheckBox>(Panel1, 30, 305, 185, 17);
     CropBox->SetAnchors(static_cast<TAnchors>(akLeft | akBottom));
     CropBox->SetCaption(LoadGStr(49925).c_str());

@@ -19,6 +19,8 @@ namespace {
 constexpr int kStrTutorSessionCaption = 49241;
 // "The picture could not be restored ..." shown when a cancelled task cannot be taken back.
 constexpr int kStrTutorRestoreFailed = 51880;
+// "... could not be changed to %d x %d pixels ..." when a size page's size cannot be applied.
+constexpr int kStrTutorSizeFailed = 51912;
 
 // Tool ids.
 constexpr int kToolSelectShapes = 4;
@@ -162,35 +164,51 @@ bool TutorPageModalSession::Begin()
     return true;
 }
 
-void TutorPageModalSession::FinishPage()
+// False when the page left the picture as it was: a size page given the picture's own size, or a
+// size the picture could not take (the user is told; the picture's own change is all or nothing).
+bool TutorPageModalSession::FinishPage()
 {
     TutorHost* host = GetTutorHost();
     TutorPageDlg* page = m_tutor && m_tutor->GetPageNumber() == m_page ? m_tutor->GetPageDialog() : nullptr;
     if (m_page == 11) {
         if (host)
             host->EndWarpForm(true);
-    } else if (m_page == 5) {
+        return true;
+    }
+    if (m_page == 5) {
         if (host)
             host->EndMergeForm(true);
-    } else if (auto* scale = dynamic_cast<ScalePictureDlg*>(page)) {
-        picture->ScaleDirect(scale->GetSize(), 2);
-        if (host)
-            host->ViewAll();
-    } else if (auto* pageSize = dynamic_cast<PageSizeDlg*>(page)) {
-        picture->ResizeCanvasDirect(pageSize->GetSize(), static_cast<std::uint8_t>(pageSize->GetPlacement()),
-                                    host ? host->ForegroundColor() : GColor(255, 0, 0, 255));
-        if (host)
-            host->ViewAll();
+        return true;
     }
+    auto* scale = dynamic_cast<ScalePictureDlg*>(page);
+    auto* pageSize = dynamic_cast<PageSizeDlg*>(page);
+    if (!scale && !pageSize)
+        return true;
+    const GSize size = scale ? scale->GetSize() : pageSize->GetSize();
+    if (size == picture->GetSize())
+        return false;
+    const bool done = scale ? picture->ScaleDirect(size, 2)
+                            : picture->ResizeCanvasDirect(size, static_cast<std::uint8_t>(pageSize->GetPlacement()),
+                                                          host ? host->ForegroundColor() : GColor(255, 0, 0, 255));
+    if (!done) {
+        GString text;
+        text.Format(LoadGStr(kStrTutorSizeFailed).c_str(), static_cast<int>(size.cx), static_cast<int>(size.cy));
+        ShowErrorBox(text);
+        return false;
+    }
+    if (host)
+        host->ViewAll();
+    return true;
 }
 
 LW::PictureAction* TutorPageModalSession::Finish(bool accept, bool)
 {
     if (m_page < 1 || m_page > 19)
         return nullptr;
-    if (accept)
-        FinishPage();
-    else if (m_page == 11 || m_page == 5)
+    // An accepted page that changed nothing ends like a cancelled one, without a step.
+    if (accept && !FinishPage())
+        accept = false;
+    else if (!accept && (m_page == 11 || m_page == 5))
         if (TutorHost* host = GetTutorHost()) {
             if (m_page == 11)
                 host->EndWarpForm(false);

@@ -38,7 +38,7 @@ private:
     // one are closed with cancel.
     void UndoStart();
     // The page's final step on accept.
-    void FinishPage();
+    bool FinishPage();
 
     std::uint8_t m_page;
     Tutor* m_tutor;

@@ -6,6 +6,7 @@
 #include "kit/GcComboBox.h"
 #include "kit/GcNumEdit.h"
 #include "kit/GcTextBlock.h"
+#include "kit/KitMessageBox.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 
@@ -14,6 +15,10 @@ namespace {
 constexpr int kStrSizePageOriginal = 50122;
 constexpr int kStrSizePagePlacements = 49692;
 constexpr int kStrSizePageFormats = 50273;
+// "... 1 to %d pixels ... %d x %d pixels ..." when a size had to be held to the edits' range.
+constexpr int kStrSizePageLimited = 51911;
+// The pixel edits' maximum in the page's template.
+constexpr int kSizePageMaxPixels = 32000;
 constexpr int kSizePageCentred = 4;
 
 // Width : height of the formats' list, in its order.
@@ -79,8 +84,8 @@ void ScalePictureDlg::OnWidthPixelChanged(GcNumEdit*)
     if (m_width <= 0 || m_height <= 0)
         return;
     NeWidthPercent->SetValue(SizePageTrunc(NeWidthPixel->GetValue() * 100.0 / m_width));
-    if (ChKeepRatio->IsChecked())
-        HeightFromWidth();
+    if (ChKeepRatio->IsChecked() && !HeightFromWidth())
+        ReportLimited();
 }
 
 void ScalePictureDlg::OnHeightPixelChanged(GcNumEdit*)
@@ -88,46 +93,71 @@ void ScalePictureDlg::OnHeightPixelChanged(GcNumEdit*)
     if (m_width <= 0 || m_height <= 0)
         return;
     NeHeightPercent->SetValue(SizePageTrunc(NeHeightPixel->GetValue() * 100.0 / m_height));
-    if (ChKeepRatio->IsChecked())
-        WidthFromHeight();
+    if (ChKeepRatio->IsChecked() && !WidthFromHeight())
+        ReportLimited();
 }
 
 void ScalePictureDlg::OnWidthPercentChanged(GcNumEdit*)
 {
     if (m_width <= 0 || m_height <= 0)
         return;
-    NeWidthPixel->SetValue(SizePageTrunc(NeWidthPercent->GetValue() * m_width * 0.01));
+    bool inside = NeWidthPixel->SetValue(SizePageTrunc(NeWidthPercent->GetValue() * m_width * 0.01));
     if (ChKeepRatio->IsChecked())
-        HeightFromWidth();
+        inside = HeightFromWidth() && inside;
+    if (!inside)
+        ReportLimited();
 }
 
 void ScalePictureDlg::OnHeightPercentChanged(GcNumEdit*)
 {
     if (m_width <= 0 || m_height <= 0)
         return;
-    NeHeightPixel->SetValue(SizePageTrunc(NeHeightPercent->GetValue() * m_height * 0.01));
+    bool inside = NeHeightPixel->SetValue(SizePageTrunc(NeHeightPercent->GetValue() * m_height * 0.01));
     if (ChKeepRatio->IsChecked())
-        WidthFromHeight();
+        inside = WidthFromHeight() && inside;
+    if (!inside)
+        ReportLimited();
 }
 
 void ScalePictureDlg::OnKeepRatioChanged(GcCheckBox*)
 {
-    if (ChKeepRatio->IsChecked() && m_width > 0 && m_height > 0)
-        HeightFromWidth();
+    if (ChKeepRatio->IsChecked() && m_width > 0 && m_height > 0 && !HeightFromWidth())
+        ReportLimited();
 }
 
-void ScalePictureDlg::HeightFromWidth()
+// A height the width leads to beyond the edits' range is held there and the width follows it, so
+// the ratio stays; false when a value had to be held.
+bool ScalePictureDlg::HeightFromWidth()
 {
     const double ratio = static_cast<double>(m_width) / m_height;
-    NeHeightPixel->SetValue(SizePageTrunc(NeWidthPixel->GetValue() / ratio + 0.5));
     NeHeightPercent->SetValue(NeWidthPercent->GetValue());
+    if (NeHeightPixel->SetValue(SizePageTrunc(NeWidthPixel->GetValue() / ratio + 0.5)))
+        return true;
+    NeWidthPixel->SetValue(SizePageTrunc(NeHeightPixel->GetValue() * ratio + 0.5));
+    return false;
 }
 
-void ScalePictureDlg::WidthFromHeight()
+bool ScalePictureDlg::WidthFromHeight()
 {
     const double ratio = static_cast<double>(m_height) / m_width;
-    NeWidthPixel->SetValue(SizePageTrunc(NeHeightPixel->GetValue() / ratio + 0.5));
     NeWidthPercent->SetValue(NeHeightPercent->GetValue());
+    if (NeWidthPixel->SetValue(SizePageTrunc(NeHeightPixel->GetValue() / ratio + 0.5)))
+        return true;
+    NeHeightPixel->SetValue(SizePageTrunc(NeWidthPixel->GetValue() * ratio + 0.5));
+    return false;
+}
+
+// The edits held a size to their range: the percents are brought to the pixels the picture will
+// really get, and the user is told, since the typed scale is no longer what the page shows.
+void ScalePictureDlg::ReportLimited()
+{
+    NeWidthPercent->SetValue(SizePageTrunc(NeWidthPixel->GetValue() * 100.0 / m_width));
+    NeHeightPercent->SetValue(SizePageTrunc(NeHeightPixel->GetValue() * 100.0 / m_height));
+    const GSize size = GetSize();
+    GString text;
+    text.Format(LoadGStr(kStrSizePageLimited).c_str(), kSizePageMaxPixels, static_cast<int>(size.cx),
+                static_cast<int>(size.cy));
+    ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
 }
 
 // ---- PageSizeDlg ----

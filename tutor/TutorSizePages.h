@@ -39,8 +39,9 @@ public:
     GcCheckBox* ChKeepRatio = nullptr;
 
 private:
-    void HeightFromWidth();
-    void WidthFromHeight();
+    bool HeightFromWidth();
+    bool WidthFromHeight();
+    void ReportLimited();
 
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;

@@ -444,7 +444,9 @@ std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request, c
     int answer = 0;
     {
         BoxModality modality(request.owner, request.type, box);
-        lwplatform::RunDialogWindow(box, [&] { return state.answer != 0; });
+        // A box that is not (or no longer) shown cannot be answered: it ends with its default
+        // answer rather than keep its owner disabled behind nothing.
+        lwplatform::RunDialogWindow(box, [&] { return state.answer != 0 || !IsWindowVisible(box); });
         answer = state.answer;
     }
     before.Restore();

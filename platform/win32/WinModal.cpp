@@ -134,6 +134,14 @@ RECT CenteredDialogFrame(HWND owner, SIZE client, DWORD style, DWORD exStyle)
 
 void RunDialogWindow(HWND dialog, const std::function<bool()>& done)
 {
+    // The dialog takes the mouse: a window that holds the capture (an open drop-down, a drag)
+    // leaves its mode, as it does when the program loses the activation, so the clicks reach the
+    // dialog.
+    if (HWND capture = GetCapture(); capture && capture != dialog) {
+        SendMessageA(capture, WM_CANCELMODE, 0, 0);
+        if (GetCapture() == capture)
+            ReleaseCapture();
+    }
     ShowWindow(dialog, SW_SHOW);
     SetActiveWindow(dialog);
     SetFocus(dialog);

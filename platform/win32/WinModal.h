@@ -42,8 +42,9 @@ bool ModalWindowCanBeAnswered();
 RECT CenteredDialogFrame(HWND owner, SIZE client, DWORD style, DWORD exStyle);
 
 // Shows a dialog window, makes it active with the focus, and runs a modal loop until done()
-// answers true or the window goes; the window is then hidden and destroyed. The caller holds the
-// dialog's modality (which windows are disabled meanwhile).
+// answers true or the window goes; the window is then hidden and destroyed. A window holding the
+// mouse capture gets WM_CANCELMODE first and loses the capture. The caller holds the dialog's
+// modality (which windows are disabled meanwhile).
 void RunDialogWindow(HWND dialog, const std::function<bool()>& done);
 
 // The window active and the window with the focus before a modal window (dialog, message box,

@@ -7,6 +7,7 @@
 #include "platform/win32/WinCommonDialogInternal.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"
@@ -338,29 +339,45 @@ INT_PTR CALLBACK PrintDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
-std::vector<BYTE> PrintDialogTemplate()
+// The dialog's own texts in the program's language: Dutch for a Dutch program, else English.
+const char* PrintDialogText(const char* english, const char* dutch)
 {
-    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Print", 262, 150);
+    return PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH ? dutch : english;
+}
+
+std::vector<BYTE> PrintDialogTemplate(DWORD flags)
+{
+    using lwplatform::DialogText;
+    using lwplatform::DialogTextOf;
+    const char* title = (flags & PD_PRINTSETUP) ? PrintDialogText("Print Setup", "Afdrukinstellingen")
+                                                : PrintDialogText("Print", "Afdrukken");
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame(title, 262, 150);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
     d.items = {
         ItemWinPrintDialog("Button", 0xFFFF, "Printer", BS_GROUPBOX, 6, 4, 250, 36),
-        ItemWinPrintDialog("Static", 0xFFFF, "&Name:", SS_LEFT, 14, 20, 40, 8),
+        ItemWinPrintDialog("Static", 0xFFFF, PrintDialogText("&Name:", "&Naam:"), SS_LEFT, 14, 20, 40, 8),
         ItemWinPrintDialog("ComboBox", PRINT_PRINTER, "", list, 58, 18, 190, 120),
-        ItemWinPrintDialog("Button", 0xFFFF, "Paper", BS_GROUPBOX, 6, 44, 160, 52),
-        ItemWinPrintDialog("Static", 0xFFFF, "Si&ze:", SS_LEFT, 14, 58, 40, 8),
+        ItemWinPrintDialog("Button", 0xFFFF, PrintDialogText("Paper", "Papier"), BS_GROUPBOX, 6, 44, 160, 52),
+        ItemWinPrintDialog("Static", 0xFFFF, PrintDialogText("Si&ze:", "&Formaat:"), SS_LEFT, 14, 58, 40, 8),
         ItemWinPrintDialog("ComboBox", PRINT_PAPER, "", list, 58, 56, 100, 120),
-        ItemWinPrintDialog("Static", 0xFFFF, "&Quality:", SS_LEFT, 14, 76, 40, 8),
+        ItemWinPrintDialog("Static", 0xFFFF, PrintDialogText("&Quality:", "&Kwaliteit:"), SS_LEFT, 14, 76, 40, 8),
         ItemWinPrintDialog("ComboBox", PRINT_QUALITY, "", list, 58, 74, 100, 120),
-        ItemWinPrintDialog("Button", 0xFFFF, "Orientation", BS_GROUPBOX, 172, 44, 84, 52),
-        ItemWinPrintDialog("Button", PRINT_PORTRAIT, "P&ortrait", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 180, 58, 70, 10),
-        ItemWinPrintDialog("Button", PRINT_LANDSCAPE, "L&andscape", BS_AUTORADIOBUTTON, 180, 74, 70, 10),
-        ItemWinPrintDialog("Static", 0xFFFF, "Number of &copies:", SS_LEFT, 14, 108, 70, 8),
+        ItemWinPrintDialog("Button", 0xFFFF, PrintDialogText("Orientation", "Afdrukstand"), BS_GROUPBOX, 172, 44, 84,
+                           52),
+        ItemWinPrintDialog("Button", PRINT_PORTRAIT, PrintDialogText("P&ortrait", "&Staand"),
+                           BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 180, 58, 70, 10),
+        ItemWinPrintDialog("Button", PRINT_LANDSCAPE, PrintDialogText("L&andscape", "&Liggend"), BS_AUTORADIOBUTTON,
+                           180, 74, 70, 10),
+        ItemWinPrintDialog("Static", 0xFFFF, PrintDialogText("Number of &copies:", "Aantal &exemplaren:"), SS_LEFT, 14,
+                           108, 70, 8),
         ItemWinPrintDialog("Edit", PRINT_COPIES, "", WS_BORDER | WS_TABSTOP | WS_GROUP | ES_NUMBER | ES_AUTOHSCROLL, 88, 106, 32,
              12),
         ItemWinPrintDialog("msctls_updown32", PRINT_COPIES_SPIN, "",
              UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 120, 106, 10, 12),
-        ItemWinPrintDialog("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 150, 130, 50, 14),
-        ItemWinPrintDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 206, 130, 50, 14),
+        ItemWinPrintDialog("Button", IDOK, DialogTextOf(DialogText::Ok), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 150,
+                           130, 50, 14),
+        ItemWinPrintDialog("Button", IDCANCEL, DialogTextOf(DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 206, 130,
+                           50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -412,7 +429,7 @@ bool RunPrintDialog(HWND owner, PrintState& s, const lwplatform::PrintDialogHand
     std::function<void(HWND)> enterAnswer;
     if (hook)
         enterAnswer = [&](HWND dialog) { EnterAnswer(dialog, s, hook(RequestOf(owner, s))); };
-    return lwplatform::RunCommonDialog(owner, PrintDialogTemplate(), PrintDialogProc, reinterpret_cast<LPARAM>(&s),
+    return lwplatform::RunCommonDialog(owner, PrintDialogTemplate(s.flags), PrintDialogProc, reinterpret_cast<LPARAM>(&s),
                                        s.ended, enterAnswer) &&
            s.ok;
 }

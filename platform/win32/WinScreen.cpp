@@ -27,12 +27,15 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -509,6 +512,9 @@ public:
         w->ApplyLayering();
         w->show();
         w->PaintAll(); // no-op until the display exposes it; the expose event paints then
+        // The display maps a new window on top of all others: the windows the window system
+        // keeps above it (those it owns, topmost ones) go back above it.
+        RestackAbove(window);
     }
 
     void TopLevelHidden(HWND window) override
@@ -547,6 +553,9 @@ public:
     {
         if (ScreenWindow* w = Find(window))
             w->raise();
+        // Raising a window lifts the windows it owns with it (a message box stays above the
+        // window it belongs to): the display's stacking follows the window system's order.
+        RestackAbove(window);
     }
 
     void TopLevelTextChanged(HWND window) override
@@ -645,6 +654,21 @@ public:
             m_cursor = QCursor(cursor ? ShapeOf(cursor) : Qt::BlankCursor);
         for (auto& [window, w] : m_windows)
             w->setCursor(m_cursor);
+    }
+
+    // Raises, bottom to top, every shown window that the window system keeps above `window`, so
+    // that the display stacks them as the window system does: without a window manager the
+    // display raises only the window it is told to.
+    void RestackAbove(HWND window)
+    {
+        const std::vector<HWND> order = lwplatform::TopLevelWindows(true); // topmost first
+        const auto at = std::find(order.begin(), order.end(), window);
+        if (at == order.end())
+            return;
+        for (auto it = std::make_reverse_iterator(at); it != order.rend(); ++it)
+            if (ScreenWindow* above = Find(*it))
+                if (above->isVisible())
+                    above->raise();
     }
 
     ScreenWindow* Find(HWND window)

@@ -66,6 +66,7 @@ public:
     }
     void BringToFront() override { ++broughtToFront; }
     void EndExternalSession() override { closed = true; }
+    void TellUpdateOutcome(Outcome outcome) override { outcomes.push_back(outcome); }
 
     static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     {
@@ -84,6 +85,7 @@ public:
     int broughtToFront = 0;
     bool closed = false;
     std::vector<int> answers;
+    std::vector<UpdateHost::Outcome> outcomes;
     static FakeHost* s_host;
 };
 FakeHost* FakeHost::s_host = nullptr;
@@ -295,4 +297,35 @@ TEST_F(AutoUpdateTest, ASecondHandOffDeletesTheOldBlockFirst)
     // The first block was closed before the second was opened: this is a fresh block, attached once.
     EXPECT_TRUE(core->updateData->block.IsCreated());
     EXPECT_EQ(core->updateData->block.GetAttachCount(), 1u);
+}
+
+// The user hears how a hand-off ended unless it ended the program: an updater that could not be
+// started, or one that answered "cancelled" or ended without an answer, is told once; a finished
+// update, which closes the program, is not.
+TEST_F(AutoUpdateTest, AHandOffThatLeavesTheProgramRunningIsToldOnce)
+{
+    using Outcome = UpdateHost::Outcome;
+    const struct {
+        const char* answer;  // LW_UPDATER_ANSWER; nullptr: the start fails
+        std::vector<Outcome> told;
+    } cases[] = {
+        {"101", {Outcome::NothingUpdated}},
+        {"none", {Outcome::NothingUpdated}},
+        {"100", {}},
+        {nullptr, {Outcome::NotStarted}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "no start");
+        FakeHost one;
+        if (c.answer) {
+            setenv("LW_UPDATER_ANSWER", c.answer, 1);
+            lwplatform::SetShellExecuteHook({});
+        } else {
+            lwplatform::SetShellExecuteHook(
+                [](const lwplatform::ShellStart&) { return lwplatform::ShellStartResult{false, ERROR_FILE_NOT_FOUND, 0}; });
+        }
+        AutoUpdate(one).Run();
+        ASSERT_TRUE(PumpUntil([&] { return core->updateData == nullptr; }));
+        EXPECT_EQ(one.outcomes, c.told);
+    }
 }

@@ -60,6 +60,16 @@ TEST_F(CaptureWiringTest, WiredMainWindowCapturesTheScreenIntoANewPictureWindowO
     CaptureHost* host = GetCaptureHost();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->MainWindowHandle(), f.Handle());
+    // The keys the program answers to itself, named by their commands; the default capture key
+    // F12 and Ctrl+F9 are free.
+    const struct {
+        UINT modifiers;
+        UINT key;
+        const char* command;
+    } keys[] = {{0, VK_F9, "Weergave afbeelding op volledig scherm"}, {0, VK_F1, "Hulponderwerpen"}, {MOD_ALT, VK_F4, "Afsluiten"},
+                {0, VK_F12, ""}, {MOD_CONTROL, VK_F9, ""}};
+    for (const auto& k : keys)
+        EXPECT_EQ(std::string(host->CommandOnKey(k.modifiers, k.key).c_str()), k.command) << k.key;
 
     // A patterned test screen; the hot key is granted by the test hook.
     auto screen = std::make_shared<lwplatform::test::FakeScreen>();

@@ -211,6 +211,46 @@ TEST_F(GcNFCTest, TheHostsItemStatesComeBackAsText)
     EXPECT_STREQ(panel->GetItemStates().c_str(), "");
 }
 
+// A fetch that failed (no items) or a feed that leaves items out for a while loses no read or
+// deleted mark: the stored marks of items the host does not hold follow the current items, the
+// host's state winning for an item it holds; unmarked items and marks beyond the bound are not kept.
+TEST_F(GcNFCTest, MarksOfItemsNotInTheFeedNowAreKept)
+{
+    PlaceStandIn();
+    NewsHostScript& script = Script();
+    auto panel = MakePanel();
+    ASSERT_TRUE(panel->Init("5,1;6,2;7,0;17,3"));
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> items;
+        const char* written;
+    } cases[] = {
+        {"the fetch failed", {}, "5,1;6,2;17,3"},
+        {"a feed with one stored item and a new one", {{17, 0}, {18, 1}}, "17,0;18,1;5,1;6,2"},
+        {"a feed holding every marked item", {{6, 3}, {5, 0}, {17, 1}}, "6,3;5,0;17,1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.items.clear();
+        for (const auto& [id, state] : c.items)
+            script.items.push_back({id, state});
+        EXPECT_STREQ(panel->GetItemStates().c_str(), c.written);
+    }
+
+    // Many stored marks: the current items first, then the stored marks up to the bound.
+    std::string many;
+    for (int id = 1000; id < 1400; ++id)
+        many += (many.empty() ? "" : ";") + std::to_string(id) + ",1";
+    ASSERT_TRUE(panel->SetItemStates(GString(many.c_str())));
+    script.items = {{1, 2}};
+    std::vector<ItemStatePair> written;
+    ASSERT_TRUE(ParseNewsItemStates(panel->GetItemStates(), written));
+    ASSERT_EQ(written.size(), GcNFC::kMaxKeptItemStates);
+    EXPECT_EQ(written.front().id, 1u);
+    EXPECT_EQ(written[1].id, 1000u);
+    EXPECT_EQ(written.back().id, 1000u + GcNFC::kMaxKeptItemStates - 2);
+}
+
 TEST_F(GcNFCTest, OnlyAUserRequestedUpdateIsAnsweredWithABox)
 {
     auto panel = StartedPanel();

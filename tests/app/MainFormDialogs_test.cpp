@@ -378,10 +378,15 @@ TEST_F(MainFormDialogsTest, TheWallpaperFileIsOverwrittenWithTheRegistryValuesOf
         {"PicWallpaperTile", "1", "0", 40},
         {"PicWallpaperStretch", "0", "2", 40},
     };
+    // The wallpaper is a copy: the picture's edits stay unsaved, its name stays.
+    picture->SetModified(true);
+    const GFileName own = picture->GetFileName();
     for (const auto& c : cases) {
         f.PicWallpaperCenterClick(f.FindMenuItem(c.item));
         EXPECT_EQ(DesktopValue("TileWallpaper"), c.tile) << c.item;
         EXPECT_EQ(DesktopValue("WallpaperStyle"), c.style) << c.item;
+        EXPECT_TRUE(picture->IsModified()) << c.item;
+        EXPECT_EQ(picture->GetFileName(), own) << c.item;
     }
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], calls[2]) << "one file, overwritten";

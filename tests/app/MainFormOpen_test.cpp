@@ -493,8 +493,9 @@ TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)
         std::vector<std::string> written;
     } cases[] = {
         {"007 and 012", {"Schermafbeelding007.png", "Schermafbeelding012.jpg"}, {"Schermafbeelding013.bmp"}},
-        {"an empty folder", {}, {"Schermafbeelding002.bmp"}},
-        {"another case is no capture", {"schermafbeelding050.png"}, {"Schermafbeelding002.bmp"}},
+        // The first capture of a folder is number 1, as a user counts.
+        {"an empty folder", {}, {"Schermafbeelding001.bmp", "Schermafbeelding002.bmp"}},
+        {"another case is no capture", {"schermafbeelding050.png"}, {"Schermafbeelding001.bmp"}},
         {"after 999", {"Schermafbeelding999.bmp"}, {"Schermafbeelding1000.bmp", "Schermafbeelding1001.bmp"}},
         {"a name taken by a higher number's rest", {"Schermafbeelding004.bmp", "Schermafbeelding005.bmp.x"},
          {"Schermafbeelding006.bmp"}},
@@ -502,7 +503,7 @@ TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)
         {"a four-digit number", {"Schermafbeelding1500.jpg"}, {"Schermafbeelding1501.bmp"}},
         // A name the scan does not count (another case) but that opens as the next one's file is
         // passed over, not overwritten.
-        {"the next name taken in another case", {"schermafbeelding002.bmp"}, {"Schermafbeelding003.bmp"}},
+        {"the next name taken in another case", {"schermafbeelding001.bmp"}, {"Schermafbeelding002.bmp"}},
     };
     TMainForm& f = BuildShown();
     for (const auto& c : cases) {

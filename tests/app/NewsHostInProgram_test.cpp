@@ -95,8 +95,9 @@ TEST_F(NewsHostInProgramTest, TheNewsPanelShowsTheFeedsItemsKeepsTheirStatesAndA
     TMainForm& f = Shown();
     ASSERT_NE(f.NewsPanel, nullptr);
     ASSERT_TRUE(f.NewsPanel->HasHost());
-    // Three items; the stored state of item 2 was taken, the one of an unknown item ignored.
-    EXPECT_EQ(std::string(f.NewsPanel->GetItemStates().c_str()), "1,0;2,1;3,0");
+    // Three items; the stored state of item 2 was taken; the mark of item 9, not in the feed now,
+    // is kept after the feed's items for a feed that brings it back.
+    EXPECT_EQ(std::string(f.NewsPanel->GetItemStates().c_str()), "1,0;2,1;3,0;9,3");
     const COLORREF light = Light(f);
     EXPECT_TRUE(light == kTipsDim || light == kTipsLit) << std::hex << light;
 
@@ -120,7 +121,7 @@ TEST_F(NewsHostInProgramTest, TheNewsPanelShowsTheFeedsItemsKeepsTheirStatesAndA
         PumpMessages();
         EXPECT_EQ(m_messages, std::vector<std::string>{LoadGStr(c.message).c_str()});
     }
-    EXPECT_EQ(std::string(f.NewsPanel->GetItemStates().c_str()), "1,0;2,1;3,0;4,0");
+    EXPECT_EQ(std::string(f.NewsPanel->GetItemStates().c_str()), "1,0;2,1;3,0;4,0;9,3");
 }
 
 } // namespace

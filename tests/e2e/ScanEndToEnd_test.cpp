@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -103,14 +104,22 @@ TEST(ScanEndToEnd, TheChosenScannerScansIntoANewPictureEqualToScanimagesScan)
         program.X().DoubleClick(client.x() + kSecondSourceScanE2e.x(), client.y() + kSecondSourceScanE2e.y());
     }
     ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the selection window stays open";
-    EXPECT_EQ(selection->name, "Select Source");
+    EXPECT_EQ(selection->name, "Bron selecteren");
 
     // Ctrl+Q: the chosen scanner's window (its caption names it); its Scan button.
     program.SettledScreen(2s);
+    const std::vector<XWindowInfo> shownBefore = program.ProgramWindows();
+    ASSERT_EQ(shownBefore.size(), 1u);
+    const QRect mainFrame = shownBefore.front().frame;
     ASSERT_TRUE(program.X().Key("ctrl+q"));
     const std::optional<XWindowInfo> source = NewestWindowOnceShown(program, 2);
     ASSERT_TRUE(source) << "Ctrl+Q opened no scanner window\n" << program.Log();
     EXPECT_EQ(source->name, "test:1");
+    // Centred on the main window, not over its menu bar at the screen's corner.
+    EXPECT_LE(std::abs(source->frame.center().x() - mainFrame.center().x()), 2)
+        << "scanner window at " << source->frame.x() << "," << source->frame.y();
+    EXPECT_LE(std::abs(source->frame.center().y() - mainFrame.center().y()), 2)
+        << "scanner window at " << source->frame.x() << "," << source->frame.y();
     const QRect f = source->frame;
     const int border = (f.width() - kSourceClientWidthScanE2e) / 2;
     const QPoint client(f.left() + border, f.bottom() + 1 - border - kSourceClientHeightScanE2e);

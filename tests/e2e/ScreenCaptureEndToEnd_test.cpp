@@ -130,8 +130,8 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
         });
     ASSERT_TRUE(outsideShown) << outsideShown.report;
 
-    // The whole screen, after 2 seconds, opened as a new picture. Start wants a folder also then:
-    // it is typed while "save" is chosen, then "open" is chosen.
+    // The whole screen, after 2 seconds, opened as a new picture. The folder for the later saved
+    // capture is typed while "save" is chosen, then "open" is chosen.
     std::optional<QPoint> dialog = OpenCaptureDialog(program);
     ASSERT_TRUE(dialog) << "File > capture opened no window\n" << program.Log();
     Click(program, *dialog, 29, 36);   // whole screen
@@ -194,7 +194,7 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     Click(program, *dialog, 29, 308); // save as file
     Click(program, *dialog, 29, 144); // hot key
     Click(program, *dialog, 80, 170); // the hot-key list drops down
-    for (int i = 0; i < 24; ++i)      // from F9 (3) to Ctrl + F9 (27)
+    for (int i = 0; i < 27; ++i)      // from F12 (0) to Ctrl + F9 (27)
         program.X().Key("Down");
     program.X().Key("Return");
     program.SettledScreen(2s);
@@ -202,7 +202,8 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the dialog did not close";
     program.SettledScreen(2s);
     ASSERT_TRUE(program.X().Key("ctrl+F9"));
-    const std::string saved = folder + "/Schermafbeelding002.jpg";
+    // The first capture of the folder is number 1.
+    const std::string saved = folder + "/Schermafbeelding001.jpg";
     const bool written =
         PollUntil([&] { return std::filesystem::exists(saved) && std::filesystem::file_size(saved) > 0; }, 20s);
     ASSERT_TRUE(written) << "Ctrl+F9 saved nothing\n" << program.Log();

@@ -105,6 +105,8 @@ TEST_F(LoaderSrvTest, SavedPicturesLoadBackInEveryWritableFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         auto picture = MakePictureLoaderSrv(37, 23);
+        // Saved into its own file: no longer modified.
+        picture->SetFileName(Name(c.file));
         picture->SetModified(true);
         ASSERT_EQ(service.Save(Name(c.file), *picture, c.format, nullptr), 0);
         EXPECT_FALSE(picture->IsModified());
@@ -308,6 +310,7 @@ TEST_F(LoaderSrvTest, IconQuestionScalesACopy)
         shell.questions.clear();
         shell.answer = c.answer;
         auto picture = MakePictureLoaderSrv(c.w, c.h);
+        picture->SetFileName(Name("i.ico"));
         picture->SetModified(true);
         EXPECT_EQ(service.Save(Name("i.ico"), *picture, 3, nullptr), c.result);
         ASSERT_EQ(shell.questions.size(), 1u);
@@ -476,6 +479,37 @@ TEST_F(LoaderSrvTest, AJpegSavedWithItsExifBlockKeepsThePicturesResolution)
               0);
     const Bytes shown = ReadHostFile(dir.File("shown.txt"));
     EXPECT_EQ(std::string(shown.begin(), shown.end()), "240\n120\n");
+}
+
+// Only a save into the picture's own file clears its modified mark: a copy written under another
+// name (the wallpaper, an export, a capture file) leaves the edits unsaved, whatever the picture's
+// name is; the picture's name does not change either.
+TEST_F(LoaderSrvTest, ACopyWrittenElsewhereKeepsTheModifiedMark)
+{
+    const struct {
+        const char* name;
+        const char* own;    // the picture's file name, "" for none
+        const char* target; // where it is written
+        bool modifiedAfter;
+    } cases[] = {
+        {"its own file", "own.png", "own.png", false},
+        {"a copy elsewhere", "own.png", "copy.png", true},
+        {"a copy in another format", "own.png", "copy.bmp", true},
+        {"a picture without a file", "", "copy.png", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = MakePictureLoaderSrv(12, 9);
+        const GFileName own = *c.own ? Name(c.own) : GFileName();
+        picture->SetFileName(own);
+        picture->SetModified(true);
+        const GImageFormat format =
+            std::string(c.target).find(".bmp") != std::string::npos ? GImageFormat(ImageFormatBMP) : GImageFormat(10);
+        ASSERT_EQ(service.Save(Name(c.target), *picture, format, nullptr), 0);
+        EXPECT_TRUE(Exists(dir.File(c.target)));
+        EXPECT_EQ(picture->IsModified(), c.modifiedAfter);
+        EXPECT_EQ(picture->GetFileName(), own);
+    }
 }
 
 TEST_F(LoaderSrvTest, FailedWriteKeepsTheOldFileAndTheModifiedFlag)

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "platform/win32/WinControls.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPrintFontDialog.h"
@@ -386,6 +387,47 @@ TEST_F(PrintDialogTest, DrivenByInputWithScreenshot)
     EXPECT_FALSE(IsWindow(dialog));
     GlobalFree(pd.hDevNames);
     GlobalFree(pd.hDevMode);
+}
+
+// The dialog speaks the program's language: a Dutch program gets a Dutch print and print set-up
+// dialog, any other the English one.
+TEST_F(PrintDialogTest, TheDialogsTextsFollowTheProgramsLanguage)
+{
+    const struct {
+        LANGID language;
+        DWORD flags;
+        std::vector<std::string> texts;  // caption, portrait, landscape, OK, Cancel
+    } cases[] = {
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT), 0, {"Afdrukken", "&Staand", "&Liggend", "OK", "Annuleren"}},
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT), PD_PRINTSETUP,
+         {"Afdrukinstellingen", "&Staand", "&Liggend", "OK", "Annuleren"}},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), 0, {"Print", "P&ortrait", "L&andscape", "OK", "Cancel"}},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_DEFAULT), PD_PRINTSETUP,
+         {"Print Setup", "P&ortrait", "L&andscape", "OK", "Cancel"}},
+    };
+    const LANGID saved = DialogTextLanguage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.front());
+        SetDialogTextLanguage(c.language);
+        std::vector<std::string> texts;
+        Script({
+            [&] {
+                HWND dialog = GetActiveWindow();
+                char text[64] = {};
+                GetWindowTextA(dialog, text, sizeof text);
+                texts.push_back(text);
+                for (int id : {PRINT_PORTRAIT, PRINT_LANDSCAPE, IDOK, IDCANCEL}) {
+                    GetDlgItemTextA(dialog, id, text, sizeof text);
+                    texts.push_back(text);
+                }
+                InjectKeyPress(VK_ESCAPE);
+            },
+        });
+        PRINTDLGA pd = PrintRequest(c.flags | PD_NOPAGENUMS | PD_NOSELECTION);
+        EXPECT_FALSE(PrintDlgA(&pd));
+        EXPECT_EQ(texts, c.texts);
+    }
+    SetDialogTextLanguage(saved);
 }
 
 // ---------------------------------------------------------------------------------------------

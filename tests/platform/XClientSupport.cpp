@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace lwtest {
@@ -36,6 +37,21 @@ bool FakeXKey(unsigned long keysym, bool down)
     if (ok) {
         XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
         XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+bool ReadXPixel(int x, int y, unsigned& rgb)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XImage* image = XGetImage(display, RootWindow(display, DefaultScreen(display)), x, y, 1, 1, AllPlanes, ZPixmap);
+    const bool ok = image != nullptr;
+    if (image) {
+        rgb = static_cast<unsigned>(XGetPixel(image, 0, 0) & 0xFFFFFFul);
+        XDestroyImage(image);
     }
     XCloseDisplay(display);
     return ok;

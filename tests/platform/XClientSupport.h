@@ -12,6 +12,10 @@ bool FakeXClick(int x, int y);
 // false when the display, the extension or a key for the keysym is missing.
 bool FakeXKey(unsigned long keysym, bool down);
 
+// The colour (0xRRGGBB) the server shows at a screen point, as a person sees it; false when the
+// display is missing.
+bool ReadXPixel(int x, int y, unsigned& rgb);
+
 // Maps a window of this client's own, gives it the input focus, keeps it for the given time and
 // disconnects. Returns 0 on success.
 int TakeXFocusFor(int milliseconds);

@@ -8,10 +8,12 @@
 #include "kit/TIntEdit.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinCapture.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinShellDialog.h"
 #include "print/CaptureDialog.h"
+#include "print/CaptureHost.h"
 #include "print/CaptureService.h"
 #include "tests/support/FormScreenshot.h"
 
@@ -40,7 +42,7 @@ protected:
         ControlsTest::TearDown();
     }
 
-    // The service's defaults: hot key F9, the screen, open as a new picture, JPEG.
+    // The service's defaults: hot key F12, the screen, open as a new picture, JPEG.
     static CaptureSettings Defaults()
     {
         CaptureSettings s;
@@ -48,7 +50,7 @@ protected:
         s.hotKeyMode = true;
         s.saveToFile = false;
         s.drawCursor = true;
-        s.hotKeyIndex = 3;
+        s.hotKeyIndex = 0;
         s.repeat = false;
         s.delaySeconds = 10;
         s.fileFormat = ImageFormatJPEG;
@@ -90,7 +92,7 @@ TEST_F(CaptureDialogTest, DefaultsShowAndReadBackUnchanged)
     EXPECT_EQ(std::string(dialog.HotkeyList->Items()->Strings(3).c_str()), "F9");
     EXPECT_EQ(std::string(dialog.HotkeyList->Items()->Strings(27).c_str()), "Ctrl + F9");
     EXPECT_EQ(std::string(dialog.HotkeyList->Items()->Strings(35).c_str()), "Ctrl + F1");
-    EXPECT_EQ(dialog.HotkeyList->ItemIndex(), 3);
+    EXPECT_EQ(dialog.HotkeyList->ItemIndex(), 0);
     EXPECT_EQ(dialog.SecondsEdit->Position(), 10);
     EXPECT_EQ(std::string(dialog.OpenInLW->Caption().c_str()).find("Beeld in "), 0u);
     // JPEG with "open" chosen: the type list is disabled, the Options button enabled.
@@ -107,7 +109,7 @@ TEST_F(CaptureDialogTest, DefaultsShowAndReadBackUnchanged)
     EXPECT_TRUE(out.hotKeyMode);
     EXPECT_FALSE(out.saveToFile);
     EXPECT_TRUE(out.drawCursor);
-    EXPECT_EQ(out.hotKeyIndex, 3);
+    EXPECT_EQ(out.hotKeyIndex, 0);
     EXPECT_FALSE(out.repeat);
     EXPECT_EQ(out.delaySeconds, 10);
     EXPECT_EQ(out.fileFormat, ImageFormatJPEG);
@@ -205,7 +207,9 @@ TEST_F(CaptureDialogTest, DelayOfThousandSecondsAndNoSelectedFormat)
     EXPECT_EQ(out.fileFormat, 250) << "no selection leaves the record's format";
 }
 
-TEST_F(CaptureDialogTest, StartNeedsAFolderInEveryOutputModeAndCancelEnds)
+// Start needs a folder only when the capture is saved as a file: opened as a new picture (the
+// defaults of a fresh profile, the folder box greyed out) it starts without one.
+TEST_F(CaptureDialogTest, StartNeedsAFolderOnlyToSaveAndCancelEnds)
 {
     struct Row {
         const char* name;
@@ -216,7 +220,7 @@ TEST_F(CaptureDialogTest, StartNeedsAFolderInEveryOutputModeAndCancelEnds)
         std::size_t errors;
     };
     const Row rows[] = {
-        {"open, no folder", false, "", true, 2, 1},
+        {"open, no folder", false, "", true, 1, 0},
         {"save, no folder", true, "", true, 2, 1},
         {"open, folder", false, "Z:\\caps\\", true, 1, 0},
         {"cancel", true, "", false, 2, 0},
@@ -246,6 +250,63 @@ TEST_F(CaptureDialogTest, StartNeedsAFolderInEveryOutputModeAndCancelEnds)
             EXPECT_EQ(boxes[0], "Fout: geen doeldirectory geselecteerd!");
         }
     }
+}
+
+// A hot key the program answers to itself is refused with a message naming the key and the
+// command, and the dialog stays open; a free key, or the timer, starts.
+TEST_F(CaptureDialogTest, AHotKeyOfTheProgramsOwnIsRefused)
+{
+    struct TakenKeysCaptureHost final : CaptureHost {
+        void SaveCapture(LW::Picture*, GImageFormat, const GString&) override {}
+        void AddCapturedPicture(LW::Picture* picture, bool) override { delete picture; }
+        HWND MainWindowHandle() const override { return nullptr; }
+        GString ProgramTitle() const override { return "Lumidarwell"; }
+        GFileName SettingsIniFile() const override { return GFileName(); }
+        GString CommandOnKey(UINT modifiers, UINT key) const override
+        {
+            if (modifiers == 0 && key == VK_F9)
+                return "Volledig scherm";
+            if (modifiers == MOD_ALT && key == VK_F4)
+                return "Afsluiten";
+            return GString();
+        }
+    } host;
+    CaptureHost* previous = SetCaptureHost(&host);
+    const struct {
+        const char* name;
+        int index;
+        bool hotKeyMode;
+        int result;
+        const char* message;
+    } rows[] = {
+        {"F9", 3, true, 2, "De sneltoets F9 gebruikt het programma zelf al voor \"Volledig scherm\". Kies een andere sneltoets."},
+        {"Alt + F4", 20, true, 2, "De sneltoets Alt + F4 gebruikt het programma zelf al voor \"Afsluiten\". Kies een andere sneltoets."},
+        {"F12", 0, true, 1, nullptr},
+        {"F9 not chosen: the timer", 3, false, 1, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        CaptureSettings in = Defaults();
+        in.hotKeyIndex = row.index;
+        in.hotKeyMode = row.hotKeyMode;
+        TCaptureDialog dialog(nullptr, in);
+        const int result = RunWith(dialog, [&] {
+            ClickLeft(*dialog.StartButton, GPoint(10, 10));
+            if (dialog.ModalResult() == 0) {
+                SeparateClicks();
+                ClickLeft(*dialog.CancelButton, GPoint(10, 10));
+            }
+        });
+        EXPECT_EQ(result, row.result);
+        if (row.message) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], row.message);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+    SetCaptureHost(previous);
 }
 
 TEST_F(CaptureDialogTest, FolderButtonPutsTheChosenFolderIntoTheBox)

@@ -221,7 +221,8 @@ TEST_F(CaptureServiceTest, HotKeyIndexGivesModifiersAndFunctionKey)
     }
 }
 
-TEST_F(CaptureServiceTest, DefaultsArmF9AndCtrlF9IsRegisteredOnTheMainWindow)
+// The default hot key is F12, which no command of the program uses (F9 is its full-screen key).
+TEST_F(CaptureServiceTest, DefaultsArmF12AndCtrlF9IsRegisteredOnTheMainWindow)
 {
     auto service = MakeService();
     const CaptureSettings d = service->GetSettings();
@@ -229,7 +230,7 @@ TEST_F(CaptureServiceTest, DefaultsArmF9AndCtrlF9IsRegisteredOnTheMainWindow)
     EXPECT_TRUE(d.hotKeyMode);
     EXPECT_FALSE(d.saveToFile);
     EXPECT_TRUE(d.drawCursor);
-    EXPECT_EQ(d.hotKeyIndex, 3);
+    EXPECT_EQ(d.hotKeyIndex, 0);
     EXPECT_FALSE(d.repeat);
     EXPECT_EQ(d.delaySeconds, 10);
     EXPECT_EQ(d.fileFormat, ImageFormatJPEG);
@@ -239,7 +240,7 @@ TEST_F(CaptureServiceTest, DefaultsArmF9AndCtrlF9IsRegisteredOnTheMainWindow)
     EXPECT_EQ(keys[0].window, host.window);
     EXPECT_EQ(keys[0].id, 0xA000);
     EXPECT_EQ(keys[0].modifiers, 0u);
-    EXPECT_EQ(keys[0].key, static_cast<UINT>(VK_F9));
+    EXPECT_EQ(keys[0].key, static_cast<UINT>(VK_F12));
 
     CaptureSettings ctrl = d;
     ctrl.hotKeyIndex = 27;

@@ -509,7 +509,69 @@ TEST_F(LayoutPrintTest, UnitSwitchActsOnRealChangesAndSinglePictureModeHidesTheM
     EXPECT_TRUE(w.boxes.empty());
 }
 
-TEST_F(LayoutPrintTest, AnotherPaperEmptiesThePageOrPlacesThePictureAgain)
+// Another page (orientation, paper, printer) keeps the placed pictures: each keeps its printed
+// size and its share of the content area on each axis, moved in where it would stick out, so
+// every box stays on the page; turning the page and back leaves the sizes as they were.
+TEST_F(LayoutPrintTest, AnotherPageKeepsThePlacedPicturesFittedToIt)
+{
+    // The platform's PDF printer, whose page turns with the orientation.
+    lwplatform::SetPrinterListHook([] {
+        return std::vector<lwplatform::PrinterDescription>{{"PDF", "winspool", "PDF:", true, {DMPAPER_A4}, {600}}};
+    });
+    LW::Picture wide(GSize(600, 300));
+    wide.SetResolution(300, 300);
+    LW::Picture square(GSize(300, 300));
+    square.SetResolution(300, 300);
+    TLayoutPrint::ForgetChosenPrinter();
+    TLayoutPrint multi(nullptr);
+    multi.UpdatePageGeometry();
+    multi.AddEditorPictureBox(&wide, 0, 0, false);
+    multi.AddEditorPictureBox(&square, 0, 0, true);
+    ASSERT_EQ(multi.boxes.size(), 2u);
+    // The wide one at the content area's top left, the square in its bottom-right corner.
+    const RECT first = multi.GetContentRect();
+    multi.boxes[0]->rect = RECT{first.left, first.top, first.left + 1200, first.top + 600};
+    multi.boxes[1]->rect = RECT{first.right - 600, first.bottom - 600, first.right, first.bottom};
+    const struct {
+        const char* name;
+        short orientation;
+    } cases[] = {{"landscape", DMORIENT_LANDSCAPE}, {"portrait again", DMORIENT_PORTRAIT}, {"landscape again", DMORIENT_LANDSCAPE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT before = multi.GetContentRect();
+        lwplatform::SetPrintDialogHook([&](const lwplatform::PrintDialogRequest&) -> std::optional<lwplatform::PrintDialogChoice> {
+            return lwplatform::PrintDialogChoice{"PDF", DMPAPER_A4, c.orientation, 600, 1};
+        });
+        multi.ShowPrintDialog();
+        const RECT after = multi.GetContentRect();
+        ASSERT_NE(after.right - after.left, before.right - before.left) << "the page turned";
+        ASSERT_EQ(multi.boxes.size(), 2u) << "no picture was taken off the page";
+        EXPECT_EQ(multi.selectedBox, multi.boxes[1].get());
+        for (const auto& box : multi.boxes) {
+            const RECT r = box->rect;
+            EXPECT_GE(r.left, after.left);
+            EXPECT_GE(r.top, after.top);
+            EXPECT_LE(r.right, after.right);
+            EXPECT_LE(r.bottom, after.bottom);
+        }
+        const RECT w = multi.boxes[0]->rect;
+        EXPECT_EQ(w.left, after.left) << "same place, same size";
+        EXPECT_EQ(w.top, after.top);
+        EXPECT_EQ(w.right - w.left, 1200);
+        EXPECT_EQ(w.bottom - w.top, 600);
+        const RECT q = multi.boxes[1]->rect;
+        EXPECT_EQ(q.right - q.left, 600);
+        EXPECT_EQ(q.bottom - q.top, 600);
+        // Still in the lower right part of the page.
+        EXPECT_GT(q.left, (after.left + after.right) / 2);
+        EXPECT_GT(q.top, (after.top + after.bottom) / 2);
+    }
+    lwplatform::SetPrintDialogHook({});
+    lwplatform::SetPrinterListHook({});
+    TLayoutPrint::ForgetChosenPrinter();
+}
+
+TEST_F(LayoutPrintTest, AnotherPaperKeepsTheBoxesOrPlacesThePictureAgain)
 {
     lwplatform::test::InstallTestPrinter({.name = "Small", .width = 2000, .height = 3000, .dpiX = 300, .dpiY = 300});
     lwplatform::SetPrinterListHook([] {
@@ -525,10 +587,17 @@ TEST_F(LayoutPrintTest, AnotherPaperEmptiesThePageOrPlacesThePictureAgain)
         TLayoutPrint multi(nullptr);
         multi.UpdatePageGeometry();
         multi.AddEditorPictureBox(&picture, 0, 0, true);
+        multi.PlaceBox(0, 0); // the content area's top-left corner
         multi.ShowPrintDialog();
         EXPECT_EQ(multi.pageWidth, 2000);
-        EXPECT_TRUE(multi.boxes.empty());
-        EXPECT_EQ(multi.selectedBox, nullptr);
+        ASSERT_EQ(multi.boxes.size(), 1u) << "the placed picture stays on the page";
+        EXPECT_EQ(multi.selectedBox, multi.boxes[0].get());
+        const RECT c = multi.GetContentRect();
+        const RECT r = multi.boxes[0]->rect;
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.top, c.top);
+        EXPECT_EQ(r.right - r.left, 300) << "one inch, printed as large as before, at 300 dpi";
+        EXPECT_EQ(r.bottom - r.top, 300);
     }
     // The choice is kept for the next window; single-picture mode places the picture again.
     TLayoutPrint::ForgetChosenPrinter();

@@ -417,12 +417,12 @@ TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
             {"Panel1", d.Panel1, {4, 176, 658, 506}},
             {"ZoomInButton", d.ZoomInButton, {40, 28, 61, 49}},
             {"ZoomOutButton", d.ZoomOutButton, {72, 28, 93, 49}},
-            {"OverlappingBox", d.OverlappingBox, {144, 13, 641, 150}},
-            {"HorzBar", d.HorzBar, {208, 16, 433, 41}},
-            {"HorzEdit", d.HorzEdit, {432, 16, 473, 37}},
-            {"VertBar", d.VertBar, {208, 44, 433, 69}},
-            {"GradientWEdit", d.GradientWEdit, {432, 80, 465, 101}},
-            {"GradientPosBar", d.GradientPosBar, {208, 108, 433, 133}},
+            {"OverlappingBox", d.OverlappingBox, {174, 13, 641, 150}},
+            {"HorzBar", d.HorzBar, {196, 16, 399, 41}},
+            {"HorzEdit", d.HorzEdit, {402, 16, 443, 37}},
+            {"VertBar", d.VertBar, {196, 44, 399, 69}},
+            {"GradientWEdit", d.GradientWEdit, {402, 80, 435, 101}},
+            {"GradientPosBar", d.GradientPosBar, {196, 108, 399, 133}},
             {"ImgBox", d.ImgBox, {4, 165, 641, 298}},
             {"thumbnail list", d.ThumbView, {8, 14, 497, 127}},
             {"CropBox", d.CropBox, {30, 305, 215, 322}},
@@ -486,6 +486,43 @@ TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
         owned.Hide();
         owner.Hide();
     }
+    SetSkinSrv(previousSkins);
+}
+
+// Every caption of the overlap box's labels and of the two list buttons is shown whole: each label
+// is as wide as its text, each button as its picture and its text side by side.
+TEST_F(MergeImagesDialogTest, EveryCaptionIsShownWhole)
+{
+    SkinSrv* previousSkins = GetSkinSrv();
+    SkinSrv skins(TestProgramFolder());
+    SetSkinSrv(&skins);
+    dialog = std::make_unique<TMergeImagesDialog>(nullptr);
+    TMergeImagesDialog& d = *dialog;
+    HDC dc = GetDC(d.Handle());
+    const auto textWidth = [dc](TFont* font, const AnsiString& text) {
+        SelectObject(dc, font->Handle());
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.Length()), &extent);
+        return static_cast<int>(extent.cx);
+    };
+    std::vector<std::string> labels;
+    for (int i = 0; i < d.OverlappingBox->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(d.OverlappingBox->Controls(i))) {
+            labels.push_back(label->Caption().c_str());
+            EXPECT_LE(textWidth(label->Font(), label->Caption()), label->Width()) << label->Caption().c_str();
+        }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Overlapping actief:", "Horizontaal:", "Verticaal:",
+                                                "Crossfading breedte (%):", "Crossfading plaats:"}));
+    for (GcButton* button : {d.AddButton.get(), d.RemoveButton.get()}) {
+        SCOPED_TRACE(button->GetButtonCaption().c_str());
+        ASSERT_NE(button->GetGlyph(), nullptr);
+        // The picture 7 pixels in, the text beside it with a margin of 4 on either side.
+        const int needed =
+            7 + button->GetGlyph()->Width() + 4 + textWidth(d.Font(), AnsiString(button->GetButtonCaption().c_str())) + 4;
+        EXPECT_LE(needed, button->GetWidth());
+    }
+    ReleaseDC(d.Handle(), dc);
+    dialog.reset();
     SetSkinSrv(previousSkins);
 }
 

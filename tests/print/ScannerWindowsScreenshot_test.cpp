@@ -39,7 +39,7 @@ TEST(ScannerWindowsScreenshot, SelectionAndSourceWindows)
         {
             lwtest::IdleScript script;
             script.Then([&shot] {
-                HWND dialog = FindWindowA(nullptr, "Select Source");
+                HWND dialog = FindWindowA(nullptr, "Bron selecteren");
                 ASSERT_NE(dialog, nullptr);
                 QRect area;
                 const QImage image = lwtest::ComposeTopLevels({dialog}, &area);

@@ -13,6 +13,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialog.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinLibrary.h"
 #include "tests/print/ScanTestSupport.h"
 #include "tests/support/IdleScript.h"
@@ -276,6 +277,7 @@ namespace {
 constexpr int kSaneModeBox = 201;
 constexpr int kSanePaperBox = 202;
 constexpr int kSaneResolutionEdit = 203;
+constexpr int kSaneStatusText = 208;
 
 // Chooses the entry of a combo box of the source window by its text; false when it has none.
 bool ChooseInSourceWindow(HWND window, int item, const char* text)
@@ -306,7 +308,7 @@ TEST_F(TwainSaneTest, TheSelectionWindowListsTheDevicesAndKeepsTheChoice)
     };
     const auto answer = [](Seen& seen, int choose) {
         return [&seen, choose] {
-            HWND dialog = FindWindowA(nullptr, "Select Source");
+            HWND dialog = FindWindowA(nullptr, "Bron selecteren");
             ASSERT_NE(dialog, nullptr);
             HWND list = GetDlgItem(dialog, 101);
             for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
@@ -418,13 +420,48 @@ TEST_F(TwainSaneTest, CancelWhileReadingStopsTheScan)
     HWND window = hooks.sourceWindow();
     char caption[32] = {};
     GetDlgItemTextA(window, IDCANCEL, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Cancel");
+    EXPECT_STREQ(caption, "Annuleren");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDOK)));
     ASSERT_EQ(hooks.pressSourceButton(IDCANCEL), 1);
     EXPECT_TRUE(scantest::PumpToClientUntil(host, client, [&client] { return !client.ManagerOpen(); }));
     EXPECT_TRUE(host.pictures.empty());
     EXPECT_EQ(host.imageMessages, (std::vector<WPARAM>{0}));
     EXPECT_EQ(host.closedCalls, 1);
+    host.client = nullptr;
+}
+
+// The scanner's window speaks the program's language: in a Dutch program its buttons and status
+// are Dutch, and while a page is read its Close button is "Annuleren".
+TEST_F(TwainSaneTest, TheSourceWindowSpeaksTheProgramsLanguage)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("mode Color\ndepth 8\ntest-picture \"Color pattern\"\nread-delay true\n"
+                  "read-delay-duration 200000\nread-limit true\nread-limit-size 4096\nbr_x 200.0\nbr_y 200.0\n");
+    const LANGID saved = lwplatform::DialogTextLanguage();
+    lwplatform::SetDialogTextLanguage(MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT));
+    TestHost host;
+    PImport client;
+    client.SetEntryForTesting(entry);
+    host.client = &client;
+    ASSERT_TRUE(client.AcquireScan());
+    const scantest::ManagerHooks hooks = scantest::HooksOf(module);
+    HWND window = hooks.sourceWindow();
+    ASSERT_NE(window, nullptr);
+    const auto texts = [window] {
+        std::vector<std::string> shown;
+        for (int id : {IDOK, IDCANCEL, kSaneStatusText}) {
+            char text[64] = {};
+            GetDlgItemTextA(window, id, text, sizeof text);
+            shown.push_back(text);
+        }
+        return shown;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"&Scannen", "Sluiten", "Gereed."}));
+    ASSERT_EQ(hooks.pressSourceButton(IDOK), 1);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"&Scannen", "Annuleren", "Bezig met scannen..."}));
+    ASSERT_EQ(hooks.pressSourceButton(IDCANCEL), 1);
+    EXPECT_TRUE(scantest::PumpToClientUntil(host, client, [&client] { return !client.ManagerOpen(); }));
+    lwplatform::SetDialogTextLanguage(saved);
     host.client = nullptr;
 }
 

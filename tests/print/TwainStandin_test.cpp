@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/print/ScanTestSupport.h"
@@ -182,10 +183,40 @@ TEST_F(TwainStandinTest, WithoutAScannerTheManagerSaysSo)
     client->SelectSource();
     EXPECT_FALSE(client->AcquireScan());
     lwplatform::SetMessageBoxHook({});
-    const std::string said = "Select Source: No scanner was found. Connect a scanner and try again.";
+    const std::string said =
+        "Bron selecteren: Er is geen scanner gevonden. Sluit een scanner aan en probeer het opnieuw.";
     EXPECT_EQ(boxes, (std::vector<std::string>{said, said}));
     EXPECT_FALSE(client->ManagerOpen());
     EXPECT_FALSE(client->SourceOpen());
     EXPECT_EQ(host.closedCalls, 1);
     EXPECT_EQ(hooks.sourceWindow(), nullptr);
+}
+
+// The manager speaks the program's language: a Dutch program hears of the missing scanner in Dutch.
+TEST_F(TwainStandinTest, TheNoScannerBoxSpeaksTheProgramsLanguage)
+{
+    hooks.showTestSource(0);
+    const struct {
+        LANGID language;
+        const char* said;
+    } cases[] = {
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT),
+         "Bron selecteren: Er is geen scanner gevonden. Sluit een scanner aan en probeer het opnieuw."},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
+         "Select Source: No scanner was found. Connect a scanner and try again."},
+    };
+    const LANGID saved = lwplatform::DialogTextLanguage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        lwplatform::SetDialogTextLanguage(c.language);
+        std::vector<std::string> boxes;
+        lwplatform::SetMessageBoxHook([&boxes](const lwplatform::MessageBoxRequest& request) {
+            boxes.push_back(request.caption + ": " + request.text);
+            return IDOK;
+        });
+        client->SelectSource();
+        lwplatform::SetMessageBoxHook({});
+        EXPECT_EQ(boxes, std::vector<std::string>{c.said});
+    }
+    lwplatform::SetDialogTextLanguage(saved);
 }

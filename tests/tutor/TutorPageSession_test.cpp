@@ -308,6 +308,30 @@ TEST_F(TutorPageSessionTest, TheSizePagesResizeThePictureOnAccept)
     }
 }
 
+// A size page accepted with the picture's own size leaves the picture and its history as they were:
+// no step that an undo would spend on nothing.
+TEST_F(TutorPageSessionTest, ASizePageAcceptedWithThePicturesOwnSizeLeavesNoStep)
+{
+    for (int page : {18, 19}) {
+        SCOPED_TRACE(page);
+        ReadFailingPicture* on = MakePicture();
+        const PixelState before = Pixels(*on);
+        ASSERT_TRUE(Start(on, page));
+        if (auto* scale = dynamic_cast<ScalePictureDlg*>(Panel().GetPageDialog())) {
+            // Typed away and back again.
+            scale->NeWidthPercent->SetValue(50);
+            scale->OnWidthPercentChanged(scale->NeWidthPercent);
+            scale->NeWidthPercent->SetValue(100);
+            scale->OnWidthPercentChanged(scale->NeWidthPercent);
+        }
+        host.calls.clear();
+        ASSERT_TRUE(on->CloseModalSession(1));
+        EXPECT_EQ(on->GetStepCount(), 0);
+        EXPECT_EQ(Pixels(*on), before);
+        EXPECT_EQ(Panel().GetPageNumber(), 0);
+    }
+}
+
 // The warp and panorama pages' windows are ended with the page's result, accepted or not.
 TEST_F(TutorPageSessionTest, TheEmbeddingPagesEndTheirEmbeddedWindow)
 {

@@ -5,6 +5,7 @@
 #include "kit/GcNumEdit.h"
 #include "kit/GcTextBlock.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinMessageBox.h"
 #include "tests/tutor/TutorFixture.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorSizePages.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,59 @@ TEST_F(TutorSizePagesTest, ThePictureSizePageConvertsPixelsAndPercent)
         EXPECT_EQ(Value(page.NeWidthPercent), c.widthPercent);
         EXPECT_EQ(Value(page.NeHeightPercent), c.heightPercent);
         EXPECT_EQ(page.GetSize(), GSize(static_cast<int>(c.width), static_cast<int>(c.height)));
+    }
+}
+
+// A scale that would take a side past the edits' 32000 pixels is held there, with the other side
+// following when the ratio is kept; the percents then show the size the picture will get and the
+// user is told once. A size inside the range says nothing.
+TEST_F(TutorSizePagesTest, ThePictureSizePageHoldsASizePastTheLimitAndSaysSo)
+{
+    const struct {
+        const char* name;
+        GSize size;
+        bool keepRatio;
+        const char* field;
+        const char* typed;
+        GSize result;
+        double widthPercent, heightPercent;
+        const char* message;  // nullptr: no box
+    } cases[] = {
+        {"percent past the limit", GSize(640, 480), false, "w%", "10500", GSize(32000, 480), 5000, 100,
+         "Een zijde van de afbeelding kan 1 tot 32000 pixels zijn. De nieuwe grootte is begrensd tot 32000 x 480 "
+         "pixels."},
+        {"percent past the limit, ratio kept", GSize(640, 480), true, "w%", "10500", GSize(32000, 24000), 5000, 5000,
+         "Een zijde van de afbeelding kan 1 tot 32000 pixels zijn. De nieuwe grootte is begrensd tot 32000 x 24000 "
+         "pixels."},
+        {"width whose kept height is too tall", GSize(480, 640), true, "w", "30000", GSize(24000, 32000), 5000, 5000,
+         "Een zijde van de afbeelding kan 1 tot 32000 pixels zijn. De nieuwe grootte is begrensd tot 24000 x 32000 "
+         "pixels."},
+        {"height percent past the limit, ratio kept", GSize(480, 640), true, "h%", "6000", GSize(24000, 32000), 5000,
+         5000,
+         "Een zijde van de afbeelding kan 1 tot 32000 pixels zijn. De nieuwe grootte is begrensd tot 24000 x 32000 "
+         "pixels."},
+        {"inside the range", GSize(640, 480), true, "w%", "5000", GSize(32000, 24000), 5000, 5000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> texts;
+        const auto previous = lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return IDOK;
+        });
+        auto& page = Show<ScalePictureDlg>(18, c.size);
+        if (c.keepRatio)
+            page.ChKeepRatio->SetChecked(true);
+        PumpMessages();
+        const std::string field = c.field;
+        GcNumEdit* edit = field == "w" ? page.NeWidthPixel : field == "h" ? page.NeHeightPixel
+                        : field == "w%" ? page.NeWidthPercent : page.NeHeightPercent;
+        Type(*edit, c.typed);
+        lwplatform::SetMessageBoxHook(previous);
+        EXPECT_EQ(page.GetSize(), c.result);
+        EXPECT_EQ(Value(page.NeWidthPercent), c.widthPercent);
+        EXPECT_EQ(Value(page.NeHeightPercent), c.heightPercent);
+        EXPECT_EQ(texts, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
 }
 

@@ -41,6 +41,7 @@
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinMessageBox.h"
@@ -719,6 +720,13 @@ lwplatform::DialogItemDescription TwainItem(const char* className, int id, const
     return item;
 }
 
+// The manager's and the source window's texts in the program's language: Dutch for a Dutch
+// program, else English.
+const char* TwainText(const char* english, const char* dutch)
+{
+    return PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH ? dutch : english;
+}
+
 lwplatform::DialogDescription TwainDialogFrame(const std::string& title, short cx, short cy)
 {
     lwplatform::DialogDescription d;
@@ -734,27 +742,29 @@ lwplatform::DialogDescription TwainDialogFrame(const std::string& title, short c
 std::vector<BYTE> TwainSourceWindowTemplate(const std::string& title)
 {
     lwplatform::DialogDescription d = TwainDialogFrame(title, 200, 134);
+    // Centred on the application's window rather than at the screen's corner over its menu bar.
+    d.style |= DS_CENTER;
     const DWORD combo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     const DWORD field = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     d.items = {
-        TwainItem("Static", 0xFFFF, "&Mode:", SS_LEFT, 8, 10, 62, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Mode:", "&Modus:"), SS_LEFT, 8, 10, 62, 8),
         TwainItem("ComboBox", kTwainModeBox, "", combo | WS_GROUP, 72, 8, 120, 80),
-        TwainItem("Static", 0xFFFF, "&Paper source:", SS_LEFT, 8, 26, 62, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Paper source:", "&Papierbron:"), SS_LEFT, 8, 26, 62, 8),
         TwainItem("ComboBox", kTwainPaperBox, "", combo, 72, 24, 120, 80),
-        TwainItem("Static", 0xFFFF, "&Resolution (dpi):", SS_LEFT, 8, 42, 62, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Resolution (dpi):", "&Resolutie (dpi):"), SS_LEFT, 8, 42, 62, 8),
         TwainItem("Edit", kTwainResolutionEdit, "", field, 72, 40, 40, 12),
-        TwainItem("Static", 0xFFFF, "Area in mm:", SS_LEFT, 8, 58, 62, 8),
-        TwainItem("Static", 0xFFFF, "&Left:", SS_LEFT, 8, 72, 28, 8),
+        TwainItem("Static", 0xFFFF, TwainText("Area in mm:", "Gebied in mm:"), SS_LEFT, 8, 58, 62, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Left:", "&Links:"), SS_LEFT, 8, 72, 28, 8),
         TwainItem("Edit", kTwainLeftEdit, "", field, 40, 70, 40, 12),
-        TwainItem("Static", 0xFFFF, "&Top:", SS_LEFT, 100, 72, 28, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Top:", "&Boven:"), SS_LEFT, 100, 72, 28, 8),
         TwainItem("Edit", kTwainTopEdit, "", field, 132, 70, 40, 12),
-        TwainItem("Static", 0xFFFF, "R&ight:", SS_LEFT, 8, 88, 28, 8),
+        TwainItem("Static", 0xFFFF, TwainText("R&ight:", "R&echts:"), SS_LEFT, 8, 88, 28, 8),
         TwainItem("Edit", kTwainRightEdit, "", field, 40, 86, 40, 12),
-        TwainItem("Static", 0xFFFF, "&Bottom:", SS_LEFT, 100, 88, 28, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Bottom:", "&Onder:"), SS_LEFT, 100, 88, 28, 8),
         TwainItem("Edit", kTwainBottomEdit, "", field, 132, 86, 40, 12),
-        TwainItem("Static", kTwainStatusText, "Ready.", SS_LEFT, 8, 104, 184, 8),
-        TwainItem("Button", IDOK, "&Scan", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 86, 116, 50, 14),
-        TwainItem("Button", IDCANCEL, "Close", BS_PUSHBUTTON | WS_TABSTOP, 142, 116, 50, 14),
+        TwainItem("Static", kTwainStatusText, TwainText("Ready.", "Gereed."), SS_LEFT, 8, 104, 184, 8),
+        TwainItem("Button", IDOK, TwainText("&Scan", "&Scannen"), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 86, 116, 50, 14),
+        TwainItem("Button", IDCANCEL, TwainText("Close", "Sluiten"), BS_PUSHBUTTON | WS_TABSTOP, 142, 116, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -819,7 +829,7 @@ void TwainShowReading(TwainManagerState& m, bool reading, const char* status)
     if (!m.sourceWindow)
         return;
     EnableWindow(GetDlgItem(m.sourceWindow, IDOK), !reading);
-    SetDlgItemTextA(m.sourceWindow, IDCANCEL, reading ? "Cancel" : "Close");
+    SetDlgItemTextA(m.sourceWindow, IDCANCEL, reading ? lwplatform::DialogTextOf(lwplatform::DialogText::Cancel) : TwainText("Close", "Sluiten"));
     SetDlgItemTextA(m.sourceWindow, kTwainStatusText, status);
 }
 
@@ -849,7 +859,7 @@ void TwainStartRead(TwainManagerState& m)
     m.feeder = TwainIsFeederName(TwainOptionText(m.sane, "source"));
     m.cancelRead = false;
     m.reading = true;
-    TwainShowReading(m, true, "Scanning...");
+    TwainShowReading(m, true, TwainText("Scanning...", "Bezig met scannen..."));
     const SANE_Handle handle = m.sane;
     const bool endScan = !m.feeder;
     m.reader = std::thread([&m, handle, endScan, parent, ready]() {
@@ -876,7 +886,7 @@ INT_PTR CALLBACK TwainSourceWindowProc(HWND window, UINT message, WPARAM wParam,
         if (m.reading) {
             // The worker stops at its next read and ends SANE's scan itself.
             m.cancelRead = true;
-            SetDlgItemTextA(window, kTwainStatusText, "Cancelling...");
+            SetDlgItemTextA(window, kTwainStatusText, TwainText("Cancelling...", "Bezig met annuleren..."));
         } else {
             // The application is asked to close the source (MSG_CLOSEDSREQ).
             PostMessageA(m.parent, TwainReadyMessage(), 1, 0);
@@ -956,13 +966,13 @@ int TwainAskForSource(TwainManagerState& m, const std::vector<std::string>& name
     }
     if (!lwplatform::ModalWindowCanBeAnswered())
         return -1;
-    lwplatform::DialogDescription d = TwainDialogFrame("Select Source", 186, 110);
+    lwplatform::DialogDescription d = TwainDialogFrame(TwainText("Select Source", "Bron selecteren"), 186, 110);
     d.style |= DS_CENTER;
     d.items = {
-        TwainItem("Static", 0xFFFF, "&Sources:", SS_LEFT, 8, 6, 170, 8),
+        TwainItem("Static", 0xFFFF, TwainText("&Sources:", "&Bronnen:"), SS_LEFT, 8, 6, 170, 8),
         TwainItem("ListBox", kTwainSourceList, "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 8, 16, 170, 68),
-        TwainItem("Button", IDOK, "Select", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 72, 90, 50, 14),
-        TwainItem("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 128, 90, 50, 14),
+        TwainItem("Button", IDOK, TwainText("Select", "Selecteren"), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 72, 90, 50, 14),
+        TwainItem("Button", IDCANCEL, lwplatform::DialogTextOf(lwplatform::DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 128, 90, 50, 14),
     };
     const std::vector<BYTE> bytes = lwplatform::BuildDialogTemplate(d);
     TwainSelectState state;
@@ -977,7 +987,10 @@ int TwainAskForSource(TwainManagerState& m, const std::vector<std::string>& name
 void TwainSayNoScanner(TwainManagerState& m)
 {
     HWND owner = m.managerParent && IsWindow(m.managerParent) ? m.managerParent : nullptr;
-    MessageBoxA(owner, "No scanner was found. Connect a scanner and try again.", "Select Source",
+    MessageBoxA(owner,
+                TwainText("No scanner was found. Connect a scanner and try again.",
+                          "Er is geen scanner gevonden. Sluit een scanner aan en probeer het opnieuw."),
+                TwainText("Select Source", "Bron selecteren"),
                 MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -1063,7 +1076,7 @@ TW_UINT16 TwainSourceCall(TwainManagerState& m, TW_UINT32 group, TW_UINT16 dat, 
                     m.reader.join();
                 // The page transferred before leaves its block to the next read.
                 std::swap(m.page, m.readPage);
-                TwainShowReading(m, false, m.page.cancelled ? "Cancelled." : m.page.failed ? "The scan failed." : "Ready.");
+                TwainShowReading(m, false, m.page.cancelled ? "Cancelled." : m.page.failed ? "The scan failed." : TwainText("Ready.", "Gereed."));
                 // A feeder's count stays open (-1) until SANE reports it empty.
                 m.pending = m.feeder && !m.page.failed && !m.page.cancelled ? -1 : 1;
                 m.rowsDone = 0;

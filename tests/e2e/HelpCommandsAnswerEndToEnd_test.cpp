@@ -1,0 +1,88 @@
+// The Help menu's commands that hand over to something outside the program answer the user when
+// nothing comes of it: the automatic update, whose updater here updates nothing, says so in a box;
+// the online workshops, on a machine without a web browser, say that no browser was found. Either
+// box closes with Return and the program carries on.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/EndToEndSteps.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/Screenshots.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// True when the desktop's opener could find a web browser on this machine.
+bool AnyWebBrowserHelpE2e()
+{
+    for (const char* name : {"x-www-browser", "www-browser", "firefox", "chromium", "chromium-browser",
+                             "google-chrome", "epiphany", "konqueror", "lynx", "w3m", "links", "elinks"})
+        if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0)
+            return true;
+    return std::getenv("BROWSER") != nullptr;
+}
+
+} // namespace
+
+TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const std::vector<TableMenu> table = ReadMenuTable();
+    ASSERT_FALSE(table.empty()) << "app/MainFormMenu.cpp not read";
+    const bool noBrowser = !AnyWebBrowserHelpE2e();
+    ProgramHarness program;
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+
+    struct Command {
+        const char* entry;
+        const char* screenshot;
+        bool applies;
+    };
+    const Command commands[] = {
+        {"AutoUpdateMI", "help_auto_update_answer.png", true},
+        {"OnlineWorkshopsMI", "help_workshops_no_browser.png", noBrowser},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.entry);
+        if (!c.applies)
+            continue;
+        const std::vector<XWindowInfo> shown = program.ProgramWindows();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::size_t before = shown.size();
+        const QRect mainFrame = shown.front().frame;
+        const QImage screenBefore = program.SettledScreen();
+        ChooseMenuEntry(program, table, "HelpMI", c.entry);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // A box: a window of the program smaller than the main window, still shown once the screen
+        // settles. The desktop's opener tries every browser it knows before it gives up: seconds.
+        const auto box = [&] {
+            for (const XWindowInfo& w : program.ProgramWindows())
+                if (w.frame.width() < mainFrame.width() / 2 && w.frame.height() < mainFrame.height() / 2)
+                    return std::optional<XWindowInfo>(w);
+            return std::optional<XWindowInfo>();
+        };
+        ASSERT_TRUE(PollUntil([&] { return box().has_value(); }, std::chrono::seconds(40)))
+            << "the command gave no sign at all\n" << program.Log();
+        const std::optional<XWindowInfo> shownBox = box();
+        ASSERT_TRUE(shownBox) << "the box went again by itself";
+        // On the screen, above the main window: where it stands, the screen is no longer as before.
+        const QRect at = shownBox->frame;
+        EXPECT_TRUE(PollUntil([&] { return program.X().Grab().copy(at) != screenBefore.copy(at); },
+                              std::chrono::seconds(10)))
+            << "the box is not on the screen: " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        SaveScreenshot(program.SettledScreen(), c.screenshot);
+        ASSERT_TRUE(program.X().Key("Return"));
+        ASSERT_TRUE(WaitForWindowsAtMost(program, before)) << "the box stayed open";
+        EXPECT_TRUE(program.Running()) << program.Log();
+    }
+}
