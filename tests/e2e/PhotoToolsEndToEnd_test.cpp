@@ -1,5 +1,6 @@
 // The fill bucket, the pipette and the clone brush on a photograph as a user opens one: a 3000 x 2000
-// picture with a white box on a busy background, shown zoomed out. The fill bucket fills the box
+// picture with a white box on a busy background, shown zoomed out. Like a photographed page, the
+// box's white wanders by a few levels per channel, so its pixels have every hue. The fill bucket fills the box
 // (JPEG and BMP), a still click of the pipette takes the box's white, and a clone stroke across the
 // box copies the background it was pointed at.
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ using namespace lwtest;
 // The box of the picture (picture coordinates).
 const QRect kPhotoBox(900, 600, 1200, 800);
 
-// A busy background (no pixel near white, none near pure red) with the white box.
+// A busy background (no pixel near white, none near pure red) with the white box, whose channels
+// wander between 250 and 255.
 QImage PhotoToolsPicture()
 {
     QImage picture(3000, 2000, QImage::Format_RGB32);
@@ -39,7 +41,7 @@ QImage PhotoToolsPicture()
     for (int y = kPhotoBox.top(); y <= kPhotoBox.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = kPhotoBox.left(); x <= kPhotoBox.right(); ++x)
-            row[x] = qRgb(255, 255, 255);
+            row[x] = qRgb(255 - (x * 13 + y * 7) % 5, 255 - (x * 3 + y * 11) % 4, 255 - (x * 5 + y * 17) % 6);
     }
     return picture;
 }
@@ -141,7 +143,7 @@ TEST_F(PhotoToolsEndToEnd, TheFillBucketFillsTheWhiteBoxOfAPhotoAndCtrlZTakesItB
         EXPECT_TRUE(PollUntil([&] { return (share = ShareNear(Box(), qRgb(255, 0, 0), 8)) > 0.98; }, 20s))
             << "the box is red in " << share * 100 << " % of its pixels";
         ASSERT_TRUE(program->X().Key("ctrl+z"));
-        EXPECT_TRUE(PollUntil([&] { return (share = ShareNear(Box(), qRgb(255, 255, 255), 3)) > 0.98; }, 20s))
+        EXPECT_TRUE(PollUntil([&] { return (share = ShareNear(Box(), qRgb(255, 255, 255), 6)) > 0.98; }, 20s))
             << "after Ctrl+Z the box is white in " << share * 100 << " % of its pixels";
         EXPECT_TRUE(program->Running()) << program->Log();
         program.reset();
@@ -164,8 +166,8 @@ TEST_F(PhotoToolsEndToEnd, AStillClickOfThePipetteTakesTheColourUnderIt)
         int n = 0;
         for (int y = 0; y < bars.height(); ++y)
             for (int x = 0; x < bars.width(); ++x)
-                n += NearPhotoTools(bars.pixel(x, y), qRgb(255, 255, 255), 1) &&
-                     !NearPhotoTools(before.pixel(x, y + 40), qRgb(255, 255, 255), 1);
+                n += NearPhotoTools(bars.pixel(x, y), qRgb(255, 255, 255), 6) &&
+                     !NearPhotoTools(before.pixel(x, y + 40), qRgb(255, 255, 255), 6);
         return n;
     };
     ASSERT_EQ(whiteSwatches(), 0);
