@@ -55,6 +55,13 @@ struct RgbMatch {
     }
 };
 
+// At low colourfulness (largest minus smallest channel, 0 to 1) a colour's hue is mostly the
+// rounding and noise of its channels: the white of a photographed page or a JPEG's grey wanders
+// over every hue from one pixel to the next. Up to the first value hue does not count, from the
+// second it counts in full, in between in proportion.
+constexpr double kHueChromaFromFloodFill = 12.0 / 255.0;
+constexpr double kHueChromaFullFloodFill = 32.0 / 255.0;
+
 struct HsbMatch {
     double hue, saturation, brightness, t1, t2, t3;
     // The last pixel converted and its answer: neighbouring pixels are often equal.
@@ -69,9 +76,16 @@ struct HsbMatch {
         GColor c;
         c.SetARGB(px);
         const HSB v(c);
+        // The hue distance (wrapping around) counts in full between colourful colours and less, or
+        // not at all, where either colour is near grey: near-grey pixels match by saturation and
+        // brightness.
         const double d = std::fabs(hue - v.hue);
+        const double chroma = std::min(saturation * brightness, v.saturation * v.brightness);
+        const double weight = std::clamp((chroma - kHueChromaFromFloodFill) /
+                                             (kHueChromaFullFloodFill - kHueChromaFromFloodFill),
+                                         0.0, 1.0);
         const bool ok = std::fabs(saturation - v.saturation) <= t2 && std::fabs(brightness - v.brightness) <= t3 &&
-                        (d <= t1 || 1 - d <= t1);
+                        std::min(d, 1 - d) * weight <= t1;
         lastPixel = px;
         lastValid = true;
         lastAnswer = ok;

@@ -188,7 +188,9 @@ void LassoToolModalSession::CloseSelf(std::uint8_t mode)
 
 void LassoToolModalSession::CommitPoints(const GVector<GPoint>& points)
 {
-    if (points.size() < 2 || points.front() == points.back())
+    // A band that never left its first point adds nothing; one that comes back to it (a loop
+    // drawn in one drag) is kept whole.
+    if (std::all_of(points.begin(), points.end(), [&](const GPoint& p) { return p == points.front(); }))
         return;
     committed->AppendPoints(points.begin() + 1, points.end());
     anchors.push_back(static_cast<unsigned>(committed->GetPoints().size() - 1));

@@ -310,8 +310,27 @@ void TextObject::InsertChar(const GString& character)
     if (codes.IsEmpty() || !caret)
         return;
     DeleteSelection();
-    for (int i = 0; i < codes.GetLength(); ++i)
-        InsertTag(new TextTag(static_cast<unsigned char>(codes[i])), caret);
+    TextTag* first = nullptr;
+    for (int i = 0; i < codes.GetLength(); ++i) {
+        auto* tag = new TextTag(static_cast<unsigned char>(codes[i]));
+        InsertTag(tag, caret);
+        if (!first)
+            first = tag;
+    }
+    if (!atCaret.IsEmpty() && first) {
+        // The values chosen at the caret go to the characters just typed; the next ones typed
+        // there follow them.
+        const AttribTag chosen = atCaret;
+        atCaret = AttribTag();
+        anchor = first;
+        for (const auto& [id, value] : chosen.ints)
+            SetAttribute(id, value);
+        for (const auto& [id, value] : chosen.strings)
+            SetAttribute(id, value);
+        anchor = nullptr;
+        UpdateShapes();
+        return;
+    }
     Changed();
 }
 
@@ -327,6 +346,8 @@ void TextObject::HandleKey(unsigned short key, unsigned char shift)
 {
     if (!caret)
         return;
+    // Values chosen at the caret wait for the next typed character only.
+    atCaret = AttribTag();
     const bool shiftDown = (shift & ssShift) != 0;
     switch (key) {
     case kBackspace:
@@ -445,6 +466,7 @@ bool TextObject::PlaceCaretAt(const GPoint& point)
         if (target == caret)
             return false;
         caret = target;
+        atCaret = AttribTag();
         UpdateShapes();
         return true;
     }
@@ -469,8 +491,13 @@ void TextObject::SetAttribute(TextAttribId id, const T& value)
 {
     TextTag* s = nullptr;
     TextTag* e = nullptr;
-    if (!IsAttributeOf<T>(id) || !SelectionEnds(s, e))
+    if (!IsAttributeOf<T>(id))
         return;
+    if (!SelectionEnds(s, e)) {
+        if (caret)
+            MapOf<T>(atCaret)[id] = value;
+        return;
+    }
     T old{};
     const bool hasOld = ValueAt(e, id, old);
     for (TextTag* t = s;; t = t->next) {
@@ -503,8 +530,14 @@ bool TextObject::GetAttribute(TextAttribId id, T& value) const
 {
     if (!IsAttributeOf<T>(id) || !caret)
         return false;
-    if (!anchor)
+    if (!anchor) {
+        auto& chosen = MapOf<T>(const_cast<AttribTag&>(atCaret));
+        if (const auto it = chosen.find(id); it != chosen.end()) {
+            value = it->second;
+            return true;
+        }
         return ValueAt(caret->prev ? caret->prev : caret, id, value);
+    }
     TextTag* s = nullptr;
     TextTag* e = nullptr;
     T common{};
@@ -565,6 +598,7 @@ void TextObject::SetTags(const TextTag* chain)
     TextTag::DeleteChain(head);
     head = caret = copy;
     anchor = nullptr;
+    atCaret = AttribTag();
     Changed();
 }
 

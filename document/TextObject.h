@@ -71,10 +71,12 @@ public:
     bool PlaceCaretAt(const GPoint& point);
     void StartSelecting();
     void StopSelecting();
-    // Only on a non-empty selection; ids of the other value type are ignored.
+    // On a non-empty selection; without one, at the caret: the characters typed next there take
+    // the value (it is forgotten when the caret moves). Ids of the other value type are ignored.
     void SetIntAttribute(TextAttribId id, int value);
     void SetStringAttribute(TextAttribId id, const GString& value);
-    // False when the selection mixes values (or is empty).
+    // False when the selection mixes values. Without a selection: the value set at the caret, else
+    // that of the character before it.
     bool GetIntAttribute(TextAttribId id, int& value) const;
     bool GetStringAttribute(TextAttribId id, GString& value) const;
     // 1 left, 2 centre, 3 right.
@@ -145,6 +147,8 @@ private:
     TextStyle style;
     TextTag* caret = nullptr;
     TextTag* anchor = nullptr;
+    // Values set at the caret without a selection, for the characters typed next there.
+    AttribTag atCaret;
     TextLineVector lines;
     std::unique_ptr<ShapeRectVector> shapes;
     std::int32_t margin = 0;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
 
 namespace {
@@ -44,6 +46,8 @@ enum : std::uint16_t {
 enum : std::uint16_t {
     kRaw = 0,
     kPackBits = 1,
+    kZip = 2,           // one zlib stream of all rows
+    kZipPredicted = 3,  // the same, each row holding the differences of neighbouring samples
 };
 
 struct BlendKey {
@@ -257,6 +261,63 @@ public:
 private:
     const std::uint8_t* m_p;
     const std::uint8_t* m_end;
+};
+
+// Rows of a channel stored as one zlib stream: each call inflates the next row. The stream reads
+// only the channel's own bytes, and a row is taken only when the stream gave all of it; one that
+// ends early (cut off or damaged data) ends the channel there.
+class ZipRowsPSD {
+public:
+    ZipRowsPSD(const std::uint8_t* data, std::size_t size, bool predicted) : m_predicted(predicted)
+    {
+        m_stream.next_in = const_cast<Bytef*>(data);
+        // Channel lengths are 32-bit fields, so the count fits zlib's.
+        m_stream.avail_in = static_cast<uInt>(size);
+        m_live = inflateInit(&m_stream) == Z_OK;
+        m_started = m_live;
+    }
+    ~ZipRowsPSD() { Close(); }
+    ZipRowsPSD(const ZipRowsPSD&) = delete;
+    ZipRowsPSD& operator=(const ZipRowsPSD&) = delete;
+
+    // Whether zlib could start (memory).
+    bool Started() const { return m_started; }
+
+    bool Row(std::uint8_t* dst, std::size_t count)
+    {
+        if (!m_live)
+            return false;
+        m_stream.next_out = dst;
+        std::size_t left = count;
+        while (left > 0) {
+            const uInt step = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+            m_stream.avail_out = step;
+            const int result = inflate(&m_stream, Z_SYNC_FLUSH);
+            left -= step - m_stream.avail_out;
+            // The stream's end, damaged data or no input left before the row is whole.
+            if (left > 0 && (result != Z_OK || m_stream.avail_in == 0)) {
+                Close();
+                return false;
+            }
+        }
+        if (m_predicted)
+            for (std::size_t x = 1; x < count; ++x)
+                dst[x] = static_cast<std::uint8_t>(dst[x] + dst[x - 1]);
+        return true;
+    }
+
+private:
+    void Close()
+    {
+        if (m_live)
+            inflateEnd(&m_stream);
+        m_live = false;
+    }
+
+    z_stream m_stream{};
+    bool m_live = false;
+    bool m_started = false;
+    bool m_predicted = false;
 };
 
 // One row of count bytes from PackBits data; every row stands on its own. A literal longer than
@@ -868,12 +929,23 @@ GImageStatus DecodeRecord(PsdInput& in, const PsdInfo& info, const LayerRecord& 
         if (!in.Seek(start) || !in.Read(data.data(), data.size()))
             return ImgReadWriteError;
         const std::uint16_t compression = lw::LoadBE16(data.data());
-        if (compression != kRaw && compression != kPackBits)
+        if (compression != kRaw && compression != kPackBits && compression != kZip && compression != kZipPredicted)
             return ImgUnsupported;
         alpha = alpha || target == 3;
         // Rows the channel's data does not reach keep what they held.
-        MemoryInput values(data.data() + 2, data.size() - 2);
         std::uint64_t y = 0;
+        if (compression == kZip || compression == kZipPredicted) {
+            ZipRowsPSD rows(data.data() + 2, data.size() - 2, compression == kZipPredicted);
+            if (!rows.Started())
+                return ImgNoMemory;
+            for (; y < height && rows.Row(row.data(), width); ++y) {
+                StoreChannelRow(info, target, row.data(), layer.pixels + y * width * 4, width);
+                progress.Step();
+            }
+            progress.Step(height - y);
+            continue;
+        }
+        MemoryInput values(data.data() + 2, data.size() - 2);
         if (compression == kRaw || values.Skip(static_cast<std::size_t>(2 * height))) {
             for (; y < height; ++y) {
                 const bool complete = compression == kRaw ? values.Read(row.data(), width) : UnpackRow(values, row.data(), width);

@@ -397,7 +397,7 @@ void TBrushDialog::FillTemplateList()
     TemplatesListBox->Items()->Clear();
     if (BrushSrv* brushes = DialogBrushSrv())
         for (const auto& brush : brushes->GetTemplates())
-            TemplatesListBox->Items()->Add(AnsiString(brush->GetName().c_str()));
+            TemplatesListBox->Items()->Add(AnsiString(BrushSrv::ShownName(brush->GetName()).c_str()));
 }
 
 void TBrushDialog::ParamChange(Param& param)

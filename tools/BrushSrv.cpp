@@ -1,10 +1,12 @@
 #include "tools/BrushSrv.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GResource.h"
 #include "tools/Brush.h"
 #include "tools/BrushFiles.h"
 #include "platform/win32/WinFile.h"
@@ -103,6 +105,56 @@ LW::Brush* BrushSrv::GetTemplate(int index) const
     if (index < 0 || static_cast<std::size_t>(index) >= m_templates.size())
         throw std::out_of_range("vector");
     return m_templates[static_cast<std::size_t>(index)].get();
+}
+
+namespace {
+
+// The templates delivered with the program and the string-table entries of their shown names.
+struct ShownBrushNameEntry {
+    const char* stored;
+    int id;
+};
+
+constexpr ShownBrushNameEntry kShownBrushNames[] = {
+    {"Round", 60400},
+    {"Round soft", 60401},
+    {"Round hard", 60402},
+    {"Tutor small", 60403},
+    {"Tutor medium", 60404},
+    {"Tutor large", 60405},
+    {"Tutor wide", 60406},
+    {"Airbrush", 60407},
+    {"Spray", 60408},
+    {"Dots", 60409},
+    {"Confetti", 60410},
+    {"Rainbow", 60411},
+    {"Orbits", 60412},
+    {"Orbit ring", 60413},
+    {"Flat", 60414},
+    {"Flat thin", 60415},
+    {"Chalk", 60416},
+    {"Square", 60417},
+    {"Stars", 60418},
+    {"Smear", 60419},
+    {"Mixer", 60420},
+    {"Fading", 60421},
+    {"Large soft", 60422},
+    {"Pen", 60423},
+    {"Calligraphy", 60424},
+    {"Leaves", 60425},
+    {"Rings", 60426},
+};
+
+} // namespace
+
+GString BrushSrv::ShownName(const GString& stored)
+{
+    for (const ShownBrushNameEntry& entry : kShownBrushNames)
+        if (std::strcmp(stored.c_str(), entry.stored) == 0) {
+            const GString shown = LoadGStr(entry.id);
+            return shown.IsEmpty() ? stored : shown;
+        }
+    return stored;
 }
 
 LW::Brush* BrushSrv::FindTemplate(const GString& name) const

@@ -49,6 +49,10 @@ public:
     const Templates& GetTemplates() const { return m_templates; }
     // The template at index; an index outside the list raises std::out_of_range ("vector").
     LW::Brush* GetTemplate(int index) const;
+    // The name a template shows: those delivered with the program keep their names in the template
+    // file (they identify the template) and show a name from the string table; any other name
+    // shows as it stands.
+    static GString ShownName(const GString& stored);
     // The first template whose name has exactly these bytes, or null.
     LW::Brush* FindTemplate(const GString& name) const;
     // Takes ownership, appends and notifies. Does not save.

@@ -48,7 +48,7 @@ void BrushToolMode::ParamsChanged()
 {
     auto* own = dynamic_cast<LW::Brush*>(brush);
     if (PaintToolModeDlg* panel = GetBrushPanel())
-        panel->ShowBrushName(own ? own->GetName() : GString());
+        panel->ShowBrushName(own ? BrushSrv::ShownName(own->GetName()) : GString());
     if (own)
         own->SetChangedCallback(new GFunctor1_void<BrushToolMode, LW::Brush*>(this, &BrushToolMode::OnBrushChanged));
     outline->SetBrush(brush);
@@ -69,7 +69,7 @@ void BrushToolMode::OnBrushChanged(LW::Brush* edited)
 {
     PaintToolModeDlg* panel = GetBrushPanel();
     if (panel && edited)
-        panel->ShowBrushName(edited->GetName() + "*");
+        panel->ShowBrushName(BrushSrv::ShownName(edited->GetName()) + "*");
 }
 
 void BrushToolMode::SetBrushByName(const GString& name)

@@ -80,6 +80,25 @@ void DefHandle(const OverlayDrawContext& c, const GPoint& at)
     c.map->FillRect(GRect(x - 3, y - 3, x + 4, y + 4), kDefHandleColor);
 }
 
+// Handles stand on a frame only where it has room for them on the screen, so a small or far
+// zoomed-out object shows a frame with its corners rather than a block of handles: the corner
+// handles need every edge this long, an edge's middle handle needs the edge this long.
+constexpr double kDefCornerHandlesRoom = 16;
+constexpr double kDefMiddleHandleRoom = 32;
+
+double DefClientLength(const P2D& a, const P2D& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+bool DefCornerHandlesFit(const DeformationOvOb& f)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!(DefClientLength(f.GetCornerClient(i), f.GetCornerClient(i + 1)) >= kDefCornerHandlesRoom))
+            return false;
+    return true;
+}
+
 // The reference point's mark: a cross of 8-pixel arms and a ring, 53 pixels, none twice.
 struct DefMarkTable {
     GPoint points[53];
@@ -178,7 +197,8 @@ GRect CornerGZ::GetHandleRect(const DeformationOvOb& f) const
 
 void CornerGZ::Draw(const DeformationOvOb& f, const OverlayDrawContext& c) const
 {
-    DefHandle(c, DefIntPoint(f.GetCornerClient(index)));
+    if (DefCornerHandlesFit(f))
+        DefHandle(c, DefIntPoint(f.GetCornerClient(index)));
 }
 
 void CornerGZ::BeginDrag(const DeformationOvOb& f, const P2D& p)
@@ -274,7 +294,8 @@ void BorderGZ::Draw(const DeformationOvOb& f, const OverlayDrawContext& c) const
     const GPoint b = DefIntPoint(f.GetCornerClient(index + 1));
     c.map->InvertSegment(GRect(a.x - c.x, a.y - c.y, b.x - c.x, b.y - c.y));
     const DeformMode mode = f.GetMode();
-    if (mode == DeformScale || mode == DeformSkew || mode == DeformFree)
+    if ((mode == DeformScale || mode == DeformSkew || mode == DeformFree) &&
+        DefClientLength(P2D(a), P2D(b)) >= kDefMiddleHandleRoom && DefCornerHandlesFit(f))
         DefHandle(c, DefIntPoint(DefMiddle(P2D(a), P2D(b))));
 }
 

@@ -5,6 +5,7 @@
 #include "document/Layer.h"
 #include "document/PixMapARGB32.h"
 #include "document/Picture.h"
+#include "document/TextObject.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
 #include "kit/SkinSrv.h"
@@ -257,11 +258,39 @@ void DeformationToolMode::AttachObject(ToolFrame* window, LW::Layer* object)
         window->InvalidateClient();
 }
 
+namespace {
+
+// The object a press at p takes: from the top, the first visible object with a visible pixel there
+// or a visible text whose box holds p (a text is mostly transparent between and inside its
+// letters, so its box counts); else what the picture answers for p (the active object over a
+// hidden background).
+LW::Layer* DeformObjectUnder(LW::Picture* picture, const GPoint& p)
+{
+    if (!picture)
+        return nullptr;
+    for (int i = picture->GetLayerCount() - 1; i >= 1; --i) {
+        LW::Layer* layer = picture->GetLayer(i);
+        if (!layer || !layer->IsVisible() || !layer->GetRect().Contains(p))
+            continue;
+        if (dynamic_cast<const LW::TextObject*>(layer))
+            return layer;
+        const GPoint at(p.x - layer->GetRect().left, p.y - layer->GetRect().top);
+        const PixMapARGB32* map = layer->GetPixMap();
+        if (map && map->GetAlpha(at) != 0)
+            return layer;
+    }
+    return picture->ObjectAt(p);
+}
+
+} // namespace
+
 LW::Layer* DeformationToolMode::SelectObjectAt(LW::Picture* picture, const GPoint& p)
 {
-    LW::Layer* found = picture ? picture->ObjectAt(p) : nullptr;
+    LW::Layer* found = DeformObjectUnder(picture, p);
     if (found != current) {
-        PickObject(picture, p);
+        const int index = found ? picture->IndexOf(found) : 0;
+        if (picture && index != picture->GetActiveIndex())
+            picture->SetActiveIndex(index);
         current = found;
         ToolHost* host = GetToolHost();
         ToolFrame* window = frame->GetFrame();
@@ -349,7 +378,7 @@ void DeformationToolMode::MouseMove(ToolFrame* window, const GPoint& client, con
     if (!window)
         return;
     LW::Picture* picture = window->GetPicture();
-    const bool objectUnder = picture && picture->ObjectAt(p);
+    const bool objectUnder = DeformObjectUnder(picture, p) != nullptr;
     GMouseCursorIcon cursor = objectUnder ? -8 : -3;
     if (LW::Layer* object = LiveObject(picture)) {
         std::uint8_t state = shift;

@@ -90,7 +90,7 @@ void FillGradientRows(TStringGrid* grid, const Gradients& library)
 {
     grid->SetRowCount(library.GetCount() + 1);
     for (int r = 1; r <= library.GetCount(); ++r)
-        grid->SetCells(1, r, AnsiString(library.GetGradient(r - 1)->GetName().c_str()));
+        grid->SetCells(1, r, AnsiString(Gradients::ShownName(library.GetGradient(r - 1)->GetName()).c_str()));
 }
 
 // A stop colour (red in the low byte) shown through the display tables, as a colour reference.
@@ -121,9 +121,13 @@ int GradientNameRefusal(const GString& name, const Gradients& library)
     const auto edge = [](char c) { return c == ' ' || c == '.'; };
     if (edge(text.front()) || edge(text.back()))
         return kGradStrBadCharacter;
-    for (int i = 0; i < library.GetCount(); ++i)
-        if (lwplatform::EqualsNoCase(library.GetGradient(i)->GetName().c_str(), text))
+    // A name is taken when a gradient has it or shows it.
+    for (int i = 0; i < library.GetCount(); ++i) {
+        const GString& stored = library.GetGradient(i)->GetName();
+        if (lwplatform::EqualsNoCase(stored.c_str(), text) ||
+            lwplatform::EqualsNoCase(Gradients::ShownName(stored).c_str(), text))
             return kGradStrNameExists;
+    }
     return 0;
 }
 
@@ -668,7 +672,7 @@ void TGradientEditor::RenameClick(GcButton*)
 {
     GString name;
     Gradient* current = GetCurrentGradient();
-    if (!current || !AskName(kGradStrRenameCaption, current->GetName(), name))
+    if (!current || !AskName(kGradStrRenameCaption, Gradients::ShownName(current->GetName()), name))
         return;
     Gradient* old = m_working->Remove(m_working->IndexOf(current));
     Gradient* gradient = Gradients::CopyGradient(old);

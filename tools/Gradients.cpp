@@ -242,10 +242,86 @@ Gradient* Gradients::Remove(int index)
     return gradient;
 }
 
+namespace {
+
+// The gradients delivered with the program and the string-table entries of their shown names.
+struct ShownGradientNameEntry {
+    const char* stored;
+    int id;
+};
+
+constexpr ShownGradientNameEntry kShownGradientNames[] = {
+    {"Aqua Fade", 60430},
+    {"Autumn Leaves", 60431},
+    {"Black to White", 60432},
+    {"Blue Hour", 60433},
+    {"Bronze", 60434},
+    {"Candy Stripes", 60435},
+    {"Chrome", 60436},
+    {"Copper", 60437},
+    {"Coral Reef", 60438},
+    {"Dawn", 60439},
+    {"Deep Sea", 60440},
+    {"Desert Sand", 60441},
+    {"Dusk", 60442},
+    {"Emerald", 60443},
+    {"Fire", 60444},
+    {"Fog", 60445},
+    {"Forest", 60446},
+    {"Gold", 60447},
+    {"Grass", 60448},
+    {"Ice", 60449},
+    {"Lagoon", 60450},
+    {"Lavender", 60451},
+    {"Lemon", 60452},
+    {"Lime", 60453},
+    {"Midnight", 60454},
+    {"Mint", 60455},
+    {"Neon", 60456},
+    {"Ocean", 60457},
+    {"Olive", 60458},
+    {"Peach", 60459},
+    {"Pastel Rainbow", 60460},
+    {"Plum", 60461},
+    {"Rainbow", 60462},
+    {"Rose", 60463},
+    {"Ruby", 60464},
+    {"Rust", 60465},
+    {"Sapphire", 60466},
+    {"Sepia", 60467},
+    {"Silver", 60468},
+    {"Sky", 60469},
+    {"Slate", 60470},
+    {"Smoke", 60471},
+    {"Spectrum", 60472},
+    {"Steel", 60473},
+    {"Sunrise", 60474},
+    {"Sunset", 60475},
+    {"Tangerine", 60476},
+    {"Teal", 60477},
+    {"Twilight", 60478},
+    {"Violet", 60479},
+    {"White to Transparent", 60480},
+    {"Amber Glow", 60481},
+};
+
+} // namespace
+
+GString Gradients::ShownName(const GString& stored)
+{
+    for (const ShownGradientNameEntry& entry : kShownGradientNames)
+        if (std::strcmp(stored.c_str(), entry.stored) == 0) {
+            const GString shown = LoadGStr(entry.id);
+            return shown.IsEmpty() ? stored : shown;
+        }
+    return stored;
+}
+
 void Gradients::SortByName()
 {
     // Names are file names: they compare as the file layer folds their case (non-ASCII capitals
-    // included), then byte by byte. A stable sort keeps equal names in their order.
+    // included), then byte by byte. A stable sort keeps equal names in their order. The order is
+    // that of the stored names, not of the names shown: settings keep a gradient by its place.
     std::vector<std::pair<std::string, std::unique_ptr<Gradient>>> keyed;
     keyed.reserve(m_list.size());
     for (std::unique_ptr<Gradient>& gradient : m_list) {

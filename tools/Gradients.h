@@ -101,6 +101,10 @@ public:
     Gradient* Remove(int index);
     // Orders by the case-folded name, byte by byte; equal names keep their order.
     void SortByName();
+    // The name a gradient shows: those delivered with the program keep their names in their files
+    // (the names identify them) and show a name from the string table; any other name shows as it
+    // stands.
+    static GString ShownName(const GString& stored);
 
     // A new "Default" gradient (white fully transparent to black opaque), marked modified.
     static Gradient* NewDefault();

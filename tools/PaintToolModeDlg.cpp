@@ -113,13 +113,19 @@ void PaintToolModeDlg::ReloadTemplates()
     templates->ClearItems();
     if (service)
         for (const auto& brush : service->GetTemplates())
-            templates->AddItem(brush->GetName());
+            templates->AddItem(BrushSrv::ShownName(brush->GetName()));
     ReattachPaintDlgBox(templates);
 }
 
 void PaintToolModeDlg::OnTemplateChosen(GcComboBox* box)
 {
-    if (tool && box && !showingName)
+    if (!tool || !box || showingName)
+        return;
+    // The items show the templates' shown names, in the templates' order.
+    const int index = box->GetItemIndex();
+    if (service && index >= 0 && index < static_cast<int>(service->GetTemplates().size()))
+        tool->SetBrushByName(service->GetTemplate(index)->GetName());
+    else
         tool->SetBrushByName(box->GetText());
 }
 

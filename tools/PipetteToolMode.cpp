@@ -96,13 +96,22 @@ GRect PipetteToolMode::SampleRect(const GPoint& p, bool leftDown)
     return GRect(p.x - h, p.y - h, p.x + h + 1, p.y + h + 1);
 }
 
-void PipetteToolMode::MouseDown(ToolFrame*, const GPoint&, const GPoint& p, std::uint8_t shift, int button)
+void PipetteToolMode::MouseDown(ToolFrame* frame, const GPoint&, const GPoint& p, std::uint8_t shift, int button)
 {
     if (button != ToolButtonLeft)
         return;
-    if (panel->IsRectangleSample())
+    if (panel->IsRectangleSample()) {
         rectOverlay->SetRect(GRect(p.x, p.y, p.x, p.y));
-    else if (shift & 8)
+        return;
+    }
+    // The press samples where it happens: the last move may have been elsewhere (the pointer
+    // stood still while the picture under it changed, or the moves went to a menu or another
+    // window), and a click without any move takes the colour under the pointer.
+    if (LW::Picture* picture = frame ? frame->GetPicture() : nullptr) {
+        picked = ColorVCL(picture->GetAverageColor(SampleRect(p, false), false));
+        panel->SetColor(picked);
+    }
+    if (shift & 8)
         SetForeground();
 }
 

@@ -1,5 +1,8 @@
 #include "tools/SelLassoToolMode.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "document/Picture.h"
 #include "tools/OverlayObjects.h"
 #include "tools/SelToolPanels.h"
@@ -13,6 +16,8 @@ constexpr int kLassoKeyBackspace = 8;
 constexpr int kLassoKeyEnter = 13;
 constexpr int kLassoKeyEscape = 27;
 constexpr int kLassoKeyDelete = 46;
+// How near (window pixels, either axis) a freehand loop must come back to its start to close.
+constexpr int kLassoCloseReach = 8;
 
 } // namespace
 
@@ -114,6 +119,7 @@ void SelLassoToolMode::MouseDown(ToolFrame* frame, const GPoint& client, const G
     if (!picture)
         return;
     if (session) {
+        firstDrag = false;
         // Points go to the lasso of this window's picture only.
         if (session->GetPicture() == picture)
             session->AddPoint(p);
@@ -130,6 +136,9 @@ void SelLassoToolMode::MouseDown(ToolFrame* frame, const GPoint& client, const G
         return; // the picture deleted the refused session
     session = created;
     session->Start(this, SnapPoint(frame, client, p), magnetic);
+    firstDrag = session != nullptr;
+    leftStart = false;
+    firstPress = client;
 }
 
 void SelLassoToolMode::MouseMove(ToolFrame* frame, const GPoint& client, const GPoint& p, std::uint8_t shift)
@@ -138,6 +147,8 @@ void SelLassoToolMode::MouseMove(ToolFrame* frame, const GPoint& client, const G
     if (!frame)
         return;
     if (session && session->GetPicture() == frame->GetPicture()) {
+        if (firstDrag && (shift & 8) && DistanceToFirstPress(client) > kLassoCloseReach)
+            leftStart = true;
         frame->SetMouseCursor(kLassoCursorCross);
         session->TrackPoint(SnapPoint(frame, client, p), (shift & 8) != 0);
         return;
@@ -154,8 +165,21 @@ void SelLassoToolMode::MouseUp(ToolFrame* frame, const GPoint& client, const GPo
         frame->ShowContextMenu(client, false);
         return;
     }
-    if (button == ToolButtonLeft && session && session->GetPicture() == frame->GetPicture())
-        session->EndSegment(SnapPoint(frame, client, p));
+    if (button != ToolButtonLeft || !session || session->GetPicture() != frame->GetPicture())
+        return;
+    session->EndSegment(SnapPoint(frame, client, p));
+    // A freehand loop drawn in the lasso's first drag and released back near its start is done:
+    // the release closes it as a double click would. Clicked corners and drags that end elsewhere
+    // go on until a double click or Enter.
+    const bool closedLoop = firstDrag && leftStart && !magnetic && DistanceToFirstPress(client) <= kLassoCloseReach;
+    firstDrag = false;
+    if (closedLoop)
+        CloseSession(frame, 1);
+}
+
+int SelLassoToolMode::DistanceToFirstPress(const GPoint& client) const
+{
+    return std::max(std::abs(client.x - firstPress.x), std::abs(client.y - firstPress.y));
 }
 
 void SelLassoToolMode::DoubleClick(ToolFrame* frame, const GPoint&, const GPoint&)

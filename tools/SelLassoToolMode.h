@@ -62,10 +62,17 @@ private:
         ToolFrame* frame = nullptr;
     };
     void CloseSession(ToolFrame* frame, std::uint8_t mode);
+    int DistanceToFirstPress(const GPoint& client) const;
 
     std::unique_ptr<SelLassoToolModeDlg> panel;
     LW::LassoToolModalSession* session = nullptr;
     bool magnetic = false;
+    // The press that started the running lasso (client point) while its button is still held,
+    // and whether the pointer has left its neighbourhood since: a freehand loop drawn in one
+    // drag that comes back to where it began closes at the release.
+    bool firstDrag = false;
+    bool leftStart = false;
+    GPoint firstPress;
     std::unique_ptr<PolygonOvOb> polygon;
     std::unique_ptr<PolygonOvOb> live;
     WindowPort window;

@@ -74,6 +74,17 @@ TEST_F(ProgramBrushTemplates, TheStartUpReadsTheDeliveredTemplatesFromTheProgram
     ASSERT_GE(brushes->GetTemplates().size(), 24u);
     EXPECT_EQ(brushes->GetTemplate(0)->GetName(), GString("Round"));
     EXPECT_EQ(brushes->GetTemplate(23)->GetName(), GString("Pen"));
+    // The delivered templates keep their names in the file and show Dutch ones; only words the
+    // two languages share show as they stand.
+    EXPECT_EQ(BrushSrv::ShownName(GString("Round")), GString("Rond"));
+    EXPECT_EQ(BrushSrv::ShownName(GString("Confetti")), GString("Snippers"));
+    for (const auto& brush : brushes->GetTemplates()) {
+        const std::string stored = brush->GetName().c_str(), shown = BrushSrv::ShownName(brush->GetName()).c_str();
+        EXPECT_FALSE(shown.empty()) << stored;
+        if (stored != "Airbrush" && stored != "Pen") {
+            EXPECT_NE(shown, stored) << "the template " << stored << " shows its English name";
+        }
+    }
 }
 
 TEST_F(ProgramBrushTemplates, WithoutTheTemplateFileTheStartUpShowsTheMessageAndStops)

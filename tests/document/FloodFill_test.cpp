@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,8 +43,9 @@ MagicWandTolerance Hsb(int t1, int t2, int t3)
     return t;
 }
 
-// Matching as defined: 8-bit red, green and blue distances, or saturation and brightness distances
-// and a hue distance that wraps around.
+// Matching: 8-bit red, green and blue distances, or saturation and brightness distances and a hue
+// distance that wraps around, weighed by the smaller colourfulness (saturation times brightness):
+// not at all up to 12 / 255, in full from 32 / 255, in proportion between.
 bool Matches(std::uint32_t seed, std::uint32_t px, const MagicWandTolerance& t)
 {
     GColor a, b;
@@ -55,9 +57,11 @@ bool Matches(std::uint32_t seed, std::uint32_t px, const MagicWandTolerance& t)
                std::abs((a.blue >> 8) - (b.blue >> 8)) <= t.tolerance3;
     const HSB ha(a), hb(b);
     const double d = std::fabs(ha.hue - hb.hue);
+    const double chroma = std::min(ha.saturation * ha.brightness, hb.saturation * hb.brightness);
+    const double weight = std::clamp((chroma - 12.0 / 255) / (20.0 / 255), 0.0, 1.0);
     return std::fabs(ha.saturation - hb.saturation) <= t.tolerance2 / 100.0 &&
            std::fabs(ha.brightness - hb.brightness) <= t.tolerance3 / 100.0 &&
-           (d <= t.tolerance1 / 360.0 || 1 - d <= t.tolerance1 / 360.0);
+           std::min(d, 1 - d) * weight <= t.tolerance1 / 360.0;
 }
 
 // The 4-connected area of matching pixels whose walk sample is 0, by a plain breadth-first search;
@@ -233,6 +237,42 @@ TEST(FloodFill, HueWrapsAround)
     EXPECT_TRUE(sel.IsHueMode());
     ASSERT_TRUE(sel.SelectByFloodFill(map, 0, GPoint(0, 0), Hsb(1, 0, 0)));
     EXPECT_EQ(sel.GetPixel(GPoint(1, 0)), 0);
+}
+
+// A photographed white or grey area: the channels wander by a few levels, so each pixel has a
+// different hue. In hue mode those pixels match by saturation and brightness; colourful pixels still
+// need a near hue.
+TEST(FloodFill, NearGreyPixelsMatchWhateverTheirHueInHueMode)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t seed, other;
+        MagicWandTolerance t;
+        bool match;
+    };
+    const Case cases[] = {
+        {"white and a greenish white", 0xFFFFFFFF, 0xFFFBFFF9, Hsb(33, 33, 33), true},
+        {"white and a bluish white", 0xFFFFFFFF, 0xFFFCFBFF, Hsb(33, 33, 33), true},
+        {"a reddish and a bluish white", 0xFFFFFBFC, 0xFFFAFBFF, Hsb(33, 33, 33), true},
+        {"a greenish and a violet grey", 0xFF7C8079, 0xFF807A84, Hsb(10, 10, 10), true},
+        {"white and light grey, brightness beyond", 0xFFFFFFFF, 0xFFA0A0A0, Hsb(33, 33, 33), false},
+        {"red and green", 0xFFFF2020, 0xFF20FF20, Hsb(33, 100, 100), false},
+        {"red and orange within the hue", 0xFFFF2020, 0xFFFF5020, Hsb(33, 33, 33), true},
+        {"pale red and pale cyan", 0xFFFFC0C0, 0xFFC0FFFF, Hsb(33, 100, 100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Matches(c.seed, c.other, c.t), c.match);
+        // A 3 x 3 map of the other colour around the seed.
+        std::vector<std::uint32_t> px(9, c.other);
+        px[4] = c.seed;
+        const PixMapARGB32 map = MapOf(3, 3, px);
+        Selection sel(GSize(3, 3));
+        ASSERT_TRUE(sel.SelectByFloodFill(map, 0, GPoint(1, 1), c.t));
+        const std::vector<unsigned char> want = c.match ? std::vector<unsigned char>(9, 255)
+                                                        : std::vector<unsigned char>{0, 0, 0, 0, 255, 0, 0, 0, 0};
+        EXPECT_EQ(Samples(sel), want);
+    }
 }
 
 TEST(FloodFill, AddStopsAtSelectedSamplesAndSubtractLowers)

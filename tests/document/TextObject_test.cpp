@@ -319,6 +319,41 @@ TEST_F(TextObjectTest, BoldOnASelectionKeepsTheWeightOfTheCharacterAfterIt)
     EXPECT_EQ(IntAt(*object, LW::taItalic, 4), 0);
 }
 
+// A size or weight chosen while typing (no selection) goes to the characters typed next at the
+// caret and shows at once; moving the caret first forgets it.
+TEST_F(TextObjectTest, AValueChosenAtTheCaretGoesToTheCharactersTypedNext)
+{
+    auto object = Make("ab");
+    Keys(*object, {kEnd});
+    object->SetIntAttribute(LW::taFontSize, 30);
+    object->SetIntAttribute(LW::taBold, 1);
+    int value = -1;
+    EXPECT_TRUE(object->GetIntAttribute(LW::taFontSize, value));
+    EXPECT_EQ(value, 30);
+    const int widthBefore = object->GetWidth();
+    object->InsertChar("c");
+    object->InsertChar("d");
+    struct Case {
+        int tag, size, bold;
+    } cases[] = {{0, 12, 0}, {1, 12, 0}, {2, 30, 1}, {3, 30, 1}, {4, 12, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IntAt(*object, LW::taFontSize, c.tag), c.size) << c.tag;
+        EXPECT_EQ(IntAt(*object, LW::taBold, c.tag) > 0 ? 1 : 0, c.bold) << c.tag;
+    }
+    // The layer was laid out and drawn again: c and d in the larger font widen it.
+    auto plain = Make("abcd");
+    EXPECT_GT(TagAt(*object, 2)->size.cx, TagAt(*plain, 2)->size.cx);
+    EXPECT_GT(object->GetWidth(), widthBefore);
+    EXPECT_GT(object->GetWidth(), plain->GetWidth());
+
+    // A value chosen, then the caret moved: the typed character keeps the look where it lands.
+    Keys(*object, {kHome});
+    object->SetIntAttribute(LW::taFontSize, 8);
+    Keys(*object, {kRight});
+    object->InsertChar("x");
+    EXPECT_EQ(IntAt(*object, LW::taFontSize, 1), 12);
+}
+
 TEST_F(TextObjectTest, AttributeQueriesTellAMixedSelection)
 {
     auto object = Make("abc");

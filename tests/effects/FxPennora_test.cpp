@@ -434,3 +434,38 @@ TEST(FxPennoraTest, APresetNumberBeyondAShortListChangesNothing)
 }
 
 } // namespace
+
+// Every built-in preset shows the picture: on a picture dark on its left half and light on its
+// right, the rendering's two halves stay apart in brightness.
+TEST(FxPennoraTest, EveryBuiltInPresetShowsThePicture)
+{
+    const int w = 240, h = 160;
+    PixMapARGB32 src(GSize(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // A dark blue-grey left half, a light yellow right half, a little texture in both.
+            const std::uint32_t t = static_cast<std::uint32_t>((x * 7 + y * 13) % 16);
+            src.GetBits()[y * w + x] = x < w / 2 ? 0xFF000000u | (40 + t) << 16 | (44 + t) << 8 | (60 + t)
+                                                 : 0xFF000000u | (236 - t) << 16 | (224 - t) << 8 | (180 - t);
+        }
+    const auto meanGrey = [&](const PixMapARGB32& map, int x0, int x1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 20; y < h - 20; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t p = map.GetBits()[y * w + x];
+                sum += ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3.0;
+                ++n;
+            }
+        return sum / n;
+    };
+    FxPennora fx(fxtest::BuiltProgramFolder());
+    const PennoraPresetList& list = fx.GetPresetList();
+    ASSERT_EQ(list.GetCount(), 26);
+    for (int m = 0; m < list.GetCount(); ++m) {
+        fx.SelectListPreset(m);
+        const std::unique_ptr<PixMapARGB32> out = Render(fx, src);
+        const double dark = meanGrey(*out, 20, w / 2 - 20), light = meanGrey(*out, w / 2 + 20, w - 20);
+        EXPECT_GT(light - dark, 25.0) << list.GetName(m).c_str() << ": dark half " << dark << ", light half " << light;
+    }
+}

@@ -9,6 +9,7 @@
 #include "imageio/GImageLoaderPool.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdio>
@@ -64,6 +65,23 @@ Bytes PackedChannel(const std::vector<Bytes>& rows)
         PutBE16PSD(b, static_cast<unsigned>(r.size()));
     for (const Bytes& r : rows)
         Append(b, r);
+    return b;
+}
+
+// The rows as one zlib stream (compression 2), or their differences of neighbouring samples as
+// one (compression 3); `cut` bytes are taken off the stream's end.
+Bytes ZipChannel(const std::vector<Bytes>& rows, bool predicted, std::size_t cut = 0)
+{
+    Bytes plain;
+    for (const Bytes& r : rows)
+        for (std::size_t x = 0; x < r.size(); ++x)
+            plain.push_back(predicted && x > 0 ? static_cast<std::uint8_t>(r[x] - r[x - 1]) : r[x]);
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    Bytes packed(size);
+    EXPECT_EQ(compress2(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 9), Z_OK);
+    packed.resize(size - std::min<std::size_t>(cut, size));
+    Bytes b = {0, static_cast<std::uint8_t>(predicted ? 3 : 2)};
+    Append(b, packed);
     return b;
 }
 
@@ -813,6 +831,37 @@ TEST(PSDCodec, ReadsImageMagickFiles)
     }
 }
 
+// The layered file ImageMagick writes with ZIP channels (its default) reads as the run-length one
+// does, pixel for pixel, transparent layer included.
+TEST(PSDCodec, ZipChannelsReadAsTheRunLengthOnes)
+{
+    PNMORACLE_REQUIRE(kConvertPSD);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string bg = dir.File("bg.ppm"), l1 = dir.File("l1.ppm");
+    WriteHostFile(bg, MakePpm(MakePicture(300, 200, 51)));
+    WriteHostFile(l1, MakePpm(MakePicture(120, 90, 52)));
+    std::vector<Layered> read;
+    for (const char* compression : {"RLE", "Zip"}) {
+        SCOPED_TRACE(compression);
+        const std::string out = dir.File(std::string(compression) + ".psd");
+        ASSERT_EQ(RunTool({kConvertPSD, bg, bg, "(", l1, "-repage", "+30+40", "-alpha", "set", "-channel", "A", "-evaluate",
+                           "set", "60%", "+channel", ")", "-depth", "8", "-compress", compression, out}),
+                  0);
+        read.push_back(DecodePsd(ReadHostFile(out)));
+        ASSERT_EQ(read.back().header, ImgOk);
+        ASSERT_EQ(read.back().pixels, ImgOk);
+        ASSERT_EQ(read.back().layers.size(), 2u);
+    }
+    EXPECT_EQ(read[1].layers[0], read[0].layers[0]);
+    EXPECT_EQ(read[1].layers[1], read[0].layers[1]);
+    EXPECT_EQ(read[1].descs[1].x, 30);
+    EXPECT_EQ(read[1].descs[1].y, 40);
+    EXPECT_EQ(read[1].layers[0], MakePicture(300, 200, 51));
+    // The layer's alpha came through: 60 % of 255.
+    EXPECT_NEAR(static_cast<int>(read[1].layers[1].pixels[0] >> 24), 153, 1);
+}
+
 TEST(PSDCodec, ColourModesOfTheMergedImage)
 {
     Bytes palette(768);
@@ -1017,6 +1066,22 @@ TEST(PSDCodec, Channels)
         {"a channel with no data at all", 3,
          {{0, Bytes{}}, {1, RawChannel({5, 5, 5, 5})}, {2, RawChannel({6, 6, 6, 6})}},
          {Rgb(0, 5, 6), Rgb(0, 5, 6), Rgb(0, 5, 6), Rgb(0, 5, 6)}},
+        {"ZIP channels", 3,
+         {{0, ZipChannel({{1, 2}, {3, 4}}, false)}, {1, ZipChannel({{200, 100}, {0, 255}}, false)}, {2, RawChannel({7, 7, 7, 7})}},
+         {Rgb(1, 200, 7), Rgb(2, 100, 7), Rgb(3, 0, 7), Rgb(4, 255, 7)}},
+        {"ZIP with prediction: each row's samples are added up from its first, modulo 256", 3,
+         {{0, ZipChannel({{10, 250}, {255, 3}}, true)}, {1, ZipChannel({{1, 1}, {2, 2}}, true)}, {2, RawChannel({7, 7, 7, 7})}},
+         {Rgb(10, 1, 7), Rgb(250, 1, 7), Rgb(255, 2, 7), Rgb(3, 2, 7)}},
+        // Rows the stream gave whole are kept; the next channel starts at its own place.
+        {"a ZIP stream cut off in its last row", 3,
+         {{0, ZipChannel({{1, 2}, {3, 4}}, false, 7)}, {1, ZipChannel({{5, 5}, {5, 5}}, true)}, {2, RawChannel({6, 6, 6, 6})}},
+         {Rgb(1, 5, 6), Rgb(2, 5, 6), Rgb(0, 5, 6), Rgb(0, 5, 6)}},
+        {"a ZIP stream with fewer samples than the rows", 3,
+         {{0, ZipChannel({{1, 2}, {3}}, false)}, {1, RawChannel({5, 5, 5, 5})}, {2, RawChannel({6, 6, 6, 6})}},
+         {Rgb(1, 5, 6), Rgb(2, 5, 6), Rgb(0, 5, 6), Rgb(0, 5, 6)}},
+        {"a damaged ZIP stream", 3,
+         {{0, Bytes{0, 2, 0x78, 0x9C, 0xFF, 0xFF, 0xFF}}, {1, RawChannel({5, 5, 5, 5})}, {2, RawChannel({6, 6, 6, 6})}},
+         {Rgb(0, 5, 6), Rgb(0, 5, 6), Rgb(0, 5, 6), Rgb(0, 5, 6)}},
         {"grey: channel 0 through the grey levels, further channels passed over", 1,
          {{0, RawChannel({1, 2, 3, 4})}, {1, RawChannel({9, 9, 9, 9})}, {-1, RawChannel({10, 20, 30, 40})}},
          {Rgb(1, 1, 1, 10), Rgb(2, 2, 2, 20), Rgb(3, 3, 3, 30), Rgb(4, 4, 4, 40)}},
@@ -1168,8 +1233,8 @@ TEST(PSDCodec, DamagedFiles)
         {"merged PackBits rows cut short", flat([](PsdSpec& s) { s.compression = 1; s.merged = Bytes(12, 0); }), ImgOk,
          ImgReadWriteError},
         {"merged image of compression 2", flat([](PsdSpec& s) { s.compression = 2; }), ImgOk, ImgUnsupported},
-        {"layer channel of compression 3",
-         layered([](PsdSpec& s) { s.records[0].channels[1].data = {0, 3, 2}; }), ImgOk, ImgUnsupported},
+        {"layer channel of compression 4",
+         layered([](PsdSpec& s) { s.records[0].channels[1].data = {0, 4, 2}; }), ImgOk, ImgUnsupported},
         {"inverted rectangle", layered([](PsdSpec& s) { s.records[0].bottom = -1; }), ImgInvalidHeader, 0},
         {"extra data shorter than mask, ranges and name",
          layered([](PsdSpec& s) { s.records[0].name = "abc"; s.records[0].extraLength = 10; }), ImgInvalidHeader, 0},

@@ -223,7 +223,8 @@ TEST_F(BrushDialogTest, ShowsThePaintBrushAndOnlyTheNoticeForAToolWithoutBrush)
     EXPECT_TRUE(dialog->PageControl->Visible());
     EXPECT_FALSE(dialog->NoOptions->Visible());
     EXPECT_EQ(std::string(dialog->FindParam("BrushSize")->edit->Text().c_str()), "12");
-    EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Round", "Wide", "Mine"}));
+    // A delivered template shows its Dutch name; the others show their own.
+    EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Rond", "Wide", "Mine"}));
     EXPECT_FALSE(dialog->GetDeleteButton()->IsEnabled());
     const char* tabs[] = {"brush_window_shape.png", "brush_window_colour.png", "brush_window_dots.png",
                           "brush_window_orbits.png", "brush_window_templates.png"};
@@ -370,7 +371,7 @@ TEST_F(BrushDialogTest, SaveWarnsOnTakenNamesAddsAUserTemplateAndDeleteShowsTemp
     SaveAs(*dialog, {"Wide.x", "Wide", "Fresh"});
     EXPECT_EQ(boxes, (std::vector<std::string>{"Er bestaat al een penseel met deze naam.",
                                                "Er bestaat al een penseel met deze naam."}));
-    EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Round", "Wide", "Mine", "Fresh"}));
+    EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Rond", "Wide", "Mine", "Fresh"}));
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(ToolBrush()->GetName(), GString("Fresh"));
     {
@@ -388,7 +389,8 @@ TEST_F(BrushDialogTest, SaveWarnsOnTakenNamesAddsAUserTemplateAndDeleteShowsTemp
     LW::Brush* toolBrush = ToolBrush();
     ASSERT_TRUE(dialog->GetDeleteButton()->IsEnabled());
     dialog->DeleteClick();
-    EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Round", "Wide", "Mine"}));
+    // A delivered template shows its Dutch name; the others show their own.
+    EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Rond", "Wide", "Mine"}));
     EXPECT_EQ(ToolBrush(), toolBrush);
     ASSERT_NE(dialog->GetBrush(), nullptr);
     EXPECT_NE(dialog->GetBrush(), host.brushes->GetTemplate(0));

@@ -368,6 +368,31 @@ TEST_F(DeformationDrawTest, HandlesEdgesAndTheReferenceMark)
     EXPECT_EQ(block.GetBits()[16 * 40 + 21], 0xFFFFFFFFu) << "ring pixel (1, -4)";
 }
 
+// A frame small on the screen (a small object, or one far zoomed out) keeps its outline and shows
+// only the handles it has room for: middle handles on edges of 32 pixels and more, corner handles
+// while every edge is 16 pixels or more.
+TEST_F(DeformationDrawTest, ASmallFrameShowsOnlyTheHandlesItHasRoomFor)
+{
+    constexpr std::uint32_t kOrange = 0xFFFF8000u;
+    const struct {
+        GRect rect;
+        int handles;
+    } cases[] = {{GRect(20, 20, 80, 60), 8}, {GRect(20, 20, 60, 40), 6}, {GRect(20, 20, 50, 50), 4},
+                 {GRect(20, 20, 36, 36), 4}, {GRect(20, 20, 40, 30), 0}, {GRect(20, 20, 26, 24), 0}};
+    frame.SetMode(DeformScale);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.right - c.rect.left << " x " << c.rect.bottom - c.rect.top);
+        frame.SetQuad(DefTestQuad(c.rect));
+        PixMapARGB32 map(GSize(100, 100));
+        map.Fill(GColor(0, 0, 0, 0));
+        frame.Paint(OverlayDrawContext{0, 0, &map});
+        EXPECT_EQ(Count(map, kOrange, GRect(0, 0, 100, 100)), c.handles * 49);
+        // The outline stays: the top edge is inverted right of the corner's place.
+        EXPECT_EQ(map.GetBits()[20 * 100 + 22], c.handles ? kOrange : 0xFFFFFFFFu);
+        EXPECT_EQ(map.GetBits()[20 * 100 + 25], 0xFFFFFFFFu);
+    }
+}
+
 TEST_F(DeformationFrameTest, ModeChangesInvalidateOnlyAroundRotate)
 {
     frame.SetVisible(true);

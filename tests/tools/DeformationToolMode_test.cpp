@@ -15,6 +15,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/tools/ObjectToolTestSupport.h"
 #include "tools/DeformationToolMode.h"
+#include "document/TextObject.h"
 
 namespace {
 
@@ -282,6 +283,28 @@ TEST_F(DeformationToolTest, ClickOnAnotherObjectSelectsAndMovesItInTheSameDrag)
     EXPECT_EQ(tool->GetCurrentObject(), nullptr);
     EXPECT_FALSE(tool->GetDeformationFrame()->IsVisible());
     EXPECT_EQ(picture->GetStepCount(), steps + 1);
+}
+
+// A text is taken by a click anywhere in its box, also between or inside its letters where its
+// pixels are transparent; other objects only where they show.
+TEST_F(DeformationToolTest, AClickInATextsBoxSelectsTheTextWhereItsPixelsAreTransparent)
+{
+    auto* text = new LW::TextObject(nullptr, "Hallo", "Arial", 24, GPoint(150, 120), picture.get());
+    ASSERT_TRUE(picture->InsertLayer(text, -1));
+    picture->SetActiveIndex(picture->IndexOf(object));
+    tool->PictureChanged(&frame);
+    const GRect box = text->GetRect();
+    ASSERT_FALSE(box.IsEmpty());
+    const GPoint inside(box.left + 1, box.top + 1);
+    ASSERT_EQ(text->GetPixMap()->GetAlpha(GPoint(1, 1)), 0) << "the box's corner is transparent";
+    ASSERT_EQ(picture->ObjectAt(inside), nullptr);
+    Drag({inside});
+    EXPECT_EQ(tool->GetCurrentObject(), text);
+    EXPECT_EQ(picture->GetActiveObject(), text);
+    EXPECT_TRUE(tool->GetDeformationFrame()->IsVisible());
+    // A click on the background, away from the frame, lets go of it.
+    Drag({GPoint(5, 5)});
+    EXPECT_EQ(tool->GetCurrentObject(), nullptr);
 }
 
 TEST_F(DeformationToolTest, RemovedObjectIsNeverTouchedAgain)

@@ -150,6 +150,12 @@ TEST_F(GradientDialogTest, NameCheckRefusesFileNameCharactersEdgesAndNamesOfTheL
     };
     for (const Case& c : cases)
         EXPECT_EQ(GradientNameRefusal(GString(c.name), *host.library), c.refusal) << "'" << c.name << "'";
+    // A delivered gradient's name is taken both as stored and as shown.
+    WriteGradientFile("Fire.vmg", GradientFileBytes({{0, 0x8000, kRedStop, 0}, {0xFFFF, 0x8000, kBlueStop, 0}}));
+    const Gradients withFire;
+    EXPECT_EQ(GradientNameRefusal(GString("fire"), withFire), 49449);
+    EXPECT_EQ(GradientNameRefusal(GString("vuur"), withFire), 49449);
+    EXPECT_EQ(GradientNameRefusal(GString("Vuurrood"), withFire), 0);
 }
 
 TEST_F(GradientDialogTest, ChooserListsSwatchesSelectsTheCurrentAndADoubleClickClosesWithOk)
@@ -386,7 +392,8 @@ TEST_F(GradientDialogTest, ActionsCheckNamesAndAnOkCloseLeavesTheFilesAsTheWorki
                                                        "De naam bevat een ongeldig karakter."}));
         EXPECT_EQ(GradientNamesOfEditor(*editor.GetWorkingLibrary()), (std::vector<std::string>{"Alpha", "Beta", "Sunset"}));
         EXPECT_EQ(editor.GetCurrentGradient()->GetName(), GString("Sunset"));
-        EXPECT_EQ(std::string(editor.GradientGrid->Cells(1, 3).c_str()), "Sunset");
+        // The name of a delivered gradient shows in Dutch.
+        EXPECT_EQ(std::string(editor.GradientGrid->Cells(1, 3).c_str()), "Zonsondergang");
         EXPECT_EQ(editor.GradientGrid->Row(), 3);
         // Renaming to its own name in other letter case is refused; then cancelled.
         messages.clear();

@@ -179,7 +179,15 @@ TEST(DeliveredGradients, TheProgramComesWithAtLeastFortyFiveReadableGradients)
         EXPECT_NE(std::string(g->GetName().c_str()), "Default");
         EXPECT_GE(Gradients::GetStopCount(g), 2) << g->GetName().c_str();
         EXPECT_FALSE(g->IsModified());
+        // Each shows a Dutch name; only words the two languages share show as they stand.
+        const std::string stored = g->GetName().c_str(), shown = Gradients::ShownName(g->GetName()).c_str();
+        EXPECT_FALSE(shown.empty()) << stored;
+        if (stored != "Sepia" && stored != "Spectrum" && stored != "Violet") {
+            EXPECT_NE(shown, stored) << "the gradient " << stored << " shows its English name";
+        }
     }
+    EXPECT_EQ(Gradients::ShownName(GString("Black to White")), GString("Zwart naar wit"));
+    EXPECT_EQ(Gradients::ShownName(GString("My own")), GString("My own"));
 }
 
 } // namespace

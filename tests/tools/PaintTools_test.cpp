@@ -77,9 +77,12 @@ TEST_F(PaintToolsTest, EachToolPaintsOneStepWithItsEffectAndUndoGivesThePixelsBa
 TEST_F(PaintToolsTest, ThePenTakesTemplateTwentyThreeInPlaceOfThePanelsFirst)
 {
     PaintPenToolMode pen;
-    EXPECT_STREQ(pen.GetPanel()->GetShownBrushName().c_str(), brushes.GetTemplate(23)->GetName().c_str());
+    EXPECT_STREQ(pen.GetPanel()->GetShownBrushName().c_str(),
+                 BrushSrv::ShownName(brushes.GetTemplate(23)->GetName()).c_str());
+    EXPECT_STREQ(brushes.GetTemplate(23)->GetName().c_str(), "Pen");
     PaintBrushToolMode paint;
-    EXPECT_STREQ(paint.GetPanel()->GetShownBrushName().c_str(), brushes.GetTemplate(0)->GetName().c_str());
+    EXPECT_STREQ(paint.GetPanel()->GetShownBrushName().c_str(), "Rond");
+    EXPECT_STREQ(brushes.GetTemplate(0)->GetName().c_str(), "Round");
     EXPECT_FALSE(paint.GetPanel()->IsLineMode());
 }
 
@@ -174,16 +177,19 @@ TEST_F(PaintToolsTest, ThePanelShowsTheBrushNameWithAStarAfterAnEditAndPlainAfte
     PaintBrushToolMode tool;
     PaintToolModeDlg* panel = tool.GetPanel();
     ASSERT_EQ(panel->GetTemplateBox()->GetItemCount(), static_cast<int>(brushes.GetTemplates().size()));
-    const std::string first = brushes.GetTemplate(0)->GetName().c_str();
+    const std::string first = BrushSrv::ShownName(brushes.GetTemplate(0)->GetName()).c_str();
     EXPECT_EQ(panel->GetShownBrushName().c_str(), first);
     dynamic_cast<LW::Brush*>(tool.GetBrush())->SetSize(9);
     EXPECT_EQ(panel->GetShownBrushName().c_str(), first + "*");
     // The user picks the third template: a copy of it becomes the brush, its name shows plain.
     panel->GetTemplateBox()->SetItemIndex(2, true);
+    // The item shows the Dutch name; the brush keeps the template's own.
     const std::string third = brushes.GetTemplate(2)->GetName().c_str();
     EXPECT_STREQ(dynamic_cast<LW::Brush*>(tool.GetBrush())->GetName().c_str(), third.c_str());
     EXPECT_NE(tool.GetBrush(), brushes.GetTemplate(2));
-    EXPECT_EQ(panel->GetShownBrushName().c_str(), third);
+    EXPECT_EQ(panel->GetShownBrushName().c_str(), std::string(BrushSrv::ShownName(GString(third.c_str())).c_str()));
+    EXPECT_EQ(third, "Round hard");
+    EXPECT_EQ(panel->GetShownBrushName().c_str(), std::string("Rond hard"));
     EXPECT_EQ(tool.GetOutline()->GetStoredBrush(), tool.GetBrush());
     // The brush-window button asks the main window to show or hide it.
     host.calls.clear();

@@ -129,6 +129,28 @@ TEST_F(PipetteToolTest, APressWithTheLeftButtonSetsThePickedColourInPixelMode)
     EXPECT_EQ(Rgb(tool.GetPickedColor()), 0u);
 }
 
+// A click where the pointer has not moved to first (the last move was elsewhere) takes the
+// colour under the click, in every square size.
+TEST_F(PipetteToolTest, AStillClickTakesTheColourUnderItNotTheLastMovesOne)
+{
+    PipetteToolMode tool;
+    PipetteToolModeDlg& panel = *tool.GetPanel();
+    LW::Picture* picture = PatternPicture();
+    const GPoint p(20, 15);
+    for (const int item : {1, 3}) {
+        panel.SetSampleIndex(item);
+        const int h = (2 * item - 1) / 2;
+        const GColor expected = picture->GetAverageColor(GRect(p.x - h, p.y - h, p.x + h + 1, p.y + h + 1), false);
+        Move(tool, &frame, GPoint(3, 4));
+        ASSERT_NE(Rgb(tool.GetPickedColor()), Rgb(expected));
+        Press(tool, &frame, p);
+        EXPECT_EQ(Rgb(effects.foreground), Rgb(expected)) << item;
+        EXPECT_EQ(Rgb(panel.GetSwatch()->GetColor()), Rgb(expected)) << item;
+        Release(tool, &frame, p);
+        EXPECT_EQ(Rgb(effects.foreground), Rgb(expected)) << "the release keeps it";
+    }
+}
+
 TEST_F(PipetteToolTest, ASkinEditorPictureGetsTheForegroundColourAsTextOnTheClipboard)
 {
     PipetteToolMode tool;

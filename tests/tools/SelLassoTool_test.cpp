@@ -106,6 +106,46 @@ TEST_F(SelLassoToolTest, AFreehandDragFollowsThePointer)
     EXPECT_EQ(Selected(picture, 15, 25), 0);
 }
 
+// A loop drawn in one drag and released back near its start (exactly there too) is selected at
+// the release; a first drag released elsewhere, or a click, leaves the lasso running.
+TEST_F(SelLassoToolTest, AFreehandLoopReleasedNearItsStartClosesAtTheRelease)
+{
+    const struct {
+        const char* what;
+        GPoint release;
+        bool closes;
+    } cases[] = {
+        {"back at the start", GPoint(10, 10), true},
+        {"within a few pixels of it", GPoint(14, 7), true},
+        {"far from it", GPoint(10, 30), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LW::Picture* picture = NewPicture(60, 40);
+        Press(tool, &frame, GPoint(10, 10));
+        for (const GPoint& p : {GPoint(30, 10), GPoint(50, 10), GPoint(50, 30), GPoint(30, 30), GPoint(10, 30)})
+            Move(tool, &frame, p, 8);
+        if (!(c.release == GPoint(10, 30)))
+            Move(tool, &frame, c.release, 8);
+        Release(tool, &frame, c.release);
+        EXPECT_EQ(tool.GetSession() == nullptr, c.closes);
+        EXPECT_EQ(Steps(picture), c.closes ? 1u : 0u);
+        if (c.closes) {
+            EXPECT_EQ(Selected(picture, 30, 20), 255);
+            EXPECT_EQ(Selected(picture, 55, 35), 0);
+            EXPECT_FALSE(frame.captured);
+        } else {
+            EXPECT_TRUE(Key(tool, &frame, 27));
+        }
+    }
+    // A click that starts a lasso is no loop: the lasso goes on with its corners.
+    LW::Picture* picture = NewPicture(60, 40);
+    ClickAll({GPoint(10, 10)});
+    EXPECT_NE(tool.GetSession(), nullptr);
+    EXPECT_TRUE(Key(tool, &frame, 27));
+    EXPECT_EQ(Steps(picture), 0u);
+}
+
 TEST_F(SelLassoToolTest, APressOnAnObjectMakesItActiveAndStartsNoLasso)
 {
     LW::Picture* picture = NewPicture(60, 40);
