@@ -396,6 +396,10 @@ public:
     void DeleteFxParamsTimer();
     void ApplyEffectSession() override;
     void CancelEffectSession() override;
+    void DiscardEffectSession() override;
+    // The keyboard goes back to the active picture window (after a bar's or the effect
+    // window's control has done its job).
+    void FocusActivePicture();
     void SetEffectPaintMode(bool paintMode) override;
     // ---- EffectWindowHost (the rest) ----
     void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) override;
