@@ -593,6 +593,9 @@ private:
     void CheckTwain();
     void SubClassWndProc(TMessage& message);
     LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    // Carries out the commands OnCopyData accepted, once their senders have their answer.
+    void RunReceivedCommands();
+    void RunReceivedCommand(const LW::Protocol::Command& command);
     void OnDropFiles(HGLOBAL drop);
     void OpenAndActivate(const GString& path);
     void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
@@ -641,6 +644,10 @@ private:
     GString m_busyBoxText;
     // A template-editor host was told that the program ends.
     bool m_hostToldClosing = false;
+    // Commands of other starts, accepted and answered, waiting to be carried out (a command may
+    // open a picture, and a message box it shows must not hold the sender).
+    std::vector<std::shared_ptr<const LW::Protocol::Command>> m_receivedCommands;
+    bool m_receivedCommandsPosted = false;
 };
 
 // The main window as the shell knows it, while one exists.
