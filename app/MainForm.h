@@ -122,6 +122,13 @@ public:
     // the lower panel, the layout switched on and the default session pushed.
     bool AfterCreate();
     bool IsReady() const { return Ready; }
+    // Set before AfterCreate by a start that shows the window first: what the first look does
+    // not need (the news panel, the effect browser's samples) is left to CompleteStart.
+    void SetLateStartWork(bool late) { m_lateStartWork = late; }
+    // Posts CompleteStart to the window's queue, after what is queued already (the pictures of
+    // the command line).
+    void CompleteStartLater();
+    void CompleteStart();
 
     // ---- MainFormBase ----
     LW::Picture* GetActivePicture() override;
@@ -648,6 +655,7 @@ private:
     // open a picture, and a message box it shows must not hold the sender).
     std::vector<std::shared_ptr<const LW::Protocol::Command>> m_receivedCommands;
     bool m_receivedCommandsPosted = false;
+    bool m_lateStartWork = false;
 };
 
 // The main window as the shell knows it, while one exists.

@@ -40,6 +40,13 @@ UINT BusyBoxMessageOfReceiver()
     return message;
 }
 
+// Posted by the main window to itself to finish a start that showed the window first.
+UINT CompleteStartMessageOfReceiver()
+{
+    static const UINT message = RegisterWindowMessageA("LumidarwellCompleteStart");
+    return message;
+}
+
 // Posted to the main window to carry out the accepted commands after their senders' answers.
 UINT RunCommandsMessageOfReceiver()
 {
@@ -141,6 +148,10 @@ void TMainForm::SubClassWndProc(TMessage& message)
     default:
         if (message.Msg == BusyBoxMessageOfReceiver() && message.Msg != 0) {
             ShowBusyBox();
+            return;
+        }
+        if (message.Msg == CompleteStartMessageOfReceiver() && message.Msg != 0) {
+            CompleteStart();
             return;
         }
         if (message.Msg == RunCommandsMessageOfReceiver() && message.Msg != 0) {

@@ -174,8 +174,17 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
 
     // The folder tree shows C: selected (grey while the tree has no focus) with its folders below,
     // "pics" first: a click on its name lists it.
+    // The window may still be painting (the start's remaining work runs beside it): the tree is
+    // waited for.
     const QRgb white = BrowserE2ESysColour(COLOR_WINDOW);
-    const QRect tree = BrowserE2EBox(screen, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
+    QRect tree;
+    PollUntil(
+        [&] {
+            screen = program.X().Grab();
+            tree = BrowserE2EBox(screen, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
+            return tree.height() > 200;
+        },
+        20s);
     ASSERT_GT(tree.height(), 200) << "no folder tree in the browser";
     const QRect selected = BrowserE2EBand(screen, tree.adjusted(2, 2, -2, -2), qRgb(212, 208, 200), 10, 60);
     ASSERT_TRUE(selected.isValid() && selected.height() < 30)
