@@ -173,6 +173,23 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
         if (!handled && menus)
             menus(key, handled);
     };
+    // A wheel turn that reaches the main window unhandled (the keyboard was left on the main
+    // window or a bar, as after a menu command chosen with the mouse) turns the active picture,
+    // as it does with the keyboard there.
+    OnMouseWheel = [this](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
+        static bool forwarding = false;
+        TPicFrame* frame = GetActiveFrame();
+        if (forwarding || !frame || !frame->HandleAllocated() || !IsWindowVisible(frame->Handle()))
+            return;
+        const HWND focus = ::GetFocus();
+        if (focus && (focus == frame->Handle() || IsChild(frame->Handle(), focus)))
+            return;
+        forwarding = true;
+        const WPARAM keys = (GetKeyState(VK_CONTROL) & 0x8000 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0);
+        SendMessageA(frame->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), MAKELPARAM(pos.x, pos.y));
+        forwarding = false;
+        handled = true;
+    };
     StartupMark("mf recent");
     InitColorSwatches();
     StartupMark("mf swatches");
