@@ -392,7 +392,10 @@ TEST_F(NewUserEndToEnd, TheObjectManagerShowsNoGreyBlockBesideAPictureNorAfterAP
     ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/layered.psd"));
     ASSERT_TRUE(m_program->X().Key("Return"));
     ASSERT_TRUE(WaitForWindowsGone(1)) << "the PSD did not open";
-    const QImage opened = m_program->SettledScreen();
+    // The layer list fills once the picture is in: it is waited for, not read once.
+    QImage opened = m_program->SettledScreen();
+    PollUntil([&] { return (opened = m_program->X().Grab()).copy(area) != shown.copy(area); }, 20s);
+    opened = m_program->SettledScreen();
     EXPECT_NE(opened.copy(area), shown.copy(area)) << "the object manager does not show the PSD's layers";
     EXPECT_EQ(CountNewUserColour(opened, area, grey), 0) << "a grey block over the object manager after the PSD";
 }
