@@ -1,4 +1,5 @@
 #include "app/Core.h"
+#include "app/StartupTrace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,10 +146,12 @@ bool Core::CreateServices()
         ShowErrorBox(LoadRStr(kStrBrushFileMissing).c_str());
         return false;
     }
+    StartupMark("core brushes");
     if (!Make<EffectSrv, const GFileName&>(m_factories.effectSrv, m_effect, *this))
         return false;
     if (!Make<PresetSrv, const GFileName&>(m_factories.presetSrv, m_preset, GFileName(*this + "presets")))
         return false;
+    StartupMark("core effects presets");
     GTmpFileStream::DeleteStale();
     if (!Make(m_factories.loaderSrv, m_loader))
         return false;
@@ -157,6 +160,7 @@ bool Core::CreateServices()
         // The selection's mask-file loads go through the load service.
         LW::SetMaskLoader(m_loader);
     }
+    StartupMark("core loader");
     try {
         if (!Make<SkinSrv, const GFileName&>(m_factories.skinSrv, m_skin, *this))
             return false;
@@ -173,6 +177,7 @@ bool Core::CreateServices()
     // must be the installed one by then (the wiring installs the same one again).
     if (m_skin && !::GetSkinSrv())
         SetSkinSrv(m_skin);
+    StartupMark("core skins");
     return Make(m_factories.toolModeSrv, m_toolMode);
 }
 

@@ -1,6 +1,7 @@
 // The main window's construction and teardown, its panel tree and placement, the active picture
 // window, and what it answers the sessions.
 #include "app/MainForm.h"
+#include "app/StartupTrace.h"
 
 #include <memory>
 
@@ -113,6 +114,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     SetMessageBoxCaption(Core::GetProgramTitle(true, true));
     SetMessageBoxApplication(Application);
 
+    StartupMark("mf begin");
     BuildMenu();
     FindMenuItem("AutoUpdateMI")->SetVisible(true);
     FindMenuItem("OnlineWorkshopsMI")->SetVisible(true);
@@ -121,6 +123,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
         Application->OnHint = [this](TObject*) { ApplicationHintChanged(); };
     }
 
+    StartupMark("mf menu");
     BuildPanels();
     // The title bar (drawn by the skinned form from its caption) and the task bar (the window's
     // text) show the program title with maker and version.
@@ -152,6 +155,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     MainWindowFacts facts;
     if (ini)
         ReadConfig(Config, *ini, facts, UserLogSrv::Timestamp());
+    StartupMark("mf panels");
     InitDisplayGamma();
     StatusBar->SetVisible(facts.statusBarVisible);
     TPreviewBoxEx3::SetSinglePreview(facts.singlePreview);
@@ -169,15 +173,37 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
         if (!handled && menus)
             menus(key, handled);
     };
+    // A wheel turn that reaches the main window unhandled (the keyboard was left on the main
+    // window or a bar, as after a menu command chosen with the mouse) turns the active picture,
+    // as it does with the keyboard there.
+    OnMouseWheel = [this](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
+        static bool forwarding = false;
+        TPicFrame* frame = GetActiveFrame();
+        if (forwarding || !frame || !frame->HandleAllocated() || !IsWindowVisible(frame->Handle()))
+            return;
+        const HWND focus = ::GetFocus();
+        if (focus && (focus == frame->Handle() || IsChild(frame->Handle(), focus)))
+            return;
+        forwarding = true;
+        const WPARAM keys = (GetKeyState(VK_CONTROL) & 0x8000 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0);
+        SendMessageA(frame->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), MAKELPARAM(pos.x, pos.y));
+        forwarding = false;
+        handled = true;
+    };
+    StartupMark("mf recent");
     InitColorSwatches();
+    StartupMark("mf swatches");
     CreateFxParamsTimer();
     BuildEffectsMenu(FindMenuItem("EffectsMI"));
 
+    StartupMark("mf fxmenu");
     CreateToolBars();
     if (SkinSrv* skins = GetSkinSrv())
         ApplySkin(skins->GetMainFormSkin());
     PlaceWindow(ini ? ReadMainWindowPlacement(*ini) : MainWindowPlacement());
+    StartupMark("mf toolbars");
     CheckTwain();
+    StartupMark("mf twain");
     BuildMenuBar(MainMenu1);
     FillToolBars();
     PlaceToolBars();
@@ -196,6 +222,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
         Capture = m_factories.captureService();
     if (m_factories.scanner)
         Receiver.scanner = m_factories.scanner();
+    StartupMark("mf end");
     SetProgressSink(this);
 }
 
@@ -358,6 +385,7 @@ bool TMainForm::AfterCreate()
     if (TheCore && TheCore->GetToolModeSrv() && TheCore->GetToolModeSrv()->GetCurrent())
         TheCore->SetToolMode(TheCore->GetToolModeSrv()->GetCurrent()->GetID(), true);
 
+    StartupMark("ac toolmode");
     ObjectManagerHost = new GcForm(ToolWinPanel, TheCore ? TheCore->objectManager : nullptr);
     ObjectManagerHost->SetCaption(LoadGStr(49855));
     ObjectManagerHost->SetVisible(false);
@@ -371,6 +399,7 @@ bool TMainForm::AfterCreate()
     BrushHost->SetVisible(false);
     BrushHost->SetParent(ToolWinPanel);
     // The two thumbnail strips the start-up made; the hosts take them over.
+    StartupMark("ac toolwin hosts");
     PicBrowserHost = new GcForm(SouthPanel, TheCore ? dynamic_cast<TForm*>(TheCore->picBrowser) : nullptr);
     PicBrowserHost->SetCaption(LoadGStr(50278));
     PicBrowserHost->SetParent(SouthPanel);
@@ -378,13 +407,17 @@ bool TMainForm::AfterCreate()
     FxBrowserHost->SetCaption(LoadGStr(49424));
     FxBrowserHost->SetVisible(false);
     FxBrowserHost->SetParent(SouthPanel);
+    StartupMark("ac browser hosts");
     StatusBar->SetParent(SouthPanel);
     StatusBar->CreateControls();
-    if (Config.showNewsCenter)
+    StartupMark("ac status");
+    if (Config.showNewsCenter && !m_lateStartWork)
         CreateNewsPanel();
 
+    StartupMark("ac hosts");
     RootPanel->SetLayoutEnabled(true);
     AlignControls();
+    StartupMark("ac layout");
     Ready = true;
 
     auto* session = new LW::DefaultSession(this);
@@ -396,6 +429,35 @@ bool TMainForm::AfterCreate()
         return true;
     delete session;
     return false;
+}
+
+namespace {
+
+// Posted to the main window to finish a start that showed the window first.
+UINT CompleteStartMessageOfMainForm()
+{
+    static const UINT message = RegisterWindowMessageA("LumidarwellCompleteStart");
+    return message;
+}
+
+} // namespace
+
+void TMainForm::CompleteStartLater()
+{
+    if (CompleteStartMessageOfMainForm() == 0 || !PostMessageA(Handle(), CompleteStartMessageOfMainForm(), 0, 0))
+        CompleteStart();
+}
+
+void TMainForm::CompleteStart()
+{
+    if (!m_lateStartWork)
+        return;
+    m_lateStartWork = false;
+    if (Config.showNewsCenter)
+        CreateNewsPanel();
+    if (TheCore && TheCore->fxBrowser)
+        TheCore->fxBrowser->FillOnce();
+    StartupMark("completed");
 }
 
 // ---- Switches ----
@@ -464,6 +526,8 @@ void TMainForm::ObjectManagerTwMIClick()
 
 void TMainForm::EffectBrowserTwMIClick()
 {
+    if (TheCore && TheCore->fxBrowser)
+        TheCore->fxBrowser->FillOnce();
     ToggleComponent(FxBrowserHost, LW::Ctl::EffectBrowserWindow);
     if (FxBrowserHost && FxBrowserHost->IsVisible())
         CountUsage("EffectBrowserOpened");

@@ -122,6 +122,13 @@ public:
     // the lower panel, the layout switched on and the default session pushed.
     bool AfterCreate();
     bool IsReady() const { return Ready; }
+    // Set before AfterCreate by a start that shows the window first: what the first look does
+    // not need (the news panel, the effect browser's samples) is left to CompleteStart.
+    void SetLateStartWork(bool late) { m_lateStartWork = late; }
+    // Posts CompleteStart to the window's queue, after what is queued already (the pictures of
+    // the command line).
+    void CompleteStartLater();
+    void CompleteStart();
 
     // ---- MainFormBase ----
     LW::Picture* GetActivePicture() override;
@@ -396,6 +403,10 @@ public:
     void DeleteFxParamsTimer();
     void ApplyEffectSession() override;
     void CancelEffectSession() override;
+    void DiscardEffectSession() override;
+    // The keyboard goes back to the active picture window (after a bar's or the effect
+    // window's control has done its job).
+    void FocusActivePicture();
     void SetEffectPaintMode(bool paintMode) override;
     // ---- EffectWindowHost (the rest) ----
     void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) override;
@@ -591,6 +602,9 @@ private:
     void CheckTwain();
     void SubClassWndProc(TMessage& message);
     LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    // Carries out the commands OnCopyData accepted, once their senders have their answer.
+    void RunReceivedCommands();
+    void RunReceivedCommand(const LW::Protocol::Command& command);
     void OnDropFiles(HGLOBAL drop);
     void OpenAndActivate(const GString& path);
     void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
@@ -640,6 +654,11 @@ private:
     bool m_busyBoxInformation = false;
     // A template-editor host was told that the program ends.
     bool m_hostToldClosing = false;
+    // Commands of other starts, accepted and answered, waiting to be carried out (a command may
+    // open a picture, and a message box it shows must not hold the sender).
+    std::vector<std::shared_ptr<const LW::Protocol::Command>> m_receivedCommands;
+    bool m_receivedCommandsPosted = false;
+    bool m_lateStartWork = false;
 };
 
 // The main window as the shell knows it, while one exists.

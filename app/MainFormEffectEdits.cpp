@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kAcceptEffect = 0;
+constexpr int kDiscardEffect = 1;
 constexpr int kAskAndEndEffect = 2;
 
 } // namespace
@@ -93,7 +94,8 @@ void TMainForm::ApplyEffectSession()
     if (!TheCore)
         return;
     FlushEffectParameters(nullptr);
-    TheCore->EndEffectSession(kAcceptEffect, false);
+    if (TheCore->EndEffectSession(kAcceptEffect, false))
+        FocusActivePicture();
 }
 
 void TMainForm::CancelEffectSession()
@@ -101,7 +103,27 @@ void TMainForm::CancelEffectSession()
     if (!TheCore)
         return;
     FlushEffectParameters(nullptr);
-    TheCore->EndEffectSession(kAskAndEndEffect, false);
+    if (TheCore->EndEffectSession(kAskAndEndEffect, false))
+        FocusActivePicture();
+}
+
+void TMainForm::DiscardEffectSession()
+{
+    if (!TheCore)
+        return;
+    FlushEffectParameters(nullptr);
+    if (TheCore->EndEffectSession(kDiscardEffect, false))
+        FocusActivePicture();
+}
+
+void TMainForm::FocusActivePicture()
+{
+    // The window that held the keyboard may be hidden now (the effect window) or be a bar's
+    // control: keys belong to the picture again, or to the main window without one.
+    if (TPicFrame* frame = GetActiveFrame(); frame && frame->HandleAllocated() && IsWindowVisible(frame->Handle()))
+        ::SetFocus(frame->Handle());
+    else if (HandleAllocated())
+        ::SetFocus(Handle());
 }
 
 void TMainForm::SetEffectPaintMode(bool paintMode)

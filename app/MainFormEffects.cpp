@@ -15,6 +15,7 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/Selection.h"
+#include "effects/EffectPanelMakers.h"
 #include "effects/EffectSrv.h"
 #include "effects/WarpDialog.h"
 #include "libs/GCL/GResource.h"
@@ -139,6 +140,8 @@ EffectsMenuLayout FillEffectsMenu(TMenuItem& menu, std::span<const EffectId> eff
                                   const EffectsMenuHandlers& handlers, TComponent* owner)
 {
     menu.Clear();
+    // The effects are made for their names and groups only: without their panels.
+    const NoEffectPanels noPanels;
     for (const EffectId id : effects) {
         std::unique_ptr<LW::Effect> effect;
         try {

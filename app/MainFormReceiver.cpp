@@ -43,6 +43,20 @@ UINT BusyBoxMessageOfReceiver()
     return message;
 }
 
+// Posted by the main window to itself to finish a start that showed the window first.
+UINT CompleteStartMessageOfReceiver()
+{
+    static const UINT message = RegisterWindowMessageA("LumidarwellCompleteStart");
+    return message;
+}
+
+// Posted to the main window to carry out the accepted commands after their senders' answers.
+UINT RunCommandsMessageOfReceiver()
+{
+    static const UINT message = RegisterWindowMessageA("LumidarwellRunReceivedCommands");
+    return message;
+}
+
 // Loads a file as a picture of the kind without EXIF; DecodeAlpha set when asked. Null on failure.
 LW::Picture* LoadPicture(const std::string& path, std::uint8_t kind, bool decodeAlpha)
 {
@@ -139,6 +153,14 @@ void TMainForm::SubClassWndProc(TMessage& message)
             ShowBusyBox();
             return;
         }
+        if (message.Msg == CompleteStartMessageOfReceiver() && message.Msg != 0) {
+            CompleteStart();
+            return;
+        }
+        if (message.Msg == RunCommandsMessageOfReceiver() && message.Msg != 0) {
+            RunReceivedCommands();
+            return;
+        }
         break;
     }
     if (Receiver.scanner && Config.scanSourceActive)
@@ -182,7 +204,34 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
     }
     if (RefuseWhileModalSession(true))
         return 0;
+    // Only the updater of a running hand-off may end it (and, with 100, the program).
+    if ((command->number == P::kUpdateFinished || command->number == P::kUpdateCancelled) &&
+        (!TheCore || !TheCore->updateData))
+        return 0;
+    // The sender has its answer before anything is carried out: opening a picture may show a
+    // message box, whose loop would otherwise hold the sender until the user answers it.
+    m_receivedCommands.push_back(std::make_shared<const P::Command>(*command));
+    if (!m_receivedCommandsPosted && RunCommandsMessageOfReceiver() != 0)
+        m_receivedCommandsPosted = PostMessageA(Handle(), RunCommandsMessageOfReceiver(), 0, 0) != FALSE;
+    if (!m_receivedCommandsPosted)
+        RunReceivedCommands();
+    return 1;
+}
 
+void TMainForm::RunReceivedCommands()
+{
+    m_receivedCommandsPosted = false;
+    // Commands that arrive while these run (a box's loop) join the list and are run here too.
+    while (!m_receivedCommands.empty()) {
+        const std::shared_ptr<const P::Command> command = m_receivedCommands.front();
+        m_receivedCommands.erase(m_receivedCommands.begin());
+        RunReceivedCommand(*command);
+    }
+}
+
+void TMainForm::RunReceivedCommand(const P::Command& received)
+{
+    const P::Command* command = &received;
     const GString path(command->path.c_str());
     switch (command->number) {
     case P::kOpen:
@@ -208,15 +257,12 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
         break;
     case P::kUpdateFinished:
     case P::kUpdateCancelled:
-        // Only the updater of a running hand-off may end it (and, with 100, the program).
-        if (!TheCore || !TheCore->updateData)
-            return 0;
-        AutoUpdate::End(*this, command->number == P::kUpdateFinished);
+        if (TheCore && TheCore->updateData)
+            AutoUpdate::End(*this, command->number == P::kUpdateFinished);
         break;
     default:
         break;
     }
-    return 1;
 }
 
 void TMainForm::OpenAndActivate(const GString& path)

@@ -9,6 +9,8 @@
 #include "app/Core.h"
 #include "app/PicFrame.h"
 #include "document/SessionSrv.h"
+#include "effects/gui/EffectParameterDlg.h"
+#include "kit/GcButton.h"
 #include "kit/GcStatusBar.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinUser.h"
@@ -82,6 +84,24 @@ void TMainForm::FormShortCut(TWMKey& key, bool& handled)
     if (key.CharCode == VK_ADD || key.CharCode == VK_SUBTRACT) {
         StepZoom(key.CharCode == VK_ADD);
         handled = true;
+        return;
+    }
+    // While an effect is on the picture, Enter applies it and Escape cancels it, as in a dialog,
+    // when the keyboard is on the picture or the main window: a control that has the keyboard
+    // (a panel's list or field) keeps its own Enter and Escape.
+    const bool plainKey = !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000) &&
+                          !(GetKeyState(VK_SHIFT) & 0x8000);
+    const HWND focus = ::GetFocus();
+    TPicFrame* frame = GetActiveFrame();
+    const bool focusFree = !focus || (HandleAllocated() && focus == Handle()) ||
+                           (frame && frame->HandleAllocated() && (focus == frame->Handle() || IsChild(frame->Handle(), focus)));
+    if (plainKey && focusFree && (key.CharCode == VK_RETURN || key.CharCode == VK_ESCAPE) && EffectParamsDlg &&
+        EffectParamsDlg->GetEffect() && EffectParamsDlg->IsVisible() && EffectParamsDlg->ApplyButton()->IsEnabled()) {
+        handled = true;
+        if (key.CharCode == VK_RETURN)
+            EffectParamsDlg->Apply();
+        else
+            EffectParamsDlg->Cancel();
     }
 }
 

@@ -630,7 +630,8 @@ MainFormsFactories ProgramFormsFactories()
     f.fxBrowser = {[] {
                        if (!TheCore)
                            return false;
-                       TheCore->fxBrowser = new FXBrowser(nullptr, g_wiredThumbHost);
+                       // Its samples load once the main window shows (TMainForm::CompleteStart).
+                       TheCore->fxBrowser = new FXBrowser(nullptr, g_wiredThumbHost, false);
                        return true;
                    },
                    [] {

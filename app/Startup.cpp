@@ -25,6 +25,7 @@
 #include "app/NervDialog.h"
 #include "app/ObjectManager.h"
 #include "app/ProgramWiring.h"
+#include "app/StartupTrace.h"
 #include "app/UserLogSrv.h"
 #include "kit/SkinFormKinds.h"
 #include "libs/GCL/GExceptions.h"
@@ -117,10 +118,13 @@ bool ConnectTcp(const std::string& host, int port)
 // Sets up and runs the first instance; the block is this process's.
 void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
 {
+    StartupMark("claimed");
     Application->Initialize();
+    StartupMark("app init");
     auto* splash = new TNervDialog();
     splash->Show();
     splash->Update();
+    StartupMark("splash");
 
     Core core(ProgramCoreFactories());
     TheCore = &core;
@@ -128,24 +132,35 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
     core.SetSplash(splash);
     core.SetParkingPanel(splash->TakeParkingPanel());
     if (core.Init()) {
+        StartupMark("core init");
         if (splash->Visible() && core.GetUserLogSrv())
             core.GetUserLogSrv()->Count("StandaloneRuns");
         WireProgram(core);
+        StartupMark("wired");
         if (CreateMainForms()) {
+            StartupMark("main forms");
             const HWND window = g_mainForm->Handle();
             block.SetHwnd(window);
+            // The window shows before the pictures open and before what its first look does not
+            // need is made (CompleteStart).
+            g_mainForm->SetLateStartWork(true);
             if (g_mainForm->AfterCreate()) {
-                // Unsaved pictures a forced end kept come back first.
-                g_mainForm->RestoreKeptPictures();
-                ForwardCommandLine(window, arguments);
+                StartupMark("after create");
                 SetActiveWindow(window);
                 g_mainForm->Show();
                 g_mainForm->Update();
                 core.CloseSplash();
                 GdiFlush();
+                StartupMark("shown");
+                // Unsaved pictures a forced end kept come back first; the command line's pictures
+                // open from the queue, then the start is completed.
+                g_mainForm->RestoreKeptPictures();
+                ForwardCommandLine(window, arguments);
+                g_mainForm->CompleteStartLater();
                 // A desktop ending its session (SIGTERM, SIGHUP) reaches the main window as the
                 // session's end.
                 lwplatform::WatchEndSessionSignals();
+                StartupMark("run");
                 Application->Run();
             }
             DestroyMainForms();
@@ -231,12 +246,19 @@ bool CreateMainForms()
     if (!g_mainForm)
         return false;
     SetMainSkinForm(g_mainForm);
+    StartupMark("main form made");
     g_console = new TConsole(nullptr);
     if (!TheCore)
         return true;
-    const bool made = Make(g_factories.brushDialog) &&
-                      (TheCore->objectManager = new TObjectManager(nullptr)) != nullptr &&
-                      Make(g_factories.fxBrowser) && Make(g_factories.picBrowser);
+    StartupMark("console");
+    bool made = Make(g_factories.brushDialog);
+    StartupMark("brush dialog");
+    made = made && (TheCore->objectManager = new TObjectManager(nullptr)) != nullptr;
+    StartupMark("object manager");
+    made = made && Make(g_factories.fxBrowser);
+    StartupMark("fx browser");
+    made = made && Make(g_factories.picBrowser);
+    StartupMark("pic browser");
     if (made)
         return true;
     DeleteToolWindows();

@@ -323,14 +323,21 @@ void TThumbBrowser::WndProc(TMessage& message)
 
 // ---- The effect browser -----------------------------------------------------------------------
 
-FXBrowser::FXBrowser(TComponent* owner, ThumbBrowserHost& host) : TThumbBrowser(owner), m_host(host)
+FXBrowser::FXBrowser(TComponent* owner, ThumbBrowserHost& host, bool fillNow) : TThumbBrowser(owner), m_host(host)
 {
     SetCaption(LoadGStr(49424));
     m_itemWidth = kItemWidth;
     m_itemHeight = kItemHeight;
     // One row of samples shows whole, captions included.
     SetStripClientSize(244, kItemHeight);
-    Fill();
+    if (fillNow)
+        Fill();
+}
+
+void FXBrowser::FillOnce()
+{
+    if (m_items.empty())
+        Fill();
 }
 
 FXBrowser::~FXBrowser()

@@ -199,11 +199,14 @@ public:
     static constexpr int kItemWidth = 134;
     static constexpr int kItemHeight = 146;
 
-    FXBrowser(TComponent* owner, ThumbBrowserHost& host);
+    // `fillNow` false leaves the samples to FillOnce (a start that shows its main window first).
+    FXBrowser(TComponent* owner, ThumbBrowserHost& host, bool fillNow = true);
     ~FXBrowser() override;
     AnsiString ClassName() const override { return "FXBrowser"; }
 
     void Fill();
+    // Loads the samples unless they were loaded.
+    void FillOnce();
     // The caption of sample index (empty outside 0 to 67).
     static GString CaptionOf(int index);
     // The sample file of an index under the program folder.

@@ -2,6 +2,17 @@
 
 namespace {
 EffectPanelMaker g_makers[256] = {};
+thread_local int g_noPanelsDepth = 0;
+}
+
+NoEffectPanels::NoEffectPanels()
+{
+    ++g_noPanelsDepth;
+}
+
+NoEffectPanels::~NoEffectPanels()
+{
+    --g_noPanelsDepth;
 }
 
 void SetEffectPanelMaker(EffectId id, EffectPanelMaker maker)
@@ -11,5 +22,5 @@ void SetEffectPanelMaker(EffectId id, EffectPanelMaker maker)
 
 EffectPanelMaker GetEffectPanelMaker(EffectId id)
 {
-    return g_makers[id];
+    return g_noPanelsDepth > 0 ? nullptr : g_makers[id];
 }

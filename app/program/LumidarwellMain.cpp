@@ -9,12 +9,14 @@
 
 #include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "app/StartupTrace.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinUser.h"
 #include "resources/ProgramResources.h"
 
 int main(int argc, char** argv)
 {
+    StartupMark("main");
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");
     // The X platform is the default: a server that answers must also let us in (a missing or wrong
@@ -27,8 +29,10 @@ int main(int argc, char** argv)
     // The screen back end places its windows in screen coordinates, which X11 gives.
     if (!platform || !*platform)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+    StartupMark("display");
     if (!lwres::RegisterProgramResources())
         return 1;
+    StartupMark("resources");
     std::string line = CommandLineFromArguments(argc, argv).c_str();
     return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
 }

@@ -5,12 +5,14 @@
 #include "document/EffectPanel.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
+#include "document/PixChannel.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "effects/gui/InternEffectPanel.h"
 #include "effects/gui/PreviewBoxDlg.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
+#include "kit/GcLabel.h"
 #include "kit/GcTrackBar.h"
 #include "kit/SkinSrv.h"
 #include "libs/GCL/GFunctor.h"
@@ -58,8 +60,14 @@ GcButton* MakeEffectDlgRowButton(TEffectParameterDlg* owner, const GString& capt
 TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& host)
     : GcContainer(owner, nullptr), m_host(host)
 {
+    // The bound effect's name heads the window.
+    m_name = new GcLabel(this);
+    m_name->SetCaption(" ");
+    m_name->SetPosition(GPoint(5, 4));
+    m_name->SetParent(this);
+
     m_blendMode = new GcComboBox(this);
-    m_blendMode->SetBounds(5, 5, 110, 20);
+    m_blendMode->SetBounds(5, 5 + NameRowHeight(), 110, 20);
     m_blendMode->SetDropDownCount(19);
     m_blendMode->SetItemHeight(13);
     m_blendMode->SetItemsText(LoadGStr(kBlendModeLines));
@@ -71,7 +79,7 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
     m_blendMode->UnparkHost();
 
     m_transparency = new GcTrackBar(this);
-    m_transparency->SetBounds(120, 5, 81, 20);
+    m_transparency->SetBounds(120, 5 + NameRowHeight(), 81, 20);
     m_transparency->SetGradientThumb(true);
     m_transparency->SetMin(0);
     m_transparency->SetMax(100);
@@ -161,6 +169,8 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
     Unbind(false);
     m_object = layer;
     if (!layer) {
+        // The next effect bound starts unchanged, even one made where this one stood.
+        m_startEffect = nullptr;
         SetEnabled(false);
         UpdateSize();
         DoLayout();
@@ -185,6 +195,10 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
     layer->SetFxPaintModeListener(new DlgLayerListener(this, &TEffectParameterDlg::OnFxPaintModeChanged));
     m_paintBrush->SetDown(layer->GetEffectPaintMode() != 0);
     SetCaption(effect->GetName());
+    m_name->SetCaption(effect->GetName());
+    // A new effect (not the same one bound again on a window switch) starts unchanged.
+    if (effect != m_startEffect)
+        RememberStart();
     if (effect->HasPanel())
         if (auto* panel = dynamic_cast<TWinControl*>(effect->GetPanel()))
             if (AddWinControl(panel)) {
@@ -207,9 +221,43 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
     Invalidate();
 }
 
+int TEffectParameterDlg::NameRowHeight() const
+{
+    return m_name ? m_name->GetHeight() + 4 : 0;
+}
+
+void TEffectParameterDlg::RememberStart()
+{
+    m_startEffect = GetEffect();
+    m_startParams = GParamSet();
+    m_previewAccepted = false;
+    if (!m_object || !m_startEffect)
+        return;
+    m_object->GetEffectParams(m_startParams);
+    m_startMixOp = m_object->GetFxMixOp();
+    m_startTransp = m_object->GetFxMixTransp();
+    m_startPaintMode = m_object->GetEffectPaintMode();
+}
+
+bool TEffectParameterDlg::IsUnchanged() const
+{
+    const LW::Effect* effect = GetEffect();
+    if (!effect || effect != m_startEffect || m_previewAccepted)
+        return false;
+    GParamSet now;
+    if (!m_object->GetEffectParams(now) || !now.IsEqual(m_startParams))
+        return false;
+    if (m_object->GetFxMixOp() != m_startMixOp || m_object->GetFxMixTransp() != m_startTransp ||
+        m_object->GetEffectPaintMode() != m_startPaintMode)
+        return false;
+    // Strokes of the paint brush in paint mode are changes too.
+    PixChannel* mask = m_object->GetEffectPaintMode() != 0 ? m_object->GetEffectMask() : nullptr;
+    return !mask || mask->GetBounds().IsEmpty();
+}
+
 void TEffectParameterDlg::UpdateSize()
 {
-    const int combo = m_blendMode->GetHeight();
+    const int combo = m_blendMode->GetHeight() + NameRowHeight();
     const int button = m_paintBrush->GetHeight();
     const int height = m_panel ? combo + m_panel->Height() + button + 50 : combo + button + 45;
     SetFixedSize(GSize(kWidth, height));
@@ -220,7 +268,7 @@ void TEffectParameterDlg::UpdateSize()
 
 void TEffectParameterDlg::DoLayout()
 {
-    const int combo = m_blendMode->GetHeight();
+    const int combo = m_blendMode->GetHeight() + NameRowHeight();
     const int width = GetWidth();
     if (m_panel)
         m_panel->SetBounds((width - m_panel->Width()) / 2, combo + 10, m_panel->Width(), m_panel->Height());
@@ -372,6 +420,9 @@ void TEffectParameterDlg::EndPreview(bool accept)
     LW::Effect* effect = GetEffect();
     if (accept && effect) {
         effect->CopyParamsFrom(*m_preview->GetCopy());
+        // Values the user confirmed in the preview are a choice to be asked about on Cancel, even
+        // where they equal the ones the effect started with.
+        m_previewAccepted = true;
         // The panel shows the accepted values at once.
         effect->UpdatePanel();
         m_host.RestartFxParamsTimer();
@@ -408,14 +459,31 @@ void TEffectParameterDlg::ResetParamsClicked(GcButton*)
 
 void TEffectParameterDlg::ApplyClicked(GcButton*)
 {
-    if (m_object)
-        m_host.FlushEffectParameters(m_object);
-    m_host.ApplyEffectSession();
+    Apply();
 }
 
 void TEffectParameterDlg::CancelClicked(GcButton*)
 {
-    if (m_object)
-        m_host.FlushEffectParameters(m_object);
-    m_host.CancelEffectSession();
+    Cancel();
+}
+
+void TEffectParameterDlg::Apply()
+{
+    if (!GetEffect() || m_preview)
+        return;
+    m_host.FlushEffectParameters(m_object);
+    m_host.ApplyEffectSession();
+}
+
+void TEffectParameterDlg::Cancel()
+{
+    if (!GetEffect() || m_preview)
+        return;
+    // Nothing changed since the effect was bound: nothing to ask about, the effect goes.
+    const bool unchanged = IsUnchanged();
+    m_host.FlushEffectParameters(m_object);
+    if (unchanged)
+        m_host.DiscardEffectSession();
+    else
+        m_host.CancelEffectSession();
 }

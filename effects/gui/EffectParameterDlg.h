@@ -8,10 +8,12 @@
 #pragma once
 
 #include "kit/GcContainer.h"
+#include "libs/GCL/GParamSet.h"
 
 class EffectWindowHost;
 class GcButton;
 class GcComboBox;
+class GcLabel;
 class GcTrackBar;
 class TPreviewBoxDlg;
 class TWinControl;
@@ -37,6 +39,14 @@ public:
     void OnEffectChanged(LW::Effect& effect);
     // PaintBrush, FastPreview, ResetParams, Apply and Cancel together.
     void EnableButtons(bool enabled);
+    // What the Apply and Cancel buttons do (and Enter and Escape in the main window). Cancel
+    // asks whether to apply the effect only when the user changed something since the effect
+    // was bound: its parameters, blend mode, transparency, paint mode or painted area, or took
+    // over the fast preview's values.
+    void Apply();
+    void Cancel();
+    // Whether the bound effect stands as it was bound (see Cancel); false with none bound.
+    bool IsUnchanged() const;
 
     // The fast-preview window on a copy of the bound effect: the buttons and the main window are
     // disabled while it is open. EndPreview with accept hands the copy's parameters to the bound
@@ -51,6 +61,8 @@ public:
 
     // The controls (for the main window's tests and the screenshots).
     GcComboBox* BlendModeBox() const { return m_blendMode; }
+    // The effect's name above the controls.
+    GcLabel* NameLabel() const { return m_name; }
     GcTrackBar* TransparencyBar() const { return m_transparency; }
     GcButton* PaintBrushButton() const { return m_paintBrush; }
     GcButton* FastPreviewButton() const { return m_fastPreview; }
@@ -68,6 +80,10 @@ private:
     void Unbind(bool layerGoing);
     void UpdateSize();
     bool HasEffectPanel() const;
+    // Remembers how the bound effect stands now, as the state IsUnchanged compares with.
+    void RememberStart();
+    // The height of the name row above the controls.
+    int NameRowHeight() const;
 
     void OnLayerDestroyed(LW::Layer* layer);
     void OnFxMixOpChanged(LW::Layer* layer);
@@ -88,6 +104,7 @@ private:
     bool m_suppress = false;
     // The layer's transparency before the first tracking move of a drag; -1 outside a drag.
     int m_dragFrom = -1;
+    GcLabel* m_name = nullptr;
     GcComboBox* m_blendMode = nullptr;
     GcTrackBar* m_transparency = nullptr;
     GcButton* m_paintBrush = nullptr;
@@ -95,4 +112,12 @@ private:
     GcButton* m_resetParams = nullptr;
     GcButton* m_apply = nullptr;
     GcButton* m_cancel = nullptr;
+    // How the bound effect stood when it was bound (see IsUnchanged).
+    const LW::Effect* m_startEffect = nullptr;
+    GParamSet m_startParams;
+    int m_startMixOp = 0;
+    int m_startTransp = 0;
+    int m_startPaintMode = 0;
+    // The fast preview's values were taken over since the effect was bound.
+    bool m_previewAccepted = false;
 };

@@ -21,6 +21,9 @@ public:
     // Ends the effect session keeping the result, or asking whether to drop it.
     virtual void ApplyEffectSession() = 0;
     virtual void CancelEffectSession() = 0;
+    // Ends the effect session dropping the result without asking (nothing was changed); a host
+    // without that end asks as CancelEffectSession does.
+    virtual void DiscardEffectSession() { CancelEffectSession(); }
     // Switches the effect's paint mode (with the brush tool) as one undo step.
     virtual void SetEffectPaintMode(bool paintMode) = 0;
     // Repaints a rectangle of the picture (picture coordinates) in its active picture window.

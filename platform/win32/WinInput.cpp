@@ -521,11 +521,26 @@ void InjectKey(int virtualKey, bool down)
         target = s.active;
         system = true;
     }
-    if (!target || !IsWindow(target))
+    // A release that reaches no window (the window closed while the key was held, as Alt+F4
+    // does, or it was disabled meanwhile) carries no message that would update the queue's key
+    // state: the key is taken as released there now, or it would look held from then on.
+    const auto dropRelease = [&] {
+        if (down)
+            return;
+        SetSync(vk, false);
+        if (vk == VK_SHIFT) { SetSync(VK_LSHIFT, false); SetSync(VK_RSHIFT, false); }
+        if (vk == VK_CONTROL) { SetSync(VK_LCONTROL, false); SetSync(VK_RCONTROL, false); }
+        if (vk == VK_MENU) { SetSync(VK_LMENU, false); SetSync(VK_RMENU, false); }
+    };
+    if (!target || !IsWindow(target)) {
+        dropRelease();
         return;
+    }
     const HWND top = GetAncestor(target, GA_ROOT);
-    if (top && !IsWindowEnabled(top))
+    if (top && !IsWindowEnabled(top)) {
+        dropRelease();
         return;
+    }
     LPARAM lp = 1;
     if (extended)
         lp |= static_cast<LPARAM>(1) << 24;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -346,55 +347,24 @@ std::string ClaimerOfRemote(int fd)
     return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Removes what processes that ended without cleaning up (killed, crashed) left in the tag folder:
-// a tag's lock file that no process holds, with the sockets of that tag in every scope's folder,
-// and a socket whose tag has no lock file and where nobody listens. A lock held is a live process,
-// whose files are never touched. The lock of a claim made on another machine (a folder shared
-// between machines, where locks need not reach across) is left alone. While the stale lock is
-// held here, a process that opened it meanwhile cannot take it, and finds afterwards that its name
-// leads elsewhere (LockTag), so a fresh claim of the tag is never disturbed.
-void RemoveStaleClaimsOfRemote(const std::string& tags)
+// Sockets left in the scope folders: any whose tag has no lock file and where nobody listens
+// (those of the stale claims just removed among them; a tag claimed again meanwhile has its lock
+// and keeps its socket). Scope folders that stayed empty for an hour (a test's scope whose
+// processes are gone) go too, so the folder does not grow with every scope ever used; the
+// user's own scope stays.
+void SweepScopesOfRemote(const std::string& tags, const std::vector<std::string>& scopes)
 {
-    DIR* dir = opendir(tags.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> locks;
-    std::vector<std::string> scopes;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        struct stat st{};
-        if (name == "." || name == ".." || fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            scopes.push_back(tags + "/" + name);
-        else if (S_ISREG(st.st_mode) && IsTagFileOfRemote(name, ".lock"))
-            locks.push_back(name.substr(0, name.size() - 5));
-    }
-    closedir(dir);
-    const std::string ours = lwplatform::HostTag() + " ";
-    for (const std::string& tag : locks) {
-        const std::string lockPath = tags + "/" + tag + ".lock";
-        const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat held{}, named{};
-        const std::string claimer = ClaimerOfRemote(fd);
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(lockPath.c_str(), &named) == 0 &&
-            held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
-            (claimer.empty() || claimer.compare(0, ours.size(), ours) == 0)) {
-            for (const std::string& scope : scopes)
-                unlink(SocketPath(scope, static_cast<WORD>(std::stoul(tag))).c_str());
-            unlink(lockPath.c_str());
-        }
-        close(fd);
-    }
-    // Sockets whose claim is gone: nobody listens there any more.
+    const time_t hourAgo = time(nullptr) - 3600;
     for (const std::string& scope : scopes) {
         DIR* sockets = opendir(scope.c_str());
         if (!sockets)
             continue;
+        bool empty = true;
         while (const dirent* entry = readdir(sockets)) {
             const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            empty = false;
             if (!IsTagFileOfRemote(name, ".sock"))
                 continue;
             struct stat st{};
@@ -414,6 +384,69 @@ void RemoveStaleClaimsOfRemote(const std::string& tags)
             close(probe);
         }
         closedir(sockets);
+        struct stat st{};
+        if (empty && scope.compare(scope.size() - 5, 5, "/user") != 0 && stat(scope.c_str(), &st) == 0 &&
+            st.st_mtime < hourAgo)
+            rmdir(scope.c_str());
+    }
+}
+
+// Removes what processes that ended without cleaning up (killed, crashed) left in the tag folder:
+// a tag's lock file that no process holds, and a socket whose tag has no lock file and where nobody
+// listens (those of the stale tags among them). A lock held is a live process,
+// whose files are never touched. The lock of a claim made on another machine (a folder shared
+// between machines, where locks need not reach across) is left alone. While the stale lock is
+// held here, a process that opened it meanwhile cannot take it, and finds afterwards that its name
+// leads elsewhere (LockTag), so a fresh claim of the tag is never disturbed.
+// The locks are cleaned at once; the scope folders (there may be thousands, one for each test
+// scope used) are swept by a thread of their own, off the start's path: a socket found there
+// never stands in the way of a claim, as Listen replaces it.
+void RemoveStaleClaimsOfRemote(const std::string& tags)
+{
+    DIR* dir = opendir(tags.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> locks;
+    std::vector<std::string> scopes;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        // The folder's entries are lock files and scope folders; the type, where the file system
+        // gives it, saves a stat of each of them.
+        bool isDir = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st{};
+            if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            isDir = S_ISDIR(st.st_mode);
+            isFile = S_ISREG(st.st_mode);
+        }
+        if (isDir)
+            scopes.push_back(tags + "/" + name);
+        else if (isFile && IsTagFileOfRemote(name, ".lock"))
+            locks.push_back(name.substr(0, name.size() - 5));
+    }
+    closedir(dir);
+    const std::string ours = lwplatform::HostTag() + " ";
+    for (const std::string& tag : locks) {
+        const std::string lockPath = tags + "/" + tag + ".lock";
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat held{}, named{};
+        const std::string claimer = ClaimerOfRemote(fd);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(lockPath.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
+            (claimer.empty() || claimer.compare(0, ours.size(), ours) == 0)) {
+            unlink(lockPath.c_str());
+        }
+        close(fd);
+    }
+    try {
+        std::thread(SweepScopesOfRemote, tags, std::move(scopes)).detach();
+    } catch (const std::system_error&) {
     }
 }
 

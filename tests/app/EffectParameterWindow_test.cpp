@@ -16,6 +16,7 @@
 #include "effects/gui/PreviewBoxDlg.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
+#include "kit/GcLabel.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
 #include "platform/vcl/ComCtrls.h"
@@ -148,7 +149,11 @@ TEST_F(EffectParameterWindowTest, NegativeFromTheMenuIsAppliedAsOneStepThatUndoe
     EXPECT_TRUE(dlg.ApplyButton()->IsVisible());
     EXPECT_TRUE(dlg.CancelButton()->IsVisible());
     EXPECT_EQ(dlg.GetWidth(), 212);
-    const int combo = dlg.BlendModeBox()->GetHeight();
+    // The effect's name heads the window, above the blend mode row.
+    ASSERT_NE(dlg.NameLabel(), nullptr);
+    EXPECT_EQ(dlg.NameLabel()->GetLabelText(), dlg.GetEffect()->GetName());
+    EXPECT_LT(dlg.NameLabel()->GetTop() + dlg.NameLabel()->GetHeight(), dlg.BlendModeBox()->GetTop());
+    const int combo = dlg.BlendModeBox()->GetHeight() + dlg.NameLabel()->GetHeight() + 4;
     EXPECT_EQ(dlg.GetHeight(), combo + dlg.PaintBrushButton()->GetHeight() + 45);
     EXPECT_EQ(dlg.PaintBrushButton()->GetTop(), combo + 10);
     EXPECT_EQ(dlg.ApplyButton()->GetLeft(), (212 - 89 - 89 - 5) / 2);
@@ -181,6 +186,9 @@ TEST_F(EffectParameterWindowTest, CancelAnsweredNoRestoresTheLayerAndRecordsNoth
     negative->Click();
     PumpMessages();
     ASSERT_NE(EffectSession(picture), nullptr);
+    // A changed effect is asked about (an unchanged one is not: see the next test).
+    f.EffectParamsDlg->TransparencyBar()->SetPosition(40, true);
+    EXPECT_FALSE(f.EffectParamsDlg->IsUnchanged());
 
     int asked = 0;
     const auto previous = lwplatform::test::SetModalIdleHook([&asked] {
@@ -331,7 +339,7 @@ TEST_F(EffectParameterWindowTest, BrightnessSliderMovesBecomeOneStepAfterThePaus
     EXPECT_TRUE(panel->Visible());
     EXPECT_TRUE(dlg.FastPreviewButton()->IsVisible());
     EXPECT_TRUE(dlg.ResetParamsButton()->IsVisible());
-    EXPECT_EQ(dlg.GetHeight(), dlg.BlendModeBox()->GetHeight() + panel->Height() + 75);
+    EXPECT_EQ(dlg.GetHeight(), dlg.BlendModeBox()->GetHeight() + dlg.NameLabel()->GetHeight() + 4 + panel->Height() + 75);
     const auto wait = [](std::uint32_t ms) {
         lwplatform::test::AdvanceClock(ms);
         PumpMessages();

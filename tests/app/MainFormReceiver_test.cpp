@@ -151,10 +151,15 @@ protected:
     }
     std::string Missing(const std::string& name) const { return lwplatform::FromHostPath(HostFile(name)); }
 
+    // The answer comes at once; an accepted command is carried out once the queue is served, which
+    // the helper does. A refused one is left as it is: the refusal's box waits in the queue.
     static LRESULT SendRaw(TMainForm& f, ULONG_PTR number, const void* bytes, std::size_t size)
     {
         COPYDATASTRUCT data{number, static_cast<DWORD>(size), const_cast<void*>(bytes)};
-        return SendMessageA(f.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        const LRESULT answer = SendMessageA(f.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        if (answer != 0)
+            PumpMessages();
+        return answer;
     }
     static LRESULT Send(TMainForm& f, const P::Command& command)
     {
@@ -338,6 +343,26 @@ TEST_F(MainFormReceiverTest, TheAssistantStartsWhetherOrNotTheFileOpened)
     EXPECT_EQ(Send(f, missing), 1);
     EXPECT_EQ(log.pages, std::vector<int>{7});
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(MainFormReceiverTest, TheSenderHasItsAnswerBeforeAnOpenThatFailsShowsItsBox)
+{
+    // A box shown while the command is carried out must not hold the sender (a second start)
+    // until the user answers it: the answer comes first, the open and its box after.
+    TMainForm& f = BuildShown();
+    const std::vector<std::string> paths = {Missing("gone.bmp"), File("damaged.bmp", std::string("BM\x10\x00"))};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        m_messages.clear();
+        const auto payload = P::EncodeCommand(Make(P::kOpen, path));
+        ASSERT_TRUE(payload.has_value());
+        COPYDATASTRUCT data{P::kOpen, static_cast<DWORD>(payload->size()), const_cast<std::uint8_t*>(payload->data())};
+        EXPECT_EQ(SendMessageA(f.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 1);
+        EXPECT_TRUE(m_messages.empty()) << "the box came before the sender's answer";
+        PumpMessages();
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+    }
 }
 
 TEST_F(MainFormReceiverTest, PrintRunsTheLayoutWithTheOneFileScrolled)
@@ -651,6 +676,7 @@ TEST_F(MainFormReceiverTest, ACommandFromAnotherThreadIsCarriedOutOnTheWindowsTh
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     sender.join();
+    PumpMessages();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
 }

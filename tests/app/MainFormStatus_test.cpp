@@ -97,6 +97,29 @@ TEST_F(MainFormStatusTest, APressedKeypadKeyZoomsOneStepNotTwo)
     EXPECT_EQ(Counted("ViewZoom"), 2);
 }
 
+TEST_F(MainFormStatusTest, TheWheelTurnsTheActivePictureWhereverTheKeyboardIs)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = OpenPicture(f);
+    f.SetWindowState(0);
+    PumpMessages();
+    // The keyboard on the main window (after a menu command) or on the picture: one wheel step
+    // zooms the picture one step either way, never two.
+    struct Case {
+        const char* name;
+        HWND focus;
+    } cases[] = {{"main window", f.Handle()}, {"picture", frame->Handle()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SetZoom(1.0, false);
+        SetFocus(c.focus);
+        PumpMessages();
+        SendMessageA(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10));
+        PumpMessages();
+        EXPECT_NEAR(frame->GetZoom(), 1.3, 0.05);
+    }
+}
+
 TEST_F(MainFormStatusTest, WithoutAPictureWindowNeitherZoomNorKeysDoAnything)
 {
     TMainForm& f = BuildShown();

@@ -173,6 +173,8 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
 
     // The folder tree shows C: selected (grey while the tree has no focus) with its folders below,
     // "pics" first: a click on its name lists it.
+    // The window may still be painting (the start's remaining work runs beside it): the tree is
+    // waited for.
     const QRgb white = BrowserE2ESysColour(COLOR_WINDOW);
     QRect tree;
     QRect selected;

@@ -442,7 +442,7 @@ TEST_F(NewUserEndToEnd, TheObjectManagerShowsNoGreyBlockBesideAPictureNorAfterAP
     const ScreenWait opened = m_program->WaitForScreen(
         "the object manager showing the PSD's layers without grey",
         [&](const QImage& now) { return now.copy(area) != shown.copy(area) && CountNewUserColour(now, area, grey) == 0; },
-        10s, greyPixels);
+        20s, greyPixels);
     EXPECT_TRUE(opened) << opened.report;
 }
 

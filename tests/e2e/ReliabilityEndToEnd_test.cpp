@@ -369,8 +369,11 @@ TEST_F(ReliabilityEndToEnd, KilledStartsLeaveNoLockOrSocketBehind)
         ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
     }
     const std::vector<std::string> locks = ChannelFilesOfReliability(m_program->ScratchPath(), ".lock");
-    const std::vector<std::string> sockets = ChannelFilesOfReliability(m_program->ScratchPath(), ".sock");
     EXPECT_EQ(locks.size(), 1u) << locks.size() << " lock files";
+    // The sockets are swept beside the start, off its path.
+    std::vector<std::string> sockets;
+    PollUntil([&] { return (sockets = ChannelFilesOfReliability(m_program->ScratchPath(), ".sock")).size() <= 1u; },
+              10s);
     EXPECT_EQ(sockets.size(), 1u) << sockets.size() << " sockets";
 }
 

@@ -23,6 +23,7 @@
 #include "platform/win32/WinInput.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
+#include "kit/GcLabel.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
@@ -147,7 +148,8 @@ TEST_F(EffectParameterDlgTest, BindingLaysOutThePanelAndTheButtonRowsForEachKind
     LW::Layer* withPanel = AddLayer(new PanelFakeEffect(true));
     LW::Layer* noPanel = AddLayer(new PanelFakeEffect(false));
     LW::Layer* noEffect = AddLayer(nullptr);
-    const int combo = dlg->BlendModeBox()->GetHeight();
+    // The controls start under the row that names the bound effect.
+    const int combo = dlg->BlendModeBox()->GetHeight() + dlg->NameLabel()->GetHeight() + 4;
     const int button = dlg->ApplyButton()->GetHeight();
     ASSERT_EQ(button, 25);
     struct Case {
@@ -183,6 +185,7 @@ TEST_F(EffectParameterDlgTest, BindingLaysOutThePanelAndTheButtonRowsForEachKind
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ(dlg->EmbeddedPanel(), panel);
             EXPECT_EQ(dlg->GetCaption(), GString("Fake"));
+            EXPECT_EQ(dlg->NameLabel()->GetLabelText(), GString("Fake"));
             EXPECT_TRUE(panel->Visible());
             EXPECT_EQ(panel->Left(), (212 - 180) / 2);
             EXPECT_EQ(panel->Top(), combo + 10);

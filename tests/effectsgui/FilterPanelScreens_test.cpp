@@ -15,6 +15,7 @@
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/FilterPanels.h"
+#include "kit/GcLabel.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
@@ -91,7 +92,7 @@ TEST_F(FilterPanelScreensTest, EveryFilterPanelInTheParameterWindow)
         auto* panel = dynamic_cast<TablePanel*>(effect->GetPanel());
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(dlg->EmbeddedPanel(), static_cast<TWinControl*>(panel));
-        EXPECT_EQ(dlg->GetHeight(), dlg->BlendModeBox()->GetHeight() + panel->Height() + 75);
+        EXPECT_EQ(dlg->GetHeight(), dlg->BlendModeBox()->GetHeight() + dlg->NameLabel()->GetHeight() + 4 + panel->Height() + 75);
 
         lwplatform::PaintPendingWindows();
         const QImage screen = lwplatform::PresentedTopLevelImage(Form()->Handle());

@@ -413,6 +413,46 @@ TEST_F(InputTest, DisabledWindowsTakeNoInput)
     EXPECT_TRUE(InputOf().empty());
 }
 
+TEST_F(InputTest, AKeyReleasedWhereNoWindowTakesItIsNotLeftHeld)
+{
+    // Alt+F4 closes the window while Alt is held; the release that follows reaches no window.
+    // Likewise a window disabled while a key is held (a box opened by a shortcut).
+    struct Case {
+        const char* name;
+        int key;
+        bool destroy;
+    } cases[] = {
+        {"Alt, window closed", VK_MENU, true},
+        {"Ctrl, window closed", VK_CONTROL, true},
+        {"Alt, window disabled", VK_MENU, false},
+        {"Shift, window disabled", VK_SHIFT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+        Pump();
+        SetFocus(w);
+        lwplatform::InjectKey(c.key, true);
+        Pump();
+        ASSERT_TRUE(GetKeyState(c.key) & 0x8000);
+        if (c.destroy)
+            DestroyWindow(w);
+        else
+            EnableWindow(w, FALSE);
+        lwplatform::InjectKey(c.key, false);
+        Pump();
+        EXPECT_FALSE(GetAsyncKeyState(c.key) & 0x8000);
+        EXPECT_FALSE(GetKeyState(c.key) & 0x8000) << "the key looks held after its release";
+        BYTE keys[256] = {};
+        ASSERT_TRUE(GetKeyboardState(keys));
+        EXPECT_FALSE(keys[VK_LMENU] & 0x80);
+        EXPECT_FALSE(keys[VK_LCONTROL] & 0x80);
+        EXPECT_FALSE(keys[VK_LSHIFT] & 0x80);
+        if (!c.destroy)
+            DestroyWindow(w);
+    }
+}
+
 TEST_F(InputTest, HoverComesOnceAfterTheCursorRestsLongEnough)
 {
     HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

@@ -1,0 +1,336 @@
+// Start-up as a user meets it: the built program (build/app/lumidarwell) started on a virtual X
+// server of the benchmark's own, timed from the start to its main window on the screen (a window
+// covering most of the screen) and to a 3000 x 2000 JPEG given on the command line drawn in it;
+// beside it ImageMagick's `display` showing the same picture. Each start has a fresh profile
+// (settings, user folder) of its own. The program ends after each start (SIGTERM).
+#include "bench/BenchSupport.h"
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using StartupClock = std::chrono::steady_clock;
+
+// A virtual X server of the benchmark's own, 1280 x 1024, on a free display number.
+struct StartupXServer {
+    pid_t pid = -1;
+    std::string display;
+    StartupXServer()
+    {
+        for (int number = 340 + static_cast<int>(getpid() % 200); number < 990 && pid < 0; ++number) {
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
+                continue;
+            std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0",
+                                             "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            pid_t started = -1;
+            const bool ok = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+            if (!ok)
+                continue;
+            for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (access(socket.c_str(), F_OK) != 0) {
+                kill(started, SIGTERM);
+                waitpid(started, nullptr, 0);
+                continue;
+            }
+            pid = started;
+            display = ":" + std::to_string(number);
+        }
+    }
+    ~StartupXServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+StartupXServer& StartupServer()
+{
+    static StartupXServer server;
+    return server;
+}
+
+// The benchmark's folder: the picture and one profile folder per start.
+const std::string& StartupFolder()
+{
+    static const std::string folder = [] {
+        const std::string path =
+            std::filesystem::temp_directory_path().string() + "/bench-startup-" + std::to_string(getpid());
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// A 3000 x 2000 JPEG of one pure colour (magenta), found on the screen by that colour.
+const std::string& StartupPicture()
+{
+    static const std::string path = [] {
+        const std::string file = StartupFolder() + "/picture.jpg";
+        bench::RunTool({"/usr/bin/convert", "-size", "3000x2000", "xc:#FF00FF", "-quality", "95", file});
+        return file;
+    }();
+    return path;
+}
+
+// What the screen shows, read through a connection of the benchmark's own.
+class StartupScreen {
+public:
+    explicit StartupScreen(const std::string& display) : m_connection(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    }
+    ~StartupScreen() { xcb_disconnect(m_connection); }
+    StartupScreen(const StartupScreen&) = delete;
+    StartupScreen& operator=(const StartupScreen&) = delete;
+    bool Connected() const { return m_screen != nullptr; }
+
+    // Whether a viewable top-level window covers at least 80 % of the screen's width and height.
+    bool LargeWindowShown()
+    {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr);
+        if (!tree)
+            return false;
+        bool found = false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        for (int i = 0; i < count && !found; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                geometry->width * 5 >= m_screen->width_in_pixels * 4 &&
+                geometry->height * 5 >= m_screen->height_in_pixels * 4)
+                found = true;
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // Whether the screen's middle (a 9 x 9 block) shows the picture's magenta.
+    bool PictureShown()
+    {
+        const int x = m_screen->width_in_pixels / 2 - 4;
+        const int y = m_screen->height_in_pixels / 2 - 4;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(y), 9, 9, ~0u),
+            nullptr);
+        if (!image)
+            return false;
+        const std::uint8_t* bytes = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        bool magenta = length >= 9 * 9 * 4;
+        for (int i = 0; magenta && i + 3 < length; i += 4)
+            magenta = bytes[i] >= 235 && bytes[i + 1] <= 20 && bytes[i + 2] >= 235; // B, G, R
+        std::free(image);
+        return magenta;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+// Starts a program on the benchmark's display with a fresh profile; its process.
+pid_t StartOnDisplay(const std::vector<std::string>& args, int round)
+{
+    const std::string profile = StartupFolder() + "/profile-" + std::to_string(round);
+    std::filesystem::remove_all(profile);
+    std::filesystem::create_directories(profile + "/run");
+    std::filesystem::permissions(profile + "/run", std::filesystem::perms::owner_all);
+    std::vector<std::string> env = {"DISPLAY=" + StartupServer().display,
+                                    "QT_QPA_PLATFORM=xcb",
+                                    "HOME=" + profile,
+                                    "XDG_CONFIG_HOME=" + profile + "/.config",
+                                    "XDG_DATA_HOME=" + profile + "/.local/share",
+                                    "XDG_CACHE_HOME=" + profile + "/.cache",
+                                    "XDG_RUNTIME_DIR=" + profile + "/run",
+                                    "LW_PROFILE_DIR=" + profile + "/lw",
+                                    "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> copy(args);
+    std::vector<char*> argv;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, StartupFolder().c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void EndStarted(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    const auto deadline = StartupClock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (StartupClock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Polls `shown` every 2 ms for at most 30 s; the seconds from `start` to its first true.
+template <class Shown>
+std::optional<double> SecondsUntil(StartupClock::time_point start, Shown shown)
+{
+    while (StartupClock::now() - start < std::chrono::seconds(30)) {
+        if (shown())
+            return std::chrono::duration<double>(StartupClock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+std::string ProgramPath()
+{
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    return (exe.parent_path().parent_path() / "app" / "lumidarwell").string();
+}
+
+bool StartupReady(benchmark::State& state)
+{
+    if (!bench::HaveTool("/usr/bin/Xvfb") || StartupServer().pid < 0) {
+        state.SkipWithError("no virtual X server");
+        return false;
+    }
+    if (access(ProgramPath().c_str(), X_OK) != 0) {
+        state.SkipWithError("build/app/lumidarwell not built");
+        return false;
+    }
+    return true;
+}
+
+// The program with no picture: start to main window.
+void BM_StartToMainWindow(benchmark::State& state)
+{
+    if (!StartupReady(state))
+        return;
+    StartupScreen screen(StartupServer().display);
+    std::vector<double> seconds;
+    int round = 0;
+    for (auto _ : state) {
+        const auto start = StartupClock::now();
+        const pid_t pid = StartOnDisplay({ProgramPath()}, round++);
+        const std::optional<double> shown = SecondsUntil(start, [&] { return screen.LargeWindowShown(); });
+        state.PauseTiming();
+        EndStarted(pid);
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("the main window did not show");
+            return;
+        }
+        seconds.push_back(*shown);
+    }
+    state.counters["median_ms"] = bench::Median(seconds) * 1000;
+}
+BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The program with the picture: start to the main window, and to the picture drawn in it.
+void BM_StartToPicture(benchmark::State& state)
+{
+    if (!StartupReady(state))
+        return;
+    StartupScreen screen(StartupServer().display);
+    const std::string picture = StartupPicture();
+    std::vector<double> windows;
+    std::vector<double> pictures;
+    int round = 100;
+    for (auto _ : state) {
+        const auto start = StartupClock::now();
+        const pid_t pid = StartOnDisplay({ProgramPath(), picture}, round++);
+        const std::optional<double> window = SecondsUntil(start, [&] { return screen.LargeWindowShown(); });
+        const std::optional<double> shown = SecondsUntil(start, [&] { return screen.PictureShown(); });
+        state.PauseTiming();
+        EndStarted(pid);
+        state.ResumeTiming();
+        if (!window || !shown) {
+            state.SkipWithError("the picture did not show");
+            return;
+        }
+        windows.push_back(*window);
+        pictures.push_back(*shown);
+    }
+    state.counters["window_ms"] = bench::Median(windows) * 1000;
+    state.counters["picture_ms"] = bench::Median(pictures) * 1000;
+}
+BENCHMARK(BM_StartToPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The peer: ImageMagick's `display` showing the same picture, start to the picture drawn.
+void BM_PeerDisplayStartToPicture(benchmark::State& state)
+{
+    if (!bench::HaveTool("/usr/bin/display") || StartupServer().pid < 0) {
+        state.SkipWithError("no /usr/bin/display or no virtual X server");
+        return;
+    }
+    StartupScreen screen(StartupServer().display);
+    const std::string picture = StartupPicture();
+    std::vector<double> pictures;
+    int round = 200;
+    for (auto _ : state) {
+        const auto start = StartupClock::now();
+        // Resized to the screen as the program's window fits it, so the middle of the screen
+        // shows the picture.
+        const pid_t pid = StartOnDisplay({"/usr/bin/display", "-resize", "1200x1000", "-geometry", "+0+0", picture},
+                                         round++);
+        const std::optional<double> shown = SecondsUntil(start, [&] { return screen.PictureShown(); });
+        state.PauseTiming();
+        EndStarted(pid);
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("display did not show the picture");
+            return;
+        }
+        pictures.push_back(*shown);
+    }
+    state.counters["picture_ms"] = bench::Median(pictures) * 1000;
+}
+BENCHMARK(BM_PeerDisplayStartToPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
