@@ -710,12 +710,22 @@ std::string StartFolder(const FileDialog& s, std::string* presetName)
             preset = LeafOf(path);
         }
     }
+    bool shippedFolder = false;
     if (o.lpstrInitialDir && *o.lpstrInitialDir) {
         const std::string initial = lwplatform::NormalizeWindowsPath(o.lpstrInitialDir);
-        if (!initial.empty() && IsFolder(initial))
+        if (!initial.empty() && IsFolder(initial)) {
             folder = initial;
+            // A folder below the program's own (the program's read-only defaults, such as the
+            // scripts an older version kept there) is where an open dialog starts when its
+            // caller names it: nothing is written there. A save, the program folder itself and
+            // every fallback keep away from it.
+            shippedFolder = s.kind == FileDialogKind::Open && lwplatform::IsInProgramFolder(initial) &&
+                            lwplatform::IsInProgramFolder(ParentFolder(initial));
+        }
     }
     *presetName = preset;
+    if (shippedFolder)
+        return folder;
     return lwplatform::FileDialogStartFolder(folder.empty() ? lwplatform::CurrentDirectory() : folder);
 }
 

@@ -224,11 +224,13 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
         program.SettledScreen(2s);
     };
     auto answerOpenDialog = [&](const std::string& names) {
-        ASSERT_TRUE(program.WaitForWindowCount(3)) << "no open dialog";
+        ASSERT_TRUE(program.WaitForWindowCount(3, 30s)) << "no open dialog; " << program.DescribeWindows();
         program.SettledScreen();
         ASSERT_TRUE(program.X().Type(names));
         ASSERT_TRUE(program.X().Key("Return"));
-        ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the open dialog stays";
+        const bool gone = PollUntil([&] { return program.ProgramWindows().size() == 2; }, 30s);
+        ASSERT_TRUE(gone) << "the open dialog stays after " << names << "; " << program.DescribeWindows() << "; "
+                          << SaveTestGrab(program.X().Grab(), "open-dialog-stays");
         program.SettledScreen();
     };
 

@@ -211,9 +211,16 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     program.SettledScreen();
     program.X().Click(albumsTab.x(), albumsTab.y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums", &seen)) << seen;
-    screen = program.SettledScreen();
+    program.SettledScreen();
+    const ScreenWait treeShown = program.WaitForScreen(
+        "an album below its folder in the album tree",
+        [&](const QImage& s) { return BrowserE2ETextRows(s, albumTree.adjusted(2, 2, -2, -2)).size() >= 2; }, 20s,
+        [&](const QImage& s) {
+            return std::to_string(BrowserE2ETextRows(s, albumTree.adjusted(2, 2, -2, -2)).size()) + " rows in the tree";
+        });
+    screen = treeShown.screen;
     const std::vector<QRect> rows = BrowserE2ETextRows(screen, albumTree.adjusted(2, 2, -2, -2));
-    ASSERT_GE(rows.size(), 2u) << "the album tree shows no album below its folder";
+    ASSERT_GE(rows.size(), 2u) << "the album tree shows no album below its folder; " << treeShown.report;
     program.X().Click(rows[1].left() + 20, rows[1].center().y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Trip2.vml", &seen))
         << "the album chosen again is not shown as an album; " << seen;

@@ -171,14 +171,18 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
     BrowserCmdE2ECount(screen, list, colours[2], &blue);
     ASSERT_TRUE(blue.isValid());
     program.X().Click(blue.center().x(), blue.center().y());
-    screen = program.SettledScreen(2s);
+    program.SettledScreen(2s);
     SkinSrv& skins = ProgramSkins();
     GButtonPhases* renamePhases = skins.GetBrowserSkin() ? skins.GetBrowserSkin()->GetButtonPhases("Rename") : nullptr;
     ASSERT_NE(renamePhases, nullptr);
     const QImage renamePicture = BrowserCmdE2EPhase(renamePhases->GetPhase(0));
+    const ScreenWait renameShown = program.WaitForScreen("the Rename button in the browser's tool bar", [&](const QImage& s) {
+        return FindButtonPicture(s, renamePicture, QRect(60, 70, 900, 90)).has_value();
+    });
+    screen = renameShown.screen;
     const std::optional<QPoint> rename =
         FindButtonPicture(screen, renamePicture, QRect(60, 70, 900, 90));
-    ASSERT_TRUE(rename) << "the Rename button is not in the browser's tool bar";
+    ASSERT_TRUE(rename) << "the Rename button is not in the browser's tool bar; " << renameShown.report;
     program.X().Click(rename->x() + renamePicture.width() / 2, rename->y() + renamePicture.height() / 2);
     program.SettledScreen(2s);
     ASSERT_TRUE(program.X().Type("renamed.png"));
@@ -186,12 +190,17 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
     ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(pics + "/renamed.png"); }, 20s))
         << "the picture was not renamed; " << program.Log();
     EXPECT_FALSE(std::filesystem::exists(pics + "/p2.png"));
-    screen = program.SettledScreen(3s);
+    program.SettledScreen(3s);
 
     // A double click on the green picture opens it at full size in a picture window.
     QRect green;
-    BrowserCmdE2ECount(screen, list, colours[1], &green);
-    ASSERT_TRUE(green.isValid());
+    const ScreenWait greenShown = program.WaitForScreen("the green picture in the list", [&](const QImage& s) {
+        green = QRect();
+        BrowserCmdE2ECount(s, list, colours[1], &green);
+        return green.isValid();
+    });
+    screen = greenShown.screen;
+    ASSERT_TRUE(green.isValid()) << greenShown.report;
     program.X().DoubleClick(green.center().x(), green.center().y());
     ASSERT_TRUE(PollUntil(
         [&] {

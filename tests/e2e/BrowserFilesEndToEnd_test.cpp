@@ -123,9 +123,13 @@ TEST(BrowserFilesEndToEnd, RenameMoveDeleteAndCloseAsAUserDoes)
     // Return there moves the picture into it.
     const QRect green = box(kFilesE2EGreen);
     program.X().Click(green.center().x(), green.center().y());
-    screen = program.SettledScreen(2s);
+    program.SettledScreen(2s);
+    const ScreenWait moveShown = program.WaitForScreen("the Move button in the browser's tool bar", [&](const QImage& s) {
+        return FilesE2EButton(s, frame, "Move").has_value();
+    });
+    screen = moveShown.screen;
     const std::optional<QPoint> move = FilesE2EButton(screen, frame, "Move");
-    ASSERT_TRUE(move) << "no Move button in the browser's tool bar";
+    ASSERT_TRUE(move) << "no Move button in the browser's tool bar; " << moveShown.report;
     program.X().Click(move->x(), move->y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Map zoeken", &seen)) << "no folder chooser; " << seen;
     program.SettledScreen(2s);
@@ -134,9 +138,13 @@ TEST(BrowserFilesEndToEnd, RenameMoveDeleteAndCloseAsAUserDoes)
         << "the chooser did not start in the folder chosen last";
     // Back in the pictures' folder the moved picture is listed no more.
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics\\dest", &seen)) << seen;
-    screen = program.SettledScreen();
+    program.SettledScreen();
+    const ScreenWait upShown = program.WaitForScreen("the parent folder button", [&](const QImage& s) {
+        return FilesE2EButton(s, frame, "ParentFolder").has_value();
+    });
+    screen = upShown.screen;
     const std::optional<QPoint> up = FilesE2EButton(screen, frame, "ParentFolder");
-    ASSERT_TRUE(up) << "no parent folder button";
+    ASSERT_TRUE(up) << "no parent folder button; " << upShown.report;
     program.X().Click(up->x(), up->y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics", &seen)) << seen;
     EXPECT_TRUE(PollUntil(

@@ -93,10 +93,14 @@ TEST(BrowserStripsEndToEnd, TheEffectSamplesScrollByTheWheelAndTheScrollBarsArro
     ASSERT_NE(skin, nullptr);
     const QImage arrow = StripsE2EPhase(skin->GetArrowDown() ? skin->GetArrowDown()->GetPhase(0) : nullptr);
     ASSERT_FALSE(arrow.isNull());
-    screen = program.SettledScreen();
-    const std::optional<QPoint> down =
-        FindButtonPicture(screen, arrow, QRect(row->x(), row->y() - 30, screen.width() - row->x(), 200));
-    ASSERT_TRUE(down) << "no down arrow beside the samples";
+    const QRect arrowArea(row->x(), row->y() - 30, screen.width() - row->x(), 200);
+    program.SettledScreen();
+    const ScreenWait arrowShown = program.WaitForScreen("the down arrow beside the samples", [&](const QImage& s) {
+        return FindButtonPicture(s, arrow, arrowArea).has_value();
+    });
+    screen = arrowShown.screen;
+    const std::optional<QPoint> down = FindButtonPicture(screen, arrow, arrowArea);
+    ASSERT_TRUE(down) << "no down arrow beside the samples; " << arrowShown.report;
     const QImage beforeArrow = screen.copy(samples);
     program.X().Click(down->x() + arrow.width() / 2, down->y() + arrow.height() / 2);
     EXPECT_TRUE(PollUntil([&] { return program.SettledScreen(3s).copy(samples) != beforeArrow; }, 10s))

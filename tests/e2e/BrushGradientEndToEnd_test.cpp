@@ -96,11 +96,13 @@ protected:
 TEST_F(BrushGradientEndToEnd, TheWindowMenuShowsTheBrushWindowBesideThePictures)
 {
     const QImage before = m_program->SettledScreen();
-    ChooseMenuEntry(*m_program, m_table, "WindowsMI", "BrushTwMI");
-    const QImage after = m_program->SettledScreen();
-    // Something changed right of the picture, where the tool windows stand.
+    // Something changes right of the picture, where the tool windows stand.
     const QRect right(m_area.right() + 1, 60, before.width() - m_area.right() - 1, before.height() - 120);
-    EXPECT_NE(before.copy(right), after.copy(right)) << "no brush window came up";
+    ChooseMenuEntry(*m_program, m_table, "WindowsMI", "BrushTwMI");
+    const ScreenWait after =
+        m_program->WaitForScreenChange("the brush window right of the picture", before.copy(right), 10s, right);
+    EXPECT_TRUE(after) << after.report;
+    EXPECT_NE(before.copy(right), after.screen) << "no brush window came up";
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
 

@@ -337,7 +337,10 @@ TEST_F(BrushToolsEndToEnd, ABrushSavedAsATemplateIsListedAfterTheProgramStartsAg
     window = ShowBrushWindow();
     ASSERT_TRUE(window) << "no brush window after the restart";
     Click(*window, kBrushToolsTemplatesTab);
-    EXPECT_EQ(listEnd(*window), saved) << "the saved template is not listed after the restart";
+    const QImage listed = listEnd(*window);
+    EXPECT_EQ(listed, saved) << "the saved template is not listed after the restart; the list after the save: "
+                             << SaveTestGrab(saved, "list-after-save") << ", after the restart: "
+                             << SaveTestGrab(listed, "list-after-restart");
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 
@@ -383,8 +386,12 @@ TEST_F(BrushToolsEndToEnd, TheGradientToolsPickerOpensTheChooserAndTheChosenGrad
     ASSERT_TRUE(program->X().Key("ctrl+z"));
     ASSERT_TRUE(WaitForPictureOnScreen(*program, picture)) << "Ctrl+Z did not give the picture back";
 
-    const std::optional<QPoint> picker = GradientPickerOnScreen(program->SettledScreen());
-    ASSERT_TRUE(picker) << "no gradient picker in the tool's panel";
+    program->SettledScreen();
+    std::optional<QPoint> picker;
+    const ScreenWait pickerShown = program->WaitForScreen("the gradient picker in the tool's panel", [&](const QImage& screen) {
+        return (picker = GradientPickerOnScreen(screen)).has_value();
+    });
+    ASSERT_TRUE(picker) << "no gradient picker in the tool's panel; " << pickerShown.report;
     const std::size_t windows = program->ProgramWindows().size();
     program->X().Click(picker->x(), picker->y());
     const std::optional<XWindowInfo> chooser = NewestWindowOnceShown(*program, windows + 1);

@@ -192,7 +192,7 @@ protected:
     {
         PressApply();
         EXPECT_TRUE(PollUntil([&] { return !PaintButton(false); }, 10s)) << "Apply left the parameter window";
-        EXPECT_FALSE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "Apply dropped the change";
+        EXPECT_TRUE(m_program->PictureGone(m_picture)) << "Apply dropped the change";
         ASSERT_TRUE(m_program->X().Key("ctrl+z"));
         EXPECT_TRUE(PollUntil([&] { return FindOnScreen(m_program->X().Grab(), m_picture).has_value(); }, 10s))
             << "Ctrl+Z did not bring the original pixels back";

@@ -73,14 +73,21 @@ TEST(ProgramBrushFiles, WithoutTheTemplateFileTheProgramShowsTheMessageAndEnds)
     const XWindowInfo box = windows.back();
     EXPECT_LT(box.frame.width(), 600) << DescribeBrushFiles(windows);
     // An error box: its icon is red.
-    const QImage shown = program.X().Grab(box.frame);
-    int red = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb c = shown.pixel(x, y);
-            red += qRed(c) > 180 && qGreen(c) < 60 && qBlue(c) < 60;
-        }
-    EXPECT_GT(red, 50) << "no error icon in the newest window";
+    const auto redPixels = [](const QImage& shown) {
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                red += qRed(c) > 180 && qGreen(c) < 60 && qBlue(c) < 60;
+            }
+        return red;
+    };
+    const ScreenWait icon = program.WaitForScreen(
+        "the error icon in the newest window", [&](const QImage& s) { return redPixels(s) > 50; }, 10s,
+        [&](const QImage& s) { return std::to_string(redPixels(s)) + " red pixels"; }, box.frame);
+    const QImage shown = icon.screen;
+    const int red = redPixels(shown);
+    EXPECT_GT(red, 50) << "no error icon in the newest window; " << icon.report;
     SaveScreenshot(shown, "brush_file_missing.png");
 
     // Closed with Return, the box takes the program with it: exit code 1, and never a main window.

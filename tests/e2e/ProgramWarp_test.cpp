@@ -45,14 +45,18 @@ TEST(ProgramWarp, AStrokeInTheWarpWindowBendsThePictureAndUndoTakesItBack)
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    const QImage screen = program.SettledScreen();
-    const std::optional<QPoint> shown = FindOnScreen(screen, picture);
-    ASSERT_TRUE(shown) << "the picture of the command line is not on the screen";
-
     const QImage button = WarpButtonPicture();
     ASSERT_FALSE(button.isNull());
+    const ScreenWait ready = program.WaitForScreen("the picture of the command line and the warp button",
+                                                   [&](const QImage& s) {
+                                                       return FindOnScreen(s, picture).has_value() &&
+                                                              FindButtonPicture(s, button, QRect(0, 40, 1280, 200)).has_value();
+                                                   });
+    const QImage screen = ready.screen;
+    const std::optional<QPoint> shown = FindOnScreen(screen, picture);
+    ASSERT_TRUE(shown) << "the picture of the command line is not on the screen; " << ready.report;
     const std::optional<QPoint> at = FindButtonPicture(screen, button, QRect(0, 40, 1280, 200));
-    ASSERT_TRUE(at) << "no warp button on the toolbar";
+    ASSERT_TRUE(at) << "no warp button on the toolbar; " << ready.report;
     program.X().Click(at->x() + button.width() / 2, at->y() + button.height() / 2);
     const auto windows = program.WaitForWindowCount(2);
     ASSERT_TRUE(windows) << "the warp button opened no window";

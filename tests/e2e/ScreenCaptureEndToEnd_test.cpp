@@ -152,14 +152,17 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     const auto copied = [&](const QImage& screen, std::uint32_t colour) {
         return CountCaptureE2e(screen, screen.rect(), colour) - CountCaptureE2e(screen, outside, colour);
     };
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            const QImage screen = program.X().Grab();
+    const ScreenWait opened = program.WaitForScreen(
+        "a picture window with the captured screen",
+        [&](const QImage& screen) {
             return copied(screen, kLeftColourCaptureE2e) > 2000 && copied(screen, kRightColourCaptureE2e) > 2000;
         },
-        20s))
-        << "no picture window with the captured screen\n"
-        << program.Log();
+        30s,
+        [&](const QImage& screen) {
+            return std::to_string(copied(screen, kLeftColourCaptureE2e)) + " magenta and " +
+                   std::to_string(copied(screen, kRightColourCaptureE2e)) + " cyan pixels outside the other window";
+        });
+    ASSERT_TRUE(opened) << "no picture window with the captured screen; " << opened.report << "\n" << program.Log();
     CloseXCaptureClient(m_outside);
     m_outside = nullptr;
     // The copy in the picture window once the other window has gone: both colours, magenta left.

@@ -86,7 +86,14 @@ TEST(TutorPanelEndToEnd, TheTasksMenuDocksThePanelWhoseSectionsOpenAndWhichClose
     ASSERT_TRUE(first.has_value()) << "no tutor section header on the screen\n" << program.Log();
     const QPoint header = *first - QPoint(kTutorSnippetTail.left() + kTutorSnippetAt, kTutorSnippetAt);
     // Four closed sections, one under the other.
-    const QImage categories = program.SettledScreen();
+    const ScreenWait sections = program.WaitForScreen("four closed tutor sections", [&](const QImage& screen) {
+        for (int i = 1; i < 4; ++i)
+            if (!FindOnScreen(screen, closed, QRect(*first + QPoint(0, i * kTutorHeaderHeight), closed.size())))
+                return false;
+        return true;
+    });
+    EXPECT_TRUE(sections) << sections.report;
+    const QImage categories = sections.screen;
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE(FindOnScreen(categories, closed, QRect(*first + QPoint(0, i * kTutorHeaderHeight), closed.size()))
                         .has_value())
@@ -96,9 +103,16 @@ TEST(TutorPanelEndToEnd, TheTasksMenuDocksThePanelWhoseSectionsOpenAndWhichClose
     program.X().Click(header.x() + 140, header.y() + kTutorHeaderHeight + 12);
     const QPoint secondTail = *first + QPoint(0, kTutorHeaderHeight);
     ASSERT_TRUE(WaitForPictureOnScreen(program, open).has_value()) << program.Log();
-    const QImage opened = program.SettledScreen();
-    EXPECT_TRUE(FindOnScreen(opened, open, QRect(secondTail, open.size())).has_value());
     const QRect links(header.x(), header.y() + 2 * kTutorHeaderHeight, 270, 120);
+    const ScreenWait openedWait = program.WaitForScreen(
+        "the second section open with its links below it",
+        [&](const QImage& screen) {
+            return FindOnScreen(screen, open, QRect(secondTail, open.size())).has_value() &&
+                   TutorChangedPixels(categories, screen, links) > 200;
+        });
+    EXPECT_TRUE(openedWait) << openedWait.report;
+    const QImage opened = openedWait.screen;
+    EXPECT_TRUE(FindOnScreen(opened, open, QRect(secondTail, open.size())).has_value());
     EXPECT_GT(TutorChangedPixels(categories, opened, links), 200) << "no links under the opened section";
     SaveScreenshot(opened, "tutor_panel_categories.png");
 

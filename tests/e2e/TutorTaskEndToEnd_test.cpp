@@ -175,14 +175,14 @@ TEST(TutorTaskEndToEnd, TheRotatePageTurnsThePictureAsOneUndoStep)
 
     // "Toepassen": the picture stays turned.
     program.X().Click(task.left + kTaskApplyX, task.footer.y() - kTaskBarHeight / 2);
-    const QImage applied = program.SettledScreen();
-    EXPECT_TRUE(FindOnScreen(applied, turned).has_value()) << "the turn did not stay after Toepassen";
+    const ScreenWait applied = program.WaitForPicture("the turned picture after Toepassen", turned);
+    EXPECT_TRUE(applied) << "the turn did not stay after Toepassen: " << applied.report;
 
     // One undo step gives the picture back (inside a task it would take back one turn only).
     ASSERT_TRUE(program.X().Key("ctrl+z"));
     EXPECT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << "Ctrl+Z did not give the picture back\n"
                                                                       << program.Log();
-    EXPECT_FALSE(FindOnScreen(program.SettledScreen(), turned).has_value());
+    EXPECT_TRUE(program.PictureGone(turned));
 }
 
 TEST(TutorTaskEndToEnd, CancelGivesThePictureBackAndLeavesNothingToUndo)

@@ -244,10 +244,10 @@ protected:
             return taken.has_value();
         };
         PollUntil(look, 10s);
-        // The dialog goes before the program's answer comes up: a closed dialog counts once the
-        // screen has settled without a new window.
+        // The dialog goes before the program's answer comes up: a closed dialog counts once no
+        // new window has come for a while (a loaded machine may take seconds to show the answer).
         if (taken == true) {
-            program->SettledScreen();
+            PollUntil([&] { return program->ProgramWindows().size() > windowsBefore; }, 5s);
             look();
         }
         return taken;
@@ -277,8 +277,13 @@ protected:
     std::optional<bool> NewGradient()
     {
         ChooseTool("Gradient");
-        const std::optional<QPoint> picker = UserFolderGradientPicker(program->SettledScreen());
-        EXPECT_TRUE(picker) << "no gradient picker in the tool's panel";
+        program->SettledScreen();
+        std::optional<QPoint> picker;
+        const ScreenWait pickerShown = program->WaitForScreen("the gradient picker in the tool's panel",
+                                                              [&](const QImage& screen) {
+                                                                  return (picker = UserFolderGradientPicker(screen)).has_value();
+                                                              });
+        EXPECT_TRUE(picker) << "no gradient picker in the tool's panel; " << pickerShown.report;
         if (!picker)
             return std::nullopt;
         const std::size_t windows = program->ProgramWindows().size();
@@ -324,7 +329,9 @@ TEST_F(UserFolderEndToEnd, ASavedBrushLivesInTheUsersFolderAndIsFoundAfterAResta
 {
     ChooseTool("Paint");
     ASSERT_EQ(SaveBrush(), std::optional<bool>(true)) << "the brush was not saved under a new name";
-    const std::vector<std::string> files = UsersFiles("Brushes", "brshs.dat");
+    // The name dialog closes before the program writes the file.
+    std::vector<std::string> files;
+    PollUntil([&] { return (files = UsersFiles("Brushes", "brshs.dat")).size() == 1; }, 10s);
     ASSERT_EQ(files.size(), 1u) << "no brush file in the user's folder";
     EXPECT_TRUE(FileHoldsUserFolder(files[0], kUserFolderBrushName));
     EXPECT_EQ(ProgramFolderChanges(), "");
@@ -340,7 +347,9 @@ TEST_F(UserFolderEndToEnd, ASavedBrushLivesInTheUsersFolderAndIsFoundAfterAResta
 TEST_F(UserFolderEndToEnd, ANewGradientLivesInTheUsersFolderAndIsFoundAfterARestart)
 {
     ASSERT_EQ(NewGradient(), std::optional<bool>(true)) << "the gradient was not made under a new name";
-    const std::vector<std::string> files = UsersFiles("gradients", std::string(kUserFolderGradientName) + ".vmg");
+    std::vector<std::string> files;
+    PollUntil([&] { return (files = UsersFiles("gradients", std::string(kUserFolderGradientName) + ".vmg")).size() == 1; },
+              10s);
     ASSERT_EQ(files.size(), 1u) << "no gradient file in the user's folder";
     EXPECT_EQ(ProgramFolderChanges(), "");
 

@@ -408,6 +408,44 @@ TEST_F(FileDialogTest, FilterIndexAndCurrentFolderAfterOk)
     }
 }
 
+// A folder below the program's own (its read-only defaults) is where an open dialog starts when
+// the caller names it; a save dialog, and any dialog asked for the program folder itself, start
+// where the user works instead.
+TEST_F(FileDialogTest, AnOpenDialogStartsInAFolderTheProgramShipsWhenAskedAndASaveNever)
+{
+    const std::filesystem::path programHost = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    // CMake's folder beside the test executable stands for a folder the program ships.
+    ASSERT_TRUE(std::filesystem::is_directory(programHost / "CMakeFiles"));
+    const std::string program = FromHostPath(programHost.string());
+    const std::string shipped = FromHostPath((programHost / "CMakeFiles").string());
+    struct Case {
+        const char* what;
+        bool save;
+        std::string initial;
+        bool startsThere;
+    };
+    const Case cases[] = {
+        {"open, a folder below the program's", false, shipped, true},
+        {"save, a folder below the program's", true, shipped, false},
+        {"open, the program folder itself", false, program, false},
+        {"open, a folder of the user's", false, m_base, true},
+    };
+    for (const Case& c : cases) {
+        Script() = HookScript{};
+        m_requests.clear();
+        Answer(Kind(FileDialogAnswer::Kind::Cancel));
+        OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+        o.lpstrInitialDir = c.initial.c_str();
+        EXPECT_FALSE(c.save ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o)) << c.what;
+        ASSERT_EQ(m_requests.size(), 1u) << c.what;
+        const std::string& folder = m_requests[0].folder;
+        EXPECT_EQ(EqualsNoCase(folder, c.initial), c.startsThere) << c.what << ": started in " << folder;
+        if (!c.startsThere) {
+            EXPECT_FALSE(IsInProgramFolder(folder)) << c.what << ": started in " << folder;
+        }
+    }
+}
+
 TEST_F(FileDialogTest, ListingFollowsTheTypeAndHidesHiddenNames)
 {
     std::vector<std::vector<std::string>> listings;
