@@ -19,6 +19,8 @@ namespace {
 class FuzzGradientHost final : public ToolHost {
 public:
     GString ProgramFolder() const override { return lwfuzz::TheFolder("gradient-file").windows; }
+    // Gradients are read from and written into the user's folder.
+    GString UserFolder() const override { return lwfuzz::TheFolder("gradient-file").windows + "user\\"; }
 };
 
 bool SameGradientStops(const Gradient* a, const Gradient* b)
@@ -79,13 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static FuzzGradientHost host;
     static const bool made = [] {
-        ::CreateDirectoryA((lwfuzz::TheFolder("gradient-file").windows + "gradients").c_str(), nullptr);
+        ::CreateDirectoryA((lwfuzz::TheFolder("gradient-file").windows + "user").c_str(), nullptr);
+        ::CreateDirectoryA((lwfuzz::TheFolder("gradient-file").windows + "user\\gradients").c_str(), nullptr);
         SetToolHost(&host);
         lwplatform::SetMessageBoxHook([](const lwplatform::MessageBoxRequest&) -> int { std::abort(); });
         return true;
     }();
     (void)made;
-    const GFileName file = lwfuzz::WriteInput("gradient-file", "gradients\\in.vmg", data, size);
+    const GFileName file = lwfuzz::WriteInput("gradient-file", "user\\gradients\\in.vmg", data, size);
 
     const std::unique_ptr<Gradient> read(Gradients::ReadFile(file));
     Gradients library;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -441,19 +442,31 @@ TEST(SyncNamed, MutexReleasedByAnotherProcessIsTakenCleanly)
 
 TEST(SyncWaitMultiple, ProcessesAndSyncObjectsInOneWait)
 {
+    // The process reads a pipe until the test closes its end, so it runs exactly as long as the
+    // test wants however busy the machine is.
+    char folder[] = "/tmp/lw-sync-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pipe = std::string(folder) + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpFile = "Z:\\bin\\sleep";
-    info.lpParameters = "0.05";
-    LW_REQUIRE_OUTSIDE(ShellExecuteExA(&info) && info.hProcess, "/bin/sleep");
+    info.lpFile = "Z:\\bin\\cat";
+    info.lpParameters = pipe.c_str();
+    LW_REQUIRE_OUTSIDE(ShellExecuteExA(&info) && info.hProcess, "/bin/cat");
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const HANDLE handles[] = {event, info.hProcess};
     EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 0), WAIT_TIMEOUT);
+    // Opening the pipe for writing waits for the reader; closing it ends the reader.
+    const int writer = open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    close(writer);
     EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 10000), WAIT_OBJECT_0 + 1);
     EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 20), WAIT_TIMEOUT);
     SetEvent(event);
     EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 0), WAIT_OBJECT_0);
     CloseHandle(event);
     CloseHandle(info.hProcess);
+    unlink(pipe.c_str());
+    rmdir(folder);
 }
