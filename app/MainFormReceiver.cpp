@@ -208,6 +208,12 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
     if ((command->number == P::kUpdateFinished || command->number == P::kUpdateCancelled) &&
         (!TheCore || !TheCore->updateData))
         return 0;
+    // A template editor's host waits in its send for the picture's replies (activated, or not
+    // loaded) and reads them there: its command is carried out at once, as that peer expects.
+    if (command->number == P::kTemplateEditor) {
+        RunReceivedCommand(*command);
+        return 1;
+    }
     // The sender has its answer before anything is carried out: opening a picture may show a
     // message box, whose loop would otherwise hold the sender until the user answers it.
     m_receivedCommands.push_back(std::make_shared<const P::Command>(*command));

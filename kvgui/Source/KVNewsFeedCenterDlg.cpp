@@ -536,10 +536,10 @@ void CKV_NewsFeedCenterDlg::OnReadTimer()
         RedrawRow(RowOf(item));
         return;
     }
+    // A hidden dialog counts nothing. Its timer goes on while an item waits to be marked: the
+    // dialog is shown inside its drop-down, whose showing the dialog is not told of.
     if (IsWindowVisible())
         ++m_tickCount;
-    else
-        KillTimer(m_timerId); // a hidden dialog counts nothing; showing it starts the timer again
 }
 
 void CKV_NewsFeedCenterDlg::RedrawRow(CKV_NFC_KVTLCViewItem* row)

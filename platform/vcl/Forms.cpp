@@ -636,7 +636,12 @@ int TApplication::MessageBox(const char* text, const char* caption, int flags)
     HWND owner = GetActiveWindow();
     if (!owner && m_mainForm && m_mainForm->HandleAllocated())
         owner = m_mainForm->Handle();
-    return MessageBoxA(owner, text, caption, static_cast<UINT>(flags));
+    // Forms that stay on top (the start's splash, tool windows) step down while the box shows,
+    // so that they never cover it.
+    NormalizeTopMosts();
+    const int answer = MessageBoxA(owner, text, caption, static_cast<UINT>(flags));
+    RestoreTopMosts();
+    return answer;
 }
 
 namespace {

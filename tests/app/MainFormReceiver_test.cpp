@@ -492,7 +492,10 @@ TEST_F(MainFormReceiverTest, ADisabledWindowRefusesCommandsUnlessAHandOffRuns)
     EXPECT_EQ(TheCore->updateData, nullptr);
     EXPECT_TRUE(IsWindowEnabled(f.Handle()));
     EXPECT_TRUE(f.Visible());
-    EXPECT_EQ(m_messages.size(), 2u);
+    // The open command added no box; the ended hand-off tells the user that nothing was updated.
+    PumpMessages();
+    ASSERT_EQ(m_messages.size(), 3u);
+    EXPECT_EQ(m_messages[2], "De automatische update is beëindigd zonder het programma bij te werken.");
 }
 
 TEST_F(MainFormReceiverTest, TheUpdateAnswersAreObeyedOnlyDuringAHandOff)

@@ -327,8 +327,19 @@ TEST_F(BrushToolsEndToEnd, ABrushSavedAsATemplateIsListedAfterTheProgramStartsAg
     const QPoint ok = ClientOf(ask->frame, kBrushToolsNameDialog) + kBrushToolsNameOk;
     program->X().Click(ok.x(), ok.y());
     ASSERT_TRUE(WaitForWindowsAtMost(*program, windows)) << "the name dialog did not close";
-    const QImage saved = listEnd(*window);
-    EXPECT_NE(saved, unsaved) << "the list did not take the new template";
+    // The name dialog goes before the file is written and the list filled again (a save on a busy
+    // disk can keep the screen quiet meanwhile): the list's end is read until two reads in a row
+    // agree and differ from the list before the save.
+    QImage saved = listEnd(*window);
+    QImage previous;
+    const bool taken = PollUntil(
+        [&] {
+            previous = saved;
+            saved = listEnd(*window);
+            return saved == previous && saved != unsaved;
+        },
+        30s);
+    EXPECT_TRUE(taken) << "the list did not take the new template: " << SaveTestGrab(saved, "list-after-save");
     SaveScreenshot(saved, "brush_templates_saved_program.png");
 
     ASSERT_TRUE(program->Restart()) << program->StartError();
@@ -337,7 +348,8 @@ TEST_F(BrushToolsEndToEnd, ABrushSavedAsATemplateIsListedAfterTheProgramStartsAg
     window = ShowBrushWindow();
     ASSERT_TRUE(window) << "no brush window after the restart";
     Click(*window, kBrushToolsTemplatesTab);
-    const QImage listed = listEnd(*window);
+    QImage listed;
+    PollUntil([&] { return (listed = listEnd(*window)) == saved; }, 30s);
     EXPECT_EQ(listed, saved) << "the saved template is not listed after the restart; the list after the save: "
                              << SaveTestGrab(saved, "list-after-save") << ", after the restart: "
                              << SaveTestGrab(listed, "list-after-restart");
