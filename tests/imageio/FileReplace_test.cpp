@@ -397,9 +397,19 @@ std::vector<TracedCallOfReplace> TraceSyncChildOfReplace(const std::string& fold
         "trace=write,pwrite64,writev,ftruncate,fchmod,fchown,chmod,fchmodat,fchownat,fsync,fdatasync,rename,"
         "renameat,renameat2",
         "-o", traceFile, self, "--gtest_filter=FileReplaceSyncChild.Run"};
+    // The leak check of a sanitizer build stops the process's threads through ptrace, which a
+    // process already traced cannot do: it is left to the untraced runs of these tests.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
+    bool sanitizerOptions = false;
+    for (char** e = environ; *e; ++e) {
         env.emplace_back(*e);
+        if (env.back().rfind("ASAN_OPTIONS=", 0) == 0) {
+            env.back() += ":detect_leaks=0";
+            sanitizerOptions = true;
+        }
+    }
+    if (!sanitizerOptions)
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
     env.push_back(std::string(kSyncVariableOfReplace) + "=save " + folder);
     env.push_back(std::string(lwtest::kChildTestVariable) + "=FileReplaceSyncChild.Run");
     std::vector<char*> argv, envp;

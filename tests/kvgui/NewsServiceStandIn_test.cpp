@@ -423,13 +423,16 @@ TEST_F(NewsServiceStandIn, AGzipBombIsCutOffAtTheDecodedSizeLimitWithoutItsMemor
 
     // The peak starts again from what the process holds now (Linux: "5" into clear_refs).
     std::ofstream("/proc/self/clear_refs") << "5";
-    const std::size_t before = ResidentBytesOfNewsTest("VmRSS");
+    // The kernel updates the peak lazily, so it may read below the resident size of the moment:
+    // growth is counted from the larger of the two.
+    const std::size_t before = std::max(ResidentBytesOfNewsTest("VmRSS"), ResidentBytesOfNewsTest("VmHWM"));
     ASSERT_LE(ResidentBytesOfNewsTest("VmHWM"), before + (std::size_t(8) << 20)) << "the peak was not reset";
     Make(server.Url("/bomb"));
     heard.results.clear();
     ASSERT_TRUE(sync->Start(&collection, false));
     ASSERT_TRUE(WaitForResult(1, 60000)) << "no result of the bomb's fetch";
-    const std::size_t growth = ResidentBytesOfNewsTest("VmHWM") - before;
+    const std::size_t peak = ResidentBytesOfNewsTest("VmHWM");
+    const std::size_t growth = peak > before ? peak - before : 0;
     EXPECT_FALSE(heard.results[0].success);
     EXPECT_EQ(collection.GetCount(), 2) << "the old items are kept";
     EXPECT_LT(growth, kAllowedGrowth) << "the fetch held " << (growth >> 20) << " MiB of the inflated feed";
