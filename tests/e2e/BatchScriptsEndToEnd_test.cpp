@@ -68,8 +68,14 @@ public:
         m_dialog = m_program.ProgramWindows().back();
         m_origin = ScriptsE2EClientOrigin(m_dialog.frame, kScriptsE2EBatchWidth, kScriptsE2EBatchHeight);
     }
+    // The converter's frame is read again before each click: on a loaded machine the window may
+    // still have been placed or sized after the first read.
     void Click(int x, int y)
     {
+        for (const XWindowInfo& window : m_program.ProgramWindows())
+            if (window.id == m_dialog.id)
+                m_dialog = window;
+        m_origin = ScriptsE2EClientOrigin(m_dialog.frame, kScriptsE2EBatchWidth, kScriptsE2EBatchHeight);
         m_program.X().Click(m_origin.x() + x, m_origin.y() + y);
         m_program.SettledScreen(2s);
     }
@@ -98,7 +104,13 @@ public:
         for (int i = 0; i < 5; ++i)
             ASSERT_TRUE(m_program.X().Key("Down"));
         m_program.SettledScreen(2s);
+        // The task list inside its border, as it was before "-->".
+        const QRect list(m_origin.x() + 4 + 304 + 3, m_origin.y() + 152 + 24 + 3, 165 - 6, 105 - 6);
+        const QImage before = m_program.X().Grab().copy(list);
         Click(4 + 216 + 40, 152 + 24 + 12);
+        const ScreenWait added = m_program.WaitForScreen(
+            "the flip in the task list", [&](const QImage& now) { return now.copy(list) != before; }, 10s);
+        ASSERT_TRUE(added) << added.report;
     }
     void LoadScript(const std::string& name)
     {
@@ -159,7 +171,7 @@ TEST(BatchScriptsEndToEnd, ASavedScriptLivesInTheUsersFolderAndRunsAfterARestart
     {
         ScriptsE2EConverter converter(program);
         converter.Open();
-        converter.AddFlip();
+        ASSERT_NO_FATAL_FAILURE(converter.AddFlip());
         converter.SaveScript("myscript");
         ASSERT_TRUE(PollUntil([&] { return std::filesystem::is_regular_file(user + "/Scripts/myscript.vms"); }, 10s))
             << "the script is not in the user's folder";
@@ -211,7 +223,7 @@ TEST(BatchScriptsEndToEnd, AJpegCutShortIsConvertedWithAWarningAndTheSummaryCoun
         ScriptsE2EConverter converter(program);
         converter.Open();
         converter.AddPictures("\"" + program.WorkFolder() + "/whole.jpg\" \"" + program.WorkFolder() + "/cut.jpg\"");
-        converter.AddFlip();
+        ASSERT_NO_FATAL_FAILURE(converter.AddFlip());
         converter.RunInto(program.WorkFolder() + "/out", pngLine);
     }
     ASSERT_TRUE(PollUntil(

@@ -64,6 +64,18 @@ int SizeLimitHeaderTop(const QImage& screen, int x)
     return -1;
 }
 
+// How many pixels two pictures of one size differ in.
+int SizeLimitChangedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += (a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu);
+    return changed;
+}
+
 // Clicks the width-percent edit and types over its digits.
 void TypeWidthPercent(ProgramHarness& program, const QPoint& edit, const std::string& digits)
 {
@@ -129,7 +141,9 @@ TEST(TutorSizeLimitEndToEnd, AScalePastTheLimitIsToldAndAnUnchangedSizeLeavesNoU
     const QRect pageArea(footer->x(), top + kSizeLimitBarHeight, 260, kSizeLimitPercentRowY);
     const QImage shownPage = program.SettledScreen().copy(pageArea);
     program.X().Click(footer->x() + kSizeLimitApplyX, footer->y() - kSizeLimitBarHeight / 2);
-    ASSERT_TRUE(PollUntil([&] { return program.X().Grab().copy(pageArea) != shownPage; }, std::chrono::seconds(10)))
+    // The edit's caret blinks inside that area: the page counts as gone once most of it changed.
+    ASSERT_TRUE(PollUntil([&] { return SizeLimitChangedPixels(program.X().Grab().copy(pageArea), shownPage) > 2000; },
+                          std::chrono::seconds(20)))
         << "the page stayed open after Toepassen\n" << program.Log();
     ASSERT_TRUE(WaitForPictureOnScreen(program, flipped)) << "the picture changed although its size did not";
 
