@@ -307,6 +307,78 @@ protected:
         return std::nullopt;
     }
 
+    // The page's box opened by a click and its third preset chosen by the keyboard: the open
+    // list shows the chosen line selected; once closed the box shows the same text.
+    void ChooseThirdPreset(const QPoint& footer, int top)
+    {
+        const QImage opened = m_program->SettledScreen();
+        const std::optional<QRect> box = PresetBox(opened, footer, top);
+        ASSERT_TRUE(box) << "no preset box on the page";
+        m_program->X().Click(box->center().x(), box->center().y());
+        m_program->SettledScreen();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(m_program->X().Key("Down"));
+        const QRect list(box->left(), box->bottom() + 1, box->width() - 30, 300);
+        QImage listed;
+        QRect listedLine;
+        ASSERT_TRUE(PollUntil([&] {
+            listed = PainterlySelectedText(m_program->X().Grab(), list, &listedLine);
+            return PainterlyLit(listed) > 20;
+        }, 10s)) << "the open list shows no selected preset";
+        SaveScreenshot(m_program->X().Grab(), "tutor_painterly_list.png");
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        QImage shown;
+        const ScreenWait named = m_program->WaitForScreen(
+            "the chosen preset's name in the box",
+            [&](const QImage& now) {
+                shown = PainterlySelectedText(now, box->adjusted(2, 2, -24, -2));
+                return PainterlyLit(shown) > 20 && SamePixels(shown, listed);
+            },
+            10s,
+            [&](const QImage&) {
+                return "the box shows " + std::to_string(PainterlyLit(shown)) + " light pixels on its selection, the list " +
+                       std::to_string(PainterlyLit(listed));
+            });
+        EXPECT_TRUE(named) << named.report;
+    }
+
+    // Types a text near the picture's top left corner (a layer of its own, made the current
+    // one); where the picture stands then (the object manager comes up beside it).
+    void TypeText(QRect& area)
+    {
+        ChooseTool("Text");
+        m_program->X().Click(area.left() + 20, area.top() + 15);
+        m_program->SettledScreen();
+        ASSERT_TRUE(m_program->X().Type("Hi"));
+        ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
+        const QRect below = BelowText();
+        const bool typed = PollUntil([&] {
+            const QImage screen = m_program->X().Grab();
+            const std::optional<QPoint> at = FindOnScreen(screen, m_picture.copy(below));
+            if (!at)
+                return false;
+            area = QRect(*at - below.topLeft(), m_picture.size());
+            int n = 0;
+            PainterlyTextBounds(screen.copy(area), &n);
+            return n > 200;
+        }, 10s);
+        SaveScreenshot(m_program->X().Grab(), "tutor_painterly_typed.png");
+        ASSERT_TRUE(typed) << "the text does not stand in the picture";
+    }
+    // The part of the picture below the text.
+    QRect BelowText() const { return QRect(0, 90, m_picture.width(), m_picture.height() - 90); }
+
+    // Whether the tool-parameter bar at the window's top left shows the tool's picture.
+    bool ToolShown(const char* phase)
+    {
+        GSkin* skin = ProgramSkins().GetToolsTbButtonsSkin();
+        GButtonPhases* phases = skin ? skin->GetButtonPhases(phase) : nullptr;
+        if (!phases)
+            return false;
+        const QImage normal = PainterlyPhasePicture(phases->GetPhase(0));
+        return FindButtonPicture(m_program->SettledScreen(), normal, QRect(0, 80, 60, 40)).has_value();
+    }
+
     // Where the picture stands on the screen, waited for.
     std::optional<QRect> PictureArea(const QImage& picture)
     {
@@ -327,26 +399,7 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
     QRect area = *placed;
 
     // A text near the picture's top left corner: a layer of its own, made the current one.
-    ChooseTool("Text");
-    m_program->X().Click(area.left() + 20, area.top() + 15);
-    m_program->SettledScreen();
-    ASSERT_TRUE(m_program->X().Type("Hi"));
-    ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
-    // The object manager comes up beside the picture with the new layer: the picture is found
-    // again by its part below the text.
-    const QRect below(0, 90, m_picture.width(), m_picture.height() - 90);
-    const bool typed = PollUntil([&] {
-        const QImage screen = m_program->X().Grab();
-        const std::optional<QPoint> at = FindOnScreen(screen, m_picture.copy(below));
-        if (!at)
-            return false;
-        area = QRect(*at - below.topLeft(), m_picture.size());
-        int n = 0;
-        PainterlyTextBounds(screen.copy(area), &n);
-        return n > 200;
-    }, 10s);
-    SaveScreenshot(m_program->X().Grab(), "tutor_painterly_typed.png");
-    ASSERT_TRUE(typed) << "the text does not stand in the picture";
+    ASSERT_NO_FATAL_FAILURE(TypeText(area));
     // The rectangle selection makes the background current again; the zoom tool is left chosen.
     ChooseTool("SelRect");
     ChooseTool("Zoom");
@@ -372,37 +425,10 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
         return true;
     }, 10s)) << "the text is not shown once the page is open";
 
-    // The box: opened by a click, the third preset chosen by the keyboard. The open list shows
-    // the chosen line selected; once closed the box shows the same text.
-    const QImage opened = m_program->SettledScreen();
-    const std::optional<QRect> box = PresetBox(opened, footer, top);
-    ASSERT_TRUE(box) << "no preset box on the page";
-    m_program->X().Click(box->center().x(), box->center().y());
-    m_program->SettledScreen();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(m_program->X().Key("Down"));
-    const QRect list(box->left(), box->bottom() + 1, box->width() - 30, 300);
-    QImage listed;
-    QRect listedLine;
-    ASSERT_TRUE(PollUntil([&] {
-        listed = PainterlySelectedText(m_program->X().Grab(), list, &listedLine);
-        return PainterlyLit(listed) > 20;
-    }, 10s)) << "the open list shows no selected preset";
-    SaveScreenshot(m_program->X().Grab(), "tutor_painterly_list.png");
-    ASSERT_TRUE(m_program->X().Key("Return"));
-    QImage shown;
-    const ScreenWait named = m_program->WaitForScreen(
-        "the chosen preset's name in the box",
-        [&](const QImage& now) {
-            shown = PainterlySelectedText(now, box->adjusted(2, 2, -24, -2));
-            return PainterlyLit(shown) > 20 && SamePixels(shown, listed);
-        },
-        10s,
-        [&](const QImage&) {
-            return "the box shows " + std::to_string(PainterlyLit(shown)) + " light pixels on its selection, the list " +
-                   std::to_string(PainterlyLit(listed));
-        });
-    EXPECT_TRUE(named) << named.report;
+    // With the background current the page comes up with the rectangle selection.
+    EXPECT_TRUE(ToolShown("SelRect")) << "the page did not come up with the rectangle selection";
+    EXPECT_FALSE(ToolShown("Paint"));
+    ASSERT_NO_FATAL_FAILURE(ChooseThirdPreset(footer, top));
 
     // The effect works on the background: most of it changes, the text stays as it was.
     const ScreenWait painted = m_program->WaitForScreen(
@@ -484,8 +510,10 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
         area = found;
         return true;
     }, 10s)) << "the second picture is not in the view once the page is open";
-    // The page's tool is the rectangle selection: a rectangle dragged over the picture keeps the
-    // effect inside it, on this picture.
+    // The page's tool is the rectangle selection again (the zoom tool was chosen before): a
+    // rectangle dragged over the picture keeps the effect inside it, on this picture.
+    EXPECT_TRUE(ToolShown("SelRect")) << "the page did not come up with the rectangle selection";
+    EXPECT_FALSE(ToolShown("Zoom"));
     const QRect second(30, 30, 70, 50);
     m_program->X().Drag(area.left() + second.left(), area.top() + second.top(), area.left() + second.right(),
                         area.top() + second.bottom());
@@ -510,6 +538,56 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
     m_program->X().Click(footer.x() + kPainterlyCancelX, footer.y() - kPainterlyBarHeight / 2);
     const ScreenWait cancelled = m_program->WaitForPicture("the second picture after Annuleren", m_second);
     EXPECT_TRUE(cancelled) << cancelled.report;
+}
+
+// With the text layer current the effect works on the text: the page comes up with the paint
+// brush, the preset textures the text and leaves the background as it is (a stroke over an empty
+// part of it changes nothing there either); "Toepassen" and one Ctrl+Z give the picture back.
+TEST_F(TutorPainterlyEndToEnd, WithTheTextCurrentThePageWorksOnTheTextOnly)
+{
+    std::optional<QRect> placed = PictureArea(m_picture);
+    ASSERT_TRUE(placed);
+    QRect area = *placed;
+    ASSERT_NO_FATAL_FAILURE(TypeText(area));
+    const QImage withText = m_program->X().Grab(area);
+    const QRect text = PainterlyTextBounds(withText);
+    const QRect below = BelowText();
+    ASSERT_GT(below.top(), text.bottom()) << "the text reaches into the part below it";
+
+    QPoint footer;
+    int top = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenPage(footer, top));
+    // The background stays as it was: the picture is found by its part below the text.
+    ASSERT_TRUE(PollUntil([&] {
+        const std::optional<QPoint> at = FindOnScreen(m_program->X().Grab(), m_picture.copy(below));
+        if (at)
+            area = QRect(*at - below.topLeft(), m_picture.size());
+        return at.has_value();
+    }, 10s)) << "the background changed once the page opened";
+    EXPECT_TRUE(ToolShown("Paint")) << "the page did not come up with the paint brush";
+    EXPECT_FALSE(ToolShown("SelRect"));
+    ASSERT_NO_FATAL_FAILURE(ChooseThirdPreset(footer, top));
+
+    const ScreenWait painted = m_program->WaitForScreen(
+        "the text changed by the effect", [&](const QImage& now) { return PainterlyTextKept(withText, now.copy(area)) < 0.5; },
+        20s);
+    ASSERT_TRUE(painted) << painted.report;
+    EXPECT_EQ(PainterlyChanged(withText, painted.screen.copy(area), below), 0) << "the background changed";
+    SaveScreenshot(painted.screen, "tutor_painterly_text_preset.png");
+    m_program->X().Drag(area.left() + 20, area.top() + 110, area.left() + 150, area.top() + 130);
+    // The brush's outline follows the pointer: it is moved off the picture.
+    m_program->X().MoveTo(area.right() + 60, area.bottom() + 60);
+    const QImage stroked = m_program->SettledScreen().copy(area);
+    EXPECT_EQ(PainterlyChanged(withText, stroked, below), 0) << "a stroke over the background changed it";
+
+    m_program->X().Click(footer.x() + kPainterlyApplyX, footer.y() - kPainterlyBarHeight / 2);
+    const QImage applied = m_program->SettledScreen().copy(area);
+    EXPECT_LT(PainterlyTextKept(withText, applied), 0.5) << "the effect did not stay";
+    EXPECT_EQ(PainterlyChanged(withText, applied, below), 0);
+    m_program->X().MoveTo(area.right() + 60, area.bottom() + 60);
+    ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+    const ScreenWait undone = m_program->WaitForPicture("the picture with its text after one Ctrl+Z", withText);
+    EXPECT_TRUE(undone) << undone.report;
 }
 
 } // namespace
