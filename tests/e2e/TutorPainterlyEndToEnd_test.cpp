@@ -321,10 +321,11 @@ protected:
         const QRect list(box->left(), box->bottom() + 1, box->width() - 30, 300);
         QImage listed;
         QRect listedLine;
+        // The keys take their time on a loaded machine: the third line, once it shows selected.
         ASSERT_TRUE(PollUntil([&] {
             listed = PainterlySelectedText(m_program->X().Grab(), list, &listedLine);
-            return PainterlyLit(listed) > 20;
-        }, 10s)) << "the open list shows no selected preset";
+            return PainterlyLit(listed) > 20 && (listedLine.top() - list.top()) / listedLine.height() == 2;
+        }, 10s)) << "the open list does not show its third preset selected";
         SaveScreenshot(m_program->X().Grab(), "tutor_painterly_list.png");
         ASSERT_TRUE(m_program->X().Key("Return"));
         QImage shown;
