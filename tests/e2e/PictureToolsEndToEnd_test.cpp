@@ -158,15 +158,23 @@ protected:
         m_program->X().Click(at->x() + normal.width() / 2, at->y() + normal.height() / 2);
     }
     QPoint On(const QPoint& picturePoint) const { return m_area.topLeft() + picturePoint; }
-    // Finds the picture again by its rows `rows` (the rest may be drawn over): the layer panel
-    // that opens beside a picture with a text object moves it.
-    bool FindPictureAgain(const QRect& rows)
+    // The picture as the screen shows it now, found by its rows `m_clearRows` (nothing is drawn
+    // over those): the layer panel that opens beside a picture once it has a text object moves it,
+    // at a moment of its own. m_area follows it; empty when those rows do not show.
+    QImage PictureNow()
     {
-        std::optional<QPoint> at;
-        if (!PollUntil([&] { return (at = FindOnScreen(m_program->X().Grab(), m_picture.copy(rows))).has_value(); }, 10s))
-            return false;
-        m_area.moveTopLeft(*at - rows.topLeft());
-        return true;
+        const QImage screen = m_program->X().Grab();
+        const std::optional<QPoint> at = FindOnScreen(screen, m_picture.copy(m_clearRows));
+        if (!at)
+            return {};
+        m_area.moveTopLeft(*at - m_clearRows.topLeft());
+        return screen.copy(m_area);
+    }
+    // From now on the picture is found by its rows `rows`; whether they show.
+    bool KeepFindingPictureBy(const QRect& rows)
+    {
+        m_clearRows = rows;
+        return PollUntil([&] { return !PictureNow().isNull(); }, 10s);
     }
     // The text pixels right of column `after` once some show and two grabs in a row agree (the
     // caret blinks in another colour); nothing when none show within the bound.
@@ -176,7 +184,9 @@ protected:
         std::optional<PictureToolsText> settled;
         PollUntil(
             [&] {
-                const PictureToolsText now = PictureToolsTextRightOf(Shown(), m_picture, colour, after);
+                const QImage shown = PictureNow();
+                const PictureToolsText now =
+                    shown.isNull() ? PictureToolsText() : PictureToolsTextRightOf(shown, m_picture, colour, after);
                 if (now.count > 0 && now.count == last.count && now.box == last.box)
                     settled = now;
                 last = now;
@@ -228,6 +238,7 @@ protected:
     const QImage m_picture = PictureToolsPicture();
     std::unique_ptr<ProgramHarness> m_program;
     QRect m_area;
+    QRect m_clearRows;
 };
 
 TEST_F(PictureToolsEndToEnd, TheLassoOutlinesItsCornersAndTheWandAFlatArea)
@@ -286,14 +297,19 @@ TEST_F(PictureToolsEndToEnd, TypedTextStandsInThePictureAndCtrlZTakesItAway)
     ChooseTool("Text");
     m_program->X().Click(On(QPoint(60, 30)).x(), On(QPoint(60, 30)).y());
     m_program->SettledScreen();
-    ASSERT_TRUE(FindPictureAgain(QRect(0, 0, 120, 28))) << "the picture is not on the screen once the text began";
+    ASSERT_TRUE(KeepFindingPictureBy(QRect(0, 0, 120, 28))) << "the picture is not on the screen once the text began";
     ASSERT_TRUE(m_program->X().Type("Hi"));
     ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
-    EXPECT_TRUE(PollUntil([&] { return CountNear(m_program->X().Grab(m_area), textColour, 6) > before + 80; }, 10s))
+    EXPECT_TRUE(PollUntil([&] { return CountNear(PictureNow(), textColour, 6) > before + 80; }, 10s))
         << "the text does not stand in the picture";
     // Both characters, side by side: the text's columns make two runs, the H's and the i's.
     int runs = 0;
-    EXPECT_TRUE(PollUntil([&] { return (runs = PictureToolsTextColumnRuns(Shown(), m_picture, textColour)) == 2; }, 10s))
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            const QImage shown = PictureNow();
+            return !shown.isNull() && (runs = PictureToolsTextColumnRuns(shown, m_picture, textColour)) == 2;
+        },
+        10s))
         << "the text's columns make " << runs << " runs, not those of \"Hi\"";
     ASSERT_TRUE(m_program->X().Key("ctrl+z"));
     // The whole picture shows again as it was (the layer panel may move it back).
@@ -321,7 +337,7 @@ TEST_F(PictureToolsEndToEnd, ASizeAndBoldChosenWhileTypingShowOnTheNextCharacter
     ASSERT_NO_FATAL_FAILURE(TypeIntoPanelBox(*bold, 1, "Arial"));
     m_program->X().Click(On(QPoint(4, 40)).x(), On(QPoint(4, 40)).y());
     m_program->SettledScreen();
-    ASSERT_TRUE(FindPictureAgain(QRect(0, 0, 120, 36))) << "the picture is not on the screen once the text began";
+    ASSERT_TRUE(KeepFindingPictureBy(QRect(0, 0, 120, 36))) << "the picture is not on the screen once the text began";
 
     // An "H" in the panel's size, 36.
     ASSERT_TRUE(m_program->X().Type("H"));
@@ -329,6 +345,7 @@ TEST_F(PictureToolsEndToEnd, ASizeAndBoldChosenWhileTypingShowOnTheNextCharacter
     ASSERT_TRUE(first) << "the typed H does not show";
     // Size 18, then a click beside the text gives the keys back to the picture (the caret stays).
     ASSERT_NO_FATAL_FAILURE(TypeIntoPanelBox(*bold, 0, "18"));
+    ASSERT_FALSE(PictureNow().isNull());
     m_program->X().Click(On(QPoint(115, 5)).x(), On(QPoint(115, 5)).y());
     ASSERT_TRUE(m_program->X().Type("H"));
     const std::optional<PictureToolsText> second = NextCharacter(textColour, first->box.right());
@@ -347,12 +364,15 @@ TEST_F(PictureToolsEndToEnd, ASizeAndBoldChosenWhileTypingShowOnTheNextCharacter
         << "the H typed after Bold has " << third->count << " full pixels, the one before it " << second->count;
 
     // Ctrl+Enter keeps the text as it showed.
-    const int shown = PictureToolsTextRightOf(Shown(), m_picture, textColour, -1).count;
+    const QImage edited = PictureNow();
+    ASSERT_FALSE(edited.isNull());
+    const int shown = PictureToolsTextRightOf(edited, m_picture, textColour, -1).count;
     ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
     int kept = 0;
     EXPECT_TRUE(PollUntil(
         [&] {
-            kept = PictureToolsTextRightOf(Shown(), m_picture, textColour, -1).count;
+            const QImage now = PictureNow();
+            kept = now.isNull() ? 0 : PictureToolsTextRightOf(now, m_picture, textColour, -1).count;
             return std::abs(kept - shown) <= 2;
         },
         10s))
