@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -87,6 +88,32 @@ protected:
     {
         return PollUntil([&] { return SamePixels(program->X().Grab(QRect(at, image.size())), image); }, 10s);
     }
+    // For a failure message: whether the screen shows `band` of the picture without its last
+    // column or row instead.
+    std::string ShorterCropNote(const QRect& band)
+    {
+        const QImage screen = program->X().Grab();
+        if (FindOnScreen(screen, picture.copy(band.adjusted(0, 0, -1, 0))))
+            return "; the picture shown is that part without its last column";
+        if (FindOnScreen(screen, picture.copy(band.adjusted(0, 0, 0, -1))))
+            return "; the picture shown is that part without its last row";
+        return "";
+    }
+    // Right of and below the cropped part shown at `at`, the column and the row of the picture
+    // that lay beyond `band` do not show: the crop kept `band` and no more.
+    void ExpectNothingBeyond(const QPoint& at, const QRect& band)
+    {
+        const QImage screen = program->X().Grab();
+        int column = 0, row = 0;
+        for (int y = 0; y < band.height(); ++y)
+            column += (screen.pixel(at.x() + band.width(), at.y() + y) & 0xFFFFFFu) ==
+                      (picture.pixel(band.right() + 1, band.top() + y) & 0xFFFFFFu);
+        for (int x = 0; x < band.width(); ++x)
+            row += (screen.pixel(at.x() + x, at.y() + band.height()) & 0xFFFFFFu) ==
+                   (picture.pixel(band.left() + x, band.bottom() + 1) & 0xFFFFFFu);
+        EXPECT_EQ(column, 0) << "pixels of the picture's column " << band.right() + 1 << " beside the crop";
+        EXPECT_EQ(row, 0) << "pixels of the picture's row " << band.bottom() + 1 << " below the crop";
+    }
     void Undo()
     {
         ASSERT_TRUE(program->X().Key("ctrl+z"));
@@ -100,15 +127,24 @@ protected:
 
 TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
 {
-    // Crop: a band from (10, 10) to the pixel (39, 29), Enter: the window shows that part alone.
+    // Crop: a band from (10, 10) to the pixel (39, 29), Enter: the window shows that part alone,
+    // its last column and row included and nothing of the picture beyond them. A band 49 pixels
+    // wide is one whose right edge comes back as 58.99... through the frame's mapping.
     ChooseTool("Crop");
-    Drag(10, 10, 39, 29);
-    SaveScreenshot(program->SettledScreen(), "crop_tool_shading_program.png");
-    ASSERT_TRUE(program->X().Key("Return"));
-    const QImage cropped = picture.copy(10, 10, 30, 20);
-    ASSERT_TRUE(Find(cropped)) << "the cropped picture";
-    EXPECT_TRUE(Gone(picture));
-    Undo();
+    for (const QRect& band : {QRect(10, 10, 30, 20), QRect(10, 10, 49, 20)}) {
+        SCOPED_TRACE(testing::Message() << "band " << band.width() << " x " << band.height());
+        Drag(band.left(), band.top(), band.right(), band.bottom());
+        if (band.width() == 30)
+            SaveScreenshot(program->SettledScreen(), "crop_tool_shading_program.png");
+        ASSERT_TRUE(program->X().Key("Return"));
+        ASSERT_TRUE(Gone(picture)) << "Enter did not crop";
+        const QImage cropped = picture.copy(band);
+        const std::optional<QPoint> at = Find(cropped);
+        ASSERT_TRUE(at) << "the cropped picture, " << band.width() << " x " << band.height() << " pixels"
+                        << ShorterCropNote(band);
+        ExpectNothingBeyond(*at, band);
+        Undo();
+    }
 
     // Horizon: a slanted line; the release straightens the picture (turned, it is another).
     ChooseTool("Horizon");
@@ -128,6 +164,16 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     program->X().Click(origin.x() + 32, origin.y() + 24);
     const QImage doubled = picture.copy(24, 18, 16, 12).scaled(32, 24);
     EXPECT_TRUE(Find(doubled)) << "the middle of the picture at twice its size";
+}
+
+// The program ended by the desktop while a crop frame is open ends cleanly: the picture's crop
+// session ends (cropping nothing) before the tools go.
+TEST_F(ObjectToolsEndToEnd, AProgramEndedWithACropFrameOpenEndsCleanly)
+{
+    ChooseTool("Crop");
+    Drag(10, 10, 39, 29);
+    ASSERT_TRUE(Gone(picture)) << "no crop frame or shading over the picture";
+    EXPECT_EQ(program->Stop(), 0) << program->Log();
 }
 
 TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach)

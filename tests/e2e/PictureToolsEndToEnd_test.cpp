@@ -82,6 +82,45 @@ int CountChanged(const QImage& a, const QImage& b)
     return n;
 }
 
+// The pixels of `colour` (within 6 in every channel) that `picture` lacks, right of its column
+// `after` in `shown` (the picture as the screen shows it): the box around them and their number.
+// Typed characters stand side by side, so the pixels right of those typed before are the next
+// character's.
+struct PictureToolsText {
+    QRect box;
+    int count = 0;
+};
+PictureToolsText PictureToolsTextRightOf(const QImage& shown, const QImage& picture, QRgb colour, int after)
+{
+    const auto near = [colour](QRgb p) {
+        return std::abs(qRed(p) - qRed(colour)) <= 6 && std::abs(qGreen(p) - qGreen(colour)) <= 6 &&
+               std::abs(qBlue(p) - qBlue(colour)) <= 6;
+    };
+    PictureToolsText found;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = after + 1; x < shown.width(); ++x)
+            if (near(shown.pixel(x, y)) && !near(picture.pixel(x, y))) {
+                found.box |= QRect(x, y, 1, 1);
+                ++found.count;
+            }
+    return found;
+}
+
+// The runs of neighbouring columns of `shown` holding pixels of `colour` that `picture` lacks
+// (characters standing apart make one run each).
+int PictureToolsTextColumnRuns(const QImage& shown, const QImage& picture, QRgb colour)
+{
+    int runs = 0;
+    bool previous = false;
+    for (int x = 0; x < shown.width(); ++x) {
+        const QRect column(x, 0, 1, shown.height());
+        const bool text = PictureToolsTextRightOf(shown.copy(column), picture.copy(column), colour, -1).count > 0;
+        runs += text && !previous;
+        previous = text;
+    }
+    return runs;
+}
+
 class PictureToolsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,11 +158,87 @@ protected:
         m_program->X().Click(at->x() + normal.width() / 2, at->y() + normal.height() / 2);
     }
     QPoint On(const QPoint& picturePoint) const { return m_area.topLeft() + picturePoint; }
+    // The picture as the screen shows it now, found by its rows `m_clearRows` (nothing is drawn
+    // over those): the layer panel that opens beside a picture once it has a text object moves it,
+    // at a moment of its own. m_area follows it; empty when those rows do not show.
+    QImage PictureNow()
+    {
+        const QImage screen = m_program->X().Grab();
+        const std::optional<QPoint> at = FindOnScreen(screen, m_picture.copy(m_clearRows));
+        if (!at)
+            return {};
+        m_area.moveTopLeft(*at - m_clearRows.topLeft());
+        return screen.copy(m_area);
+    }
+    // From now on the picture is found by its rows `rows`; whether they show.
+    bool KeepFindingPictureBy(const QRect& rows)
+    {
+        m_clearRows = rows;
+        return PollUntil([&] { return !PictureNow().isNull(); }, 10s);
+    }
+    // The text pixels right of column `after` once some show and two grabs in a row agree (the
+    // caret blinks in another colour); nothing when none show within the bound.
+    std::optional<PictureToolsText> NextCharacter(QRgb colour, int after)
+    {
+        PictureToolsText last;
+        std::optional<PictureToolsText> settled;
+        PollUntil(
+            [&] {
+                const QImage shown = PictureNow();
+                const PictureToolsText now =
+                    shown.isNull() ? PictureToolsText() : PictureToolsTextRightOf(shown, m_picture, colour, after);
+                if (now.count > 0 && now.count == last.count && now.box == last.box)
+                    settled = now;
+                last = now;
+                return settled.has_value();
+            },
+            10s, 60ms);
+        return settled;
+    }
+    // Types `text` into the edit field of the panel's box `index` counted leftwards from the bold
+    // button (0 the size box, 1 the font box), replacing what it held, and ends with Enter. Along
+    // the button's middle row a box is a white field (its text breaks it by a few pixels) with its
+    // arrow button on the right, and boxes stand apart by more than a character's width.
+    void TypeIntoPanelBox(const QRect& bold, int index, const std::string& text)
+    {
+        const QImage screen = m_program->X().Grab();
+        const int y = bold.center().y();
+        const auto white = [&](int x) { return (screen.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu; };
+        int x = bold.left() - 1;
+        for (int box = 0; box <= index; ++box) {
+            // Past a stretch of at least 12 pixels that are not white, to the field's right end.
+            for (int run = 0; x > 0 && (run < 12 || !white(x)); --x)
+                run = white(x) ? 0 : run + 1;
+            if (box < index)
+                while (x > 0 && white(x))
+                    --x;
+        }
+        ASSERT_GT(x, 3) << "no field of the panel's box " << index << " left of the bold button";
+        m_program->X().Click(x - 3, y);
+        ASSERT_TRUE(m_program->X().Key("End"));
+        ASSERT_TRUE(m_program->X().Key("shift+Home"));
+        ASSERT_TRUE(m_program->X().Type(text));
+        ASSERT_TRUE(m_program->X().Key("Return"));
+    }
+    // The panel's button `phase` (the tool-parameter bar's skin), found by its normal picture.
+    std::optional<QRect> PanelButton(const char* phase)
+    {
+        GSkin* skin = ProgramSkins().GetToolParamsTbSkin();
+        GButtonPhases* phases = skin ? skin->GetButtonPhases(phase) : nullptr;
+        const QImage normal = phases ? PictureOfBitmap(phases->GetPhase(0)) : QImage();
+        std::optional<QPoint> at;
+        if (!normal.isNull())
+            PollUntil([&] { return (at = FindButtonPicture(m_program->X().Grab(), normal, QRect(0, 40, 1280, 100))).has_value(); },
+                      10s);
+        return at ? std::optional<QRect>(QRect(*at, normal.size())) : std::nullopt;
+    }
+
     QImage Shown() { return m_program->X().Grab(m_area); }
 
     const QImage m_picture = PictureToolsPicture();
     std::unique_ptr<ProgramHarness> m_program;
     QRect m_area;
+    QRect m_clearRows;
 };
 
 TEST_F(PictureToolsEndToEnd, TheLassoOutlinesItsCornersAndTheWandAFlatArea)
@@ -182,13 +297,86 @@ TEST_F(PictureToolsEndToEnd, TypedTextStandsInThePictureAndCtrlZTakesItAway)
     ChooseTool("Text");
     m_program->X().Click(On(QPoint(60, 30)).x(), On(QPoint(60, 30)).y());
     m_program->SettledScreen();
+    ASSERT_TRUE(KeepFindingPictureBy(QRect(0, 0, 120, 28))) << "the picture is not on the screen once the text began";
     ASSERT_TRUE(m_program->X().Type("Hi"));
     ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
-    EXPECT_TRUE(PollUntil([&] { return CountNear(m_program->X().Grab(m_area), textColour, 6) > before + 80; }, 10s))
+    EXPECT_TRUE(PollUntil([&] { return CountNear(PictureNow(), textColour, 6) > before + 80; }, 10s))
         << "the text does not stand in the picture";
+    // Both characters, side by side: the text's columns make two runs, the H's and the i's.
+    int runs = 0;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            const QImage shown = PictureNow();
+            return !shown.isNull() && (runs = PictureToolsTextColumnRuns(shown, m_picture, textColour)) == 2;
+        },
+        10s))
+        << "the text's columns make " << runs << " runs, not those of \"Hi\"";
     ASSERT_TRUE(m_program->X().Key("ctrl+z"));
-    EXPECT_TRUE(PollUntil([&] { return CountNear(m_program->X().Grab(m_area), textColour, 6) == before; }, 10s))
+    // The whole picture shows again as it was (the layer panel may move it back).
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            const std::optional<QPoint> at = FindOnScreen(m_program->X().Grab(), m_picture);
+            if (at)
+                m_area.moveTopLeft(*at);
+            return at && CountNear(m_program->X().Grab(m_area), textColour, 6) == before;
+        },
+        10s))
         << "Ctrl+Z left the text";
+}
+
+// A size typed into the panel's size box while typing, and then Bold, go to the characters typed
+// next at the caret (no selection): each shows at once, while the text is still being edited, and
+// the one after the size keeps it. The text is in Arial: its black face has no heavier weight to
+// show Bold with.
+TEST_F(PictureToolsEndToEnd, ASizeAndBoldChosenWhileTypingShowOnTheNextCharactersAtOnce)
+{
+    const QRgb textColour = qRgb(209, 29, 53);
+    ChooseTool("Text");
+    const std::optional<QRect> bold = PanelButton("Bold");
+    ASSERT_TRUE(bold) << "no bold button in the text panel";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelBox(*bold, 1, "Arial"));
+    m_program->X().Click(On(QPoint(4, 40)).x(), On(QPoint(4, 40)).y());
+    m_program->SettledScreen();
+    ASSERT_TRUE(KeepFindingPictureBy(QRect(0, 0, 120, 36))) << "the picture is not on the screen once the text began";
+
+    // An "H" in the panel's size, 36.
+    ASSERT_TRUE(m_program->X().Type("H"));
+    const std::optional<PictureToolsText> first = NextCharacter(textColour, -1);
+    ASSERT_TRUE(first) << "the typed H does not show";
+    // Size 18, then a click beside the text gives the keys back to the picture (the caret stays).
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelBox(*bold, 0, "18"));
+    ASSERT_FALSE(PictureNow().isNull());
+    m_program->X().Click(On(QPoint(115, 5)).x(), On(QPoint(115, 5)).y());
+    ASSERT_TRUE(m_program->X().Type("H"));
+    const std::optional<PictureToolsText> second = NextCharacter(textColour, first->box.right());
+    ASSERT_TRUE(second) << "the H typed after the size does not show";
+    EXPECT_LE(second->box.height() * 3, first->box.height() * 2)
+        << "the H typed after size 18 is " << second->box.height() << " pixels tall, the one in 36 "
+        << first->box.height();
+    EXPECT_GE(second->box.height() * 3, first->box.height()) << second->box.height() << " against " << first->box.height();
+    // Bold: the next H is heavier and keeps the size.
+    m_program->X().Click(bold->center().x(), bold->center().y());
+    ASSERT_TRUE(m_program->X().Type("H"));
+    const std::optional<PictureToolsText> third = NextCharacter(textColour, second->box.right());
+    ASSERT_TRUE(third) << "the H typed after Bold does not show";
+    EXPECT_NEAR(third->box.height(), second->box.height(), 2) << "the H typed after Bold lost the size";
+    EXPECT_GE(third->count * 2, second->count * 3)
+        << "the H typed after Bold has " << third->count << " full pixels, the one before it " << second->count;
+
+    // Ctrl+Enter keeps the text as it showed.
+    const QImage edited = PictureNow();
+    ASSERT_FALSE(edited.isNull());
+    const int shown = PictureToolsTextRightOf(edited, m_picture, textColour, -1).count;
+    ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
+    int kept = 0;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            const QImage now = PictureNow();
+            kept = now.isNull() ? 0 : PictureToolsTextRightOf(now, m_picture, textColour, -1).count;
+            return std::abs(kept - shown) <= 2;
+        },
+        10s))
+        << "the kept text has " << kept << " full pixels, the edited one " << shown;
 }
 
 TEST_F(PictureToolsEndToEnd, TheLevelsPipetteOnAGreySpotSetsTheWhitePointAndComesUp)
