@@ -253,7 +253,7 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
         struct stat st{};
         for (int n = 2; ::lstat(aside.c_str(), &st) == 0 && n < 1000; ++n)
             aside = host + ".damaged-" + std::to_string(n);
-        if (::rename(host.c_str(), aside.c_str()) != 0) {
+        if (!lwplatform::MoveHostEntry(host, aside, 0)) {
             // Left where it is: the folder cannot be written, so nothing rewrites it either.
             cannotWrite = true;
             continue;

@@ -4,6 +4,7 @@
 #include "libs/GCL/GResource.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinReplace.h"
 
 #include <algorithm>
 
@@ -65,18 +66,6 @@ void AlbumMakeFoldersOf(const std::string& fileName)
         if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
             CreateDirectoryA(folder.c_str(), nullptr);
     }
-}
-
-bool WriteAlbumFile(const std::string& fileName, const std::string& text)
-{
-    HANDLE file =
-        CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                                     written == text.size());
-    return CloseHandle(file) && ok;
 }
 
 } // namespace
@@ -230,10 +219,9 @@ bool Album::Save()
             return true;
         AlbumMakeFoldersOf(m_fileName);
     }
-    const std::string temporary = m_fileName + ".tmp";
-    if (!WriteAlbumFile(temporary, FormatText(existing)) ||
-        !MoveFileExA(temporary.c_str(), m_fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary.c_str());
+    // Written beside the album as "<name>.tmp", which then replaces it.
+    int hostError = 0;
+    if (!lwplatform::WriteFileReplacing(m_fileName, FormatText(existing), ".tmp", hostError)) {
         ShowAlbumError(kAlbumWriteErrorId, m_fileName);
         return false;
     }

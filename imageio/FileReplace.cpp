@@ -3,6 +3,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinReplace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr const char* kTempPrefixOfReplace = "~lw";
-// Links followed before a chain counts as a loop.
-constexpr int kMaxLinksOfReplace = 40;
 
 std::string HostOfReplace(const GFileName& name)
 {
@@ -37,24 +36,6 @@ std::string FolderOfHostOfReplace(const std::string& host)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? std::string("/") : host.substr(0, slash);
-}
-
-// The end of the host path's chain of symbolic links (the path itself when it is none); empty
-// for a loop or an unreadable link.
-std::string FollowLinksOfReplace(std::string host)
-{
-    for (int i = 0; i < kMaxLinksOfReplace; ++i) {
-        struct stat st{};
-        if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return host;
-        std::string link(4096, '\0');
-        const ssize_t n = ::readlink(host.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
-            return {};
-        link.resize(static_cast<std::size_t>(n));
-        host = link[0] == '/' ? link : FolderOfHostOfReplace(host) + "/" + link;
-    }
-    return {};
 }
 
 // Why the last save of this thread failed (see LastReplaceError).
@@ -209,35 +190,6 @@ bool SyncFolderOfReplace(const std::string& folder)
     return ok;
 }
 
-// Gives the written temporary the old file's owner, group and permissions (those this process may
-// set; the permissions always) and flushes it to the disk.
-bool SettleTempOfReplace(const std::string& tempHost, const std::string& replacedHost)
-{
-    const int fd = ::open(tempHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        NoteOfReplace(errno);
-        return false;
-    }
-    bool ok = true;
-    struct stat old{};
-    if (::stat(replacedHost.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // Owner and group first: changing them clears set-id bits, which the mode then restores.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Only a privileged process may give a file away, and a group only to its members:
-            // the new file stays this user's then, as the old one could not have been kept.
-        }
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-        if (!ok)
-            NoteOfReplace(errno);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        NoteOfReplace(errno);
-        ok = false;
-    }
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
 // Copies the whole of one open file over the start of another, which then ends where the copy
 // does, and flushes it; false (the error noted) on any failure.
 bool CopyContentOfReplace(int from, int to)
@@ -344,7 +296,7 @@ GFileName ReplacedFileOf(const GFileName& target)
     const std::string host = HostOfReplace(target);
     if (host.empty())
         return target;
-    const std::string end = FollowLinksOfReplace(host);
+    const std::string end = lwplatform::FollowHostLinks(host);
     if (end.empty() || end == host)
         return target;
     const std::string windows = lwplatform::FromHostPath(end);
@@ -398,21 +350,19 @@ bool ReplaceWithTempFile(const GFileName& tempName, const GFileName& target, boo
     const GFileName replaced = ReplacedFileOf(target);
     const std::string tempHost = HostOfReplace(tempName);
     const std::string replacedHost = HostOfReplace(replaced);
-    ok = ok && !tempHost.empty() && !replacedHost.empty() && SettleTempOfReplace(tempHost, replacedHost);
+    ok = ok && !tempHost.empty() && !replacedHost.empty();
     struct stat old{};
     if (ok && ::stat(replacedHost.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink > 1)
         return WriteThroughOfReplace(tempHost, replacedHost, replaced);
-    if (ok && !::MoveFileExA(tempName.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        NoteOfReplace(lwplatform::LastHostError());
-        ok = false;
-    }
     if (!ok) {
         ::DeleteFileA(tempName.c_str());
         return false;
     }
-    // Renamed: the new content is in place; without its folder on the disk a power loss could
-    // still bring the old name back, which counts as a failed save.
-    return SyncFolderOfReplace(FolderOfHostOfReplace(replacedHost));
+    // Flushed, given the old file's mode, owner and group, renamed over it, its folder flushed.
+    int hostError = 0;
+    ok = lwplatform::ReplaceFileWithTemp(tempName.c_str(), replaced.c_str(), hostError);
+    NoteOfReplace(hostError);
+    return ok;
 }
 
 bool CommitTempFile(std::unique_ptr<GFileStream> stream, const GFileName& tempName, const GFileName& target, bool ok)

@@ -1,6 +1,8 @@
 // Writing a file so that a failure never loses the old one: the new content goes to a temporary
 // file in the target's folder, which replaces the target only once it was written whole and is on
-// the disk. Every write that replaces a file goes through these calls.
+// the disk. The codecs' and documents' replacing writes go through these calls, which stand on the
+// platform's replacing write (platform/win32/WinReplace.h); writers below imageio/ and KVNFCHost,
+// which stands on the platform alone, use that one directly.
 //
 // The replaced file is the one a save names, or, when that name is a symbolic link, the file the
 // link points to (the link stays a link). The new file keeps the old one's permissions, and its

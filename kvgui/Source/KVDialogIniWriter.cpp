@@ -1,12 +1,13 @@
 // The dialog INI writer of the designer: the records back into a dialog INI file of fixed layout,
-// written beside the loaded file and moved into its place once complete, the old file kept as a
-// time-stamped backup.
+// written beside the loaded file and put in its place once complete (the platform's replacing
+// write), the old file kept as a time-stamped backup.
 #include "kvgui/Source/KVBeautyDialogDesigner.h"
 
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinReplace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,23 +43,6 @@ const char* IniWriterText(const CString& s)
 bool IniWriterExists(const std::string& path)
 {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Writes the whole text to a new file; false (and no file left) when any of it fails.
-bool IniWriterWriteFile(const std::string& path, const std::string& text)
-{
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size();
-    const bool closed = ::CloseHandle(file);
-    if (!ok || !closed) {
-        ::DeleteFileA(path.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -144,19 +128,16 @@ bool CKV_BeautyDialogDesigner::WriteDialogIni(CString* pathOut, CString* backupO
             IniWriterPrint(text, "%s\n", line.c_str());
     }
 
-    // The new file is written aside first; the backup is a copy of the loaded file that never
-    // replaces an existing one (a write in the same second keeps the first backup); then the new
-    // file replaces the loaded one in one move. The loaded file is never missing or half written.
+    // The new file is written aside first ("<loaded file>.new"); the backup is a copy of the loaded
+    // file that never replaces an existing one (a write in the same second keeps the first backup);
+    // then the new file replaces the loaded one (lwplatform::WriteFileReplacing: flushed, its mode
+    // and links kept). The loaded file is never missing or half written.
     const std::string loaded = reader->GetPath();
-    const std::string fresh = loaded + ".new";
     const std::string backupPath = IniWriterText(backup);
-    bool ok = IniWriterWriteFile(fresh, text);
-    if (ok && !::CopyFileA(loaded.c_str(), backupPath.c_str(), TRUE) && !IniWriterExists(backupPath))
-        ok = false;
-    if (ok && !::MoveFileExA(fresh.c_str(), loaded.c_str(), MOVEFILE_REPLACE_EXISTING))
-        ok = false;
-    if (!ok)
-        ::DeleteFileA(fresh.c_str());
+    int hostError = 0;
+    const bool ok = lwplatform::WriteFileReplacing(loaded, text, ".new", hostError, [&] {
+        return ::CopyFileA(loaded.c_str(), backupPath.c_str(), TRUE) || IniWriterExists(backupPath);
+    });
     SetIniReaderKeep(reader, false);
     if (!ok)
         return false;

@@ -1,6 +1,7 @@
 #include "kvgui/Source/KVIniFileReader.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinReplace.h"
 
 #include <algorithm>
 #include <climits>
@@ -724,10 +725,13 @@ bool CKVIniFileReader::WriteFileText(const std::string& text) const
         done += written;
     }
     ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExA(tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok)
+    if (!ok) {
         DeleteFileA(tempPath.c_str());
-    return ok;
+        return false;
+    }
+    // Flushed, given the old file's mode and put in its place (the end of its links).
+    int hostError = 0;
+    return lwplatform::ReplaceFileWithTemp(tempPath, m_path, hostError);
 }
 
 bool CKVIniFileReader::SaveIfModified()

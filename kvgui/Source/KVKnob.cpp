@@ -9,6 +9,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdlib>
+#include <numbers>
 
 IMPLEMENT_DYNCREATE(CKV_Knob, CBaseCtrl)
 
@@ -213,7 +214,7 @@ void CKV_Knob::DragStep(int x, int y)
         if (m_phase == 1) {
             // Puts the cursor on the needle so that the turn starts where the knob stands.
             const double f = static_cast<double>(m_value) / m_maximum;
-            const double a = full ? (3.0 - 4.0 * f) * 1.5707963267948966 : (4.0 - 5.0 * f) * 1.0471975511965976;
+            const double a = full ? (3.0 - 4.0 * f) * (std::numbers::pi / 2) : (4.0 - 5.0 * f) * (std::numbers::pi / 3);
             POINT p{r + static_cast<int>((r - 1) * std::cos(a)), r - static_cast<int>((r - 1) * std::sin(a))};
             m_phase = 2;
             ClientToScreen(&p);
@@ -226,7 +227,7 @@ void CKV_Knob::DragStep(int x, int y)
         }
         const int dx = x - r, dy = y - r;
         const double angle = (dx == 0 && dy == 0) ? 0.0 : std::atan2(static_cast<double>(dx), static_cast<double>(-dy));
-        const double fraction = full ? angle / (2.0 * 3.141592653589793) + 0.5 : angle * 0.19098593171027442 + 0.5;
+        const double fraction = full ? angle / (2.0 * std::numbers::pi) + 0.5 : angle * 0.19098593171027442 + 0.5;
         if (full || std::fabs(static_cast<double>(m_value) / m_maximum - fraction) < 0.5)
             SetClamped(static_cast<long long>(fraction * m_maximum)); // past the gap's edges: the range's ends
     } else {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 IMPLEMENT_DYNCREATE(CKV_PeakMeterCtrl, CBaseCtrl)
 
@@ -182,7 +183,7 @@ void CKV_PeakMeterCtrl::InitAnalog(const RECT& source, int a, int b, int c, int 
     const double start = (c == 0 && d == 0) ? 30.0 : std::clamp(c, -360, 360);
     const double end = (c == 0 && d == 0) ? 150.0 : std::clamp(d, -360, 360);
     for (int i = 0; i < kNeedleSteps; ++i) {
-        const double angle = (start + (end - start) * i / (kNeedleSteps - 1)) * 3.141592653589793 / 180.0;
+        const double angle = (start + (end - start) * i / (kNeedleSteps - 1)) * std::numbers::pi / 180.0;
         auto point = [&](double r, int xTable, int yTable) {
             m_needle[static_cast<std::size_t>(xTable)][static_cast<std::size_t>(i)] =
                 static_cast<short>(std::clamp(PeakTrunc(cx - r * cx * std::cos(angle)), -30000, 30000));

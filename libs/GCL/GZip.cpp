@@ -9,6 +9,7 @@
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinReplace.h"
 
 namespace {
 
@@ -238,12 +239,12 @@ bool GZip::Close()
         return true;
     bool ok = zipClose(static_cast<zipFile>(m_zip), nullptr) == ZIP_OK;
     m_zip = nullptr;
-    // The archive's file functions close without flushing: the move writes the archive through to
-    // the disk before it replaces the old one.
+    // The archive's file functions close without flushing: the replacing write flushes the archive
+    // to the disk before it replaces the old one (keeping its mode and links).
+    int hostError = 0;
     if (ok)
-        ok = MoveFileExA(m_tempPath.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-             FALSE;
-    if (!ok)
+        ok = lwplatform::ReplaceFileWithTemp(m_tempPath.c_str(), m_target.c_str(), hostError);
+    else
         DeleteFileA(m_tempPath.c_str());
     Abandon();
     return ok;

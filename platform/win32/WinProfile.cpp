@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinReplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -212,23 +213,6 @@ bool HasLineBreak(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-mode_t DefaultFileMode()
-{
-    // The process's umask, read without changing it.
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[128];
-        unsigned int m;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "Umask: %o", &m) == 1) {
-                mask = static_cast<mode_t>(m);
-                break;
-            }
-        std::fclose(f);
-    }
-    return 0666 & ~mask;
-}
-
 std::string Serialize(const Profile& profile)
 {
     std::string out;
@@ -242,19 +226,26 @@ std::string Serialize(const Profile& profile)
     return out;
 }
 
-// Writes the whole file to a temporary file in the same folder and renames it over the old one.
+// Writes the whole file to a temporary file beside it (beside the file a link names) and replaces
+// the old one with it (lwplatform::ReplaceHostFileWithTemp).
 bool Store(const std::string& host, const Profile& profile)
 {
-    const std::size_t slash = host.rfind('/');
-    const std::string folder = slash == 0 ? "/" : host.substr(0, slash);
-    std::string temp = folder + (folder == "/" ? "" : "/") + "." + host.substr(slash + 1) + ".XXXXXX";
+    const std::string replaced = lwplatform::FollowHostLinks(host);
+    if (replaced.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const std::size_t slash = replaced.rfind('/');
+    const std::string folder = slash == 0 ? "/" : replaced.substr(0, slash);
+    std::string temp = folder + (folder == "/" ? "" : "/") + "." + replaced.substr(slash + 1) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return false;
     }
     struct stat st;
-    fchmod(fd, stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode());
+    if (stat(replaced.c_str(), &st) != 0)
+        fchmod(fd, static_cast<mode_t>(lwplatform::DefaultHostFileMode()));
     const std::string text = Serialize(profile);
     std::size_t done = 0;
     bool ok = true;
@@ -268,19 +259,15 @@ bool Store(const std::string& host, const Profile& profile)
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ok && fsync(fd) != 0)
-        ok = false;
     if (close(fd) != 0)
         ok = false;
-    if (ok && rename(temp.c_str(), host.c_str()) != 0)
+    int hostError = 0;
+    if (ok && !lwplatform::ReplaceHostFileWithTemp(temp, replaced, hostError))
         ok = false;
-    // The new name itself is on the disk too.
-    if (ok && !lwplatform::SyncHostFolder(host.substr(0, host.rfind('/'))))
-        ok = false;
-    if (!ok) {
+    else if (!ok)
         unlink(temp.c_str());
+    if (!ok)
         SetLastError(ERROR_WRITE_FAULT);
-    }
     return ok;
 }
 

@@ -3,7 +3,8 @@
 // the folder view three pictures selected and "Aan actieve album toevoegen" put them into it. After
 // the program ends and starts again, a single click on the album in the album tree shows it with
 // its three pictures. The album lives in the user's folder beside the settings: nothing in the
-// program folder changes or appears.
+// program folder changes or appears. An album file that is a link stays one: its saves write the
+// file it points to, whose permissions stay.
 #include <gtest/gtest.h>
 
 #include "browser/Album.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,6 +164,14 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     const std::string albumFile = user + "/albums/Trip2.vml";
     EXPECT_TRUE(std::filesystem::is_regular_file(albumFile));
     EXPECT_FALSE(std::filesystem::exists(user + "/albums/Trip2"));
+    // The album made a link to a file of its owner's elsewhere, readable by the group: the saves
+    // write that file, and the link and the file's mode stay.
+    const std::string linkedAlbum = program.ScratchPath() + "/shared-albums/Trip2.vml";
+    std::filesystem::create_directories(program.ScratchPath() + "/shared-albums");
+    std::filesystem::rename(albumFile, linkedAlbum);
+    std::filesystem::permissions(linkedAlbum, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                  std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(linkedAlbum, albumFile);
 
     // Back in the folder: the three pictures selected, their menu's fourth entry "Aan actieve album
     // toevoegen" puts them into the album, which the list then shows.
@@ -201,6 +211,14 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     }
     const std::vector<std::string> paths = Album::ParseText(AlbumsE2EText(albumFile));
     EXPECT_EQ(paths, (std::vector<std::string>{pics + "\\p0.png", pics + "\\p1.png", pics + "\\p2.png"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(albumFile)) << "the save replaced the link";
+    EXPECT_EQ(std::filesystem::status(linkedAlbum).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    EXPECT_EQ(Album::ParseText(AlbumsE2EText(linkedAlbum)), paths);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.ScratchPath() + "/shared-albums"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "a temporary stayed beside the album";
 
     // Started again: a single click on the album in the album tree shows it, its pictures in the
     // list and its name in the title.

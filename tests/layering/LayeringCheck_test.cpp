@@ -1,0 +1,246 @@
+// The layering check (cmake/LayeringCheck.cpp) run on small trees of its own: a tree that keeps its
+// rules passes, and each kind of fault added to it fails the check with its message.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckRunOfLayering {
+    int exitCode = -1;
+    std::string output;
+};
+
+CheckRunOfLayering RunCheckOfLayering(const std::vector<std::string>& args)
+{
+    std::string command = "'" LW_LAYERING_CHECK "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>&1";
+    CheckRunOfLayering run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+void WriteFileOfLayering(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The rules and README of the small tree: three layers, a folder that is not the product and the
+// two patterns with their homes.
+constexpr const char* kRulesOfLayering = R"(# the fixture's order
+layer platform
+layer document
+layer kit
+unchecked tests
+once rename : platform
+once pi :
+)";
+
+constexpr const char* kReadmeOfLayering = R"(# Fixture
+
+## Layout
+
+1. `platform/`: the bottom.
+2. `document/`: the picture.
+3. `kit/`: the kit.
+
+| folder | holds |
+|---|---|
+| `platform/` | the bottom |
+| `document/` | the picture |
+| `kit/` | the kit |
+| `tests/` | the tests |
+
+## Other
+
+| `notes/` | a table of another section is not the layout's |
+)";
+
+class LayeringCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "lw-layering-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        WriteFileOfLayering(m_root / "layers.txt", kRulesOfLayering);
+        WriteFileOfLayering(m_root / "README.md", kReadmeOfLayering);
+        WriteFileOfLayering(m_root / "platform/Files.h", "#pragma once\nint ReplaceFile();\n");
+        // The home of renames.
+        WriteFileOfLayering(m_root / "platform/Files.cpp",
+                            "#include \"platform/Files.h\"\n#include <cstdio>\n"
+                            "int ReplaceFile() { return std::rename(\"a\", \"b\"); }\n");
+        WriteFileOfLayering(m_root / "document/Picture.h", "#pragma once\n#include <platform/Files.h>\n");
+        // Neither comments, strings, character literals nor names that merely contain a pattern
+        // are code that renames or writes π.
+        WriteFileOfLayering(m_root / "document/Picture.cpp",
+                            "#include \"Picture.h\"\n#include <vector>\n#include \"generated/Strings.h\"\n"
+                            "// rename(a, b) and 3.14159 in a comment\n"
+                            "/* MoveFileExA(a, b, 0); 6.28318 */\n"
+                            "const char* kText = \"rename(a, b) 3.14159\";\n"
+                            "const char* kRaw = R\"x(MoveFileExA(\"a\", \"b\"))x\";\n"
+                            "const char kQuote = '\"';\n"
+                            "int Rename(int);\n"
+                            "int a = Rename(1'000);\n"
+                            "double b = 23.14159;\n"
+                            "double c = 1.5707963267341256; // a part of pi/2, not pi/2\n");
+        WriteFileOfLayering(m_root / "kit/Panel.h", "#pragma once\n#include \"document/Picture.h\"\n");
+        // Not the product: tests include and rename as they like.
+        WriteFileOfLayering(m_root / "tests/Panel_test.cpp",
+                            "#include <kit/Panel.h>\nint t = rename(\"x\", \"y\");\ndouble p = 3.14159;\n");
+        // Not sources of the tree: hidden folders and build trees.
+        WriteFileOfLayering(m_root / ".git/hooks/x.cpp", "int r = rename(\"x\", \"y\");\n");
+        WriteFileOfLayering(m_root / "build/CMakeCache.txt", "");
+        WriteFileOfLayering(m_root / "build/generated/Strings.h", "#include \"kit/Panel.h\"\n");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    CheckRunOfLayering Check() { return RunCheckOfLayering({m_root.string(), (m_root / "layers.txt").string()}); }
+    CheckRunOfLayering CheckReadme()
+    {
+        return RunCheckOfLayering(
+            {"--readme", m_root.string(), (m_root / "layers.txt").string(), (m_root / "README.md").string()});
+    }
+
+    fs::path m_root;
+};
+
+TEST_F(LayeringCheckTest, ATreeThatKeepsItsRulesPasses)
+{
+    const CheckRunOfLayering run = Check();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("5 files checked, 0 faults"), std::string::npos) << run.output;
+    const CheckRunOfLayering readme = CheckReadme();
+    EXPECT_EQ(readme.exitCode, 0) << readme.output;
+}
+
+TEST_F(LayeringCheckTest, EachFaultFailsWithItsMessage)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an upward include in angle brackets", "document/Layer.cpp", "#include <kit/Panel.h>\n",
+         "document/Layer.cpp:1: includes <kit/Panel.h>: kit is a higher layer than document"},
+        {"an upward include in quotes", "platform/Up.cpp", "#include \"document/Picture.h\"\n",
+         "platform/Up.cpp:1: includes \"document/Picture.h\": document is a higher layer than platform"},
+        {"a source in a folder the rules do not name", "newtop/Thing.cpp", "int x;\n",
+         "newtop/Thing.cpp: the folder newtop/ has no place in cmake/layers.txt"},
+        {"a source at the root", "Stray.cpp", "int x;\n", "Stray.cpp: a source outside the folders"},
+        {"a rename outside the platform", "document/Album.cpp",
+         "#include <cstdio>\nvoid Save()\n{\n    std::rename(\"a.tmp\", \"a\");\n}\n", "document/Album.cpp:4: renames a file"},
+        {"a Windows move outside the platform", "kit/Writer.cpp", "bool ok = ::MoveFileExA(a, b, 1);\n",
+         "kit/Writer.cpp:1: renames a file"},
+        {"a renameat outside the platform", "kit/At.cpp", "int r = renameat (1, a, 1, b);\n", "kit/At.cpp:1: renames a file"},
+        {"π written out", "kit/Knob.cpp", "double a = x * 3.141592653589793 / 180;\n",
+         "kit/Knob.cpp:1: writes π as a number"},
+        {"2π written out", "document/Turn.h", "constexpr float kTurn = 6.2831853f;\n",
+         "document/Turn.h:1: writes π as a number"},
+        {"π/2 written out", "kit/Dial.cpp", "double q = .5 + 1.5707963267948966;\n", "kit/Dial.cpp:1: writes π as a number"},
+        {"π in the platform, which is no home of it", "platform/Arc.cpp", "double p = 3.14159;\n",
+         "platform/Arc.cpp:1: writes π as a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOfLayering(m_root / c.file, c.text);
+        const CheckRunOfLayering run = Check();
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(", 1 faults"), std::string::npos) << run.output;
+        fs::remove(m_root / c.file);
+        fs::remove(m_root / "newtop");
+    }
+    EXPECT_EQ(Check().exitCode, 0);
+}
+
+TEST_F(LayeringCheckTest, RulesThatCannotBeReadStopTheCheck)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"layer platform\nonce gravity : platform\n", "layers.txt:2: not a rule"},
+        {"layer platform\nunchecked tests/unit\n", "layers.txt:2: not a rule"},
+        {"layer platform\nsideways kit\n", "layers.txt:2: not a rule"},
+    };
+    for (const auto& [rules, message] : cases) {
+        SCOPED_TRACE(rules);
+        WriteFileOfLayering(m_root / "layers.txt", rules);
+        const CheckRunOfLayering run = Check();
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(LayeringCheckTest, TheReadmeCheckFindsEveryDifferenceOfTheLayout)
+{
+    struct Case {
+        const char* what;
+        std::string readme;
+        const char* folder; // made for the case, when not null
+        const char* message;
+    };
+    const std::string readme = kReadmeOfLayering;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = readme;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const Case cases[] = {
+        {"a new folder", readme, "newtop", "newtop/ is missing from the README's table"},
+        {"a new folder the rules do not name", readme, "newtop", "newtop/ has no place in cmake/layers.txt"},
+        {"a row of a folder that went", replaced("| `kit/` | the kit |", "| `kit/` | the kit |\n| `print/` | printing |"),
+         nullptr, "the README's table names print/, which is not a top-level folder"},
+        {"a row that went", replaced("| `tests/` | the tests |\n", ""), nullptr, "tests/ is missing from the README's table"},
+        {"layers in another order", replaced("2. `document/`: the picture.\n3. `kit/`: the kit.",
+                                             "2. `kit/`: the kit.\n3. `document/`: the picture."),
+         nullptr, "the README's layers (platform kit document) are not those of cmake/layers.txt (platform document kit)"},
+        {"a layer missing", replaced("3. `kit/`: the kit.\n", ""), nullptr,
+         "the README's layers (platform document) are not those of cmake/layers.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOfLayering(m_root / "README.md", c.readme);
+        if (c.folder)
+            WriteFileOfLayering(m_root / c.folder / "A.cpp", "int a;\n");
+        const CheckRunOfLayering run = CheckReadme();
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        if (c.folder)
+            fs::remove_all(m_root / c.folder);
+    }
+    // A folder the rules name that is gone.
+    WriteFileOfLayering(m_root / "README.md", readme);
+    fs::remove_all(m_root / "kit");
+    const CheckRunOfLayering run = CheckReadme();
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("the README's table names kit/, which is not a top-level folder"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("cmake/layers.txt names kit/, which is not a folder"), std::string::npos) << run.output;
+}
+
+} // namespace
