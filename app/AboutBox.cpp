@@ -121,7 +121,8 @@ TAboutBox::TAboutBox(TComponent* owner, const GSkin* skin) : DialogSkinForm(owne
     UsLink = AddLink(kUsAddress, kLinkLeft, kLinkRowTop + kLinkRowHeight + kLinkOffset, kLinkWidth, 13);
     EuropeLink = AddLink(kEuropeAddress, kLinkLeft, kLinkRowTop + 2 * kLinkRowHeight + kLinkOffset, kLinkWidth, 13);
     OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 218, 344, 65, 25, kModalOk);
-    OkButton->MakeDefault();
+    // Enter and Escape both close the box.
+    SetDialogButtons(OkButton, nullptr);
 
     Logo = new GcImage(nullptr, SkinLogo(skin));
     Logo->MoveTo(380, 28);
@@ -151,6 +152,7 @@ TAboutBox::~TAboutBox()
     delete UsLink;
     delete EuropeLink;
     delete Logo;
+    SetDialogButtons(nullptr, nullptr);
     delete OkButton;
 }
 

@@ -39,6 +39,7 @@
 #include "tools/ToolParamsTb.h"
 #include "kit/GcToolBar.h"
 #include "kit/GcTrackBar.h"
+#include "kit/KeyboardHome.h"
 #include "kit/KitMessageBox.h"
 #include "kit/SkinSrv.h"
 #include "kit/TMyColorDialog.h"
@@ -84,6 +85,13 @@ constexpr CursorName kCursors[] = {
 LW::SessionSrv* Sessions()
 {
     return TheCore ? TheCore->GetSessionSrv() : nullptr;
+}
+
+// Posted to the main window to give the keyboard back to the picture once a control is done.
+UINT KeyboardHomeMessageOfMainForm()
+{
+    static const UINT message = RegisterWindowMessageA("LumidarwellKeyboardHome");
+    return message;
 }
 
 GcPanel* MakeColumnPanel(GcPanel* root, std::uint8_t region)
@@ -145,7 +153,14 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     // Dropped files arrive at SubClassWndProc.
     DragAcceptFiles(Handle(), TRUE);
     OldWindowProc = WindowProc;
-    WindowProc = [this](TMessage& message) { SubClassWndProc(message); };
+    WindowProc = [this](TMessage& message) {
+        if (message.Msg == KeyboardHomeMessageOfMainForm() && message.Msg != 0) {
+            KeyboardHomeNow();
+            return;
+        }
+        SubClassWndProc(message);
+    };
+    m_previousKeyboardHome = SetKeyboardHomeHandler([this](TWinControl* control) { KeyboardHomeLater(control); });
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     LayerClipboard = new LW::Clipboard(Handle());
     // The current folder stays where the user started the program: the dialogs open there, and
@@ -296,8 +311,21 @@ void TMainForm::CreateFxParamsTimer()
     FxParamsTimer->OnTimer = [this](TObject* sender) { OnFxParamsTimer(sender); };
 }
 
+void TMainForm::KeyboardHomeLater(TWinControl* control)
+{
+    // Dialogs and tool windows of their own keep the keyboard for their controls.
+    TWinControl* top = control;
+    while (top && top->Parent())
+        top = top->Parent();
+    if (top != this || m_keyboardHomePosted || !HandleAllocated())
+        return;
+    const UINT message = KeyboardHomeMessageOfMainForm();
+    m_keyboardHomePosted = message != 0 && PostMessageA(Handle(), message, 0, 0) != FALSE;
+}
+
 TMainForm::~TMainForm()
 {
+    SetKeyboardHomeHandler(std::move(m_previousKeyboardHome));
     WindowProc = OldWindowProc;
     if (Application)
         Application->OnHint = nullptr;

@@ -407,6 +407,11 @@ public:
     // The keyboard goes back to the active picture window (after a bar's or the effect
     // window's control has done its job).
     void FocusActivePicture();
+    // A control of the main window's bars or panels has done its job (kit/KeyboardHome.h): once
+    // the control has finished its message, the keyboard goes back to the picture, unless another
+    // window took it meanwhile or a modal window is open.
+    void KeyboardHomeLater(TWinControl* control);
+    void KeyboardHomeNow();
     void SetEffectPaintMode(bool paintMode) override;
     // ---- EffectWindowHost (the rest) ----
     void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) override;
@@ -659,6 +664,8 @@ private:
     std::vector<std::shared_ptr<const LW::Protocol::Command>> m_receivedCommands;
     bool m_receivedCommandsPosted = false;
     bool m_lateStartWork = false;
+    bool m_keyboardHomePosted = false;
+    std::function<void(TWinControl*)> m_previousKeyboardHome;
 };
 
 // The main window as the shell knows it, while one exists.

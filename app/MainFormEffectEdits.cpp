@@ -126,6 +126,20 @@ void TMainForm::FocusActivePicture()
         ::SetFocus(Handle());
 }
 
+void TMainForm::KeyboardHomeNow()
+{
+    m_keyboardHomePosted = false;
+    // A modal window is open (the control's click opened it), or the main window is gone.
+    if (!HandleAllocated() || !IsWindowEnabled(Handle()))
+        return;
+    // Another window took the keyboard meanwhile: it stays there. A hidden window of the main
+    // window (a bar's control gone with its session) holds it no longer.
+    const HWND focus = ::GetFocus();
+    if (focus && focus != Handle() && !IsChild(Handle(), focus) && IsWindowVisible(focus))
+        return;
+    FocusActivePicture();
+}
+
 void TMainForm::SetEffectPaintMode(bool paintMode)
 {
     if (!TheCore)

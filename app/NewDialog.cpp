@@ -122,6 +122,11 @@ TNewDialog::TNewDialog(TComponent* owner) : DialogSkinForm(owner)
     m_cancel->SetShortCutKey(27);
     m_ok->SetOnClick(new GFunctor1_void<TNewDialog, GcButton*>(this, &TNewDialog::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<TNewDialog, GcButton*>(this, &TNewDialog::CancelPressed));
+    // Enter finishes the dialog and Escape cancels it; Tab goes through the size list, the four
+    // numbers, the paper colour and both buttons in reading order.
+    SetDialogButtons(m_ok.get(), m_cancel.get());
+    m_chooser->SetTabStop(true);
+    SetActiveControl(StandardBox);
 
     FitCaptionColumnOfNew(*this);
 
@@ -134,6 +139,7 @@ TNewDialog::TNewDialog(TComponent* owner) : DialogSkinForm(owner)
 
 TNewDialog::~TNewDialog()
 {
+    SetDialogButtons(nullptr, nullptr);
     m_ok.reset();
     m_cancel.reset();
     m_chooser.reset();

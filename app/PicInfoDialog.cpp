@@ -136,12 +136,14 @@ TPicInfoDialog::TPicInfoDialog(TComponent* owner, LW::Picture* picture, LoaderSr
     ExifGrid->SetFont(tahoma);
 
     OkButton = new ModalResultButton(this, LoadGStr(kStrOkPicInfoDialog), 172, 190, 73, 25, kModalOk);
-    OkButton->MakeDefault();
+    // Enter and Escape both close the dialog.
+    SetDialogButtons(OkButton, nullptr);
     OnShow = [this](TObject*) { FormShow(); };
 }
 
 TPicInfoDialog::~TPicInfoDialog()
 {
+    SetDialogButtons(nullptr, nullptr);
     delete OkButton;
 }
 

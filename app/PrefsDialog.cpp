@@ -136,6 +136,7 @@ TPrefsDialog::TPrefsDialog(TComponent* owner) : DialogSkinForm(owner), m_copy(Co
     m_cancel = MakeFormButton(*this, 49185, 196, 261 + grow, 73, 25);
     m_ok->SetOnClick(new GFunctor1_void<TPrefsDialog, GcButton*>(this, &TPrefsDialog::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<TPrefsDialog, GcButton*>(this, &TPrefsDialog::CancelPressed));
+    SetDialogButtons(m_ok.get(), m_cancel.get());
     BindHandlers();
     LoadControls();
     CountDialogUse("PrefsDlgOpened");
@@ -143,6 +144,7 @@ TPrefsDialog::TPrefsDialog(TComponent* owner) : DialogSkinForm(owner), m_copy(Co
 
 TPrefsDialog::~TPrefsDialog()
 {
+    SetDialogButtons(nullptr, nullptr);
     m_ok.reset();
     m_cancel.reset();
 }

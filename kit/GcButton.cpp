@@ -5,8 +5,12 @@
 #include "kit/GButtonPhases.h"
 #include "kit/GCanvas.h"
 #include "kit/GSkin.h"
+#include "kit/KeyboardHome.h"
 #include "kit/SkinSrv.h"
+#include "kit/XCustomControl.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win32/WinControlMessages.h"
+#include "platform/win32/WinGdi.h"
 
 #include <algorithm>
 #include <tinyxml.h>
@@ -152,6 +156,13 @@ void GcButton::SetState(std::uint8_t state)
     Repaint();
 }
 
+void GcButton::UserFire()
+{
+    // Reported first: the callback may delete the button.
+    ControlDone(GetHost());
+    Fire();
+}
+
 void GcButton::Fire()
 {
     if (m_onClick)
@@ -177,7 +188,7 @@ void GcButton::MouseDown(TShiftState shift, const GPoint& point)
     SetState(StatePressed);
     // The callback comes last: it may delete the button.
     if (m_clickOnPress)
-        Fire();
+        UserFire();
 }
 
 void GcButton::MouseMove(TShiftState shift, const GPoint& point)
@@ -219,7 +230,7 @@ void GcButton::MouseUp(TShiftState shift, const GPoint& point)
     }
     // The callback comes last: it may delete the button.
     if (!m_clickOnPress)
-        Fire();
+        UserFire();
 }
 
 void GcButton::DblClick() {}
@@ -229,8 +240,56 @@ void GcButton::EnabledChanged()
     Repaint();
 }
 
+void GcButton::SetTabStop(bool tabStop)
+{
+    m_tabStop = tabStop;
+    if (GetHost())
+        GetHost()->SetTabStop(tabStop);
+}
+
+bool GcButton::HasKeyboard() const
+{
+    return m_tabStop && GetHost() && GetHost()->HandleAllocated() && ::GetFocus() == GetHost()->Handle();
+}
+
+void GcButton::PerformClick()
+{
+    if (!IsEnabled() || (m_state == StateDown && !m_toggle))
+        return;
+    if (m_toggle) {
+        SetState(m_state == StateDown ? StateUp : StateDown);
+    } else if (m_group) {
+        m_state = StateDown;
+        m_group->ReleaseOthers(this);
+        Repaint();
+    }
+    // The callback comes last: it may delete the button.
+    UserFire();
+}
+
 bool GcButton::HandleMessage(TMessage& message)
 {
+    if (m_tabStop) {
+        switch (message.Msg) {
+        case WM_GETDLGCODE:
+            message.Result = DLGC_UNDEFPUSHBUTTON;
+            return true;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            Invalidate();
+            return false;
+        case WM_KEYDOWN:
+            if ((message.WParam == VK_SPACE || message.WParam == VK_RETURN) && GetKeyState(VK_CONTROL) >= 0 &&
+                GetKeyState(VK_MENU) >= 0) {
+                message.Result = 0;
+                PerformClick();
+                return true;
+            }
+            return false;
+        default:
+            break;
+        }
+    }
     if (message.Msg == WM_ENABLE) {
         Repaint();
         return false;
@@ -277,6 +336,10 @@ void GcButton::PaintBackground(TCanvas* canvas)
         PaintClassic(canvas);
     else
         PaintSkinned(canvas);
+    if (HasKeyboard() && GetWidth() > 8 && GetHeight() > 8) {
+        const RECT frame{3, 3, GetWidth() - 3, GetHeight() - 3};
+        DrawFocusRect(canvas->Handle(), &frame);
+    }
 }
 
 void GcButton::PaintSkinned(TCanvas* canvas)

@@ -39,7 +39,8 @@ public:
     // host's text stays as it is.
     void SetCaption(const GString& caption) override;
     const GString& GetButtonCaption() const { return m_text; }
-    // WM_ENABLE repaints (the host still sees it); WM_ERASEBKGND is answered with 1.
+    // WM_ENABLE repaints (the host still sees it); WM_ERASEBKGND is answered with 1; with a tab
+    // stop also the keyboard (see SetTabStop).
     bool HandleMessage(TMessage& message) override;
     // Draws the whole button in its look.
     void PaintBackground(TCanvas* canvas) override;
@@ -77,7 +78,16 @@ public:
     // Not owned; repaints in the classic look.
     void SetGlyph(TGraphic* glyph);
     TGraphic* GetGlyph() const { return m_glyph; }
-    // Kept for the owner (the button never reacts to keys).
+    // A button of a dialog takes the keyboard by Tab: its host becomes a tab stop, answers the
+    // dialog keys as a push button, Space or Enter clicks it, and a dotted frame shows it has the
+    // keyboard. Off at first (tool bar buttons never take the keyboard).
+    void SetTabStop(bool tabStop);
+    bool IsTabStop() const { return m_tabStop; }
+    // A click as the mouse gives it (Space or Enter while the button has the keyboard, a dialog's
+    // Enter or Escape): nothing when disabled; a toggle flips, a group member goes down; then the
+    // click callback, which may delete the button.
+    void PerformClick();
+    // Kept for the owner (the button never reacts to this key itself).
     void SetShortCutKey(int key) { m_shortCutKey = key; }
     int GetShortCutKey() const { return m_shortCutKey; }
     // State 3 (true) or 0 (false); in a group the other members are released; no callback.
@@ -98,6 +108,9 @@ public:
 private:
     bool IsInside(const GPoint& point) const;
     void Fire();
+    // A click by the user: the button has done its job (kit/KeyboardHome.h), then Fire.
+    void UserFire();
+    bool HasKeyboard() const;
     void PaintSkinned(TCanvas* canvas);
     void PaintClassic(TCanvas* canvas);
 
@@ -109,6 +122,7 @@ private:
     int m_shortCutKey = 0;
     bool m_toggle = false;
     bool m_clickOnPress = false;
+    bool m_tabStop = false;
     std::unique_ptr<ClickCallback> m_onClick;
     TGraphic* m_glyph = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "kit/GcComboBox.h"
 
 #include "kit/GcContainer.h"
+#include "kit/KeyboardHome.h"
 #include "kit/KitShellServices.h"
 #include "kit/XCustomControl.h"
 #include "platform/win32/WinControls.h"
@@ -29,17 +30,25 @@ void XComboBox::WndProc(TMessage& message)
         handler(this);
         return;
     }
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == CBN_SELENDOK)
+        m_chosen = true;
     const bool enter = message.Msg == WM_KEYDOWN && message.WParam == VK_RETURN &&
                        !SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0);
     const bool focusLeft = message.Msg == WM_KILLFOCUS && !IsOwnWindow(reinterpret_cast<HWND>(message.WParam));
+    const std::shared_ptr<const bool> alive = AliveToken();
     if ((enter || focusLeft) && OnEditEnd) {
         const TNotifyEvent handler = OnEditEnd;
-        const std::shared_ptr<const bool> alive = AliveToken();
         handler(this);
         if (!*alive)
             return;
     }
+    const bool closedOnChoice = message.Msg == CN_COMMAND && HIWORD(message.WParam) == CBN_CLOSEUP && m_chosen;
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == CBN_CLOSEUP)
+        m_chosen = false;
     TComboBox::WndProc(message);
+    // Done: a value entered with Enter, or a choice made in the list.
+    if (*alive && (enter || closedOnChoice))
+        ControlDone(this);
 }
 
 GcComboBox::GcComboBox(GcContainer* owner) : GcComponent(owner)

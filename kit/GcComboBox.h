@@ -40,6 +40,9 @@ protected:
 private:
     // The window is this box, its field or its list.
     bool IsOwnWindow(HWND window);
+
+    // A choice was made in the open list (reported done when the list closes).
+    bool m_chosen = false;
 };
 
 class GcComboBox : public GcComponent {

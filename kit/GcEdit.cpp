@@ -5,6 +5,7 @@
 #include "kit/GCanvas.h"
 #include "kit/GSkin.h"
 #include "kit/GcContainer.h"
+#include "kit/KeyboardHome.h"
 #include "kit/SkinSrv.h"
 #include "kit/XCustomControl.h"
 
@@ -55,6 +56,16 @@ void XEdit::WindowProcHook(TMessage& message)
         switch (message.Msg) {
         case WM_KEYDOWN:
             swallowed = m_edit->KeyDown(static_cast<int>(message.WParam));
+            if (!swallowed && message.WParam == VK_RETURN && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+                // A value entered with Enter: the edit is done (its form decides where the
+                // keyboard goes).
+                const std::shared_ptr<const bool> alive = AliveToken();
+                if (m_savedWindowProc)
+                    m_savedWindowProc(message);
+                if (*alive)
+                    ControlDone(this);
+                return;
+            }
             break;
         case WM_KEYUP:
             swallowed = m_edit->KeyUp(static_cast<int>(message.WParam));

@@ -1,9 +1,12 @@
 #include "kit/SkinFormKinds.h"
 
+#include "kit/GcButton.h"
 #include "kit/SkinSrv.h"
 #include "platform/win32/WinSystem.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -89,6 +92,22 @@ void DialogSkinForm::SetClientAreaSize(int width, int height)
 {
     SetSize(GSize(width + GetFrameWidth(true), height + GetFrameHeight(true)));
     CentreOnMainForm();
+}
+
+void DialogSkinForm::SetDialogButtons(GcButton* defaultButton, GcButton* cancelButton)
+{
+    for (GcButton* button : {defaultButton, cancelButton})
+        if (button)
+            button->SetTabStop(true);
+    std::function<void()> onDefault;
+    if (defaultButton)
+        onDefault = [defaultButton] { defaultButton->PerformClick(); };
+    std::function<void()> onCancel = [this] { SetModalResult(2); };
+    if (cancelButton)
+        onCancel = [cancelButton] { cancelButton->PerformClick(); };
+    if (!defaultButton && !cancelButton)
+        onCancel = nullptr;
+    SetDialogCommands(std::move(onDefault), std::move(onCancel));
 }
 
 void DialogSkinForm::CentreOnMainForm()

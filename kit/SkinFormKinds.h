@@ -10,6 +10,8 @@
 
 #include "kit/SkinForm.h"
 
+class GcButton;
+
 class MainSkinForm : public SkinForm {
 public:
     explicit MainSkinForm(TComponent* owner);
@@ -37,6 +39,12 @@ public:
     // Sizes the form so that its client area is width x height, then centres it again: a dialog
     // that builds its controls in code learns its size only after the constructor placed it.
     void SetClientAreaSize(int width, int height);
+
+    // The dialog's keyboard buttons: both take the keyboard by Tab; Enter clicks the default
+    // button and Escape the cancel button (without one, Escape ends the dialog with the cancel
+    // result, 2). Either may be null; neither is owned, and both must outlive the dialog's
+    // keyboard (a dialog that deletes its buttons first calls this with nulls).
+    void SetDialogButtons(GcButton* defaultButton, GcButton* cancelButton);
 
 private:
     void CentreOnMainForm();

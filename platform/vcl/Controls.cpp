@@ -1630,6 +1630,15 @@ bool TWinControl::DialogKey(const TMessage& message)
     if (TopParent()->IsShortCut(key) || !*alive)
         return true;
     const TShiftState shift = KeyboardStateToShiftState();
+    if ((message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && !(shift & (ssCtrl | ssAlt)) &&
+        message.Msg == CN_KEYDOWN && !WantsKey(message.WParam)) {
+        // A focused push button presses itself on Enter; Escape always cancels.
+        MSG msg{m_handle, WM_KEYDOWN, message.WParam, 0, 0, {0, 0}};
+        const LRESULT code = m_handle ? Perform(WM_GETDLGCODE, message.WParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+        if (message.WParam == VK_ESCAPE || !(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            return TopParent()->DialogCommandKey(static_cast<WORD>(message.WParam)) || !*alive;
+        return false;
+    }
     if (message.WParam != VK_TAB || (shift & (ssCtrl | ssAlt)) || WantsKey(VK_TAB))
         return false;
     TopParent()->SelectNext((shift & ssShift) == 0);

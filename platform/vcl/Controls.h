@@ -520,6 +520,13 @@ protected:
         (void)message;
         return false;
     }
+    // Enter or Escape of the focused control that neither a shortcut nor the control itself took,
+    // offered to its form (forms run their default or cancel command). The base uses nothing.
+    virtual bool DialogCommandKey(WORD key)
+    {
+        (void)key;
+        return false;
+    }
     // The outermost parent (the form) of this control, or the control itself.
     TWinControl* TopParent();
     // WM_PAINT of a control that paints itself: the DC is the BeginPaint one.

@@ -382,3 +382,96 @@ TEST_F(VclRoutingTest, MouseEnterAndLeaveReachWindowControls)
 }
 
 } // namespace
+
+// Enter and Escape of a form's dialog: the default and cancel commands run unless a shortcut, a
+// modifier or the control with the keyboard keeps the key.
+TEST_F(VclRoutingTest, EnterAndEscapeRunTheFormsDialogCommandsUnlessTheControlKeepsThem)
+{
+    TEdit* edit = AddEdit(10, 10);
+    auto* combo = new TComboBox(form.get());
+    combo->SetBounds(10, 40, 100, 21);
+    combo->SetParent(form.get());
+    combo->SetStyle(csDropDownList);
+    combo->Items()->Add("one");
+    combo->Items()->Add("two");
+    // A control that calls itself a push button: it presses itself on Enter.
+    auto* button = new TCustomControl(form.get());
+    button->SetBounds(10, 70, 60, 21);
+    button->SetParent(form.get());
+    button->SetTabStop(true);
+    const TWndMethod buttonProc = button->WindowProc;
+    button->WindowProc = [this, buttonProc](TMessage& m) {
+        if (m.Msg == WM_GETDLGCODE) {
+            m.Result = DLGC_UNDEFPUSHBUTTON;
+            return;
+        }
+        if (m.Msg == WM_KEYDOWN && m.WParam == VK_RETURN)
+            log.push_back("button pressed");
+        buttonProc(m);
+    };
+    edit->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
+        if (key == VK_RETURN || key == VK_ESCAPE)
+            log.push_back(key == VK_RETURN ? "edit Enter" : "edit Escape");
+    };
+    form->SetDialogCommands([this] { log.push_back("default"); }, [this] { log.push_back("cancel"); });
+
+    struct Case {
+        const char* name;
+        TWinControl* focus;
+        WORD modifier; // 0 for none
+        WORD key;
+        bool dropList;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Enter in an edit", edit, 0, VK_RETURN, false, {"default"}},
+        {"Escape in an edit", edit, 0, VK_ESCAPE, false, {"cancel"}},
+        {"Ctrl+Enter is no dialog key", edit, VK_CONTROL, VK_RETURN, false, {"edit Enter"}},
+        {"Enter in a closed combo box", combo, 0, VK_RETURN, false, {"default"}},
+        {"Enter in a dropped combo box chooses", combo, 0, VK_RETURN, true, {}},
+        {"Escape in a dropped combo box closes the list", combo, 0, VK_ESCAPE, true, {}},
+        {"Enter on a push button presses it", button, 0, VK_RETURN, false, {"button pressed"}},
+        {"Escape on a push button cancels", button, 0, VK_ESCAPE, false, {"cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->SetFocus();
+        lwtest::Pump();
+        if (c.dropList) {
+            SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+            lwtest::Pump();
+            ASSERT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+        }
+        log.clear();
+        if (c.modifier)
+            InjectKey(c.modifier, true);
+        InjectKeyPress(c.key);
+        if (c.modifier)
+            InjectKey(c.modifier, false);
+        lwtest::Pump();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    }
+
+    // Without commands the keys go on to the control.
+    form->SetDialogCommands(nullptr, nullptr);
+    edit->SetFocus();
+    lwtest::Pump();
+    log.clear();
+    InjectKeyPress(VK_RETURN);
+    InjectKeyPress(VK_ESCAPE);
+    lwtest::Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"edit Enter", "edit Escape"}));
+}
+
+// A command may delete the form (a dialog released on Cancel): nothing touches it afterwards.
+TEST_F(VclRoutingTest, ADialogCommandMayDeleteTheForm)
+{
+    TEdit* edit = AddEdit(10, 10);
+    edit->SetFocus();
+    lwtest::Pump();
+    form->SetDialogCommands(nullptr, [this] { form.reset(); });
+    InjectKeyPress(VK_ESCAPE);
+    lwtest::Pump();
+    EXPECT_EQ(form, nullptr);
+}
