@@ -304,12 +304,12 @@ TEST_F(FileDescTest, DimensionTextOfEveryCodecNamesTheLoadedDepth)
     qtFile("grey8.png", QImage::Format_Grayscale8);
     qtFile("mono.png", QImage::Format_Mono);
     using tiffbytes::Layout;
-    ASSERT_TRUE(tiffbytes::Write(dir.File("rgb16.tif"), Layout{40, 30, 3, 16, 2, -1}));
-    ASSERT_TRUE(tiffbytes::Write(dir.File("rgba16.tif"), Layout{40, 30, 4, 16, 2, 2}));
-    ASSERT_TRUE(tiffbytes::Write(dir.File("rgb8.tif"), Layout{40, 30, 3, 8, 2, -1}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgb16.tif"), Layout{40, 30, 3, 16, 2, -1, 0x3080C0}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgba16.tif"), Layout{40, 30, 4, 16, 2, 2, 0x3080C0}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgb8.tif"), Layout{40, 30, 3, 8, 2, -1, 0x3080C0}));
     // Four samples without a word on the fourth: read as alpha.
-    ASSERT_TRUE(tiffbytes::Write(dir.File("rgbx8.tif"), Layout{40, 30, 4, 8, 2, -1}));
-    ASSERT_TRUE(tiffbytes::Write(dir.File("grey8.tif"), Layout{40, 30, 1, 8, 1, -1}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgbx8.tif"), Layout{40, 30, 4, 8, 2, -1, 0x3080C0}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("grey8.tif"), Layout{40, 30, 1, 8, 1, -1, 0x3080C0}));
     const struct {
         const char* name;
         const char* text;

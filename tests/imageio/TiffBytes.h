@@ -1,6 +1,6 @@
 // A small uncompressed TIFF written byte by byte, for tests that want a file of a given sample
-// layout without an outside tool: little-endian, one strip, contiguous samples, every sample of
-// every pixel set to the same level.
+// layout without an outside tool: little-endian, one strip, contiguous samples, every pixel of one
+// colour.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ struct Layout {
     int bits = 8;             // bits a sample: 8 or 16
     int photometric = 2;      // 1 grey (min is black), 2 RGB
     int extraSamples = -1;    // the ExtraSamples tag's one value; -1: no tag
+    std::uint32_t rgb = 0x808080; // the colour (grey: its red); a fourth sample is opaque
 };
 
 inline std::vector<std::uint8_t> Make(const Layout& l)
@@ -60,8 +61,16 @@ inline std::vector<std::uint8_t> Make(const Layout& l)
     put32(directoryAt);
     for (int i = 0; i < l.samples; ++i)
         put16(static_cast<unsigned>(l.bits));
-    for (std::uint32_t i = 0; i < dataBytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(0x80 + i % 64));
+    const unsigned levels[4] = {l.rgb >> 16 & 0xFF, l.rgb >> 8 & 0xFF, l.rgb & 0xFF, 0xFF};
+    for (int p = 0; p < l.width * l.height; ++p) {
+        for (int k = 0; k < l.samples; ++k) {
+            const unsigned level = levels[k < 4 ? k : 3];
+            if (l.bits == 16)
+                put16(level * 257);
+            else
+                out.push_back(static_cast<std::uint8_t>(level));
+        }
+    }
     while (out.size() < directoryAt)
         out.push_back(0);
     put16(static_cast<unsigned>(entries.size()));
