@@ -92,6 +92,23 @@ AnsiString Dimensions(int width, int height, const char* colors)
     return AnsiString(text);
 }
 
+// The depth a file's picture has once loaded, by the depth its header gives: 16-bit samples are
+// read as 8-bit ones, so 48 bits a pixel load as 24 and 64 (with alpha) as 32.
+int LoadedDepthOfFileDesc(int bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 48: return 24;
+    case 64: return 32;
+    default: return bitsPerPixel;
+    }
+}
+
+// The picture's width and height with the colour name of its loaded depth.
+AnsiString ImageDimensionsOfFileDesc(const Thumbnail& thumbnail)
+{
+    return Dimensions(thumbnail.width, thumbnail.height, ColorNameOfDepth(LoadedDepthOfFileDesc(thumbnail.bitsPerPixel)));
+}
+
 } // namespace
 
 const char* ColorNameOfDepth(int bitsPerPixel)
@@ -339,16 +356,14 @@ void FileDesc::ReadExifSummary(const AnsiString& path)
 
 bool FileDesc::DrawThumbnail(int left, int top, int right, int bottom, bool selected, bool infoLine, HDC dc)
 {
-    return DrawPreview(left, top, right, bottom, selected, infoLine, dc,
-                       Dimensions(m_thumbnail.width, m_thumbnail.height, ColorNameOfDepth(m_thumbnail.bitsPerPixel)));
+    return DrawPreview(left, top, right, bottom, selected, infoLine, dc, ImageDimensionsOfFileDesc(m_thumbnail));
 }
 
 AnsiString FileDesc::GetDimensionsText() const
 {
     if (m_thumbnail.width == 0)
         return AnsiString();
-    return Dimensions(m_thumbnail.width, m_thumbnail.height, ColorNameOfDepth(m_thumbnail.bitsPerPixel)) + " " +
-           m_formatName;
+    return ImageDimensionsOfFileDesc(m_thumbnail) + " " + m_formatName;
 }
 
 AnsiString FileDesc::GetHint() const

@@ -77,13 +77,17 @@ void CopyWithoutAlpha(const std::uint8_t* source, std::uint8_t* target, std::siz
     }
 }
 
+// The colour mode of the kit's depth. An icon entry of 16 or 32 bits a pixel (32: with alpha, the
+// usual depth of an icon) gives its depth, so that it is named like the other codecs' pictures.
 std::uint16_t ColorModeOfDepth(int depth, std::uint16_t current)
 {
     switch (depth) {
     case 1: return 101;
     case 4: return 104;
     case 8: return 108;
-    case 24: return 32;
+    case 16: return 16;
+    case 24:
+    case 32: return 32;
     default: return current;
     }
 }

@@ -276,7 +276,13 @@ std::uint16_t TiffColorMode(TIFF* tif)
         photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) || !extraTypes)
         extraCount = 0;
-    const bool alpha = extraCount > 0 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    bool alpha = extraCount > 0 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    // An RGB file of four samples that does not say what the fourth is: the library reads it as
+    // alpha, and so it counts here.
+    if (photometric == PHOTOMETRIC_RGB && samples == 4 && extraCount == 0) {
+        alpha = true;
+        extraCount = 1;
+    }
     const int colours = samples - extraCount;
     switch (photometric) {
     case PHOTOMETRIC_MINISBLACK:

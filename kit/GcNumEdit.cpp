@@ -14,10 +14,10 @@ namespace {
 // Held keys step faster by ten for every this many key-downs.
 constexpr int kRepeatsPerDecade = 50;
 
-// Characters that reach the edit: digits, Backspace and Ctrl+C, Ctrl+V, Ctrl+X.
+// Characters that reach the edit: digits, Backspace and Ctrl+A (select all), Ctrl+C, Ctrl+V, Ctrl+X.
 bool IsAcceptedChar(char key)
 {
-    return (key >= '0' && key <= '9') || key == '\b' || key == 3 || key == 22 || key == 24;
+    return (key >= '0' && key <= '9') || key == '\b' || key == 1 || key == 3 || key == 22 || key == 24;
 }
 
 // The number of a text of an optional minus and decimal digits; false for any other text.

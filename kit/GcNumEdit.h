@@ -1,8 +1,8 @@
 // GcNumEdit: the kit's edit for a number between a minimum and a maximum (0 and 100 at first) with
-// a step (1). It takes only digits, Backspace and the clipboard keys Ctrl+C, Ctrl+V and Ctrl+X
-// (every other character beeps and is dropped); Up and Down step the value, by 100 steps with Ctrl,
-// 10 with Shift, and faster while a key is held: ten steps from its 50th key-down on, a hundred
-// from its 100th. Every change of the value by the user, typed or stepped, is clamped, shown at
+// a step (1). It takes only digits, Backspace, Ctrl+A (select all) and the clipboard keys Ctrl+C,
+// Ctrl+V and Ctrl+X (every other character beeps and is dropped); Up and Down step the value, by
+// 100 steps with Ctrl, 10 with Shift, and faster while a key is held: ten steps from its 50th
+// key-down on, a hundred from its 100th. Every change of the value by the user, typed or stepped, is clamped, shown at
 // once ("%G") and reported to the change callback; the setters report nothing.
 //
 // The text is read as a whole decimal number; "", "-" and "-0" count as 0, any other text that is

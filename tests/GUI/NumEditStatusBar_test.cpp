@@ -89,6 +89,52 @@ TEST_F(NumEditTest, TypedValuesAreFilteredAndClampedAtOnce)
     }
 }
 
+// Ctrl+A selects the whole text as in every text field, with the caret anywhere in it; what is
+// typed next replaces it. The other control characters still beep and are dropped.
+TEST_F(NumEditTest, CtrlASelectsTheWholeText)
+{
+    const struct {
+        int caretKey; // where the caret stands before Ctrl+A
+        const char* typed;
+        const char* text;
+    } cases[] = {{VK_END, "7", "7"}, {VK_HOME, "35", "35"}, {VK_LEFT, "", "4321"}};
+    for (const auto& c : cases) {
+        GcNumEdit edit(nullptr);
+        Reports reports;
+        edit.SetRange(0, 100000);
+        edit.SetValue(4321);
+        Place(edit, reports);
+        Key(c.caretKey, true);
+        Key(c.caretKey, false);
+        ASSERT_EQ(edit.GetHostEdit()->SelLength(), 0) << c.caretKey;
+        Key(VK_CONTROL, true);
+        Key('A', true);
+        Key('A', false);
+        Key(VK_CONTROL, false);
+        EXPECT_EQ(edit.GetHostEdit()->SelStart(), 0) << c.caretKey;
+        EXPECT_EQ(edit.GetHostEdit()->SelLength(), 4) << c.caretKey;
+        EXPECT_EQ(TextOf(edit), "4321") << c.caretKey;
+        EXPECT_EQ(reports.count, 0) << c.caretKey;
+        Type(c.typed);
+        EXPECT_EQ(TextOf(edit), c.text) << c.caretKey;
+    }
+    // Ctrl+B (another control character) leaves text and selection alone.
+    GcNumEdit edit(nullptr);
+    Reports reports;
+    edit.SetRange(0, 100000);
+    edit.SetValue(4321);
+    Place(edit, reports);
+    Key(VK_END, true);
+    Key(VK_END, false);
+    Key(VK_CONTROL, true);
+    Key('B', true);
+    Key('B', false);
+    Key(VK_CONTROL, false);
+    EXPECT_EQ(edit.GetHostEdit()->SelLength(), 0);
+    Type("5");
+    EXPECT_EQ(TextOf(edit), "43215");
+}
+
 TEST_F(NumEditTest, TextThatIsNoWholeNumber)
 {
     const struct {

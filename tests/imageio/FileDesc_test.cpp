@@ -4,6 +4,7 @@
 
 #include "LoaderTestSupport.h"
 #include "PNMOracle.h"
+#include "TiffBytes.h"
 #include "document/Picture.h"
 #include "imageio/DescriptION.h"
 #include "imageio/LoaderSrv.h"
@@ -16,6 +17,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
 #include <QLocale>
 
 #include <filesystem>
@@ -263,4 +265,71 @@ TEST_F(FileDescTest, DrawnThumbnailReadBack)
     ::DeleteDC(dc);
     EditorFileDesc empty(nullptr);
     EXPECT_FALSE(empty.DrawThumbnail(0, 0, 60, 60, false, false, dc));
+}
+
+// The colour name under a thumbnail is that of the depth the picture has once loaded; the record
+// keeps the depth the file's header gives, a pixel's bits with every sample counted.
+TEST_F(FileDescTest, DimensionTextOfEveryCodecNamesTheLoadedDepth)
+{
+    auto picture = std::make_unique<LW::Picture>(GSize(64, 48));
+    FillPattern(*picture->GetBackground());
+    const struct {
+        const char* name;
+        GImageFormat format;
+        const char* colours;
+        int bits;
+    } saved[] = {
+        {"s.png", ImageFormatPNG, "16M", 24}, {"s.tif", ImageFormatTIFF, "16M", 24}, {"s.jpg", ImageFormatJPEG, "16M", 24},
+        {"s.bmp", ImageFormatBMP, "16M", 24}, {"s.gif", ImageFormatGIF, "256", 8},   {"s.tga", ImageFormatTGA, "16M", 32},
+        {"s.psd", ImageFormatPSD, "16M", 24}, {"s.ico", ImageFormatICO, "16M", 32},  {"s.pcx", ImageFormatPCX, "16M", 24},
+        {"s.ras", ImageFormatRAS, "16M", 24}, {"s.ppm", ImageFormatPPM, "16M", 24},
+    };
+    for (const auto& c : saved) {
+        ASSERT_EQ(service.Save(lwplatform::FromHostPath(dir.File(c.name)).c_str(), *picture, c.format, nullptr), 0) << c.name;
+        auto desc = Describe(dir.File(c.name));
+        EXPECT_EQ(desc->GetDimensionsText().str().substr(0, 6 + std::strlen(c.colours)), std::string("64x48x") + c.colours)
+            << c.name << ": " << desc->GetDimensionsText().str();
+        EXPECT_EQ(desc->GetThumbnail()->bitsPerPixel, c.bits) << c.name;
+    }
+
+    // Files of other layouts, as other programs write them.
+    const auto qtFile = [&](const char* name, QImage::Format format) {
+        QImage image(40, 30, format);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(QString::fromStdString(dir.File(name)), "PNG")) << name;
+    };
+    qtFile("rgb16.png", QImage::Format_RGBX64);
+    qtFile("rgba16.png", QImage::Format_RGBA64);
+    qtFile("grey16.png", QImage::Format_Grayscale16);
+    qtFile("grey8.png", QImage::Format_Grayscale8);
+    qtFile("mono.png", QImage::Format_Mono);
+    using tiffbytes::Layout;
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgb16.tif"), Layout{40, 30, 3, 16, 2, -1, 0x3080C0}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgba16.tif"), Layout{40, 30, 4, 16, 2, 2, 0x3080C0}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgb8.tif"), Layout{40, 30, 3, 8, 2, -1, 0x3080C0}));
+    // Four samples without a word on the fourth: read as alpha.
+    ASSERT_TRUE(tiffbytes::Write(dir.File("rgbx8.tif"), Layout{40, 30, 4, 8, 2, -1, 0x3080C0}));
+    ASSERT_TRUE(tiffbytes::Write(dir.File("grey8.tif"), Layout{40, 30, 1, 8, 1, -1, 0x3080C0}));
+    const struct {
+        const char* name;
+        const char* text;
+        int bits;
+    } others[] = {
+        {"rgb16.png", "40x30x16M Portable Network Graphics", 48},
+        {"rgba16.png", "40x30x16M Portable Network Graphics", 64},
+        {"grey16.png", "40x30x64k Portable Network Graphics", 16},
+        {"grey8.png", "40x30x256 Portable Network Graphics", 8},
+        {"mono.png", "40x30x2 Portable Network Graphics", 1},
+        {"rgb16.tif", "40x30x16M Tagged Image File Format", 48},
+        {"rgba16.tif", "40x30x16M Tagged Image File Format", 64},
+        {"rgb8.tif", "40x30x16M Tagged Image File Format", 24},
+        {"rgbx8.tif", "40x30x16M Tagged Image File Format", 32},
+        {"grey8.tif", "40x30x256 Tagged Image File Format", 8},
+    };
+    for (const auto& c : others) {
+        auto desc = Describe(dir.File(c.name));
+        EXPECT_EQ(desc->GetDimensionsText().str(), c.text) << c.name;
+        EXPECT_EQ(desc->GetThumbnail()->bitsPerPixel, c.bits) << c.name;
+        EXPECT_NE(desc->GetHint().str().find(std::string("\n") + c.text), std::string::npos) << c.name;
+    }
 }

@@ -179,7 +179,7 @@ TEST_F(IcoTest, RoundTripKeepsPixelsAndAlpha)
     const FileResult r = Load(path);
     ASSERT_EQ(r.pixels, ImgOk);
     EXPECT_EQ(r.picture, picture);
-    EXPECT_EQ(r.colorMode, 0); // 32 bits a pixel sets no colour mode
+    EXPECT_EQ(r.colorMode, 32); // 32 bits a pixel: the depth, as other codecs give theirs
 
     if (lwtest::OutsidePresent(HaveTool(kConvertIco), kConvertIco)) {
         EXPECT_EQ(ToolToPnm({kConvertIco, path, "-alpha", "extract", "pgm:-"}, m_dir), Channel(picture, 24));
@@ -204,7 +204,7 @@ TEST_F(IcoTest, EveryDepthWithItsMask)
         int bits;
         std::uint16_t colorMode;
     };
-    for (const Case c : {Case{1, 101}, Case{4, 104}, Case{8, 108}, Case{16, 0}, Case{24, 32}}) {
+    for (const Case c : {Case{1, 101}, Case{4, 104}, Case{8, 108}, Case{16, 16}, Case{24, 32}}) {
         SCOPED_TRACE(c.bits);
         BitmapEntry e;
         e.width = 11;

@@ -4,6 +4,7 @@
 #include "imageio/GImageLoaderTIFF.h"
 
 #include "PNMOracle.h"
+#include "TiffBytes.h"
 #include "AllocationWatch.h"
 #include "document/GProgressListener.h"
 #include "imageio/GImageLoaderPool.h"
@@ -341,6 +342,34 @@ TEST(TiffCodec, ColourModeOfTheFilesSamples)
         ASSERT_EQ(got.header, ImgOk);
         ASSERT_EQ(got.pixels, ImgOk) << got.error;
         EXPECT_EQ(got.colorMode, c.mode);
+    }
+}
+
+// Files written without an outside tool: an RGB file's fourth sample without an ExtraSamples tag
+// is read as alpha by the library, and its colour mode says so.
+TEST(TiffCodec, ColourModeOfAnUnlabelledFourthSample)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const struct {
+        tiffbytes::Layout layout;
+        std::uint16_t mode;
+    } cases[] = {
+        {{5, 4, 3, 8, 2, -1, 0xC86432}, 24},
+        {{5, 4, 4, 8, 2, -1, 0xC86432}, 32},
+        {{5, 4, 4, 16, 2, -1, 0xC86432}, 64},
+        {{5, 4, 4, 8, 2, 2, 0xC86432}, 32},  // labelled as unassociated alpha
+        {{5, 4, 4, 8, 2, 0, 0xC86432}, 24},  // labelled as unspecified data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout.samples) + " samples of " + std::to_string(c.layout.bits) + " bits, tag " +
+                     std::to_string(c.layout.extraSamples));
+        ASSERT_TRUE(tiffbytes::Write(dir.File("made.tif"), c.layout));
+        const FileResult got = DecodeFileTiff(dir.File("made.tif"));
+        ASSERT_EQ(got.header, ImgOk);
+        ASSERT_EQ(got.pixels, ImgOk) << got.error;
+        EXPECT_EQ(got.colorMode, c.mode);
+        EXPECT_EQ(got.picture.At(2, 1), Rgb(0xC8, 0x64, 0x32));
     }
 }
 
