@@ -1009,8 +1009,12 @@ bool SkinForm::HandleMessage(TMessage& message)
             SetWindowState(StateNormal);
         return true;
     case WM_MOUSEACTIVATE: {
+        // A form placed inside another window hears of every press inside it: of those only a
+        // picture window takes the activation (its panel then makes it the active picture).
         const std::shared_ptr<const bool> alive = AliveToken();
-        SetActive(true);
+        const bool inside = Parent() || (GetWindowLongA(Handle(), GWL_STYLE) & WS_CHILD) != 0;
+        if (!inside || m_kind == KindPicture)
+            SetActive(true);
         if (!*alive)
             return true;
         m_savedWndProc(message);

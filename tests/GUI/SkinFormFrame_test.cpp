@@ -446,6 +446,83 @@ TEST_F(SkinFormFrameTest, TitleDoubleClickMaximizesOrAsksTheForm)
     EXPECT_FALSE(dialog->IsMaximized());
 }
 
+// A form of the kind that counts its activations.
+template <class Kind>
+class CountingActivation : public Kind {
+public:
+    using Kind::Kind;
+    void Activated() override { ++activations; }
+    int activations = 0;
+};
+
+// The screen point of a window point of a form placed inside another window.
+POINT ScreenOfInside(SkinForm& form, int x, int y)
+{
+    RECT r{};
+    GetWindowRect(form.Handle(), &r);
+    return POINT{r.left + x, r.top + y};
+}
+
+TEST_F(SkinFormFrameTest, APressInsideTheMainWindowActivatesOnlyAPictureWindow)
+{
+    const Metrics m = PictureMetrics();
+    FakeFramePanel panel;
+    auto host = Make<ResizeSkinForm>(GRect(0, 0, 900, 600));
+    const auto inside = [&](SkinForm& form, const GRect& rect) {
+        form.SetParent(host.get());
+        form.SetBoundsRect(rect);
+        form.Show();
+    };
+    CountingActivation<PictureFrameSkinForm> first(nullptr, &panel);
+    CountingActivation<PictureFrameSkinForm> second(nullptr, &panel);
+    CountingActivation<ResizeSkinForm> docked(nullptr);
+    inside(first, GRect(10, 10, 310, 210));
+    inside(second, GRect(320, 10, 620, 210));
+    inside(docked, GRect(10, 300, 310, 500));
+    second.SetActive(true);
+    PumpMessages();
+    ASSERT_EQ(GetActiveWindow(), host->Handle());
+    first.activations = second.activations = docked.activations = 0;
+
+    // A click on the inactive picture window's title (no move between press and release):
+    // activated and raised, where it was.
+    const POINT title = ScreenOfInside(first, 150, m.t + 2);
+    lwplatform::InjectMouseMove(title.x, title.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, title.x, title.y);
+    PumpMessages();
+    EXPECT_TRUE(first.IsActive());
+    EXPECT_EQ(first.activations, 1);
+    EXPECT_EQ(GetTopWindow(host->Handle()), first.Handle());
+    EXPECT_EQ(first.GetBoundsRect(), GRect(10, 10, 310, 210));
+    EXPECT_EQ(first.GetDragMode(), SkinForm::DragNone);
+    EXPECT_EQ(GetActiveWindow(), host->Handle());
+    SeparateClicks();
+
+    // A press in the client area of the other picture window (made inactive, as the panel does
+    // when another window becomes the active one) activates that one.
+    second.SetActive(false);
+    const GRect insets = second.GetInsets();
+    const POINT client = ScreenOfInside(second, insets.left + 40, insets.top + 40);
+    lwplatform::InjectMouseMove(client.x, client.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, client.x, client.y);
+    PumpMessages();
+    EXPECT_TRUE(second.IsActive());
+    EXPECT_EQ(second.activations, 1);
+    SeparateClicks();
+
+    // Another form placed inside the main window takes no activation from a press.
+    const POINT dockedTitle = ScreenOfInside(docked, 150, m.t + 2);
+    lwplatform::InjectMouseMove(dockedTitle.x, dockedTitle.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, dockedTitle.x, dockedTitle.y);
+    PumpMessages();
+    EXPECT_EQ(docked.activations, 0);
+    EXPECT_FALSE(docked.IsActive());
+    EXPECT_EQ(docked.GetBoundsRect(), GRect(10, 300, 310, 500));
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+    docked.SetParent(nullptr);
+}
+
 TEST_F(SkinFormFrameTest, PointerAndCaptureNotifications)
 {
     auto form = Make<RecordingForm>(GRect(0, 0, 300, 200));
