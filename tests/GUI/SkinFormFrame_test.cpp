@@ -523,6 +523,47 @@ TEST_F(SkinFormFrameTest, APressInsideTheMainWindowActivatesOnlyAPictureWindow)
     docked.SetParent(nullptr);
 }
 
+TEST_F(SkinFormFrameTest, AWindowShrinkingOffItsNeighbourUncoversTheNeighboursWholeTitle)
+{
+    const Metrics m = PictureMetrics();
+    FakeFramePanel panel;
+    auto host = Make<ResizeSkinForm>(GRect(0, 0, 900, 600));
+    PictureFrameSkinForm first(nullptr, &panel);
+    PictureFrameSkinForm second(nullptr, &panel);
+    for (PictureFrameSkinForm* form : {&second, &first}) {
+        form->SetParent(host.get());
+        form->Show();
+    }
+    second.SetBoundsRect(GRect(400, 0, 800, 300));
+    first.SetBoundsRect(GRect(0, 0, 700, 300));
+    first.SetActive(true);
+    PumpMessages();
+    ASSERT_EQ(GetTopWindow(host->Handle()), first.Handle());
+    // The title row of the second window where the first covered it, read back from the host's
+    // picture once drawn.
+    const auto titleRow = [&](int x0, int x1) {
+        const QImage image = lwplatform::PresentedTopLevelImage(host->Handle());
+        RECT r{};
+        GetWindowRect(second.Handle(), &r);
+        RECT h{};
+        GetWindowRect(host->Handle(), &h);
+        std::vector<QRgb> row;
+        for (int x = x0; x < x1; ++x)
+            row.push_back(image.pixel(r.left - h.left + x, r.top - h.top + m.t + m.th / 2) & 0xFFFFFF);
+        return row;
+    };
+    // The first window shrinks off the second: the part of the second's title bar it uncovers is
+    // drawn as the second's frame draws it when asked outright.
+    first.SetBounds(0, 0, 400, 300);
+    PumpMessages();
+    const std::vector<QRgb> uncovered = titleRow(20, 280);
+    SendMessageA(second.Handle(), WM_NCPAINT, 1, 0);
+    PumpMessages();
+    EXPECT_EQ(uncovered, titleRow(20, 280));
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+}
+
 TEST_F(SkinFormFrameTest, PointerAndCaptureNotifications)
 {
     auto form = Make<RecordingForm>(GRect(0, 0, 300, 200));
