@@ -284,6 +284,19 @@ TEST_F(PictureWindowsEndToEnd, TitleClicksActivateAndMaximizeAndTheActiveTitleIs
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].button, windows[0].button);
     EXPECT_EQ(again[1].button, windows[1].button);
+    // The second window, on top while maximized, uncovered the first one's title bar.
+    const int workspaceLeft = windows[0].right - (windows[1].right - windows[0].right);
+    std::string fault;
+    const ScreenWait whole = program->WaitForScreen(
+        "whole title bars after the restore",
+        [&](const QImage& screen) {
+            fault = TitleFault(screen, again[0], workspaceLeft);
+            if (fault.empty())
+                fault = TitleFault(screen, again[1], windows[0].right);
+            return fault.empty();
+        },
+        10s, [&](const QImage&) { return fault; });
+    EXPECT_TRUE(whole) << whole.report;
 
     // A double click on the first window's title: it is activated and both are maximized, the
     // first on top.
