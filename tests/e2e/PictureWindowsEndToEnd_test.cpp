@@ -298,8 +298,11 @@ TEST_F(PictureWindowsEndToEnd, TitleClicksActivateAndMaximizeAndTheActiveTitleIs
         10s, [&](const QImage&) { return fault; });
     EXPECT_TRUE(whole) << whole.report;
 
-    // A double click on the first window's title: it is activated and both are maximized, the
-    // first on top.
+    // A double click on the first window's title (activated by a click first, so that the double
+    // click does not wait on the activation's repainting): both are maximized, the first on top.
+    program->X().Click(title.x(), title.y());
+    ParkPointer();
+    ASSERT_TRUE(ActiveIs(again, 0));
     program->X().DoubleClick(title.x(), title.y());
     ParkPointer();
     EXPECT_TRUE(WaitForMiddle(windows, kPicWinFirst)) << "the first window maximized on top";
