@@ -16,6 +16,11 @@ void Erase(FrameVector& list, const TPicFrame* frame)
         list.erase(it);
 }
 
+bool OverlapInFramePanel(const GRect& a, const GRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 void SetMainChildMaximized(bool maximized)
 {
     if (SkinForm* main = GetMainSkinForm())
@@ -112,6 +117,35 @@ void GcPictureFramePanel::RemoveFrame(SkinForm* form)
     Erase(order, frame);
     Erase(frames, frame);
     RemoveWinControl(frame);
+}
+
+GSize GcPictureFramePanel::FitFrameSize(const TPicFrame* frame, const GSize& wanted) const
+{
+    if (!frame)
+        return wanted;
+    const GRect now = frame->GetBoundsRect();
+    GRect room(now.left, now.top, now.left + wanted.cx, now.top + wanted.cy);
+    if (room.right > GetWidth())
+        room.right = GetWidth();
+    if (room.bottom > GetHeight())
+        room.bottom = GetHeight();
+    if (!frame->IsVisible() || frame->IsMaximized())
+        return room.Size();
+    // Each neighbour the grown window would reach stops it at its near edge: a window to the right
+    // limits the width, one below the height. The room only shrinks, so a window cleared once
+    // stays clear.
+    for (const TPicFrame* other : frames) {
+        if (other == frame || !other->IsVisible() || other->IsMaximized())
+            continue;
+        const GRect place = other->GetBoundsRect();
+        if (OverlapInFramePanel(place, now) || !OverlapInFramePanel(place, room))
+            continue;
+        if (place.left >= now.right)
+            room.right = std::min(room.right, place.left);
+        else if (place.top >= now.bottom)
+            room.bottom = std::min(room.bottom, place.top);
+    }
+    return room.Size();
 }
 
 void GcPictureFramePanel::RestoreActive()

@@ -46,6 +46,12 @@ public:
     void OnFrameRestored(SkinForm* frame) override;
     void RemoveFrame(SkinForm* frame) override;
 
+    // The size `wanted` cut to what the window may take from where it stands: inside the panel,
+    // and, while it shows in its normal state, clear of the other shown windows to its right and
+    // below it that it does not overlap yet (a window resized to its zoomed picture stays out of
+    // its neighbours' places).
+    GSize FitFrameSize(const TPicFrame* frame, const GSize& wanted) const;
+
     void RestoreActive();
     bool CloseActive();
     // Closes every window, most recently active first; false at the first refusal.

@@ -351,13 +351,8 @@ GSize TPicFrame::ApplyZoom(double newZoom, bool resizeWindow)
         return GetSize();
     int width = Trunc(picture->GetWidth() * zoom + GetFrameWidth(false));
     int height = Trunc(picture->GetHeight() * zoom + GetFrameHeight(false));
-    if (framePanel) {
-        const GSize panel = framePanel->GetPanelSize();
-        if (GetLeft() + width > panel.cx)
-            width = panel.cx - GetLeft();
-        if (GetTop() + height > panel.cy)
-            height = panel.cy - GetTop();
-    }
+    if (framePanel)
+        return framePanel->FitFrameSize(this, GSize(width, height));
     return GSize(width, height);
 }
 

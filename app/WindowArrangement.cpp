@@ -43,7 +43,14 @@ void FitToWindow(GcPictureFramePanel& panel, TPicFrame* frame, bool alwaysFit)
     Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
         return;
-    const GSize panelSize = panel.GetSize();
+    // The panel's size, except where a neighbour beside or below the window stops it sooner: the
+    // room up to that neighbour.
+    GSize panelSize = panel.GetSize();
+    const GSize room = panel.FitFrameSize(frame, panelSize);
+    if (room.cx < panelSize.cx - frame->GetLeft())
+        panelSize.cx = room.cx;
+    if (room.cy < panelSize.cy - frame->GetTop())
+        panelSize.cy = room.cy;
     const int frameWidth = frame->GetFrameWidth(false);
     const int frameHeight = frame->GetFrameHeight(false);
     if (!alwaysFit && picture->GetWidth() + frameWidth < panelSize.cx && picture->GetHeight() + frameHeight < panelSize.cy) {
@@ -63,14 +70,9 @@ void ResizeFrameToPicture(GcPictureFramePanel& panel, TPicFrame* frame)
         return;
     const double zoom = frame->GetZoom();
     const GSize zoomed(static_cast<int>(picture->GetWidth() * zoom), static_cast<int>(picture->GetHeight() * zoom));
-    const GSize panelSize = panel.GetSize();
-    int width = frame->GetFrameWidth(false) + zoomed.cx;
-    int height = frame->GetFrameHeight(false) + zoomed.cy;
-    if (frame->GetLeft() + width > panelSize.cx)
-        width = panelSize.cx - frame->GetLeft();
-    if (frame->GetTop() + height > panelSize.cy)
-        height = panelSize.cy - frame->GetTop();
-    frame->SetSizeAndScroll(GSize(width, height), zoomed, GPoint(0, 0));
+    const GSize size =
+        panel.FitFrameSize(frame, GSize(frame->GetFrameWidth(false) + zoomed.cx, frame->GetFrameHeight(false) + zoomed.cy));
+    frame->SetSizeAndScroll(size, zoomed, GPoint(0, 0));
 }
 
 void ArrangeFrames(GcPictureFramePanel& panel, FrameArrangement arrangement)

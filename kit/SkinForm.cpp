@@ -1009,8 +1009,13 @@ bool SkinForm::HandleMessage(TMessage& message)
             SetWindowState(StateNormal);
         return true;
     case WM_MOUSEACTIVATE: {
+        // A form placed inside another window hears of every press inside it: a picture window
+        // takes the activation from each (its panel then makes it the active picture), another
+        // form only from a press that activates the window it lies in.
         const std::shared_ptr<const bool> alive = AliveToken();
-        SetActive(true);
+        const bool inside = Parent() || (GetWindowLongA(Handle(), GWL_STYLE) & WS_CHILD) != 0;
+        if (!inside || m_kind == KindPicture || GetActiveWindow() != GetAncestor(Handle(), GA_ROOT))
+            SetActive(true);
         if (!*alive)
             return true;
         m_savedWndProc(message);

@@ -414,10 +414,12 @@ void InjectMouse(const MouseInput& input)
         return;
 
     const bool client = hit == HTCLIENT;
-    if (input.action == MouseAction::Down && !s.capture && top && top != s.active) {
+    // A press on any window but the active one asks it first, a child of the active window too:
+    // the child (or a parent it passes the question to) may activate a window of its own there.
+    if (input.action == MouseAction::Down && !s.capture && top && target != s.active) {
         const LRESULT answer =
             SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, mouseMessage));
-        if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) {
+        if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && top != s.active) {
             s.clickActivating = true;
             SetActiveWindow(top);
             s.clickActivating = false;

@@ -125,9 +125,10 @@ void Invalidate(HWND window, const QRegion* area, UINT flags, bool top)
         QRegion sub = area ? area->translated(-shift) : QRegion();
         UINT childFlags = flags & ~(RDW_UPDATENOW | RDW_ERASENOW);
         if (flags & RDW_INVALIDATE) {
-            const RECT in = NonClientInsets(*cw);
-            const bool hasFrame = in.left || in.top || in.right || in.bottom;
-            if (hasFrame && (!area || !QRegion(childRect).subtracted(ToQRect(cw->client)).intersected(*area).isEmpty()))
+            // The frame is what lies outside the client area as WM_NCCALCSIZE left it: a window
+            // that draws a frame of its own has none of the frame styles.
+            const QRegion frame = QRegion(childRect).subtracted(ToQRect(cw->client));
+            if (!frame.isEmpty() && (!area || frame.intersects(*area)))
                 cw->frameDirty = true;
         }
         Invalidate(c, area ? &sub : nullptr, childFlags, false);

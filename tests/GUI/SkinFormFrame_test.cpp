@@ -446,6 +446,124 @@ TEST_F(SkinFormFrameTest, TitleDoubleClickMaximizesOrAsksTheForm)
     EXPECT_FALSE(dialog->IsMaximized());
 }
 
+// A form of the kind that counts its activations.
+template <class Kind>
+class CountingActivation : public Kind {
+public:
+    using Kind::Kind;
+    void Activated() override { ++activations; }
+    int activations = 0;
+};
+
+// The screen point of a window point of a form placed inside another window.
+POINT ScreenOfInside(SkinForm& form, int x, int y)
+{
+    RECT r{};
+    GetWindowRect(form.Handle(), &r);
+    return POINT{r.left + x, r.top + y};
+}
+
+TEST_F(SkinFormFrameTest, APressInsideTheMainWindowActivatesOnlyAPictureWindow)
+{
+    const Metrics m = PictureMetrics();
+    FakeFramePanel panel;
+    auto host = Make<ResizeSkinForm>(GRect(0, 0, 900, 600));
+    const auto inside = [&](SkinForm& form, const GRect& rect) {
+        form.SetParent(host.get());
+        form.SetBoundsRect(rect);
+        form.Show();
+    };
+    CountingActivation<PictureFrameSkinForm> first(nullptr, &panel);
+    CountingActivation<PictureFrameSkinForm> second(nullptr, &panel);
+    CountingActivation<ResizeSkinForm> docked(nullptr);
+    inside(first, GRect(10, 10, 310, 210));
+    inside(second, GRect(320, 10, 620, 210));
+    inside(docked, GRect(10, 300, 310, 500));
+    second.SetActive(true);
+    PumpMessages();
+    ASSERT_EQ(GetActiveWindow(), host->Handle());
+    first.activations = second.activations = docked.activations = 0;
+
+    // A click on the inactive picture window's title (no move between press and release):
+    // activated and raised, where it was.
+    const POINT title = ScreenOfInside(first, 150, m.t + 2);
+    lwplatform::InjectMouseMove(title.x, title.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, title.x, title.y);
+    PumpMessages();
+    EXPECT_TRUE(first.IsActive());
+    EXPECT_EQ(first.activations, 1);
+    EXPECT_EQ(GetTopWindow(host->Handle()), first.Handle());
+    EXPECT_EQ(first.GetBoundsRect(), GRect(10, 10, 310, 210));
+    EXPECT_EQ(first.GetDragMode(), SkinForm::DragNone);
+    EXPECT_EQ(GetActiveWindow(), host->Handle());
+    SeparateClicks();
+
+    // A press in the client area of the other picture window (made inactive, as the panel does
+    // when another window becomes the active one) activates that one.
+    second.SetActive(false);
+    const GRect insets = second.GetInsets();
+    const POINT client = ScreenOfInside(second, insets.left + 40, insets.top + 40);
+    lwplatform::InjectMouseMove(client.x, client.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, client.x, client.y);
+    PumpMessages();
+    EXPECT_TRUE(second.IsActive());
+    EXPECT_EQ(second.activations, 1);
+    SeparateClicks();
+
+    // Another form placed inside the main window takes no activation from a press.
+    const POINT dockedTitle = ScreenOfInside(docked, 150, m.t + 2);
+    lwplatform::InjectMouseMove(dockedTitle.x, dockedTitle.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, dockedTitle.x, dockedTitle.y);
+    PumpMessages();
+    EXPECT_EQ(docked.activations, 0);
+    EXPECT_FALSE(docked.IsActive());
+    EXPECT_EQ(docked.GetBoundsRect(), GRect(10, 300, 310, 500));
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+    docked.SetParent(nullptr);
+}
+
+TEST_F(SkinFormFrameTest, AWindowShrinkingOffItsNeighbourUncoversTheNeighboursWholeTitle)
+{
+    const Metrics m = PictureMetrics();
+    FakeFramePanel panel;
+    auto host = Make<ResizeSkinForm>(GRect(0, 0, 900, 600));
+    PictureFrameSkinForm first(nullptr, &panel);
+    PictureFrameSkinForm second(nullptr, &panel);
+    for (PictureFrameSkinForm* form : {&second, &first}) {
+        form->SetParent(host.get());
+        form->Show();
+    }
+    second.SetBoundsRect(GRect(400, 0, 800, 300));
+    first.SetBoundsRect(GRect(0, 0, 700, 300));
+    first.SetActive(true);
+    PumpMessages();
+    ASSERT_EQ(GetTopWindow(host->Handle()), first.Handle());
+    // The title row of the second window where the first covered it, read back from the host's
+    // picture once drawn.
+    const auto titleRow = [&](int x0, int x1) {
+        const QImage image = lwplatform::PresentedTopLevelImage(host->Handle());
+        RECT r{};
+        GetWindowRect(second.Handle(), &r);
+        RECT h{};
+        GetWindowRect(host->Handle(), &h);
+        std::vector<QRgb> row;
+        for (int x = x0; x < x1; ++x)
+            row.push_back(image.pixel(r.left - h.left + x, r.top - h.top + m.t + m.th / 2) & 0xFFFFFF);
+        return row;
+    };
+    // The first window shrinks off the second: the part of the second's title bar it uncovers is
+    // drawn as the second's frame draws it when asked outright.
+    first.SetBounds(0, 0, 400, 300);
+    PumpMessages();
+    const std::vector<QRgb> uncovered = titleRow(20, 280);
+    SendMessageA(second.Handle(), WM_NCPAINT, 1, 0);
+    PumpMessages();
+    EXPECT_EQ(uncovered, titleRow(20, 280));
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+}
+
 TEST_F(SkinFormFrameTest, PointerAndCaptureNotifications)
 {
     auto form = Make<RecordingForm>(GRect(0, 0, 300, 200));

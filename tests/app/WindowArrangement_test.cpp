@@ -122,6 +122,38 @@ TEST_F(WindowArrangementTest, WindowTakesItsZoomedPictureCutAtThePanelsEdges)
     EXPECT_EQ(frame->GetSize(), GSize(1000, 700));
 }
 
+TEST_F(WindowArrangementTest, ZoomingAndFittingKeepATiledWindowOutOfItsNeighboursPlaces)
+{
+    // A 2 x 2 grid in the 1000 x 700 panel; the top left window's picture is far larger than its
+    // cell, so each step would take the whole panel were it not for the neighbours.
+    TPicFrame* window = Frame(4000, 3000, GRect(0, 0, 500, 350));
+    Frame(50, 50, GRect(500, 0, 1000, 350));
+    Frame(50, 50, GRect(0, 350, 500, 700));
+    Frame(50, 50, GRect(500, 350, 1000, 700));
+    const int fw = window->GetFrameWidth(false);
+    const int fh = window->GetFrameHeight(false);
+    window->SetZoom(1.0, true);
+    EXPECT_EQ(window->GetBoundsRect(), GRect(0, 0, 500, 350)) << "zoomed with the window";
+    window->SetZoom(0.5, false);
+    LW::ResizeFrameToPicture(*panel, window);
+    EXPECT_EQ(window->GetBoundsRect(), GRect(0, 0, 500, 350)) << "sized to its picture";
+    // The whole picture fits the cell: the zoom of the cell, the window inside it.
+    LW::FitToWindow(*panel, window, true);
+    EXPECT_DOUBLE_EQ(window->GetZoom(), std::min(static_cast<double>(500 - fw) / 4000, static_cast<double>(350 - fh) / 3000));
+    const GRect fitted = window->GetBoundsRect();
+    EXPECT_EQ(fitted.left, 0);
+    EXPECT_EQ(fitted.top, 0);
+    EXPECT_LE(fitted.right, 500);
+    EXPECT_LE(fitted.bottom, 350);
+    EXPECT_TRUE(fitted.right == 500 || fitted.bottom == 350) << "the picture fills the cell one way";
+
+    // Neighbours it overlaps already (a window over the middle of the grid) do not hold it back:
+    // it grows to the panel's edges.
+    TPicFrame* over = Frame(4000, 3000, GRect(400, 300, 700, 500));
+    over->SetZoom(1.0, true);
+    EXPECT_EQ(over->GetBoundsRect(), GRect(400, 300, 1000, 700));
+}
+
 TEST_F(WindowArrangementTest, ZoomCommandsWorkOnTheActiveWindowAndCount)
 {
     TheCore->adaptWindowSize.Set(false);

@@ -46,6 +46,22 @@ void Click(int x, int y)
     lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, x, y);
 }
 
+// The answer a subclassed child gives WM_MOUSEACTIVATE; -1 leaves it to the default procedure.
+LRESULT& ChildActivateAnswer()
+{
+    static LRESULT answer = -1;
+    return answer;
+}
+
+LRESULT CALLBACK AnsweringChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEACTIVATE && ChildActivateAnswer() != -1) {
+        Log().push_back({window, message, wParam, lParam});
+        return ChildActivateAnswer();
+    }
+    return LogProc(window, message, wParam, lParam);
+}
+
 } // namespace
 
 TEST_F(InputTest, MouseInputArrivesInOrderWithClientCoordinates)
@@ -107,6 +123,55 @@ TEST_F(InputTest, ClickingAnInactiveWindowActivatesItFirst)
     // The whole application was active already: no WM_ACTIVATEAPP this time.
     EXPECT_EQ(CountOf(nullptr, WM_ACTIVATEAPP), 0);
     EXPECT_EQ(lwplatform::TopLevelWindows(true).front(), a);
+}
+
+// A press on a child of the active window asks the child first (a parent it passes the question
+// to may make one of its own child windows the active one there); the answer decides whether the
+// press arrives, as for a top-level window. A press on the active window itself asks nothing.
+TEST_F(InputTest, APressOnAChildOfTheActiveWindowAsksTheChildFirst)
+{
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND child = MakeChild(top, 1, 20, 20, 100, 100);
+    SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AnsweringChildProc));
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), top);
+    const struct {
+        const char* name;
+        LRESULT answer;
+        bool askedTop;
+        bool pressArrives;
+    } cases[] = {
+        {"passed on to the parent", -1, true, true},
+        {"activate", MA_ACTIVATE, false, true},
+        {"no activation", MA_NOACTIVATE, false, true},
+        {"activate and eat", MA_ACTIVATEANDEAT, false, false},
+        {"no activation and eat", MA_NOACTIVATEANDEAT, false, false},
+    };
+    for (const auto& c : cases) {
+        lwplatform::test::AdvanceClock(2000); // no double clicks
+        ChildActivateAnswer() = c.answer;
+        Log().clear();
+        Click(50, 60);
+        Pump();
+        EXPECT_EQ(CountOf(child, WM_MOUSEACTIVATE), 1) << c.name;
+        for (const auto& e : Log())
+            if (e.message == WM_MOUSEACTIVATE && e.window == child) {
+                EXPECT_EQ(reinterpret_cast<HWND>(e.wParam), top) << c.name;
+                EXPECT_EQ(static_cast<short>(LOWORD(e.lParam)), HTCLIENT) << c.name;
+                EXPECT_EQ(HIWORD(e.lParam), WM_LBUTTONDOWN) << c.name;
+            }
+        EXPECT_EQ(CountOf(top, WM_MOUSEACTIVATE), c.askedTop ? 1 : 0) << c.name;
+        EXPECT_EQ(CountOf(child, WM_LBUTTONDOWN), c.pressArrives ? 1 : 0) << c.name;
+        EXPECT_EQ(CountOf(nullptr, WM_NCACTIVATE), 0) << c.name << ": the active window stays active";
+        EXPECT_EQ(GetActiveWindow(), top) << c.name;
+    }
+    ChildActivateAnswer() = -1;
+    Log().clear();
+    lwplatform::test::AdvanceClock(2000);
+    Click(150, 150);
+    Pump();
+    EXPECT_EQ(CountOf(nullptr, WM_MOUSEACTIVATE), 0);
+    EXPECT_EQ(CountOf(top, WM_LBUTTONDOWN), 1);
 }
 
 TEST_F(InputTest, DoubleClicksFollowTheClockTheRectangleAndTheClassStyle)

@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,32 @@ LRESULT CALLBACK QuietPaintProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return LogProc(window, message, wParam, lParam);
 }
 
+// A window that draws its own frame, as the skinned forms do: none of the frame styles, a band
+// of 10 pixels at the top and 2 on the other sides kept out of the client area by WM_NCCALCSIZE.
+std::vector<HWND> g_ncPaints;
+LRESULT CALLBACK OwnFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCALCSIZE) {
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        r->left += 2;
+        r->top += 10;
+        r->right -= 2;
+        r->bottom -= 2;
+        return 0;
+    }
+    if (message == WM_NCPAINT) {
+        g_ncPaints.push_back(window);
+        return 0;
+    }
+    return QuietPaintProc(window, message, wParam, lParam);
+}
+
 void RegisterPaintClasses()
 {
+    WNDCLASSA own{};
+    own.lpfnWndProc = OwnFrameProc;
+    own.lpszClassName = "OwnFrame";
+    RegisterClassA(&own);
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintProc;
     wc.lpszClassName = "Painter";
@@ -259,6 +284,41 @@ TEST_F(PaintFixture, SiblingsAboveClipTheOnesBelow)
     Pump();
     EXPECT_EQ(PixelAt(top, 10, 10), RGB(255, 255, 0));
     EXPECT_EQ(PixelAt(top, 30, 30), RGB(0, 255, 0));
+}
+
+TEST_F(PaintFixture, ASiblingLeavingAWindowsOwnFrameHasTheFrameRepainted)
+{
+    HWND top = Make("Quiet", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 300);
+    HWND lower = Make("OwnFrame", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 200, 0, 150, 100, top);
+    HWND upper = Make("OwnFrame", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 300, 100, top);
+    for (HWND w : {lower, upper})
+        SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    Pump();
+    RECT client{};
+    GetClientRect(lower, &client);
+    ASSERT_EQ(client.bottom, 100 - 12) << "the frame is the window's own";
+    // The upper window, in order: shrunk off the lower one's title band, grown back over it,
+    // moved down off it, then placed inside the lower one's client area and moved away again.
+    const struct {
+        const char* what;
+        RECT to;
+        bool framePainted;
+    } cases[] = {
+        {"shrunk off the frame", {0, 0, 180, 100}, true},
+        {"grown back over it", {0, 0, 300, 100}, false},
+        {"moved off it", {0, 150, 300, 250}, true},
+        {"put over the client area alone", {230, 40, 260, 60}, false},
+        {"moved off the client area", {0, 150, 30, 170}, false},
+    };
+    for (const auto& c : cases) {
+        g_ncPaints.clear();
+        g_paints.clear();
+        SetWindowPos(upper, nullptr, c.to.left, c.to.top, c.to.right - c.to.left, c.to.bottom - c.to.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        EXPECT_EQ(std::count(g_ncPaints.begin(), g_ncPaints.end(), lower), c.framePainted ? 1 : 0) << c.what;
+    }
+    EXPECT_EQ(PaintsOf(lower), 1) << "the uncovered client area is painted";
 }
 
 TEST_F(PaintFixture, UpdateWindowPaintsAtOnceAndOnlyWhenNeeded)
