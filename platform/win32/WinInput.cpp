@@ -37,6 +37,7 @@ struct InputState {
     UINT clickButton = 0;
     bool clickClient = false;
     DWORD clickTime = 0;
+    DWORD clickEventTime = 0; // the display's time of the press, 0 when not known
     POINT clickPoint{0, 0};
     UINT doubleClickTime = 500;
     // Mouse-leave tracking.
@@ -435,12 +436,14 @@ void InjectMouse(const MouseInput& input)
         // A second press of the same button on the same window within the double-click time
         // and rectangle is a double click (client area only with CS_DBLCLKS).
         const DWORD now = GetTickCount();
+        const DWORD elapsed = input.eventTime != 0 && s.clickEventTime != 0 ? input.eventTime - s.clickEventTime
+                                                                            : now - s.clickTime;
         const int halfX = Metric(SM_CXDOUBLECLK) / 2;
         const int halfY = Metric(SM_CYDOUBLECLK) / 2;
         WindowPtr w = Find(target);
         const bool classAllows = !client || (w && w->cls && (w->cls->style & CS_DBLCLKS));
         const bool isDouble = s.haveClick && s.clickWindow == target && s.clickButton == mouseMessage &&
-                              s.clickClient == client && now - s.clickTime <= s.doubleClickTime &&
+                              s.clickClient == client && elapsed <= s.doubleClickTime &&
                               std::abs(pt.x - s.clickPoint.x) <= halfX && std::abs(pt.y - s.clickPoint.y) <= halfY;
         if (isDouble && classAllows) {
             message = mouseMessage + 2; // …BUTTONDBLCLK
@@ -451,6 +454,7 @@ void InjectMouse(const MouseInput& input)
             s.clickButton = mouseMessage;
             s.clickClient = client;
             s.clickTime = now;
+            s.clickEventTime = input.eventTime;
             s.clickPoint = pt;
         }
     }

@@ -25,6 +25,10 @@ struct MouseInput {
     POINT point{0, 0};
     MouseButton button = MouseButton::None;
     int wheelDelta = 0;
+    // When the display saw the event, in milliseconds of its own clock (0: not known, as for input
+    // a test injects). Two presses are paired by these times when both have one, so a second
+    // press read late while the program was busy still makes a double click.
+    DWORD eventTime = 0;
 };
 
 // Mouse input at a screen point. Down/Up of a button also moves the cursor to the point.

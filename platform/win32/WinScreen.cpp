@@ -391,6 +391,7 @@ private:
         lwplatform::MouseInput input;
         input.action = action;
         input.point = ScreenPoint(e->position());
+        input.eventTime = static_cast<DWORD>(e->timestamp());
         if (action != lwplatform::MouseAction::Move) {
             input.button = ButtonOf(e->button());
             if (input.button == MouseButton::None) {

@@ -202,6 +202,39 @@ TEST_F(InputTest, DoubleClicksFollowTheClockTheRectangleAndTheClassStyle)
         EXPECT_EQ(downs[0], WM_LBUTTONDOWN) << c.name;
         EXPECT_EQ(downs[2], c.expectedSecond) << c.name;
     }
+    // Presses with the display's times are paired by those times, whatever the clock did while
+    // the program was busy between reading them.
+    struct Timed {
+        const char* name;
+        DWORD first, second;
+        int clockMs;
+        UINT expectedSecond;
+    };
+    const Timed timed[] = {
+        {"read late, seen quickly", 10000, 10150, 1500, WM_LBUTTONDBLCLK},
+        {"read at once, seen slowly", 20000, 20600, 0, WM_LBUTTONDOWN},
+        {"the display's clock wrapping", 0xFFFFFF00u, 0x40u, 900, WM_LBUTTONDBLCLK},
+    };
+    for (const Timed& c : timed) {
+        lwplatform::test::AdvanceClock(2000);
+        Log().clear();
+        for (const DWORD when : {c.first, c.second}) {
+            lwplatform::MouseInput press;
+            press.action = lwplatform::MouseAction::Down;
+            press.button = lwplatform::MouseButton::Left;
+            press.point = POINT{50, 50};
+            press.eventTime = when;
+            lwplatform::InjectMouse(press);
+            press.action = lwplatform::MouseAction::Up;
+            lwplatform::InjectMouse(press);
+            if (when == c.first)
+                lwplatform::test::AdvanceClock(static_cast<std::uint32_t>(c.clockMs));
+        }
+        Pump();
+        const auto downs = Kinds(InputOf());
+        ASSERT_EQ(downs.size(), 4u) << c.name;
+        EXPECT_EQ(downs[2], c.expectedSecond) << c.name;
+    }
     // A third quick click starts a new pair.
     lwplatform::test::AdvanceClock(2000);
     Log().clear();
