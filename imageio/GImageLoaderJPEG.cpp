@@ -388,10 +388,12 @@ unsigned ScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
 
 // The status of a decode the library ended: a picture whose working memory would pass the limit
 // (the coefficients of a progressive file) is out of memory, unless the limit was that of the
-// file's bytes for a pixel read (the file holds far less than its picture: damaged); anything else
-// a library error.
+// file's bytes for a pixel read (the file holds far less than its picture: damaged); memory the
+// system did not give is out of memory; anything else a library error.
 GImageStatus FailureOf(const DecodeJob& job)
 {
+    if (job.errors.pub.msg_code == JERR_OUT_OF_MEMORY)
+        return ImgNoMemory;
     if (job.errors.pub.msg_code != JERR_NO_BACKING_STORE)
         return ImgLibraryError;
     return job.memoryOfBytes ? ImgLibraryError : ImgNoMemory;

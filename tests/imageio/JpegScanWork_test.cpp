@@ -18,8 +18,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LW_JPEG_SCANS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LW_JPEG_SCANS_SANITIZED 1
+#endif
+#endif
+#ifndef LW_JPEG_SCANS_SANITIZED
+#define LW_JPEG_SCANS_SANITIZED 0
+#endif
+
 #include <jpeglib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -475,4 +489,41 @@ TEST(JpegScanWork, RefusedOpenTakesNoPictureMemory)
             EXPECT_LT(largest, std::size_t{1} << 20);
         }
     }
+}
+
+namespace {
+
+// In a child process of a death test: holds the process to 256 MB more address space than it has,
+// then ends with the codec's answer for the file's pixel read (100 and 101: the limit not set).
+[[noreturn]] void CheckUnderHeldAddressSpace(const Bytes& file)
+{
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+        std::_Exit(100);
+    std::fclose(statm);
+    const rlim_t held = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);
+    const rlimit limit{held, held};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(101);
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    GMemStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+    std::_Exit(CheckedPixelRead(codec, image, stream));
+}
+
+} // namespace
+
+// Memory the system does not give the library is out of memory, told before the picture as the
+// pixel read would tell it, so the user hears the picture is too large rather than that the file is
+// damaged: here a 600 KB CMYK file claiming 8000 x 8000 pixels, whose 512 MB of coefficients its
+// bytes justify, in a process held to 256 MB more address space than it has.
+TEST(JpegScanWork, MemoryTheSystemRefusesIsOutOfMemory)
+{
+    if (LW_JPEG_SCANS_SANITIZED)
+        GTEST_SKIP() << "the sanitizers reserve address space of their own";
+    Bytes cmyk = ProgressiveJpeg(64, 64, 4, Content::Noise, false);
+    ClaimSide(cmyk, 8000);
+    const Bytes file = WithComments(cmyk, 9);
+    EXPECT_EXIT(CheckUnderHeldAddressSpace(file), ::testing::ExitedWithCode(ImgNoMemory), "");
 }
