@@ -9,7 +9,9 @@
 //   of that size cut after its first rows (one scan: no coefficients held);
 // - a 1 x 1 PNG carrying 90 KB of texts that inflate to 90 MB, and one carrying 1.8 MB of them;
 // - a 33 KB GIF whose 1 x 1 image lies at (16383, 16383) on a 1 x 1 screen.
-// Run one at a time under /usr/bin/time -v (--benchmark_filter) for the peak memory.
+// djpeg decoding each JPEG file to nothing stands beside our open of it (ours/peer: our median time
+// over its). Run one at a time under /usr/bin/time -v (--benchmark_filter) for the peak memory;
+// "--write-files FOLDER" writes the files there and ends.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -20,8 +22,10 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,26 +197,36 @@ struct HostileFile {
     Bytes bytes;
 };
 
+std::vector<HostileFile> MakeFiles()
+{
+    std::vector<HostileFile> files;
+    files.push_back({"jpeg-499-empty-scans.jpg", Lying(SmallProgressive(1, false), 499, 11000)});
+    files.push_back({"jpeg-60-scans-arithmetic.jpg", Lying(SmallProgressive(1, true), 59, 11000)});
+    files.push_back({"jpeg-60-scans-huffman.jpg", Lying(SmallProgressive(1, false), 59, 11000)});
+    files.push_back({"jpeg-cmyk-16383.jpg", Lying(SmallProgressive(4, false), 0, 16383)});
+    files.push_back({"png-texts-90k.png", PngTexts(11)});
+    files.push_back({"png-texts-1.8m.png", PngTexts(230)});
+    files.push_back({"gif-far-image.gif", FarGif()});
+    files.push_back({"reference-baseline-11000.jpg", Lying(SmallBaseline(), 0, 11000)});
+    return files;
+}
+
+void WriteHostileFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+        std::abort();
+}
+
 struct Inputs {
     bench::TempFolder folder{"hostile"};
     LoaderSrv service;
-    std::vector<HostileFile> files;
+    std::vector<HostileFile> files = MakeFiles();
 
     Inputs()
     {
-        files.push_back({"jpeg-499-empty-scans.jpg", Lying(SmallProgressive(1, false), 499, 11000)});
-        files.push_back({"jpeg-60-scans-arithmetic.jpg", Lying(SmallProgressive(1, true), 59, 11000)});
-        files.push_back({"jpeg-60-scans-huffman.jpg", Lying(SmallProgressive(1, false), 59, 11000)});
-        files.push_back({"jpeg-cmyk-16383.jpg", Lying(SmallProgressive(4, false), 0, 16383)});
-        files.push_back({"png-texts-90k.png", PngTexts(11)});
-        files.push_back({"png-texts-1.8m.png", PngTexts(230)});
-        files.push_back({"gif-far-image.gif", FarGif()});
-        files.push_back({"reference-baseline-11000.jpg", Lying(SmallBaseline(), 0, 11000)});
-        for (const HostileFile& f : files) {
-            FILE* out = std::fopen(folder.HostFile(f.name).c_str(), "wb");
-            if (!out || std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) != f.bytes.size() || std::fclose(out) != 0)
-                std::abort();
-        }
+        for (const HostileFile& f : files)
+            WriteHostileFile(folder.HostFile(f.name), f.bytes);
     }
 };
 
@@ -242,16 +256,56 @@ void BM_Open(benchmark::State& state)
     Inputs& in = TheInputs();
     const HostileFile& file = in.files[static_cast<std::size_t>(state.range(0))];
     std::uint8_t result = 0;
+    std::vector<double> runs;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         LW::Picture* picture = nullptr;
         result = in.service.Load(in.folder.File(file.name), picture, 0, true, false, nullptr);
         delete picture;
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
+    bench::OurSeconds()[std::string("open ") + file.name] = bench::Median(runs);
     state.SetLabel(std::string(file.name) + ": " + (result == LoaderSrv::Loaded ? "opened" : "refused")
                    + (in.service.GetLastLoadReport().defect.damaged ? ", damaged" : ""));
 }
 
+// djpeg decoding the file to nothing, beside our open of it.
+void BM_DjpegOpen(benchmark::State& state)
+{
+    Inputs& in = TheInputs();
+    const HostileFile& file = in.files[static_cast<std::size_t>(state.range(0))];
+    constexpr const char* kDjpeg = "/usr/bin/djpeg";
+    if (!bench::HaveTool(kDjpeg)) {
+        state.SkipWithError("djpeg not installed");
+        return;
+    }
+    std::vector<double> runs;
+    int status = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        status = bench::RunTool({kDjpeg, in.folder.HostFile(file.name)});
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    bench::ReportRatio(state, std::string("open ") + file.name, bench::Median(runs), 1);
+    // djpeg exits with 2 when the data gave warnings (ended early, or corrupt).
+    state.SetLabel(std::string(file.name) + ": djpeg exit " + std::to_string(status));
+}
+
 BENCHMARK(BM_ReducedCopy)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Open)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_DjpegOpen)->DenseRange(0, 3)->Arg(7)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-files") == 0) {
+        for (const HostileFile& f : MakeFiles())
+            WriteHostileFile(std::string(argv[2]) + "/" + f.name, f.bytes);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -79,6 +79,9 @@ namespace test {
 // of a string's length) instead of laying them out here, for tests comparing the two; off again
 // with false.
 void UseLibraryTextLayout(bool on);
+// Has the drawing library measure every string itself, loading each character's glyph afresh,
+// instead of through the advances kept for the drawing; off again with false.
+void UseLibraryStringWidths(bool on);
 } // namespace test
 
 } // namespace cxkit

@@ -481,6 +481,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
     device->type = wmf_gd_image;
     bool ok = wmf_bbuf_input(api, ReadByte, SeekTo, TellPos, &input) == wmf_E_None;
     wmfD_Rect scanned{};
+    const MetafileTextWidths widths(api);
     ok = ok && wmf_scan(api, 0, &scanned) == wmf_E_None;
     if (ok) {
         device->bbox = box;

@@ -48,6 +48,11 @@ DeviceFunctions g_device;
 thread_local MetafileWorkLimit* t_workLimit = nullptr;
 std::atomic<bool> g_libraryTextLayout{false};
 
+// The font functions' string measure, taken once as the device's operations are.
+wmfStringWidth g_libraryStringWidth = nullptr;
+thread_local MetafileTextWidths* t_textWidths = nullptr;
+std::atomic<bool> g_libraryStringWidths{false};
+
 using Points = std::vector<wmfD_Coord>;
 
 // The region drawn into, in the drawing's coordinates, with its pixel size.
@@ -755,13 +760,24 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
     }
 }
 
+// The library's string measure, through the widths kept for the drawing where there are some.
+float MeasureString(wmfAPI* api, wmfFont* font, char* str)
+{
+    MetafileTextWidths* widths = MetafileTextWidths::Of(api);
+    if (!widths || g_libraryStringWidths)
+        return g_libraryStringWidth(api, font, str);
+    return widths->Width(font, str);
+}
+
 } // namespace
 
 void GuardMetafileDevice(wmfAPI* api)
 {
     auto* f = static_cast<wmfFunctionReference*>(api->function_reference);
+    auto* fonts = static_cast<wmfFontData*>(api->font_data);
     static std::once_flag once;
-    std::call_once(once, [f] {
+    std::call_once(once, [f, fonts] {
+        g_libraryStringWidth = fonts ? fonts->stringwidth : nullptr;
         g_device.drawLine = f->draw_line;
         g_device.polyLine = f->poly_line;
         g_device.drawPolygon = f->draw_polygon;
@@ -805,11 +821,92 @@ void GuardMetafileDevice(wmfAPI* api)
         f->flood_exterior = Flood<&DeviceFunctions::floodExterior>;
     if (g_device.drawPixel)
         f->draw_pixel = DrawPixel;
+    if (fonts && g_libraryStringWidth && fonts->stringwidth == g_libraryStringWidth)
+        fonts->stringwidth = MeasureString;
 }
 
 void test::UseLibraryTextLayout(bool on)
 {
     g_libraryTextLayout = on;
+}
+
+void test::UseLibraryStringWidths(bool on)
+{
+    g_libraryStringWidths = on;
+}
+
+MetafileTextWidths::MetafileTextWidths(wmfAPI* api) : m_api(api), m_outer(t_textWidths)
+{
+    t_textWidths = this;
+}
+
+MetafileTextWidths::~MetafileTextWidths()
+{
+    t_textWidths = m_outer;
+}
+
+MetafileTextWidths* MetafileTextWidths::Of(const wmfAPI* api)
+{
+    for (MetafileTextWidths* widths = t_textWidths; widths; widths = widths->m_outer) {
+        if (widths->m_api == api)
+            return widths;
+    }
+    return nullptr;
+}
+
+MetafileTextWidths::FaceGlyphs& MetafileTextWidths::GlyphsOf(const void* face)
+{
+    for (FaceGlyphs& kept : m_faces) {
+        if (kept.face == face)
+            return kept;
+    }
+    m_faces.emplace_back();
+    m_faces.back().face = face;
+    return m_faces.back();
+}
+
+float MetafileTextWidths::Width(wmfFont* font, const char* str)
+{
+    FT_Face face = font ? WMF_FONT_FTFACE(font) : nullptr;
+    if (!face || !str)
+        return 0;
+    // The library's measure: the advances and kerning at 12 points and 300 x 100 dots an inch,
+    // summed as whole pixels in a float, each character's code taken sign and all.
+    FT_Set_Char_Size(face, 0, 12 * 64, 300, 100);
+    FT_Set_Transform(face, nullptr, nullptr);
+    const bool kerning = FT_HAS_KERNING(face);
+    FaceGlyphs& kept = GlyphsOf(face);
+    FT_UInt previous = 0;
+    float width = 0;
+    for (const char* p = str; *p; ++p) {
+        Glyph& glyph = kept.glyphs[static_cast<unsigned char>(*p)];
+        if (!glyph.indexed) {
+            glyph.index = FT_Get_Char_Index(face, static_cast<FT_ULong>(*p));
+            glyph.indexed = true;
+        }
+        if (kerning && previous && glyph.index) {
+            FT_Vector delta{};
+            FT_Get_Kerning(face, previous, glyph.index, 0, &delta);
+            width += static_cast<float>(delta.x >> 6);
+        }
+        if (glyph.index) {
+            if (!glyph.loaded) {
+                const bool loaded = FT_Load_Glyph(face, glyph.index, FT_LOAD_DEFAULT) == 0;
+                readwork::Add(readwork::MetafileGlyphsMeasured, 1);
+                if (loaded && face->glyph) {
+                    glyph.advance = face->glyph->advance.x >> 6;
+                    glyph.loaded = true;
+                } else if (face->glyph) {
+                    // Not kept: the library adds what the glyph slot holds after a failed load.
+                    width += static_cast<float>(face->glyph->advance.x >> 6);
+                }
+            }
+            if (glyph.loaded)
+                width += static_cast<float>(glyph.advance);
+        }
+        previous = glyph.index;
+    }
+    return width * 72 / (300 * 12);
 }
 
 MetafileWorkLimit::MetafileWorkLimit(wmfAPI* api, std::uint64_t fileBytes) : m_outer(t_workLimit)

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <libwmf/api.h>
+#include <libwmf/ipa.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace cxkit {
 
@@ -49,6 +51,42 @@ private:
     bool m_spent = false;
     bool m_glyphsSpent = false;
     MetafileWorkLimit* m_outer = nullptr;
+};
+
+// The widths of the strings of one drawing (while this lives, on the calling thread): the library
+// sizes every string of a text record in its scan and again as it plays it, loading the glyph of
+// each character afresh, so a few long strings cost tens of thousands of glyph loads. Here each
+// glyph of a font is loaded once and its advance kept; a string's width is summed from those in
+// the library's order and arithmetic, so it comes out the same to the bit.
+class MetafileTextWidths {
+public:
+    explicit MetafileTextWidths(wmfAPI* api);
+    ~MetafileTextWidths();
+    MetafileTextWidths(const MetafileTextWidths&) = delete;
+    MetafileTextWidths& operator=(const MetafileTextWidths&) = delete;
+
+    // The widths kept for the drawing of api on this thread, or null.
+    static MetafileTextWidths* Of(const wmfAPI* api);
+
+    // The string's width in points at a font size of 1 point, as the library measures it.
+    float Width(wmfFont* font, const char* str);
+
+private:
+    struct Glyph {
+        unsigned index = 0;
+        long advance = 0;
+        bool loaded = false;
+        bool indexed = false;
+    };
+    struct FaceGlyphs {
+        const void* face = nullptr;
+        Glyph glyphs[256];
+    };
+    FaceGlyphs& GlyphsOf(const void* face);
+
+    wmfAPI* m_api;
+    std::vector<FaceGlyphs> m_faces;
+    MetafileTextWidths* m_outer = nullptr;
 };
 
 } // namespace cxkit

@@ -222,6 +222,22 @@ GImageStatus GImage::ReadPixels(const GFileName& fileName)
     return ReadPixelsFrom(source);
 }
 
+GImageStatus GImage::CheckPixelRead(const GFileName& fileName)
+{
+    if (!m_loader)
+        return ImgNoCodec;
+    GImageSource source;
+    source.fileName = fileName;
+    std::unique_ptr<GFileStream> stream;
+    if (m_loader->IsStreamBased()) {
+        stream = OpenFileStream(fileName, 0, 0);
+        if (!stream)
+            return ImgReadWriteError;
+        source.stream = stream.get();
+    }
+    return m_loader->CheckPixelRead(source, *this);
+}
+
 GImageStatus GImage::ReadPixelsStream(GStream& stream)
 {
     if (!m_loader)

@@ -57,6 +57,9 @@ public:
     // listener's End.
     GImageStatus ReadPixels(const GFileName& fileName);
     GImageStatus ReadPixelsStream(GStream& stream);
+    // Whether ReadPixels of the file would be refused before its first row, asked before the
+    // descriptions' memory is taken: ImgOk, or the status it would return (the codec's answer).
+    GImageStatus CheckPixelRead(const GFileName& fileName);
     // Alpha 255 in every pixel of every description, unless the codec keeps alpha.
     void ForceOpaque();
     // The current codec's load (save) set when it has one, else null.

@@ -77,6 +77,17 @@ public:
         return false;
     }
 
+    // Whether the pixel read of this source into the image the header read described would be
+    // refused before its first row, told before the image's memory is taken (a picture of a
+    // gigabyte costs its set-up): the status that read would return, or ImgOk when it may go
+    // ahead (it may still fail). The image is not changed.
+    virtual GImageStatus CheckPixelRead(const GImageSource& source, const GImage& image)
+    {
+        (void)source;
+        (void)image;
+        return ImgOk;
+    }
+
     GParamSet& GetLoadParams() { return m_loadParams; }
     GParamSet& GetSaveParams() { return m_saveParams; }
     const GParamSet& GetLoadParams() const { return m_loadParams; }

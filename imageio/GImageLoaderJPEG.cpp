@@ -388,10 +388,12 @@ unsigned ScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
 
 // The status of a decode the library ended: a picture whose working memory would pass the limit
 // (the coefficients of a progressive file) is out of memory, unless the limit was that of the
-// file's bytes for a pixel read (the file holds far less than its picture: damaged); anything else
-// a library error.
+// file's bytes for a pixel read (the file holds far less than its picture: damaged); memory the
+// system did not give is out of memory; anything else a library error.
 GImageStatus FailureOf(const DecodeJob& job)
 {
+    if (job.errors.pub.msg_code == JERR_OUT_OF_MEMORY)
+        return ImgNoMemory;
     if (job.errors.pub.msg_code != JERR_NO_BACKING_STORE)
         return ImgLibraryError;
     return job.memoryOfBytes ? ImgLibraryError : ImgNoMemory;
@@ -554,6 +556,49 @@ void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
         std::fill(words + from, words + end, 0xFF000000u);
 }
 
+// The pixel read's decompressor over the JPEG data at the stream's position, up to the start of
+// its decoding: created with its working memory bounded, the header read, the scans watched and
+// the output chosen (B, G, R and alpha 255, or CMYK). The job's error jump must be set.
+void BeginPixelDecode(DecodeJob& job, GStream& stream)
+{
+    jpeg_create_decompress(&job.cinfo);
+    const std::uint64_t memory = CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
+    job.memoryOfBytes = memory < ImageMaxWorkBytes;
+    LimitJpegMemory(job.cinfo, memory);
+    AttachSource(job.cinfo, job.source, stream);
+    jpeg_read_header(&job.cinfo, TRUE);
+    WatchScans(job.cinfo, job.scans, job.source);
+    const int components = job.cinfo.num_components;
+    if (components == 1 || components == 3)
+        job.cinfo.out_color_space = JCS_EXT_BGRA; // the library sets every alpha byte to 255
+    else if (components == 4)
+        job.cinfo.out_color_space = JCS_CMYK;
+    job.multiScan = jpeg_has_multiple_scans(&job.cinfo);
+}
+
+// Whether the pixel read of the JPEG data at the stream's position would be refused for its
+// working memory, found without reading a scan: a multi-scan file holds every block's
+// coefficients, and the library takes that memory (or refuses it) as its decoding starts, before
+// the scans are read. In buffered-image mode the start takes the same memory and stops there, so
+// the memory is refused here exactly when the pixel read would refuse it. The library allocates
+// the coefficients without touching them: taking them costs no pass over the picture. ImgOk
+// for a single-scan file (it holds no such buffers) and for one whose memory is granted.
+GImageStatus CheckPixelMemory(DecodeJob& job, GStream& stream)
+{
+    job.cinfo.err = InitJpegErrors(job.errors);
+    if (setjmp(job.errors.jump)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return FailureOf(job);
+    }
+    BeginPixelDecode(job, stream);
+    if (job.multiScan) {
+        job.cinfo.buffered_image = TRUE;
+        jpeg_start_decompress(&job.cinfo);
+    }
+    jpeg_destroy_decompress(&job.cinfo);
+    return ImgOk;
+}
+
 GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GProgressListener* progress,
                           int orientation)
 {
@@ -569,13 +614,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
             FillUndecodedRows(job, layer);
         return FailureOf(job);
     }
-    jpeg_create_decompress(&job.cinfo);
-    const std::uint64_t memory = CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
-    job.memoryOfBytes = memory < ImageMaxWorkBytes;
-    LimitJpegMemory(job.cinfo, memory);
-    AttachSource(job.cinfo, job.source, stream);
-    jpeg_read_header(&job.cinfo, TRUE);
-    WatchScans(job.cinfo, job.scans, job.source);
+    BeginPixelDecode(job, stream);
     const bool turned = orientation >= 5 && orientation <= 8;
     if (job.cinfo.image_width != (turned ? layer.height : layer.width)
         || job.cinfo.image_height != (turned ? layer.width : layer.height)) {
@@ -583,11 +622,6 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         return ImgInvalidHeader; // refused before decoding: the layer is left as it was
     }
     const int components = job.cinfo.num_components;
-    if (components == 1 || components == 3)
-        job.cinfo.out_color_space = JCS_EXT_BGRA; // the library sets every alpha byte to 255
-    else if (components == 4)
-        job.cinfo.out_color_space = JCS_CMYK;
-    job.multiScan = jpeg_has_multiple_scans(&job.cinfo);
     StartDecompress(job.cinfo, job.scans);
     job.decoding = true;
 
@@ -832,6 +866,12 @@ GImageStatus JPGLoader::ReadJpegPixels(GStream& stream, GImage& image)
     return status;
 }
 
+GImageStatus JPGLoader::CheckJpegPixelMemory(GStream& stream)
+{
+    auto job = std::make_unique<DecodeJob>();
+    return CheckPixelMemory(*job, stream);
+}
+
 GImageStatus JPGLoader::WriteJpeg(GStream& stream, GImage& image)
 {
     if (image.GetLayers().size() != 1)
@@ -967,6 +1007,16 @@ bool GImageLoaderJPG::DefinesEveryPixel(const GImageSource& source, const GImage
     // path (ReadJpegPixels' own checks refuse the same images).
     const GLayerDescs& layers = image.GetLayers();
     return source.stream && layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
+}
+
+GImageStatus GImageLoaderJPG::CheckPixelRead(const GImageSource& source, const GImage& image)
+{
+    if (!source.stream || image.GetLayers().size() != 1)
+        return ImgOk;
+    const std::int32_t start = source.stream->Tell();
+    const GImageStatus status = CheckJpegPixelMemory(*source.stream);
+    source.stream->Seek(start, 0);
+    return status;
 }
 
 GImageStatus GImageLoaderJPG::WriteStream(GStream& stream, GImage& image)

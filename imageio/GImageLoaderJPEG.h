@@ -37,6 +37,9 @@ protected:
     // The three routines of the JPEG data at the stream's position.
     GImageStatus ReadJpegHeader(GStream& stream, GImage& image, ThumbnailRequest* request, bool useEmbeddedThumbnail);
     GImageStatus ReadJpegPixels(GStream& stream, GImage& image);
+    // ImgOk, or the status the pixel read of the data at the stream's position would give for its
+    // working memory (a multi-scan file's coefficients), found without reading its scans.
+    static GImageStatus CheckJpegPixelMemory(GStream& stream);
     GImageStatus WriteJpeg(GStream& stream, GImage& image);
     // With the image's EXIF data read: an orientation other than 1 is kept for the pixel read,
     // which then fills the layer upright (its sides exchanged for orientations 5 to 8), and the
@@ -62,6 +65,8 @@ public:
     GString GetName() const override { return "JPEG Image"; }
     GString GetExtensions() const override { return "jpg;jpe;jpeg;jfif"; }
     bool HasSaveParams() const override { return true; }
+    // A multi-scan file whose coefficients the pixel read's working memory refuses.
+    GImageStatus CheckPixelRead(const GImageSource& source, const GImage& image) override;
 
 protected:
     GImageStatus ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request) override;

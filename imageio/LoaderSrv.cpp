@@ -258,6 +258,10 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, LW::Picture*& picture, s
         return Failed;
     if (!PrepareDecoder(*image, decoderParams))
         return Cancelled;
+    // A read that would be refused before its first row is refused before the picture is made.
+    m_lastLoad.status = image->CheckPixelRead(fileName);
+    if (m_lastLoad.status != ImgOk)
+        return Failed;
 
     std::unique_ptr<LW::Picture> made(BuildPicture(*image, kind));
     if (!made)

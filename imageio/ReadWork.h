@@ -16,6 +16,7 @@ enum Kind : int {
     MetafilePixels,            // pixels the drawn shapes cover, as estimated before drawing
     MetafileCharactersLaidOut, // characters whose place on their line was worked out
     MetafileCharactersDrawn,   // characters drawn
+    MetafileGlyphsMeasured,    // glyphs loaded from a font to measure a metafile's strings
     KindCount
 };
 

@@ -4,17 +4,36 @@
 // and for an open; its reduced copy and its open take no more coefficient memory than its bytes
 // justify; while
 // genuine progressive files, flat ones included, read every scan and decode as djpeg does. A read
-// refused before its first row leaves the layer as it was.
+// refused before its first row leaves the layer as it was, and a refusal for working memory is
+// told before the picture's memory is taken.
+#include "document/Picture.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderJPEG.h"
 #include "imageio/GImageLoaderPool.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GCL/MemSrv.h"
+#include "tests/imageio/AllocationWatch.h"
 #include "libs/GCL/GMemStream.h"
 #include "tests/imageio/PNMOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LW_JPEG_SCANS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LW_JPEG_SCANS_SANITIZED 1
+#endif
+#endif
+#ifndef LW_JPEG_SCANS_SANITIZED
+#define LW_JPEG_SCANS_SANITIZED 0
+#endif
+
 #include <jpeglib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,8 +48,9 @@ constexpr const char* kDjpegScans = "/usr/bin/djpeg";
 enum class Content { Noise, Flat };
 
 // A progressive JPEG of libjpeg's standard scan script (Huffman tables optimized, or arithmetic
-// coding) of w x h pixels of one or three components.
-Bytes ProgressiveJpeg(int w, int h, int components, Content content, bool arithmetic)
+// coding) of w x h pixels of one, three or four (CMYK) components; a baseline one when progressive
+// is false.
+Bytes ProgressiveJpeg(int w, int h, int components, Content content, bool arithmetic, bool progressive = true)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -42,11 +62,12 @@ Bytes ProgressiveJpeg(int w, int h, int components, Content content, bool arithm
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 75, TRUE);
     cinfo.arith_code = arithmetic ? TRUE : FALSE;
-    jpeg_simple_progression(&cinfo);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * static_cast<std::size_t>(components));
     std::uint32_t state = 1234;
@@ -107,6 +128,19 @@ std::size_t CountScans(const Bytes& b)
     return scans;
 }
 
+// The frame header of the file claims side x side pixels (its segments stay where they are).
+void ClaimSide(Bytes& file, int side)
+{
+    for (const MarkerAt& m : Markers(file)) {
+        if (m.marker != 0xC0 && m.marker != 0xC2 && m.marker != 0xCA)
+            continue;
+        for (std::size_t at : {m.start + 5, m.start + 7}) {
+            file[at] = static_cast<std::uint8_t>(side >> 8);
+            file[at + 1] = static_cast<std::uint8_t>(side);
+        }
+    }
+}
+
 // The file's first scan with its data, then emptyScans copies of its second scan's header (and the
 // tables before it) without data; the frame header claims side x side pixels when side is above 0.
 Bytes WithEmptyScans(const Bytes& genuine, int emptyScans, int side = 0)
@@ -131,16 +165,8 @@ Bytes WithEmptyScans(const Bytes& genuine, int emptyScans, int side = 0)
         out.insert(out.end(), header.begin(), header.end());
     out.push_back(0xFF);
     out.push_back(0xD9);
-    if (side > 0) {
-        for (const MarkerAt& m : markers) {
-            if (m.marker != 0xC2 && m.marker != 0xCA)
-                continue;
-            for (std::size_t at : {m.start + 5, m.start + 7}) {
-                out[at] = static_cast<std::uint8_t>(side >> 8);
-                out[at + 1] = static_cast<std::uint8_t>(side);
-            }
-        }
-    }
+    if (side > 0)
+        ClaimSide(out, side);
     return out;
 }
 
@@ -322,4 +348,182 @@ TEST(JpegScanWork, RefusedReadLeavesTheLayer)
     ASSERT_TRUE(again.Seek(0, 0));
     EXPECT_EQ(pooled->ReadPixelsStream(again), ImgLibraryError);
     EXPECT_EQ(memory, std::vector<std::uint32_t>(8 * 8, 0xA5A5A5A5u));
+}
+
+namespace {
+
+// The file with COM segments of filler bytes after its start marker, count of them.
+Bytes WithComments(const Bytes& file, int count)
+{
+    Bytes out(file.begin(), file.begin() + 2);
+    for (int k = 0; k < count; ++k) {
+        out.insert(out.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+        out.insert(out.end(), 0xFFFD, 'c');
+    }
+    out.insert(out.end(), file.begin() + 2, file.end());
+    return out;
+}
+
+// The header read of the file, then the codec's answer whether its pixel read would be refused.
+GImageStatus CheckedPixelRead(GImageLoaderJPG& codec, GImage& image, GMemStream& stream)
+{
+    GImageSource source;
+    source.stream = &stream;
+    if (codec.ReadHeader(source, image, nullptr) != ImgOk)
+        return 0xFF;
+    if (!stream.Seek(0, 0))
+        return 0xFE;
+    return codec.CheckPixelRead(source, image);
+}
+
+} // namespace
+
+// Before the memory of a picture is taken, the codec tells whether the pixel read would refuse the
+// file for its working memory, with the status that read gives: a multi-scan file whose blocks'
+// coefficients pass what its bytes justify (damaged) or the limit of any picture (out of memory).
+// The answer takes the library's own decision, without reading a scan: a genuine progressive file
+// cut after its first scan header passes, as do single-scan files of any claimed size. Where the
+// picture's memory can be had, the pixel read gives the status told.
+TEST(JpegScanWork, PixelReadRefusalIsToldBeforeThePicture)
+{
+    const Bytes grey = ProgressiveJpeg(64, 64, 1, Content::Noise, false);
+    Bytes cmyk = ProgressiveJpeg(64, 64, 4, Content::Noise, false);
+    ClaimSide(cmyk, 16383);
+    Bytes baseline = ProgressiveJpeg(64, 64, 1, Content::Noise, false, false);
+    ClaimSide(baseline, 11000);
+    const Bytes flat = ProgressiveJpeg(2048, 2048, 1, Content::Flat, false);
+    std::size_t firstScanData = 0;
+    for (const MarkerAt& m : Markers(flat)) {
+        if (m.marker == 0xDA && firstScanData == 0)
+            firstScanData = m.headerEnd;
+    }
+    ASSERT_GT(firstScanData, 0u);
+    const Bytes flatHeaderOnly(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(firstScanData));
+    struct Case {
+        const char* what;
+        Bytes file;
+        GImageStatus told;
+        bool readable; // small enough for the pixel read to be tried here
+    };
+    const Case cases[] = {
+        {"grey 11000 x 11000 of 499 empty scans in 5 KB", WithEmptyScans(grey, 499, 11000), ImgLibraryError, false},
+        {"grey 3072 x 3072 of 100 empty scans", WithEmptyScans(grey, 100, 3072), ImgLibraryError, true},
+        {"CMYK 16383 x 16383 in 10 KB", cmyk, ImgLibraryError, false},
+        {"CMYK 16383 x 16383 behind 590 KB of comments", WithComments(cmyk, 9), ImgNoMemory, false},
+        {"baseline grey claiming 11000 x 11000", baseline, ImgOk, false},
+        {"genuine flat grey 2048 x 2048", flat, ImgOk, true},
+        {"genuine colour noise, arithmetic", ProgressiveJpeg(300, 200, 3, Content::Noise, true), ImgOk, true},
+        {"genuine flat grey cut after its first scan header", flatHeaderOnly, ImgOk, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GImageLoaderJPG codec;
+        GImage image(nullptr);
+        GMemStream stream(c.file.data(), static_cast<std::int32_t>(c.file.size()));
+        EXPECT_EQ(CheckedPixelRead(codec, image, stream), c.told);
+        // The answer reads no scan and leaves the stream where it was.
+        EXPECT_EQ(stream.Tell(), 0);
+        EXPECT_EQ(codec.GetScanReading().scans, 0);
+        if (!c.readable)
+            continue;
+        GLayerDesc& layer = image.GetLayers()[0];
+        std::vector<std::uint32_t> memory(static_cast<std::size_t>(layer.width) * layer.height, 0xA5A5A5A5u);
+        layer.pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+        layer.bitsPerPixel = 32;
+        GImageSource source;
+        source.stream = &stream;
+        EXPECT_EQ(codec.ReadPixels(source, image), c.told);
+    }
+}
+
+// An open of a file whose pixel read would be refused for its working memory is refused before the
+// picture is made (11000 x 11000 pixels and their selection mask, over 600 MB, were taken and
+// cleared first), with the status and report the refused read gave, so the user is told the file
+// is damaged, or too large; a genuine progressive picture still opens.
+TEST(JpegScanWork, RefusedOpenTakesNoPictureMemory)
+{
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    Bytes cmyk = ProgressiveJpeg(64, 64, 4, Content::Noise, false);
+    ClaimSide(cmyk, 16383);
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        std::uint8_t result;
+        GImageStatus status;
+    };
+    const Case cases[] = {
+        {"empty-scans.jpg", WithEmptyScans(ProgressiveJpeg(64, 64, 1, Content::Noise, false), 499, 11000),
+         LoaderSrv::Failed, ImgLibraryError},
+        {"cmyk.jpg", cmyk, LoaderSrv::Failed, ImgLibraryError},
+        {"cmyk-comments.jpg", WithComments(cmyk, 9), LoaderSrv::Failed, ImgNoMemory},
+        {"genuine.jpg", ProgressiveJpeg(1536, 1024, 3, Content::Flat, false), LoaderSrv::Loaded, ImgOk},
+    };
+    LoaderSrv service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteHostFile(dir.File(c.file), c.bytes);
+        // Pixel memory comes from the memory service, other memory from the heap: both are watched.
+        MemSrv pixelMemory;
+        MemSrv* const previous = MemSrv::SetInstance(&pixelMemory);
+        LW::Picture* picture = nullptr;
+        std::size_t largest = 0;
+        std::uint8_t result = 0xFF;
+        {
+            AllocationWatch watch;
+            result = service.Load(WinName(dir.File(c.file)), picture, 0, false, false, nullptr);
+            largest = watch.LargestBytes();
+        }
+        const std::uint64_t peakPixelBytes = pixelMemory.GetPeakBytes();
+        delete picture;
+        MemSrv::SetInstance(previous);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(service.GetLastLoadReport().status, c.status);
+        EXPECT_TRUE(service.GetLastLoadReport().headerRead);
+        if (c.result == LoaderSrv::Loaded) {
+            ASSERT_NE(picture, nullptr);
+            EXPECT_GE(peakPixelBytes, std::uint64_t{1536} * 1024 * 4);
+        } else {
+            EXPECT_EQ(picture, nullptr);
+            EXPECT_LT(peakPixelBytes, std::uint64_t{1} << 20);
+            EXPECT_LT(largest, std::size_t{1} << 20);
+        }
+    }
+}
+
+namespace {
+
+// In a child process of a death test: holds the process to 256 MB more address space than it has,
+// then ends with the codec's answer for the file's pixel read (100 and 101: the limit not set).
+[[noreturn]] void CheckUnderHeldAddressSpace(const Bytes& file)
+{
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+        std::_Exit(100);
+    std::fclose(statm);
+    const rlim_t held = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);
+    const rlimit limit{held, held};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(101);
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    GMemStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+    std::_Exit(CheckedPixelRead(codec, image, stream));
+}
+
+} // namespace
+
+// Memory the system does not give the library is out of memory, told before the picture as the
+// pixel read would tell it, so the user hears the picture is too large rather than that the file is
+// damaged: here a 600 KB CMYK file claiming 8000 x 8000 pixels, whose 512 MB of coefficients its
+// bytes justify, in a process held to 256 MB more address space than it has.
+TEST(JpegScanWork, MemoryTheSystemRefusesIsOutOfMemory)
+{
+    if (LW_JPEG_SCANS_SANITIZED)
+        GTEST_SKIP() << "the sanitizers reserve address space of their own";
+    Bytes cmyk = ProgressiveJpeg(64, 64, 4, Content::Noise, false);
+    ClaimSide(cmyk, 8000);
+    const Bytes file = WithComments(cmyk, 9);
+    EXPECT_EXIT(CheckUnderHeldAddressSpace(file), ::testing::ExitedWithCode(ImgNoMemory), "");
 }

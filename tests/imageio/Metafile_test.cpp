@@ -7,6 +7,7 @@
 #include "imageio/CxKit.h"
 #include "imageio/CxKitFormats.h"
 #include "imageio/GImageLoaderPool.h"
+#include "imageio/ReadWork.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,72 @@ TEST_F(MetafileTest, TextIsPlacedAsTheDrawingLibraryPlacesIt)
         EXPECT_GT(DarkPixels(ours.picture), 400);
         EXPECT_EQ(ours.picture, library.picture);
     }
+}
+
+// The drawing library measures every string twice (as it scans the records and as it plays them),
+// loading the glyph of each character afresh: the widths come here from each glyph's advance,
+// loaded once a drawing and summed as the library sums them. Text placed by its width (aligned on
+// its end or its centre), its opaque background, kerned pairs, characters without a glyph and
+// long repeated strings come out exactly as with the library's own measure; eight lines of 3000
+// characters load a glyph for each letter used, not one for every character at each measure.
+TEST_F(MetafileTest, StringsAreMeasuredAsTheLibraryMeasuresThemFromGlyphsLoadedOnce)
+{
+    const Bytes font = Rec(0x02FB, {24, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+    std::string repeated;
+    for (int i = 0; i < 300; ++i)
+        repeated += static_cast<char>('a' + i % 26);
+    const std::string kerned = "Kerning: AVA To WAVE, LT Yo";
+    struct Case {
+        const char* what;
+        int align;      // 0 left, 2 right, 6 centre
+        int background; // 1 transparent, 2 opaque
+        std::string text;
+    };
+    const Case cases[] = {
+        {"left, kerned", 0, 1, kerned},
+        {"right-aligned, kerned", 2, 1, kerned},
+        {"centred, opaque background", 6, 2, kerned},
+        {"characters without glyphs", 2, 2, std::string("a\x01" "b\xE9\xFF c\x7F d")},
+        {"a long repeated string, centred", 6, 1, repeated},
+    };
+    Picture leftAligned;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Bytes> shapes = {Rec(0x012E, {c.align}), Rec(0x0102, {c.background}),
+                                           Rec(0x0201, {0x00FF, 0x00FF}), font, Select(2),
+                                           TextOut(200, 50, c.text), TextOut(200, 90, c.text + "?")};
+        const Placeable box{0, 0, 400, 120, 96};
+        const Bytes file = MakeWmf(Scene(400, 120, shapes), &box);
+        const FileResult ours = Load(file);
+        cxkit::test::UseLibraryStringWidths(true);
+        const FileResult library = Load(file);
+        cxkit::test::UseLibraryStringWidths(false);
+        ASSERT_EQ(ours.pixels, ImgOk);
+        ASSERT_EQ(library.pixels, ImgOk);
+        EXPECT_GT(DarkPixels(ours.picture), 100);
+        EXPECT_EQ(ours.picture, library.picture);
+        if (c.align == 0) {
+            leftAligned = ours.picture;
+        } else if (c.text == kerned) {
+            EXPECT_NE(ours.picture, leftAligned) << "the width places the text";
+        }
+    }
+
+    std::vector<Bytes> shapes = {font, Select(2)};
+    for (int line = 0; line < 8; ++line)
+        shapes.push_back(TextOut(0, 20 + 12 * line, std::string(3000, 'a') + repeated));
+    const Placeable box{0, 0, 400, 120, 96};
+    const Bytes file = MakeWmf(Scene(400, 120, shapes), &box);
+    const std::uint64_t before = readwork::Total(readwork::MetafileGlyphsMeasured);
+    const FileResult ours = Load(file);
+    const std::uint64_t measured = readwork::Total(readwork::MetafileGlyphsMeasured) - before;
+    ASSERT_EQ(ours.pixels, ImgOk);
+    EXPECT_GE(measured, 26u);
+    EXPECT_LE(measured, 2u * 26u); // the header read does not draw; one drawing after it
+    cxkit::test::UseLibraryStringWidths(true);
+    const FileResult library = Load(file);
+    cxkit::test::UseLibraryStringWidths(false);
+    EXPECT_EQ(ours.picture, library.picture);
 }
 
 TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)
