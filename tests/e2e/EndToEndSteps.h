@@ -59,6 +59,34 @@ inline WindowWait WaitForNewWindow(ProgramHarness& program, const std::vector<un
     return program.WaitForWindow(match, bound);
 }
 
+// Waits for a new window as WaitForNewWindow does, then until it is drawn: its top and bottom rows
+// no longer show what `screenBefore` (a grab from before the window was asked for) showed there.
+inline WindowWait WaitForNewWindowDrawn(ProgramHarness& program, const std::vector<unsigned long>& before,
+                                        const QImage& screenBefore, const QSize& minimumSize = QSize(),
+                                        std::chrono::milliseconds bound = std::chrono::seconds(20))
+{
+    WindowWait window = WaitForNewWindow(program, before, minimumSize, bound);
+    if (!window)
+        return window;
+    const QRect frame = window.window->frame;
+    const QRect rows[] = {QRect(frame.left(), frame.top(), frame.width(), 1),
+                          QRect(frame.left(), frame.bottom(), frame.width(), 1)};
+    const ScreenWait drawn = program.WaitForScreen(
+        "the new window " + DescribeWindow(*window.window) + " drawn",
+        [&](const QImage& now) {
+            for (const QRect& row : rows)
+                if (now.copy(row) == screenBefore.copy(row))
+                    return false;
+            return true;
+        },
+        bound);
+    if (!drawn) {
+        window.report = drawn.report;
+        window.window.reset();
+    }
+    return window;
+}
+
 // Waits until the window `id` of the program is gone; a report naming the windows shown at the
 // bound, empty when it went.
 inline std::string WaitForWindowClosed(ProgramHarness& program, unsigned long id, const std::string& what,
