@@ -143,14 +143,14 @@ TEST(BrowserStripsEndToEnd, ABrowserOnProcListsItAndGoesOnAnswering)
     ASSERT_NE(parent, nullptr);
     const QImage picture = StripsE2EPhase(parent->GetPhase(0));
     std::optional<QPoint> up;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            const QRect frame = browser->frame;
-            up = FindButtonPicture(program.SettledScreen(3s), picture, QRect(frame.left(), frame.top(), frame.width(), 90));
-            return up.has_value();
+    const QRect frame = browser->frame;
+    const ScreenWait drawn = program.WaitForScreen(
+        "the parent folder button in the browser on /proc",
+        [&](const QImage& now) {
+            return (up = FindButtonPicture(now, picture, QRect(frame.left(), frame.top(), frame.width(), 90))).has_value();
         },
-        30s))
-        << "the browser on /proc was never drawn";
+        30s);
+    ASSERT_TRUE(drawn) << "the browser on /proc was never drawn; " << drawn.report;
     program.X().Click(up->x() + picture.width() / 2, up->y() + picture.height() / 2);
     EXPECT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: Z:", &seen, 30s))
         << "the browser stopped answering on /proc; " << seen;
