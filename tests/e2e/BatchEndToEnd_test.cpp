@@ -13,6 +13,7 @@
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "platform/win32/WinPath.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
@@ -96,29 +97,32 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     const std::string out = program.WorkFolder() + "/out";
 
     // File > Batchverwerking opens the converter.
+    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
+    const QImage screenBefore = program.X().Grab();
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(batch.menu));
         ASSERT_TRUE(menus.Highlight(batch.entry, -1));
         ASSERT_TRUE(menus.Choose());
     }
-    const auto windows = program.WaitForWindowCount(2);
-    ASSERT_TRUE(windows) << "File > Batchverwerking opened no window; " << program.Log();
-    program.SettledScreen();
-    const XWindowInfo dialog = program.ProgramWindows().back();
+    const WindowWait converter = WaitForNewWindowDrawn(program, mainOnly, screenBefore, QSize(), 30s);
+    ASSERT_TRUE(converter) << "File > Batchverwerking opened no window; " << converter.report << "\n" << program.Log();
+    const XWindowInfo dialog = *converter.window;
     const QPoint c = ClientOrigin(dialog.frame, kBatchClientWidth, kBatchClientHeight);
-    SaveScreenshot(program.SettledScreen(), "batch_dialog_program.png");
+    SaveScreenshot(program.X().Grab(), "batch_dialog_program.png");
     auto click = [&](int x, int y) {
         program.X().Click(c.x() + x, c.y() + y);
         program.SettledScreen(2s);
     };
 
     // "Afbeelding toevoegen...": both pictures by their host paths in the open dialog.
-    click(4 + 344 + 62, 0 + 16 + 12);
-    ASSERT_TRUE(program.WaitForWindowCount(3)) << "no open dialog; frame " << dialog.frame.x() << ","
-                                                << dialog.frame.y() << " " << dialog.frame.width() << "x"
-                                                << dialog.frame.height() << " " << dialog.name;
-    program.SettledScreen();
+    std::vector<unsigned long> withConverter = mainOnly;
+    withConverter.push_back(dialog.id);
+    const QImage beforeOpen = program.X().Grab();
+    program.X().Click(c.x() + 4 + 344 + 62, c.y() + 0 + 16 + 12);
+    const WindowWait open = WaitForNewWindowDrawn(program, withConverter, beforeOpen, QSize(), 30s);
+    ASSERT_TRUE(open) << "no open dialog; frame " << dialog.frame.x() << "," << dialog.frame.y() << " "
+                      << dialog.frame.width() << "x" << dialog.frame.height() << " " << dialog.name << "; " << open.report;
     ASSERT_TRUE(program.X().Type("\"" + program.WorkFolder() + "/first.png\" \"" + program.WorkFolder() + "/second.bmp\""));
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the open dialog stays";
@@ -148,17 +152,24 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     click(8 + 36, 472 + 12);
     const std::string firstOut = out + "/first.png";
     const std::string secondOut = out + "/second.png";
-    ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(firstOut) && std::filesystem::exists(secondOut); }, 30s))
-        << "the run wrote no PNG files; " << program.Log();
-    // The run window with its log after the run.
+    // Each output once it is whole: it reads as a picture.
+    QImage a, b;
+    const FileWait firstWritten = WaitForFile(
+        firstOut, [&](const std::string& f) { return !(a = QImage(QString::fromStdString(f))).isNull(); }, 30s);
+    ASSERT_TRUE(firstWritten) << "the run wrote no PNG files; " << firstWritten.report << "\n" << program.Log();
+    const FileWait secondWritten = WaitForFile(
+        secondOut, [&](const std::string& f) { return !(b = QImage(QString::fromStdString(f))).isNull(); }, 30s);
+    ASSERT_TRUE(secondWritten) << "the run wrote no PNG files; " << secondWritten.report << "\n" << program.Log();
+    // The run window with its log after the run, in place of the converter.
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s));
-    const QImage screen = program.SettledScreen();
-    SaveScreenshot(screen, "batch_run_program.png");
-    const XWindowInfo run = program.ProgramWindows().back();
+    WindowMatch runMatch;
+    runMatch.except = withConverter;
+    const WindowWait runWait = program.WaitForWindow(runMatch, 20s);
+    ASSERT_TRUE(runWait) << "the run window replaces the hidden converter; " << runWait.report;
+    const XWindowInfo run = *runWait.window;
     EXPECT_NE(run.id, dialog.id) << "the run window replaces the hidden converter";
+    SaveScreenshot(program.X().Grab(), "batch_run_program.png");
 
-    QImage a(QString::fromStdString(firstOut));
-    QImage b(QString::fromStdString(secondOut));
     ASSERT_FALSE(a.isNull());
     ASSERT_FALSE(b.isNull());
     EXPECT_EQ(Rgb(a), Rgb(first.mirrored(false, true))) << "first.png flipped";
@@ -209,23 +220,30 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     const std::string work = program.WorkFolder();
 
+    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
+    const QImage screenBefore = program.X().Grab();
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(batch.menu));
         ASSERT_TRUE(menus.Highlight(batch.entry, -1));
         ASSERT_TRUE(menus.Choose());
     }
-    ASSERT_TRUE(program.WaitForWindowCount(2)) << "File > Batchverwerking opened no window";
-    program.SettledScreen();
-    const XWindowInfo dialog = program.ProgramWindows().back();
+    const WindowWait converter = WaitForNewWindowDrawn(program, mainOnly, screenBefore, QSize(), 30s);
+    ASSERT_TRUE(converter) << "File > Batchverwerking opened no window; " << converter.report;
+    const XWindowInfo dialog = *converter.window;
+    std::vector<unsigned long> withConverter = mainOnly;
+    withConverter.push_back(dialog.id);
     const QPoint c = ClientOrigin(dialog.frame, kBatchClientWidth, kBatchClientHeight);
     auto click = [&](int x, int y) {
         program.X().Click(c.x() + x, c.y() + y);
         program.SettledScreen(2s);
     };
-    auto answerOpenDialog = [&](const std::string& names) {
-        ASSERT_TRUE(program.WaitForWindowCount(3, 30s)) << "no open dialog; " << program.DescribeWindows();
-        program.SettledScreen();
+    // Clicks the button at (x, y) of the converter and answers the open dialog it opens.
+    auto answerOpenDialog = [&](int x, int y, const std::string& names) {
+        const QImage beforeOpen = program.X().Grab();
+        program.X().Click(c.x() + x, c.y() + y);
+        const WindowWait open = WaitForNewWindowDrawn(program, withConverter, beforeOpen, QSize(), 30s);
+        ASSERT_TRUE(open) << "no open dialog; " << open.report;
         ASSERT_TRUE(program.X().Type(names));
         ASSERT_TRUE(program.X().Key("Return"));
         const bool gone = PollUntil([&] { return program.ProgramWindows().size() == 2; }, 30s);
@@ -235,11 +253,9 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
     };
 
     // "Afbeelding toevoegen...": the three pictures.
-    click(4 + 344 + 62, 0 + 16 + 12);
-    answerOpenDialog("\"" + work + "/one.bmp\" \"" + work + "/two.png\" \"" + work + "/three.jpg\"");
+    answerOpenDialog(4 + 344 + 62, 0 + 16 + 12, "\"" + work + "/one.bmp\" \"" + work + "/two.png\" \"" + work + "/three.jpg\"");
     // "Script laden...": the script dialog starts in the program folder's "Scripts".
-    click(4 + 240 + 54, 152 + 176 + 12);
-    answerOpenDialog("tint.vms");
+    answerOpenDialog(4 + 240 + 54, 152 + 176 + 12, "tint.vms");
     // PNG, and the destination.
     click(4 + 112 + 100, 364 + 18 + 10);
     for (int i = 0; i < pngLine; ++i)
@@ -254,14 +270,15 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
     click(8 + 36, 472 + 12);
 
     const std::vector<std::string> names = {"one", "two", "three"};
-    ASSERT_TRUE(PollUntil([&] {
-        for (const std::string& n : names)
-            if (!std::filesystem::exists(work + "/out/" + n + ".png"))
-                return false;
-        return true;
-    }, 30s)) << "the run wrote no PNG files; " << program.Log();
+    // Each output once it is whole: it reads as a picture.
+    for (const std::string& n : names) {
+        const FileWait written = WaitForFile(
+            work + "/out/" + n + ".png", [](const std::string& f) { return !QImage(QString::fromStdString(f)).isNull(); },
+            30s);
+        ASSERT_TRUE(written) << "the run wrote no PNG files; " << written.report << "\n" << program.Log();
+    }
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s));
-    SaveScreenshot(program.SettledScreen(), "batch_run_script_program.png");
+    SaveScreenshot(program.X().Grab(), "batch_run_script_program.png");
 
     // The same actions here, on the same inputs read by the same loader.
     LoaderSrv loader;

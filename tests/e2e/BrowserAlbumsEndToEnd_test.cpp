@@ -134,10 +134,11 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     const QRect frame = browser->frame;
     QImage screen;
     QRect folderTree;
-    PollUntil([&] { return (folderTree = AlbumsE2ETreeArea(screen = program.SettledScreen(3s), frame)).isValid(); }, 20s);
-    if (!folderTree.isValid())
-        SaveScreenshot(screen, "browser_album_no_tree.png");
-    ASSERT_TRUE(folderTree.isValid()) << "no folder tree in the browser; the screen is in browser_album_no_tree.png";
+    const ScreenWait folderTreeShown = program.WaitForScreen(
+        "the folder tree in the browser",
+        [&](const QImage& now) { return (folderTree = AlbumsE2ETreeArea(now, frame)).isValid(); }, 30s);
+    screen = folderTreeShown.screen;
+    ASSERT_TRUE(folderTree.isValid()) << "no folder tree in the browser; " << folderTreeShown.report;
     // The tabs stand above the tree: "Map" first, "Albums" beside it.
     const QPoint albumsTab(folderTree.left() + 55, folderTree.top() - 10);
     const QPoint folderTab(folderTree.left() + 15, folderTree.top() - 10);
@@ -146,17 +147,23 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     program.X().Click(albumsTab.x(), albumsTab.y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums", &seen)) << "the Albums tab did not open; " << seen;
     QRect albumTree;
-    PollUntil(
-        [&] {
-            albumTree = AlbumsE2ETreeArea(screen = program.SettledScreen(3s), frame);
+    const ScreenWait albumTreeShown = program.WaitForScreen(
+        "the album tree above its buttons",
+        [&](const QImage& now) {
+            albumTree = AlbumsE2ETreeArea(now, frame);
             return albumTree.isValid() && albumTree.height() < folderTree.height();
         },
-        20s);
-    ASSERT_TRUE(albumTree.isValid() && albumTree.height() < folderTree.height()) << "no album tree above its buttons";
+        30s);
+    screen = albumTreeShown.screen;
+    ASSERT_TRUE(albumTree.isValid() && albumTree.height() < folderTree.height())
+        << "no album tree above its buttons; " << albumTreeShown.report;
+    const QImage treeBefore = program.X().Grab(albumTree);
     program.X().Click(albumTree.left() + 78, albumTree.bottom() + 47);
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Nieuw album.vml", &seen))
         << "\"Nieuw album\" made no album; " << seen;
-    program.SettledScreen();
+    // The new album's name is edited in the tree.
+    const ScreenWait nameEdited = program.WaitForScreenChange("the new album's name in the tree", treeBefore, 20s, albumTree);
+    ASSERT_TRUE(nameEdited) << nameEdited.report;
     ASSERT_TRUE(program.X().Type("Trip2"));
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Trip2.vml", &seen))
@@ -179,25 +186,37 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, folderTitle, &seen)) << seen;
     const QRect list(folderTree.right() + 10, frame.top() + 60, frame.right() - folderTree.right() - 20, frame.height() - 100);
     std::vector<QRect> thumbs;
-    ASSERT_TRUE(PollUntil([&] { return (thumbs = AlbumsE2EThumbnails(program.SettledScreen(3s), list)).size() == 3; }, 20s))
-        << "the pictures are not in the list";
+    const auto thumbnailCount = [&](const QImage& now) {
+        return std::to_string(AlbumsE2EThumbnails(now, list).size()) + " thumbnails in the list";
+    };
+    const ScreenWait thumbsShown = program.WaitForScreen(
+        "the three pictures in the list", [&](const QImage& now) { return (thumbs = AlbumsE2EThumbnails(now, list)).size() == 3; },
+        30s, thumbnailCount);
+    ASSERT_TRUE(thumbsShown) << "the pictures are not in the list; " << thumbsShown.report;
+    const QRect lastAround = thumbs[2].adjusted(-10, -10, 10, 10);
+    const QImage lastUnselected = program.X().Grab(lastAround);
     program.X().Click(thumbs[0].center().x(), thumbs[0].center().y());
     ASSERT_TRUE(program.X().HoldKey("ctrl", true));
     program.X().Click(thumbs[1].center().x(), thumbs[1].center().y());
     program.X().Click(thumbs[2].center().x(), thumbs[2].center().y());
     ASSERT_TRUE(program.X().HoldKey("ctrl", false));
-    program.SettledScreen(2s);
-    const std::size_t before = program.ProgramWindows().size();
+    // The last click taken: the third picture's selection marks show.
+    const ScreenWait lastSelected = program.WaitForScreenChange("the third picture selected", lastUnselected, 20s, lastAround);
+    ASSERT_TRUE(lastSelected) << lastSelected.report;
+    const std::vector<unsigned long> beforeMenu = ProgramWindowIds(program);
+    const QImage screenBeforeMenu = program.X().Grab();
     program.X().Click(thumbs[2].center().x(), thumbs[2].center().y(), 3);
-    ASSERT_TRUE(program.WaitForWindowCount(before + 1)) << "no menu on the pictures";
-    program.SettledScreen(2s);
+    const WindowWait menu = WaitForNewWindowDrawn(program, beforeMenu, screenBeforeMenu, QSize(), 20s);
+    ASSERT_TRUE(menu) << "no menu on the pictures; " << menu.report;
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(program.X().Key("Down"));
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Trip2.vml", &seen))
         << "\"Aan actieve album toevoegen\" did not show the album; " << seen;
-    ASSERT_TRUE(PollUntil([&] { return AlbumsE2EThumbnails(program.SettledScreen(3s), list).size() == 3; }, 20s))
-        << "the album does not show the three pictures";
+    const ScreenWait albumShown = program.WaitForScreen(
+        "the album's three pictures", [&](const QImage& now) { return AlbumsE2EThumbnails(now, list).size() == 3; }, 30s,
+        thumbnailCount);
+    ASSERT_TRUE(albumShown) << "the album does not show the three pictures; " << albumShown.report;
 
     // The program ends as a user ends it; the album file names the three pictures.
     {
@@ -226,10 +245,12 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     ASSERT_TRUE(program.X().Key("ctrl+b"));
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, folderTitle, &seen)) << "no browser after the restart; " << seen;
-    program.SettledScreen();
+    // Its folder tree drawn below the tabs before the Albums tab is clicked.
+    const ScreenWait treeAgain = program.WaitForScreen(
+        "the folder tree after the restart", [&](const QImage& now) { return AlbumsE2ETreeArea(now, frame).isValid(); }, 30s);
+    ASSERT_TRUE(treeAgain) << treeAgain.report;
     program.X().Click(albumsTab.x(), albumsTab.y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums", &seen)) << seen;
-    program.SettledScreen();
     const ScreenWait treeShown = program.WaitForScreen(
         "an album below its folder in the album tree",
         [&](const QImage& s) { return BrowserE2ETextRows(s, albumTree.adjusted(2, 2, -2, -2)).size() >= 2; }, 20s,
@@ -242,9 +263,11 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     program.X().Click(rows[1].left() + 20, rows[1].center().y());
     ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Trip2.vml", &seen))
         << "the album chosen again is not shown as an album; " << seen;
-    ASSERT_TRUE(PollUntil([&] { return AlbumsE2EThumbnails(program.SettledScreen(3s), list).size() == 3; }, 20s))
-        << "the album's pictures are not listed after the restart";
-    SaveScreenshot(program.SettledScreen().copy(frame), "browser_album_after_restart.png");
+    const ScreenWait albumAgain = program.WaitForScreen(
+        "the album's three pictures after the restart",
+        [&](const QImage& now) { return AlbumsE2EThumbnails(now, list).size() == 3; }, 30s, thumbnailCount);
+    ASSERT_TRUE(albumAgain) << "the album's pictures are not listed after the restart; " << albumAgain.report;
+    SaveScreenshot(albumAgain.screen.copy(frame), "browser_album_after_restart.png");
     EXPECT_TRUE(program.Running()) << program.Log();
 
     program.Stop();

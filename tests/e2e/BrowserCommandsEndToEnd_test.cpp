@@ -12,6 +12,7 @@
 #include "libs/GCL/GIniFile.h"
 #include "platform/win32/WinPath.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -97,23 +99,81 @@ void BrowserCmdE2EPrepare(ProgramHarness& program, const std::string& pics)
     settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\pics\\");
 }
 
+// The pixels of the three pictures' colours in the list, for reports.
+std::string BrowserCmdE2ECounts(const QImage& screen)
+{
+    std::string text;
+    for (const QRgb c : kBrowserCmdE2EColours)
+        text += (text.empty() ? "" : ", ") + std::to_string(BrowserCmdE2ECount(screen, kBrowserCmdE2EList, c));
+    return "pixels of red, green and blue in the list: " + text;
+}
+
+// Waits until the list shows what `shows` expects.
+ScreenWait BrowserCmdE2EWaitForList(ProgramHarness& program, const std::string& what,
+                                    const std::function<bool(const QImage&)>& shows)
+{
+    return program.WaitForScreen(what, shows, 30s, BrowserCmdE2ECounts);
+}
+
 // Ctrl+B opens the browser; the screen once the three pictures are listed.
 QImage BrowserCmdE2EOpenBrowser(ProgramHarness& program)
 {
-    QImage screen;
     EXPECT_TRUE(program.X().Key("ctrl+b"));
     EXPECT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window; " << program.Log();
-    const bool listed = PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            for (const QRgb c : kBrowserCmdE2EColours)
-                if (BrowserCmdE2ECount(screen, kBrowserCmdE2EList, c) < 400)
+    const ScreenWait listed = BrowserCmdE2EWaitForList(program, "the three pictures listed", [](const QImage& screen) {
+        for (const QRgb c : kBrowserCmdE2EColours)
+            if (BrowserCmdE2ECount(screen, kBrowserCmdE2EList, c) < 400)
+                return false;
+        return true;
+    });
+    [&] { ASSERT_TRUE(listed) << "the pictures are not listed; " << listed.report; }();
+    return listed.screen;
+}
+
+// Clicks the thumbnail in `box` (holding Ctrl when `add`) and waits until the selection marks
+// around it change.
+void BrowserCmdE2ESelect(ProgramHarness& program, const QRect& box, const std::string& what, bool add = false)
+{
+    const QRect around = box.adjusted(-10, -10, 10, 10);
+    const QImage before = program.X().Grab(around);
+    if (add) {
+        ASSERT_TRUE(program.X().HoldKey("ctrl", true));
+    }
+    program.X().Click(box.center().x(), box.center().y());
+    if (add) {
+        ASSERT_TRUE(program.X().HoldKey("ctrl", false));
+    }
+    const ScreenWait selected = program.WaitForScreenChange(what + " selected", before, 20s, around);
+    ASSERT_TRUE(selected) << selected.report;
+}
+
+// Waits for a window that is none of `before` and for it to be drawn (its top and bottom rows no
+// longer what `screenBefore` showed there).
+std::optional<XWindowInfo> BrowserCmdE2ENewWindowDrawn(ProgramHarness& program, const std::vector<unsigned long>& before,
+                                                       const QImage& screenBefore, const std::string& what)
+{
+    const WindowWait window = WaitForNewWindow(program, before, QSize(), 20s);
+    if (!window) {
+        ADD_FAILURE() << what << ": " << window.report;
+        return std::nullopt;
+    }
+    const QRect frame = window.window->frame;
+    const QRect rows[] = {QRect(frame.left(), frame.top(), frame.width(), 1),
+                          QRect(frame.left(), frame.bottom(), frame.width(), 1)};
+    const ScreenWait drawn = program.WaitForScreen(
+        what + " drawn",
+        [&](const QImage& now) {
+            for (const QRect& row : rows)
+                if (now.copy(row) == screenBefore.copy(row))
                     return false;
             return true;
         },
         20s);
-    [&] { ASSERT_TRUE(listed) << "the pictures are not listed"; }();
-    return screen;
+    if (!drawn) {
+        ADD_FAILURE() << drawn.report;
+        return std::nullopt;
+    }
+    return window.window;
 }
 
 std::string BrowserCmdE2ERun(const std::string& command)
@@ -148,30 +208,28 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
     // The red picture selected, Delete, Enter on the question: into the trash.
     QRect red;
     BrowserCmdE2ECount(screen, list, colours[0], &red);
-    program.X().Click(red.center().x(), red.center().y());
-    program.SettledScreen(2s);
+    ASSERT_NO_FATAL_FAILURE(BrowserCmdE2ESelect(program, red, "the red picture"));
+    const std::vector<unsigned long> beforeQuestion = ProgramWindowIds(program);
+    const QImage screenBeforeQuestion = program.X().Grab();
     ASSERT_TRUE(program.X().Key("Delete"));
-    ASSERT_TRUE(program.WaitForWindowCount(3)) << "the delete asked nothing; " << program.Log();
-    program.SettledScreen(2s);
+    ASSERT_TRUE(BrowserCmdE2ENewWindowDrawn(program, beforeQuestion, screenBeforeQuestion, "the delete question"))
+        << "the delete asked nothing; " << program.Log();
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(PollUntil([&] { return !std::filesystem::exists(pics + "/p0.png"); }, 20s)) << "p0.png is still there";
     const std::string listing =
         BrowserCmdE2ERun("XDG_DATA_HOME='" + program.ScratchPath() + "/home/.local/share' trash-list 2>&1");
     EXPECT_NE(listing.find(pics + "/p0.png"), std::string::npos) << listing;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            return BrowserCmdE2ECount(screen, list, colours[0]) < 50;
-        },
-        20s))
-        << "the deleted picture is still listed";
+    const ScreenWait listWait = BrowserCmdE2EWaitForList(program, "the deleted picture gone from the list", [&](const QImage& now) {
+        return BrowserCmdE2ECount(now, list, colours[0]) < 50;
+    });
+    screen = listWait.screen;
+    ASSERT_TRUE(listWait) << "the deleted picture is still listed" << "; " << listWait.report;
 
     // The blue picture selected, the Rename button, a typed name and Enter rename it.
     QRect blue;
     BrowserCmdE2ECount(screen, list, colours[2], &blue);
     ASSERT_TRUE(blue.isValid());
-    program.X().Click(blue.center().x(), blue.center().y());
-    program.SettledScreen(2s);
+    ASSERT_NO_FATAL_FAILURE(BrowserCmdE2ESelect(program, blue, "the blue picture"));
     SkinSrv& skins = ProgramSkins();
     GButtonPhases* renamePhases = skins.GetBrowserSkin() ? skins.GetBrowserSkin()->GetButtonPhases("Rename") : nullptr;
     ASSERT_NE(renamePhases, nullptr);
@@ -183,14 +241,17 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
     const std::optional<QPoint> rename =
         FindButtonPicture(screen, renamePicture, QRect(60, 70, 900, 90));
     ASSERT_TRUE(rename) << "the Rename button is not in the browser's tool bar; " << renameShown.report;
+    // The name's edit opens below the picture.
+    const QRect caption = blue.adjusted(-20, 0, 20, 40);
+    const QImage beforeEdit = program.X().Grab(caption);
     program.X().Click(rename->x() + renamePicture.width() / 2, rename->y() + renamePicture.height() / 2);
-    program.SettledScreen(2s);
+    const ScreenWait editing = program.WaitForScreenChange("the name's edit below the blue picture", beforeEdit, 20s, caption);
+    ASSERT_TRUE(editing) << editing.report;
     ASSERT_TRUE(program.X().Type("renamed.png"));
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(pics + "/renamed.png"); }, 20s))
         << "the picture was not renamed; " << program.Log();
     EXPECT_FALSE(std::filesystem::exists(pics + "/p2.png"));
-    program.SettledScreen(3s);
 
     // A double click on the green picture opens it at full size in a picture window.
     QRect green;
@@ -202,13 +263,14 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
     screen = greenShown.screen;
     ASSERT_TRUE(green.isValid()) << greenShown.report;
     program.X().DoubleClick(green.center().x(), green.center().y());
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            return BrowserCmdE2ECount(screen, screen.rect(), colours[1]) > 20000;
-        },
-        20s))
-        << "no picture window shows the green picture; " << program.Log();
+    const ScreenWait opened = program.WaitForScreen(
+        "a picture window showing the green picture",
+        [&](const QImage& now) { return BrowserCmdE2ECount(now, now.rect(), colours[1]) > 20000; }, 30s,
+        [&](const QImage& now) {
+            return std::to_string(BrowserCmdE2ECount(now, now.rect(), colours[1])) + " green pixels on the screen";
+        });
+    screen = opened.screen;
+    ASSERT_TRUE(opened) << "no picture window shows the green picture; " << opened.report << "\n" << program.Log();
     SaveScreenshot(screen, "browser_commands_program_opened.png");
     EXPECT_TRUE(program.Running()) << program.Log();
 }
@@ -241,37 +303,42 @@ TEST(BrowserCommandsEndToEnd, CopyAndPasteThroughTheContextMenu)
     BrowserCmdE2ECount(screen, list, colours[0], &red);
     BrowserCmdE2ECount(screen, list, colours[1], &green);
     ASSERT_TRUE(red.isValid() && green.isValid());
-    program.X().Click(red.center().x(), red.center().y());
-    program.SettledScreen(2s);
-    ASSERT_TRUE(program.X().HoldKey("ctrl", true));
-    program.X().Click(green.center().x(), green.center().y());
-    ASSERT_TRUE(program.X().HoldKey("ctrl", false));
-    program.SettledScreen(2s);
+    ASSERT_NO_FATAL_FAILURE(BrowserCmdE2ESelect(program, red, "the red picture"));
+    ASSERT_NO_FATAL_FAILURE(BrowserCmdE2ESelect(program, green, "the green picture beside it", true));
     auto contextMenuEntry = [&](QPoint at, int downs) {
+        const std::vector<unsigned long> beforeMenu = ProgramWindowIds(program);
+        const QImage screenBeforeMenu = program.X().Grab();
         program.X().Click(at.x(), at.y(), 3);
-        ASSERT_TRUE(program.WaitForWindowCount(3)) << "no context menu; " << program.Log();
-        program.SettledScreen(2s);
+        const std::optional<XWindowInfo> menu =
+            BrowserCmdE2ENewWindowDrawn(program, beforeMenu, screenBeforeMenu, "the context menu");
+        ASSERT_TRUE(menu) << "no context menu; " << program.Log();
+        // The highlight, in the menu's left columns, moves with the keys.
+        const QRect highlightColumn(menu->frame.left() + 3, menu->frame.top(), 4, menu->frame.height());
+        const QImage unmoved = program.X().Grab(highlightColumn);
         for (int i = 0; i < downs; ++i)
             ASSERT_TRUE(program.X().Key("Down"));
-        program.SettledScreen(1s);
+        const ScreenWait moved = program.WaitForScreenChange("the context menu's highlight moved", unmoved, 20s, highlightColumn);
+        ASSERT_TRUE(moved) << moved.report;
         ASSERT_TRUE(program.X().Key("Return"));
+        const std::string stays = WaitForWindowClosed(program, menu->id, "the context menu", 20s);
+        ASSERT_TRUE(stays.empty()) << "the menu stayed open; " << stays;
         ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the menu stayed open";
     };
     contextMenuEntry(green.center(), 6);
     ASSERT_FALSE(HasFatalFailure());
-    program.SettledScreen(2s);
 
-    // Into the second folder: End selects it, Enter enters it (its list shows no picture).
+    // Into the second folder: End selects it (the list shows the change), Enter enters it (its
+    // list shows no picture).
+    const QImage beforeEnd = program.X().Grab(list);
     ASSERT_TRUE(program.X().Key("End"));
-    program.SettledScreen(2s);
+    const ScreenWait ended = program.WaitForScreenChange("the last entry selected", beforeEnd, 20s, list);
+    ASSERT_TRUE(ended) << ended.report;
     ASSERT_TRUE(program.X().Key("Return"));
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            return BrowserCmdE2ECount(screen, list, colours[0]) < 50 && BrowserCmdE2ECount(screen, list, colours[2]) < 50;
-        },
-        20s))
-        << "the second folder was not entered; " << program.Log();
+    const ScreenWait listWait = BrowserCmdE2EWaitForList(program, "the second folder's list without the pictures", [&](const QImage& now) {
+        return BrowserCmdE2ECount(now, list, colours[0]) < 50 && BrowserCmdE2ECount(now, list, colours[2]) < 50;
+    });
+    screen = listWait.screen;
+    ASSERT_TRUE(listWait) << "the second folder was not entered; " << program.Log() << "; " << listWait.report;
 
     contextMenuEntry(QPoint(list.center().x(), list.bottom() - 40), 2);
     ASSERT_FALSE(HasFatalFailure());
@@ -295,12 +362,10 @@ TEST(BrowserCommandsEndToEnd, CopyAndPasteThroughTheContextMenu)
         << copiedDescriptions;
     EXPECT_NE(copiedDescriptions.find("p0.png the red one"), std::string::npos) << copiedDescriptions;
     // Both are shown in the list of the second folder.
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            return BrowserCmdE2ECount(screen, list, colours[0]) > 400 && BrowserCmdE2ECount(screen, list, colours[1]) > 400;
-        },
-        20s))
-        << "the pasted pictures are not listed";
+    const ScreenWait pastedWait = BrowserCmdE2EWaitForList(program, "the pasted pictures listed", [&](const QImage& now) {
+        return BrowserCmdE2ECount(now, list, colours[0]) > 400 && BrowserCmdE2ECount(now, list, colours[1]) > 400;
+    });
+    screen = pastedWait.screen;
+    ASSERT_TRUE(pastedWait) << "the pasted pictures are not listed" << "; " << pastedWait.report;
     EXPECT_TRUE(program.Running()) << program.Log();
 }

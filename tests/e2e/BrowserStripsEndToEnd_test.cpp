@@ -71,41 +71,44 @@ TEST(BrowserStripsEndToEnd, TheEffectSamplesScrollByTheWheelAndTheScrollBarsArro
     const std::vector<TableMenu> table = ReadMenuTable();
     ChooseMenuEntry(program, table, "WindowsMI", "EffectBrowserTwMI");
     std::optional<QPoint> row;
-    ASSERT_TRUE(PollUntil([&] { return (row = StripsE2ESampleRow(program.SettledScreen(3s))).has_value(); }, 20s))
-        << "no effect samples on the screen";
-    QImage screen = program.SettledScreen();
-    row = StripsE2ESampleRow(screen);
-    ASSERT_TRUE(row);
-    const QRect samples(row->x(), row->y(), screen.width() - row->x() - 40, 120);
-    const QImage first = screen.copy(samples);
+    const ScreenWait samplesShown = program.WaitForScreen(
+        "the effect samples' first row", [&](const QImage& s) { return (row = StripsE2ESampleRow(s)).has_value(); },
+        30s, [](const QImage&) { return std::string("no run of 200 sky-blue pixels"); });
+    ASSERT_TRUE(samplesShown) << "no effect samples on the screen; " << samplesShown.report;
+    // The first sample, "Origineel", where the strip starts; what any scroll replaces.
+    const QRect firstSample(row->x(), row->y(), 100, 100);
+    // The row as it stands once the other samples have been drawn beside the first.
+    const QImage first = program.SettledScreen().copy(firstSample);
 
     // The wheel, once a click into the strip (on the first sample, "Origineel", which changes
     // nothing) gave it the focus: other samples come into view.
     program.X().Click(row->x() + 60, row->y() + 60);
+    // The strip takes the focus when the program handles the press, which nothing on the screen
+    // shows, and a wheel the program reads before that goes to the picture: the wheel turns once
+    // the program has gone quiet after the click.
     program.SettledScreen(2s);
     program.X().Click(row->x() + 60, row->y() + 60, 5);
-    QImage now;
-    EXPECT_TRUE(PollUntil([&] { return (now = program.SettledScreen(3s).copy(samples)) != first; }, 10s))
-        << "the wheel did not scroll the samples";
+    const ScreenWait wheeled = program.WaitForScreenChange("another sample where the first stood", first, 30s, firstSample);
+    EXPECT_TRUE(wheeled) << "the wheel did not scroll the samples; " << wheeled.report;
 
     // The scroll bar's down arrow, right of the samples.
     const GFormSkin* skin = ProgramSkins().GetPictureFormSkin();
     ASSERT_NE(skin, nullptr);
     const QImage arrow = StripsE2EPhase(skin->GetArrowDown() ? skin->GetArrowDown()->GetPhase(0) : nullptr);
     ASSERT_FALSE(arrow.isNull());
-    const QRect arrowArea(row->x(), row->y() - 30, screen.width() - row->x(), 200);
-    program.SettledScreen();
+    const QRect arrowArea(row->x(), row->y() - 30, samplesShown.screen.width() - row->x(), 200);
     const ScreenWait arrowShown = program.WaitForScreen("the down arrow beside the samples", [&](const QImage& s) {
         return FindButtonPicture(s, arrow, arrowArea).has_value();
     });
-    screen = arrowShown.screen;
-    const std::optional<QPoint> down = FindButtonPicture(screen, arrow, arrowArea);
+    const std::optional<QPoint> down = FindButtonPicture(arrowShown.screen, arrow, arrowArea);
     ASSERT_TRUE(down) << "no down arrow beside the samples; " << arrowShown.report;
-    const QImage beforeArrow = screen.copy(samples);
+    // The samples the wheel brought, drawn, before the arrow scrolls on.
+    const QImage beforeArrow = program.SettledScreen().copy(firstSample);
     program.X().Click(down->x() + arrow.width() / 2, down->y() + arrow.height() / 2);
-    EXPECT_TRUE(PollUntil([&] { return program.SettledScreen(3s).copy(samples) != beforeArrow; }, 10s))
-        << "the arrow did not scroll the samples";
-    SaveScreenshot(program.SettledScreen(), "effect_browser_scrolled.png");
+    const ScreenWait arrowed =
+        program.WaitForScreenChange("another sample where the first stood", beforeArrow, 30s, firstSample);
+    EXPECT_TRUE(arrowed) << "the arrow did not scroll the samples; " << arrowed.report;
+    SaveScreenshot(program.X().Grab(), "effect_browser_scrolled.png");
     EXPECT_TRUE(program.Running()) << program.Log();
 }
 
@@ -140,14 +143,14 @@ TEST(BrowserStripsEndToEnd, ABrowserOnProcListsItAndGoesOnAnswering)
     ASSERT_NE(parent, nullptr);
     const QImage picture = StripsE2EPhase(parent->GetPhase(0));
     std::optional<QPoint> up;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            const QRect frame = browser->frame;
-            up = FindButtonPicture(program.SettledScreen(3s), picture, QRect(frame.left(), frame.top(), frame.width(), 90));
-            return up.has_value();
+    const QRect frame = browser->frame;
+    const ScreenWait drawn = program.WaitForScreen(
+        "the parent folder button in the browser on /proc",
+        [&](const QImage& now) {
+            return (up = FindButtonPicture(now, picture, QRect(frame.left(), frame.top(), frame.width(), 90))).has_value();
         },
-        30s))
-        << "the browser on /proc was never drawn";
+        30s);
+    ASSERT_TRUE(drawn) << "the browser on /proc was never drawn; " << drawn.report;
     program.X().Click(up->x() + picture.width() / 2, up->y() + picture.height() / 2);
     EXPECT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: Z:", &seen, 30s))
         << "the browser stopped answering on /proc; " << seen;

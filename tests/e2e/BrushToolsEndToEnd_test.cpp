@@ -22,6 +22,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -184,6 +185,31 @@ protected:
         // Where it stands once the main window's layout has settled.
         return BrushWindowOnScreen(program->SettledScreen());
     }
+    // The brush window where it stays once the main window's layout has taken it in: the same
+    // place for a quarter of a second; nothing (and a failure with the report) when it does not
+    // show.
+    std::optional<QRect> PlacedBrushWindow()
+    {
+        std::optional<QRect> shown;
+        std::optional<QRect> last;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait placed = program->WaitForScreen(
+            "the brush window in its place",
+            [&](const QImage& now) {
+                shown = BrushWindowOnScreen(now);
+                const auto at = std::chrono::steady_clock::now();
+                if (shown != last)
+                    since = at;
+                last = shown;
+                return shown && at - since >= 250ms;
+            },
+            20s);
+        if (!placed) {
+            ADD_FAILURE() << placed.report;
+            return std::nullopt;
+        }
+        return shown;
+    }
     // A click in the brush window, once the window shows its result.
     void Click(const QRect& window, const QPoint& place)
     {
@@ -195,7 +221,24 @@ protected:
         program->X().Drag(at.x() + 20, at.y() + y, at.x() + 140, at.y() + y, 16);
         PointerAway();
     }
-    QImage Shown() { return program->SettledScreen().copy(QRect(at, picture.size())); }
+    // The picture's area once it keeps its look for a quarter of a second (a fill drawn whole).
+    QImage Shown()
+    {
+        QImage last;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait drawn = program->WaitForScreen(
+            "the picture's area drawn whole",
+            [&](const QImage& now) {
+                const auto at = std::chrono::steady_clock::now();
+                if (now != last)
+                    since = at;
+                last = now;
+                return at - since >= 250ms;
+            },
+            20s, {}, QRect(at, picture.size()));
+        EXPECT_TRUE(drawn) << drawn.report;
+        return drawn.screen;
+    }
     // The pointer leaves the picture window (the brush outline goes with it) and the buttons.
     void PointerAway() { program->X().MoveTo(1200, 780); }
 
@@ -220,16 +263,15 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
         10s, [&](const QImage&) { return std::to_string(narrow) + " rows changed"; }, QRect(at, picture.size()));
     EXPECT_TRUE(first) << first.report;
 
-    ASSERT_TRUE(BrushWindowOnScreen(program->SettledScreen()) == std::nullopt) << "the brush window shows at the start";
+    // Read once the stroke above has shown: the program has drawn since the start.
+    ASSERT_TRUE(BrushWindowOnScreen(program->X().Grab()) == std::nullopt) << "the brush window shows at the start";
     const QPoint brushButton = FindButton(ProgramSkins().GetToolParamsTbSkin(), "BrushDlg");
     ASSERT_GE(brushButton.x(), 0);
     program->X().Click(brushButton.x(), brushButton.y());
     PointerAway();
     std::optional<QRect> window;
-    ASSERT_TRUE(PollUntil([&] { return BrushWindowOnScreen(program->X().Grab()).has_value(); }, 10s))
-        << "the brush button did not show the brush window";
-    window = BrushWindowOnScreen(program->SettledScreen());
-    ASSERT_TRUE(window);
+    window = PlacedBrushWindow();
+    ASSERT_TRUE(window) << "the brush button did not show the brush window";
     // Beside the picture, inside the main window (not over its menu bar). The picture's view
     // narrowed and centres it anew: found again by its rows the stroke left alone.
     const QImage untouched = picture.copy(0, 50, picture.width(), picture.height() - 50);
@@ -238,7 +280,7 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
     at = *moved - QPoint(0, 50);
     EXPECT_GT(window->left(), at.x() + picture.width());
     EXPECT_GT(window->top(), 60);
-    SaveScreenshot(program->SettledScreen().copy(window->adjusted(-8, -8, 8, 8)), "brush_window_program.png");
+    SaveScreenshot(program->X().Grab(window->adjusted(-8, -8, 8, 8)), "brush_window_program.png");
     const QRect preview = kBrushToolsPreview.translated(window->topLeft());
     int smallTip = 0;
     const ScreenWait tip = program->WaitForScreen(
@@ -314,16 +356,21 @@ TEST_F(BrushToolsEndToEnd, ABrushSavedAsATemplateIsListedAfterTheProgramStartsAg
     };
     const QImage unsaved = listEnd(*window);
 
-    const std::size_t windows = program->ProgramWindows().size();
-    Click(*window, kBrushToolsSaveButton);
-    const std::optional<XWindowInfo> ask = NewestWindowOnceShown(*program, windows + 1);
-    ASSERT_TRUE(ask) << "the save button asked no name";
+    const std::vector<unsigned long> beforeAsk = ProgramWindowIds(*program);
+    const std::size_t windows = beforeAsk.size();
+    const QImage screenBeforeAsk = program->X().Grab();
+    program->X().Click(window->x() + kBrushToolsSaveButton.x(), window->y() + kBrushToolsSaveButton.y());
+    const WindowWait askWait = WaitForNewWindowDrawn(*program, beforeAsk, screenBeforeAsk, QSize(), 20s);
+    ASSERT_TRUE(askWait) << "the save button asked no name; " << askWait.report;
+    const std::optional<XWindowInfo> ask = askWait.window;
     // The name field holds the shown brush's name: replaced by the new one.
     ASSERT_TRUE(program->X().Key("Home"));
     ASSERT_TRUE(program->X().Key("shift+End"));
     ASSERT_TRUE(program->X().Key("Delete"));
+    const QImage beforeName = program->X().Grab(ask->frame);
     ASSERT_TRUE(program->X().Type("Wide Brush"));
-    program->SettledScreen();
+    const ScreenWait named = program->WaitForScreenChange("the typed name in the name dialog", beforeName, 20s, ask->frame);
+    ASSERT_TRUE(named) << named.report;
     const QPoint ok = ClientOf(ask->frame, kBrushToolsNameDialog) + kBrushToolsNameOk;
     program->X().Click(ok.x(), ok.y());
     ASSERT_TRUE(WaitForWindowsAtMost(*program, windows)) << "the name dialog did not close";
@@ -398,25 +445,31 @@ TEST_F(BrushToolsEndToEnd, TheGradientToolsPickerOpensTheChooserAndTheChosenGrad
     ASSERT_TRUE(program->X().Key("ctrl+z"));
     ASSERT_TRUE(WaitForPictureOnScreen(*program, picture)) << "Ctrl+Z did not give the picture back";
 
-    program->SettledScreen();
     std::optional<QPoint> picker;
     const ScreenWait pickerShown = program->WaitForScreen("the gradient picker in the tool's panel", [&](const QImage& screen) {
         return (picker = GradientPickerOnScreen(screen)).has_value();
     });
     ASSERT_TRUE(picker) << "no gradient picker in the tool's panel; " << pickerShown.report;
-    const std::size_t windows = program->ProgramWindows().size();
+    const std::vector<unsigned long> beforeChooser = ProgramWindowIds(*program);
+    const std::size_t windows = beforeChooser.size();
+    const QImage screenBeforeChooser = program->X().Grab();
     program->X().Click(picker->x(), picker->y());
-    const std::optional<XWindowInfo> chooser = NewestWindowOnceShown(*program, windows + 1);
-    ASSERT_TRUE(chooser) << "the picker did not open the gradient chooser";
+    const WindowWait chooserWait = WaitForNewWindowDrawn(*program, beforeChooser, screenBeforeChooser, QSize(), 20s);
+    ASSERT_TRUE(chooserWait) << "the picker did not open the gradient chooser; " << chooserWait.report;
+    const std::optional<XWindowInfo> chooser = chooserWait.window;
     const QPoint client = ClientOf(chooser->frame, QSize(kBrushToolsChooserWidth, kBrushToolsChooserHeight));
     // The grid opens at the current gradient: a click on its first visible row, then Home and
     // the arrow down to the row wanted.
+    // The row takes the selection: the grid around the click changes.
+    const QRect clickedRow(client.x() + 8, client.y() + kBrushToolsChooserRow0 - 4, kBrushToolsChooserWidth - 16, 30);
+    const QImage unselected = program->X().Grab(clickedRow);
     program->X().Click(client.x() + 200, client.y() + kBrushToolsChooserRow0 + 10);
-    program->SettledScreen();
+    const ScreenWait rowSelected = program->WaitForScreenChange("the clicked row selected", unselected, 20s, clickedRow);
+    ASSERT_TRUE(rowSelected) << rowSelected.report;
     ASSERT_TRUE(program->X().Key("Home"));
     for (int row = 0; row < kBrushToolsBlackToWhite; ++row)
         ASSERT_TRUE(program->X().Key("Down"));
-    SaveScreenshot(program->SettledScreen().copy(chooser->frame), "gradient_chooser_program.png");
+    SaveScreenshot(program->X().Grab(chooser->frame), "gradient_chooser_program.png");
     program->X().Click(client.x() + kBrushToolsChooserOk.x(), client.y() + kBrushToolsChooserOk.y());
     ASSERT_TRUE(WaitForWindowsAtMost(*program, windows)) << "OK did not close the chooser";
 
@@ -425,7 +478,7 @@ TEST_F(BrushToolsEndToEnd, TheGradientToolsPickerOpensTheChooserAndTheChosenGrad
     PointerAway();
     EXPECT_TRUE(PollUntil([&] { return BrushToolsGreyRamp(program->X().Grab(QRect(at, picture.size()))); }, 10s))
         << "the drag did not fill with the chosen gradient";
-    SaveScreenshot(program->SettledScreen().copy(0, 0, 1280, 130), "gradient_tool_panel_program.png");
+    SaveScreenshot(program->X().Grab(QRect(0, 0, 1280, 130)), "gradient_tool_panel_program.png");
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 

@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,31 @@ int CountColourCaptureDefaults(const QImage& screen, const QRect& area, std::uin
     return count;
 }
 
+// Pixels of a grab in a list's selection blue.
+int SelectionBlueCaptureDefaults(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 30 ? 1 : 0;
+        }
+    return count;
+}
+
+// Whether a grab is all one colour, and not the white of a list.
+bool PlainFaceCaptureDefaults(const QImage& image)
+{
+    const QRgb face = image.pixel(0, 0) & 0xFFFFFFu;
+    if (face == 0xFFFFFFu)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) != face)
+                return false;
+    return true;
+}
+
 class CaptureDefaultsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,27 +82,58 @@ protected:
     // File > capture; the dialog's client origin (its skinned frame as wide left, right and below).
     std::optional<QPoint> OpenCaptureDialog(ProgramHarness& program)
     {
-        const std::size_t before = program.ProgramWindows().size();
+        const std::vector<unsigned long> before = ProgramWindowIds(program);
+        const QImage screenBefore = program.X().Grab();
         ChooseMenuEntry(program, m_table, "FileMI", "FileCaptureItem");
         if (::testing::Test::HasFatalFailure())
             return std::nullopt;
-        const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, before + 1);
-        if (!dialog)
+        const WindowWait dialog = WaitForNewWindowDrawn(
+            program, before, screenBefore, QSize(kDialogWidthCaptureDefaults, kDialogHeightCaptureDefaults), 20s);
+        if (!dialog) {
+            ADD_FAILURE() << dialog.report;
             return std::nullopt;
-        const QRect f = dialog->frame;
+        }
+        const QRect f = dialog.window->frame;
         const int border = (f.width() - kDialogWidthCaptureDefaults) / 2;
-        return QPoint(f.left() + border, f.bottom() + 1 - border - kDialogHeightCaptureDefaults);
+        const QPoint origin(f.left() + border, f.bottom() + 1 - border - kDialogHeightCaptureDefaults);
+        m_dialogClient = QRect(origin, QSize(kDialogWidthCaptureDefaults, kDialogHeightCaptureDefaults));
+        m_underDialog = screenBefore.copy(m_dialogClient);
+        return origin;
     }
 
-    void Click(ProgramHarness& program, const QPoint& origin, int x, int y)
+    // Drops the hot-key list down, moves its choice with `key` pressed `times` and takes it with
+    // Return: each step waited for on the screen (the list's selection below its box, then the
+    // dialog's plain face there again).
+    void ChooseHotKey(ProgramHarness& program, const QPoint& origin, const std::string& key, int times)
     {
-        program.X().Click(origin.x() + x, origin.y() + y);
-        program.SettledScreen(2s);
+        const QRect listTop(origin.x() + 48, origin.y() + 178, 70, 14);
+        program.X().Click(origin.x() + 80, origin.y() + 170);
+        const ScreenWait dropped = program.WaitForScreen(
+            "the hot-key list dropped down", [](const QImage& now) { return SelectionBlueCaptureDefaults(now) > 100; },
+            20s,
+            [](const QImage& now) {
+                return std::to_string(SelectionBlueCaptureDefaults(now)) + " pixels in the selection blue";
+            },
+            listTop);
+        ASSERT_TRUE(dropped) << dropped.report;
+        for (int i = 0; i < times; ++i)
+            ASSERT_TRUE(program.X().Key(key));
+        ASSERT_TRUE(program.X().Key("Return"));
+        const QRect belowBox(origin.x() + 48, origin.y() + 181, 70, 7);
+        const ScreenWait closed = program.WaitForScreen(
+            "the hot-key list closed on its choice", [](const QImage& now) { return PlainFaceCaptureDefaults(now); }, 20s,
+            [](const QImage& now) {
+                return PlainFaceCaptureDefaults(now) ? std::string("the plain face") : std::string("the list or other pixels");
+            },
+            belowBox);
+        ASSERT_TRUE(closed) << closed.report;
     }
 
     std::vector<TableMenu> m_table;
     std::unique_ptr<ProgramHarness> m_program;
     XCaptureClient* m_outside = nullptr;
+    QRect m_dialogClient; // the capture dialog's client area on the screen
+    QImage m_underDialog; // what the screen showed there before it opened
 };
 
 } // namespace
@@ -98,7 +155,15 @@ TEST_F(CaptureDefaultsEndToEnd, TheDefaultsStartAndTheHotKeyOpensTheScreenAsANew
     m_outside = OpenTwoColourWindow(outside.x(), outside.y(), outside.width(), outside.height(),
                                     kLeftColourCaptureDefaults, kRightColourCaptureDefaults, program.DisplayName().c_str());
     ASSERT_NE(m_outside, nullptr);
-    program.SettledScreen();
+    const auto outsideWhole = [&](const QImage& now) {
+        return CountColourCaptureDefaults(now, outside, kLeftColourCaptureDefaults) == 150 * 200;
+    };
+    const auto describeOutside = [&](const QImage& now) {
+        return std::to_string(CountColourCaptureDefaults(now, outside, kLeftColourCaptureDefaults)) + " magenta pixels";
+    };
+    const ScreenWait outsideShown =
+        program.WaitForScreen("the other program's window, its magenta half whole", outsideWhole, 20s, describeOutside);
+    ASSERT_TRUE(outsideShown) << outsideShown.report;
 
     std::optional<QPoint> dialog = OpenCaptureDialog(program);
     ASSERT_TRUE(dialog) << "File > capture opened no window\n" << program.Log();
@@ -106,30 +171,39 @@ TEST_F(CaptureDefaultsEndToEnd, TheDefaultsStartAndTheHotKeyOpensTheScreenAsANew
 
     // F9, the program's full-screen key, as the capture key: refused with a message box; the
     // dialog stays.
-    Click(program, *dialog, 80, 170); // the hot-key list drops down, F12 selected
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(program.X().Key("Down"));
-    ASSERT_TRUE(program.X().Key("Return"));
-    program.SettledScreen(2s);
-    Click(program, *dialog, 143, 404); // Start
-    const std::optional<XWindowInfo> refusal = NewestWindowOnceShown(program, withDialog + 1);
-    ASSERT_TRUE(refusal) << "F9 was taken as the capture key without a word\n" << program.Log();
+    // The hot-key list drops down with F12 selected.
+    ASSERT_NO_FATAL_FAILURE(ChooseHotKey(program, *dialog, "Down", 3));
+    const std::vector<unsigned long> dialogIds = ProgramWindowIds(program);
+    const QImage beforeStart = program.X().Grab();
+    program.X().Click(dialog->x() + 143, dialog->y() + 404); // Start
+    const WindowWait refusal = WaitForNewWindowDrawn(program, dialogIds, beforeStart, QSize(), 20s);
+    ASSERT_TRUE(refusal) << "F9 was taken as the capture key without a word; " << refusal.report << "\n" << program.Log();
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(WaitForWindowsAtMost(program, withDialog)) << "the message stayed";
     EXPECT_EQ(program.ProgramWindows().size(), withDialog) << "the capture dialog stays open";
 
     // Back to the default, F12, and Start: the dialog closes although no folder was ever chosen.
-    Click(program, *dialog, 80, 170);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(program.X().Key("Up"));
-    ASSERT_TRUE(program.X().Key("Return"));
-    program.SettledScreen(2s);
-    Click(program, *dialog, 143, 404); // Start
+    ASSERT_NO_FATAL_FAILURE(ChooseHotKey(program, *dialog, "Up", 3));
+    program.X().Click(dialog->x() + 143, dialog->y() + 404); // Start
     ASSERT_TRUE(WaitForWindowsAtMost(program, withDialog - 1))
         << "Start did not close the dialog (it asks for a folder it does not need)\n" << program.Log();
+    // The main window, back in front, has drawn again what the dialog covered (above the other
+    // program's window, which the main window now hides).
+    const QRect uncoveredArea(m_dialogClient.left(), m_dialogClient.top(), m_dialogClient.width(),
+                              std::min(m_dialogClient.height(), outside.top() - m_dialogClient.top()));
+    const QImage underDialog = m_underDialog.copy(uncoveredArea.translated(-m_dialogClient.topLeft()));
+    const ScreenWait uncovered = program.WaitForScreen(
+        "the main window drawn where the dialog stood", [&](const QImage& now) { return now == underDialog; }, 20s, {},
+        uncoveredArea);
+    ASSERT_TRUE(uncovered) << uncovered.report;
 
     // The hot key: the screen, with the other program's window, opens as a new picture.
     RaiseXCaptureClient(m_outside);
+    const ScreenWait raised =
+        program.WaitForScreen("the other program's window raised, its magenta half whole", outsideWhole, 20s, describeOutside);
+    ASSERT_TRUE(raised) << raised.report;
+    // The program takes the hot key from the system after the dialog has closed, which nothing on
+    // the screen tells: the key is pressed once the program has gone quiet.
     program.SettledScreen(2s);
     ASSERT_TRUE(program.X().Key("F12"));
     const auto copied = [&](const QImage& screen, std::uint32_t colour) {

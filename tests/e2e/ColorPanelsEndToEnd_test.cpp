@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,10 +102,18 @@ protected:
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
         ASSERT_TRUE(menus.Highlight(kPanelsMenuColourFilters, -1));
-        ASSERT_TRUE(menus.OpenSubMenu());
-        for (int step = 0; step < fromEnd; ++step)
-            ASSERT_TRUE(m_program->X().Key("Up"));
-        m_program->SettledScreen();
+        const std::optional<QRect> sub = menus.OpenSubMenu();
+        ASSERT_TRUE(sub);
+        if (fromEnd > 0) {
+            // The highlight leaves the first entry once the keys reached the menu.
+            const QRect highlightColumn(sub->left() + 3, sub->top(), 4, sub->height());
+            const QImage onFirst = m_program->X().Grab(highlightColumn);
+            for (int step = 0; step < fromEnd; ++step)
+                ASSERT_TRUE(m_program->X().Key("Up"));
+            const ScreenWait moved =
+                m_program->WaitForScreenChange("the highlight moved up from the first entry", onFirst, 20s, highlightColumn);
+            ASSERT_TRUE(moved) << moved.report;
+        }
         ASSERT_TRUE(menus.Choose());
     }
 
@@ -164,21 +173,36 @@ protected:
     // block those rows hold that `matches`.
     QRect PictureInItsRows(const std::function<bool(const QImage&)>& matches)
     {
-        QRect found;
-        // The parameter window docks after the session began: the place counts once all settled.
-        m_program->SettledScreen();
-        PollUntil(
-            [&] {
-                const QImage rows = m_program->X().Grab(QRect(0, m_area.y(), m_program->X().ScreenSize().width(), m_area.height()));
-                for (int x = 0; x + m_area.width() <= rows.width(); ++x)
-                    if (matches(rows.copy(x, 0, m_area.width(), m_area.height()))) {
-                        found = QRect(x, m_area.y(), m_area.width(), m_area.height());
-                        return true;
-                    }
-                return false;
+        // The parameter window docks after the session began and the picture window moves with
+        // the narrower frame panel: the place counts once the block stands away from where the
+        // picture stood before, and stays there for a quarter of a second.
+        const QRect rowsArea(0, m_area.y(), m_program->X().ScreenSize().width(), m_area.height());
+        std::optional<int> x;
+        std::optional<int> lastX;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait placed = m_program->WaitForScreen(
+            "the picture moved beside the docked parameter window",
+            [&](const QImage& rows) {
+                x.reset();
+                for (int at = 0; at + m_area.width() <= rows.width() && !x; ++at)
+                    if (at != m_area.x() && matches(rows.copy(at, 0, m_area.width(), m_area.height())))
+                        x = at;
+                const auto now = std::chrono::steady_clock::now();
+                if (x != lastX)
+                    since = now;
+                lastX = x;
+                return x && now - since >= 250ms;
             },
-            10s);
-        return found;
+            20s,
+            [&](const QImage&) {
+                return x ? "the block at x " + std::to_string(*x) + ", not yet still" : std::string("no such block beside x ") + std::to_string(m_area.x());
+            },
+            rowsArea);
+        if (!placed) {
+            ADD_FAILURE() << placed.report;
+            return {};
+        }
+        return QRect(*x, m_area.y(), m_area.width(), m_area.height());
     }
     // The picture as it was, give or take the one step a neutral map may take off a level.
     QRect UnchangedPicture()

@@ -3,6 +3,7 @@
 // when the program is started a second time.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
@@ -47,6 +48,28 @@ QRect ConvolutionValuesArea(const QPoint& centre)
     return QRect(centre.x() - 96, centre.y() - 76, 193, 175);
 }
 
+// Pixels of a grab in the selection blue of an edit's selected text.
+int ConvolutionSelectionPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 30 ? 1 : 0;
+        }
+    return count;
+}
+
+// Dark (text) pixels of a grab.
+int ConvolutionDarkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    return count;
+}
+
 // One record of the preset file: the name zero-padded to 256 bytes, 25 weights, divisor, bias and
 // four reserved bytes, little-endian.
 std::vector<unsigned char> ConvolutionE2ERecord(const std::string& name, std::int32_t weight, std::int32_t divisor)
@@ -79,10 +102,30 @@ protected:
         if (!menus.Open(FindMenuPlace(m_table, "EffectsMI").menu) || !menus.Highlight(kEffectsMenuOtherFilters, -1) ||
             !menus.OpenSubMenu() || !menus.Highlight(kOtherFilterUserFilter, 0) || !menus.Choose())
             return std::nullopt;
+        // The parameter window shows where it stood last and then docks at the main window's
+        // right edge: the centre edit counts once it stands there.
         std::optional<QPoint> centre;
-        PollUntil([&] { return (centre = CentreEdit(m_program->X().Grab())).has_value(); }, 10s);
-        if (centre)
-            m_program->SettledScreen();
+        const ScreenWait panel = m_program->WaitForScreen(
+            "the convolution panel's centre edit docked at the right edge",
+            [&](const QImage& now) {
+                centre = CentreEdit(now);
+                return centre && centre->x() >= now.width() - 200;
+            },
+            20s,
+            [&](const QImage&) {
+                return centre ? "the centre edit at " + std::to_string(centre->x()) + "," + std::to_string(centre->y())
+                              : std::string("no field in the info background");
+            });
+        if (!panel) {
+            ADD_FAILURE() << panel.report;
+            return std::nullopt;
+        }
+        // The grid's edits, divisor and bias drawn: the values' area keeps its look.
+        const ScreenWait drawn = StableValuesOtherThan(ConvolutionValuesArea(*centre), QImage(), "the panel's values drawn");
+        if (!drawn) {
+            ADD_FAILURE() << drawn.report;
+            return std::nullopt;
+        }
         return centre;
     }
 
@@ -105,23 +148,40 @@ protected:
     {
         // Each step waits for the screen to show it: keys sent at once with the click can reach
         // the program before the click has moved the focus.
+        const QRect edit(at.x() - 14, at.y() - 8, 29, 17);
+        const QImage unfocused = m_program->X().Grab(edit);
         m_program->X().Click(at.x(), at.y());
-        m_program->SettledScreen();
+        const ScreenWait focused = m_program->WaitForScreenChange("the caret in the edit", unfocused, 20s, edit);
+        ASSERT_TRUE(focused) << focused.report;
         m_program->X().Key("End");
         m_program->X().Key("shift+Home");
-        m_program->SettledScreen();
+        const auto describe = [](const QImage& now) {
+            return std::to_string(ConvolutionSelectionPixels(now)) + " pixels in the selection blue";
+        };
+        const ScreenWait selected = m_program->WaitForScreen(
+            "the edit's text selected", [](const QImage& now) { return ConvolutionSelectionPixels(now) > 5; }, 20s,
+            describe, edit);
+        ASSERT_TRUE(selected) << selected.report;
         m_program->X().Type(text);
-        m_program->SettledScreen();
+        const ScreenWait typed = m_program->WaitForScreen(
+            "the typed text in place of the selected",
+            [&](const QImage& now) { return ConvolutionSelectionPixels(now) == 0 && now != selected.screen; }, 20s,
+            describe, edit);
+        ASSERT_TRUE(typed) << typed.report;
     }
 
     // Opens the preset list and chooses its first ("Home") or last ("End") entry.
     void ChoosePreset(const QPoint& centre, const std::string& key)
     {
         const QPoint box = centre + kConvolutionPresetBoxFromCentre;
+        const std::vector<unsigned long> before = ProgramWindowIds(*m_program);
         m_program->X().Click(box.x(), box.y());
-        m_program->SettledScreen();
+        const WindowWait list = WaitForNewWindow(*m_program, before, QSize(), 20s);
+        ASSERT_TRUE(list) << "the preset list did not drop down; " << list.report;
         m_program->X().Key(key);
         m_program->X().Key("Return");
+        const std::string stays = WaitForWindowClosed(*m_program, list.window->id, "the preset list", 20s);
+        ASSERT_TRUE(stays.empty()) << stays;
     }
 
     // Waits until the values' area shows something other than `old`, the same for a quarter of a
@@ -207,14 +267,28 @@ TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListed
     TypeInto(*centre + kConvolutionBiasFromCentre, "12");
 
     // Saved under a name through the name dialog, confirmed with its OK button.
-    const std::size_t windows = m_program->ProgramWindows().size();
+    const std::vector<unsigned long> before = ProgramWindowIds(*m_program);
+    const std::size_t windows = before.size();
+    const QImage screenBefore = m_program->X().Grab();
     const QPoint save = *centre + kConvolutionSaveFromCentre;
     m_program->X().Click(save.x(), save.y());
-    const auto opened = m_program->WaitForWindowCount(windows + 1);
-    ASSERT_TRUE(opened) << "Save opened no name dialog";
-    m_program->SettledScreen();
-    const QRect dialog = m_program->ProgramWindows().back().frame;
+    const WindowWait opened = WaitForNewWindow(*m_program, before, QSize(205, 60), 20s);
+    ASSERT_TRUE(opened) << "Save opened no name dialog; " << opened.report;
+    const QRect dialog = opened.window->frame;
+    // Drawn, then the name typed into its edit, which has the focus: the dialog shows it.
+    const ScreenWait drawn =
+        m_program->WaitForScreenChange("the name dialog drawn", screenBefore.copy(dialog), 20s, dialog);
+    ASSERT_TRUE(drawn) << drawn.report;
     ASSERT_TRUE(m_program->X().Type("Mijn kernel"));
+    const int inkBefore = ConvolutionDarkPixels(drawn.screen);
+    const ScreenWait named = m_program->WaitForScreen(
+        "the typed name in the dialog", [&](const QImage& now) { return ConvolutionDarkPixels(now) > inkBefore + 30; },
+        20s,
+        [&](const QImage& now) {
+            return std::to_string(ConvolutionDarkPixels(now)) + " dark pixels, " + std::to_string(inkBefore) + " before";
+        },
+        dialog);
+    ASSERT_TRUE(named) << named.report;
     const int border = (dialog.width() - 205) / 2;
     m_program->X().Click(dialog.left() + border + 59, dialog.bottom() - border - 17);
     ASSERT_TRUE(PollUntil([&] { return m_program->ProgramWindows().size() <= windows; }, 10s)) << "the name dialog stays open";

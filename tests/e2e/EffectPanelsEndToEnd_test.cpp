@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,7 +118,22 @@ protected:
         m_program->X().Click(slider.x() + sliderWidth - 6, slider.y());
         ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab(pictures) != before; }, 10s))
             << "moving the slider did not change the picture";
-        const QImage changed = m_program->SettledScreen().copy(pictures);
+        // The changed picture drawn whole: the picture windows' area keeps its look for a quarter
+        // of a second.
+        QImage lastPictures;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait redrawn = m_program->WaitForScreen(
+            "the changed picture drawn whole",
+            [&](const QImage& now) {
+                const auto at = std::chrono::steady_clock::now();
+                if (now != lastPictures)
+                    since = at;
+                lastPictures = now;
+                return now != before && at - since >= 250ms;
+            },
+            20s, {}, pictures);
+        ASSERT_TRUE(redrawn) << redrawn.report;
+        const QImage changed = redrawn.screen;
         const QRect moved = Differences(before, changed);
         ASSERT_FALSE(moved.isEmpty());
         const QImage changedPicture = changed.copy(moved);

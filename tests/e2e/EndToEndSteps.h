@@ -39,6 +39,65 @@ inline std::optional<XWindowInfo> NewestWindowOnceShown(ProgramHarness& program,
     return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
 }
 
+// The ids of the program's windows now, to tell a window that comes later from them.
+inline std::vector<unsigned long> ProgramWindowIds(ProgramHarness& program)
+{
+    std::vector<unsigned long> ids;
+    for (const XWindowInfo& w : program.ProgramWindows())
+        ids.push_back(w.id);
+    return ids;
+}
+
+// Waits for a window of the program that is none of `before` (ids from ProgramWindowIds) and at
+// least `minimumSize`; the newest such, or the wait's report naming the windows and the screen.
+inline WindowWait WaitForNewWindow(ProgramHarness& program, const std::vector<unsigned long>& before,
+                                   const QSize& minimumSize = QSize(), std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    WindowMatch match;
+    match.except = before;
+    match.minimumSize = minimumSize;
+    return program.WaitForWindow(match, bound);
+}
+
+// Waits for a new window as WaitForNewWindow does, then until it is drawn: its top and bottom rows
+// no longer show what `screenBefore` (a grab from before the window was asked for) showed there.
+inline WindowWait WaitForNewWindowDrawn(ProgramHarness& program, const std::vector<unsigned long>& before,
+                                        const QImage& screenBefore, const QSize& minimumSize = QSize(),
+                                        std::chrono::milliseconds bound = std::chrono::seconds(20))
+{
+    WindowWait window = WaitForNewWindow(program, before, minimumSize, bound);
+    if (!window)
+        return window;
+    const QRect frame = window.window->frame;
+    const QRect rows[] = {QRect(frame.left(), frame.top(), frame.width(), 1),
+                          QRect(frame.left(), frame.bottom(), frame.width(), 1)};
+    const ScreenWait drawn = program.WaitForScreen(
+        "the new window " + DescribeWindow(*window.window) + " drawn",
+        [&](const QImage& now) {
+            for (const QRect& row : rows)
+                if (now.copy(row) == screenBefore.copy(row))
+                    return false;
+            return true;
+        },
+        bound);
+    if (!drawn) {
+        window.report = drawn.report;
+        window.window.reset();
+    }
+    return window;
+}
+
+// Waits until the window `id` of the program is gone; a report naming the windows shown at the
+// bound, empty when it went.
+inline std::string WaitForWindowClosed(ProgramHarness& program, unsigned long id, const std::string& what,
+                                       std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    if (program.WaitForWindowGone(id, bound))
+        return {};
+    return "waited " + std::to_string(bound.count()) + " ms for " + what + " to close; the program's windows: " +
+           program.DescribeWindows() + "; the screen at the bound: " + SaveTestGrab(program.X().Grab(), what);
+}
+
 // Waits until the program shows `left` windows or fewer.
 inline bool WaitForWindowsAtMost(ProgramHarness& program, std::size_t left)
 {

@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -101,6 +102,24 @@ protected:
                 picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
         return picture;
     }
+    // The paint button's glyph where it stays (the window docks after it showed): the same place
+    // for a quarter of a second; the grab that showed it so.
+    ScreenWait PlacedBrush(const QImage& brush, std::optional<QPoint>& glyph)
+    {
+        std::optional<QPoint> last;
+        std::chrono::steady_clock::time_point since;
+        return m_program->WaitForScreen(
+            "the effect parameter window's paint button in place",
+            [&](const QImage& now) {
+                glyph = FindBrush(now, brush);
+                const auto at = std::chrono::steady_clock::now();
+                if (glyph != last)
+                    since = at;
+                last = glyph;
+                return glyph && at - since >= 250ms;
+            },
+            20s);
+    }
     std::optional<QPoint> FindBrush(const QImage& screen, const QImage& brush) const
     {
         const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, 260);
@@ -130,10 +149,9 @@ TEST_F(FilterPanelProgram, GaussianBlurRadiusTenSoftensTheEdgeAndUndoGivesBackTh
     const QImage brush = BrushPicture();
     ASSERT_FALSE(brush.isNull());
     std::optional<QPoint> glyph;
-    ASSERT_TRUE(PollUntil([&] { return (glyph = FindBrush(m_program->X().Grab(), brush)).has_value(); }, 10s))
-        << "no effect parameter window";
-    const QImage beforeDrag = m_program->SettledScreen();
-    glyph = FindBrush(beforeDrag, brush);
+    const ScreenWait placed = PlacedBrush(brush, glyph);
+    ASSERT_TRUE(placed) << "no effect parameter window; " << placed.report;
+    const QImage beforeDrag = placed.screen;
     ASSERT_TRUE(glyph);
     const FilterPanelRadiusBar bar = RadiusBarFromBrush(*glyph, brush.height());
     m_program->X().Drag(bar.left + 9, bar.thumbY, bar.left + 21, bar.thumbY);
@@ -144,8 +162,8 @@ TEST_F(FilterPanelProgram, GaussianBlurRadiusTenSoftensTheEdgeAndUndoGivesBackTh
     PollUntil([&] { return m_program->X().Grab() != dragged; }, 2s);
 
     // Apply: press the button below the paint button.
-    const QImage beforeApply = m_program->SettledScreen();
-    glyph = FindBrush(beforeApply, brush);
+    const ScreenWait placedForApply = PlacedBrush(brush, glyph);
+    ASSERT_TRUE(placedForApply) << placedForApply.report;
     ASSERT_TRUE(glyph);
     m_program->X().Click(glyph->x() + 30, glyph->y() + 30);
     ASSERT_TRUE(PollUntil([&] { return !FindBrush(m_program->X().Grab(), brush); }, 10s)) << "Apply left the window open";

@@ -11,6 +11,7 @@
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinSystem.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
@@ -20,6 +21,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -225,20 +227,51 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     const QImage viewPicture = BrowserE2EPhase(viewPhases->GetPhase(0));
     const std::optional<QPoint> view = FindButtonPicture(screen, viewPicture, QRect(frame.left(), frame.top(), frame.width(), 90));
     ASSERT_TRUE(view) << "the View button is not in the browser's tool bar";
+    const std::vector<unsigned long> beforeMenu = ProgramWindowIds(program);
+    const QImage screenBeforeMenu = program.X().Grab();
     program.X().Click(view->x() + viewPicture.width() / 2, view->y() + viewPicture.height() / 2);
-    ASSERT_TRUE(program.WaitForWindowCount(3)) << "the View button showed no menu";
-    program.SettledScreen(2s);
+    const WindowWait viewMenu = WaitForNewWindow(program, beforeMenu, QSize(), 20s);
+    ASSERT_TRUE(viewMenu) << "the View button showed no menu; " << viewMenu.report;
+    // Drawn: its top and bottom rows no longer show what stood there before.
+    const QRect menuFrame = viewMenu.window->frame;
+    const QRect menuRows[] = {QRect(menuFrame.left(), menuFrame.top(), menuFrame.width(), 1),
+                              QRect(menuFrame.left(), menuFrame.bottom(), menuFrame.width(), 1)};
+    const ScreenWait menuDrawn = program.WaitForScreen(
+        "the View button's menu drawn",
+        [&](const QImage& now) {
+            for (const QRect& row : menuRows)
+                if (now.copy(row) == screenBeforeMenu.copy(row))
+                    return false;
+            return true;
+        },
+        20s);
+    ASSERT_TRUE(menuDrawn) << menuDrawn.report;
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(program.X().Key("Down"));
     ASSERT_TRUE(program.X().Key("Return"));
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            return program.ProgramWindows().size() == 2 && BrowserE2ECount(screen, list, colours[0], 12) < 100 &&
-                   BrowserE2ECount(screen, list, colours[2], 12) < 100;
+    // The report view: none of the thumbnails' colours in the list, the browser as it stays for a
+    // quarter of a second (its picture is what the restart must bring back).
+    QImage lastFrame;
+    std::chrono::steady_clock::time_point frameSince;
+    const ScreenWait reportShown = program.WaitForScreen(
+        "the list in the report view",
+        [&](const QImage& now) {
+            const auto at = std::chrono::steady_clock::now();
+            const QImage browser = now.copy(frame);
+            if (browser != lastFrame)
+                frameSince = at;
+            lastFrame = browser;
+            return program.ProgramWindows().size() == 2 && BrowserE2ECount(now, list, colours[0], 12) < 100 &&
+                   BrowserE2ECount(now, list, colours[2], 12) < 100 && at - frameSince >= 250ms;
         },
-        20s))
-        << "the list did not change to the report view";
+        30s,
+        [&](const QImage& now) {
+            return std::to_string(BrowserE2ECount(now, list, colours[0], 12)) + " and " +
+                   std::to_string(BrowserE2ECount(now, list, colours[2], 12)) +
+                   " pixels of the first and third thumbnails' colours; windows: " + program.DescribeWindows();
+        });
+    ASSERT_TRUE(reportShown) << "the list did not change to the report view; " << reportShown.report;
+    screen = reportShown.screen;
     const QImage report = screen.copy(frame);
     SaveScreenshot(report, "image_browser_program_report.png");
 
@@ -264,14 +297,17 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     ASSERT_TRUE(program.X().Key("ctrl+b"));
     ASSERT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window after the restart";
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
+    const ScreenWait back = program.WaitForScreen(
+        "the browser back in the report view on the same folder",
+        [&](const QImage& now) {
             window = BrowserE2EWindow(program);
-            return window && window->frame == frame && BrowserE2ESame(screen.copy(frame), report) > 0.9;
+            return window && window->frame == frame && BrowserE2ESame(now.copy(frame), report) > 0.9;
         },
-        20s))
-        << "the browser did not come back in the report view on the same folder; "
-        << BrowserE2ESame(screen.copy(frame), report);
+        30s,
+        [&](const QImage& now) {
+            return std::to_string(BrowserE2ESame(now.copy(frame), report)) + " of the report view's pixels (saved as " +
+                   SaveTestGrab(report, "report-view-before-the-restart") + "); windows: " + program.DescribeWindows();
+        });
+    ASSERT_TRUE(back) << "the browser did not come back in the report view on the same folder; " << back.report;
     EXPECT_TRUE(program.Running()) << program.Log();
 }

@@ -41,6 +41,13 @@ QPoint NewUserOpenDialogRow(const QRect& dialog, int row)
     return QPoint(dialog.left() + 45, dialog.top() + 71 + 18 * row);
 }
 
+// The band of the open dialog's list row `row`: its name, left of the other columns.
+QRect NewUserOpenDialogRowBand(const QRect& dialog, int row)
+{
+    const QPoint middle = NewUserOpenDialogRow(dialog, row);
+    return QRect(middle.x() - 25, middle.y() - 7, 150, 15);
+}
+
 class NewUserEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,9 +81,17 @@ protected:
         const std::optional<XWindowInfo> dialog = WaitForWindow(2);
         if (!dialog)
             return std::nullopt;
+        // The folder is shown once the list's second row shows another entry.
+        const QRect secondRow = NewUserOpenDialogRowBand(dialog->frame, 1);
+        const QImage before = m_program->X().Grab(secondRow);
         m_program->X().Type(m_program->WorkFolder() + "/" + folder);
         m_program->X().Key("Return");
-        m_program->SettledScreen();
+        const ScreenWait listed =
+            m_program->WaitForScreenChange("the list of " + folder + " in the open dialog", before, 20s, secondRow);
+        if (!listed) {
+            ADD_FAILURE() << listed.report;
+            return std::nullopt;
+        }
         return dialog;
     }
 
@@ -179,8 +194,12 @@ TEST_F(NewUserEndToEnd, DoubleClickOrEnterInTheOpenDialogOpensAFolderThenAFile)
         const std::optional<XWindowInfo> dialog = OpenDialogOn("dir");
         ASSERT_TRUE(dialog) << "Ctrl+O opened no dialog";
         // The first entry is the folder "sub"; once it is open, its second entry is c.png.
+        // The folder opened in the dialog: the second row shows c.png where it showed a.png.
+        const QRect secondRow = NewUserOpenDialogRowBand(dialog->frame, 1);
+        const QImage inDir = m_program->X().Grab(secondRow);
         way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 0));
-        m_program->SettledScreen();
+        const ScreenWait inSub = m_program->WaitForScreenChange("the list of sub in the open dialog", inDir, 20s, secondRow);
+        ASSERT_TRUE(inSub) << inSub.report;
         ASSERT_EQ(m_program->ProgramWindows().size(), 2u) << "choosing a folder closed the dialog";
         way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 1));
         ASSERT_TRUE(WaitForWindowsGone(1)) << "choosing a file left the dialog open";
@@ -418,7 +437,11 @@ TEST_F(NewUserEndToEnd, TheObjectManagerShowsNoGreyBlockBesideAPictureNorAfterAP
                                 "\\( -size 120x80 xc:blue -page +40+30 \\) -depth 8 layered.psd";
         ASSERT_EQ(std::system(psd.c_str()), 0) << psd;
     });
-    const QImage before = m_program->SettledScreen();
+    // The start has drawn the picture: the screen before the object manager shows.
+    QPoint at;
+    const ScreenWait started = m_program->WaitForPicture("the picture of the command line", EndToEndPicture(), &at, 20s);
+    ASSERT_TRUE(started) << started.report;
+    const QImage before = started.screen;
     // The picture area's grey, far from the picture in the middle.
     const QRgb grey = before.pixel(100, before.height() - 100);
     ChooseFromMenu("WindowsMI", "ObjectManagerTwMI");

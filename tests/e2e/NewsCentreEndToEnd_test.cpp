@@ -116,13 +116,15 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
                           << server.Requests("/news.xml") << "\n"
                           << program.Log();
     EXPECT_GE(server.Requests("/news.xml"), 1);
-    const std::size_t before = program.ProgramWindows().size();
+    const std::vector<unsigned long> beforeIds = ProgramWindowIds(program);
+    const std::size_t before = beforeIds.size();
 
-    // A click on the LED drops the news centre down below it.
+    // A click on the LED drops the news centre down below it: a new window of the program, at
+    // least as large as its page (a tool tip the pointer raises is none).
     program.X().Click(led->center().x(), led->center().y());
-    const std::optional<XWindowInfo> popup = NewestWindowOnceShown(program, before + 1);
-    ASSERT_TRUE(popup) << "the news centre did not drop down";
-    const QRect frame = popup->frame;
+    const WindowWait popup = WaitForNewWindow(program, beforeIds, QSize(400, 160), 20s);
+    ASSERT_TRUE(popup) << "the news centre did not drop down; " << popup.report;
+    const QRect frame = popup.window->frame;
     std::string windowList;
     for (const XWindowInfo& w : program.ProgramWindows())
         windowList += "\n  '" + w.name + "' " + std::to_string(w.frame.left()) + "," + std::to_string(w.frame.top()) + " " +
@@ -130,9 +132,20 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
     EXPECT_GE(frame.top(), led->bottom()) << "below the LED; windows before the click: " << before << ", now:" << windowList;
     const QRect list(frame.left() + frame.width() * 45 / 400, frame.top() + frame.height() * 55 / 160,
                      frame.width() * 305 / 400, frame.height() * 50 / 160);
+    // The first item's title drawn whole: its ink, once there, the same for a quarter of a second
+    // (the page is drawn in steps, and a loaded machine pauses between them).
+    QImage lastList;
+    std::optional<std::chrono::steady_clock::time_point> listSince;
     const ScreenWait firstTitle = program.WaitForScreen(
-        "the first item's title", [](const QImage& now) { return NewsDarkPixels(now) > 50; }, 10s,
-        [](const QImage& now) { return std::to_string(NewsDarkPixels(now)) + " dark pixels"; }, list);
+        "the first item's title",
+        [&](const QImage& now) {
+            const auto at = std::chrono::steady_clock::now();
+            if (!listSince || now != lastList)
+                listSince = at;
+            lastList = now;
+            return NewsDarkPixels(now) > 50 && at - *listSince >= 250ms;
+        },
+        20s, [](const QImage& now) { return std::to_string(NewsDarkPixels(now)) + " dark pixels"; }, list);
     EXPECT_TRUE(firstTitle) << firstTitle.report;
     const QImage first = firstTitle.screen;
     SaveScreenshot(program.X().Grab(frame), "news_centre_program.png");
@@ -160,7 +173,8 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
     // A click into the main window closes the drop-down.
     const QRect screen = program.X().Grab().rect();
     program.X().Click(screen.width() / 2, screen.height() * 3 / 4);
-    EXPECT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= before; }, 10s)) << "still dropped down";
+    EXPECT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= before; }, 10s))
+        << "still dropped down; the program's windows: " << program.DescribeWindows();
 
     // The program keeps the read mark of the second item in its settings.
     // Ended as a user ends it (the main window's close button), so that it writes its settings.

@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -86,10 +87,10 @@ protected:
         });
         ASSERT_TRUE(program->Started()) << program->StartError();
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
-        const QImage screen = program->SettledScreen();
-        const std::optional<QPoint> found = FindOnScreen(screen, picture);
-        ASSERT_TRUE(found) << "the picture of the command line is not on the screen";
-        at = *found;
+        QPoint found;
+        const ScreenWait shown = program->WaitForPicture("the picture of the command line", picture, &found, 20s);
+        ASSERT_TRUE(shown) << "the picture of the command line is not on the screen; " << shown.report;
+        at = found;
     }
     // Clicks a button of the skin once the screen shows it. The screen is grabbed, not waited
     // for: a selection's outline keeps moving.
@@ -116,7 +117,24 @@ protected:
         program->X().Drag(On(from.x(), from.y()).x(), On(from.x(), from.y()).y(), On(to.x(), to.y()).x(),
                           On(to.x(), to.y()).y(), 16);
     }
-    QImage Shown() { return program->SettledScreen().copy(QRect(at, picture.size())); }
+    // The picture's area once it keeps its look for a quarter of a second (a stroke drawn whole).
+    QImage Shown()
+    {
+        QImage last;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait drawn = program->WaitForScreen(
+            "the picture's area drawn whole",
+            [&](const QImage& now) {
+                const auto moment = std::chrono::steady_clock::now();
+                if (now != last)
+                    since = moment;
+                last = now;
+                return moment - since >= 250ms;
+            },
+            20s, {}, QRect(at, picture.size()));
+        EXPECT_TRUE(drawn) << drawn.report;
+        return drawn.screen;
+    }
     // The pointer leaves the picture window (the brush outline goes with it).
     void PointerAway() { program->X().MoveTo(1200, 780); }
 

@@ -105,10 +105,12 @@ TEST_F(PrintLayoutEndToEnd, CtrlPPrintsThePictureIntoAPdfFile)
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    const std::size_t before = program.ProgramWindows().size();
+    const std::vector<unsigned long> beforeIds = ProgramWindowIds(program);
+    const std::size_t before = beforeIds.size();
     ASSERT_TRUE(program.X().Key("ctrl+p"));
-    const std::optional<XWindowInfo> window = NewestWindowOnceShown(program, before + 1);
-    ASSERT_TRUE(window) << "Ctrl+P opened no window\n" << program.Log();
+    const WindowWait layout = WaitForNewWindow(program, beforeIds, QSize(), 20s);
+    ASSERT_TRUE(layout) << "Ctrl+P opened no window; " << layout.report << "\n" << program.Log();
+    const std::optional<XWindowInfo> window = layout.window;
     std::optional<QPoint> client;
     const ScreenWait toolbar = program.WaitForScreen(
         "the print layout window's tool bar",
@@ -117,26 +119,34 @@ TEST_F(PrintLayoutEndToEnd, CtrlPPrintsThePictureIntoAPdfFile)
 
     // "Setup...": the print dialog; the PDF printer is the default of a machine without other
     // printers and is chosen with Return.
+    const std::vector<unsigned long> withLayout = ProgramWindowIds(program);
     program.X().Click(client->x() + 180, client->y() + 14);
-    const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, before + 2);
-    ASSERT_TRUE(dialog) << "Setup... showed no print dialog";
+    const WindowWait dialog = WaitForNewWindow(program, withLayout, QSize(), 20s);
+    ASSERT_TRUE(dialog) << "Setup... showed no print dialog; " << dialog.report;
     ASSERT_TRUE(program.X().Key("Return"));
+    const std::string printDialogStays = WaitForWindowClosed(program, dialog.window->id, "the print dialog", 20s);
+    ASSERT_TRUE(printDialogStays.empty()) << printDialogStays;
     ASSERT_TRUE(WaitForWindowsAtMost(program, before + 1)) << "the print dialog stayed open";
-    program.SettledScreen();
 
     // "Afdrukken": the save dialog asks for the PDF file; a name is typed.
     program.X().Click(client->x() + 60, client->y() + 14);
-    const std::optional<XWindowInfo> save = NewestWindowOnceShown(program, before + 2);
-    ASSERT_TRUE(save) << "Afdrukken asked for no file";
+    const WindowWait save = WaitForNewWindow(program, withLayout, QSize(), 20s);
+    ASSERT_TRUE(save) << "Afdrukken asked for no file; " << save.report;
     const std::string out = program.WorkFolder() + "/printed.pdf";
     ASSERT_TRUE(program.X().Type(out));
     ASSERT_TRUE(program.X().Key("Return"));
-    ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 30s))
-        << "no PDF appeared\n" << program.Log();
+    // The PDF once it is whole: its page count can be read.
+    std::string info;
+    const FileWait written = WaitForFile(
+        out,
+        [&](const std::string& file) {
+            info = RunPrintE2e("pdfinfo '" + file + "' 2>/dev/null");
+            return info.find("Pages:") != std::string::npos;
+        },
+        30s);
+    ASSERT_TRUE(written) << "no PDF appeared; " << written.report << "\n" << program.Log();
     ASSERT_TRUE(WaitForWindowsAtMost(program, before + 1));
-    program.SettledScreen();
 
-    const std::string info = RunPrintE2e("pdfinfo '" + out + "'");
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     const std::string png = program.WorkFolder() + "/printed";
     RunPrintE2e("pdftoppm -r 150 -png -singlefile '" + out + "' '" + png + "'");
@@ -167,10 +177,11 @@ TEST_F(PrintLayoutEndToEnd, ThePreviewShowsThePictureAndACornerDragResizesItsBox
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    const std::size_t before = program.ProgramWindows().size();
+    const std::vector<unsigned long> beforeIds = ProgramWindowIds(program);
     ASSERT_TRUE(program.X().Key("ctrl+p"));
-    const std::optional<XWindowInfo> window = NewestWindowOnceShown(program, before + 1);
-    ASSERT_TRUE(window) << "Ctrl+P opened no window\n" << program.Log();
+    const WindowWait layout = WaitForNewWindow(program, beforeIds, QSize(), 20s);
+    ASSERT_TRUE(layout) << "Ctrl+P opened no window; " << layout.report << "\n" << program.Log();
+    const std::optional<XWindowInfo> window = layout.window;
     // Below the tool bar and right of the (hidden) thumbnail list: the preview.
     const QRect preview = window->frame.adjusted(0, 60, 0, -140);
     // Red, the top-left quadrant: the selection marks (drawn in the not-xor mix) turn blue into

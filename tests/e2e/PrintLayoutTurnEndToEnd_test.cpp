@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -75,39 +76,78 @@ TEST(PrintLayoutTurnEndToEnd, TurningThePageKeepsThePlacedPicture)
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     ASSERT_TRUE(WaitForPictureOnScreen(program, picture)) << program.Log();
-    const std::size_t before = program.ProgramWindows().size();
+    const std::vector<unsigned long> beforeIds = ProgramWindowIds(program);
+    const std::size_t before = beforeIds.size();
 
     ChooseMenuEntry(program, table, "FileMI", "LayoutPrintItem");
-    const std::optional<XWindowInfo> window = NewestWindowOnceShown(program, before + 1);
-    ASSERT_TRUE(window) << "the command opened no window\n" << program.Log();
-    const QRect frame = window->frame;
+    const WindowWait window = WaitForNewWindow(program, beforeIds, QSize(), 20s);
+    ASSERT_TRUE(window) << "the command opened no window; " << window.report << "\n" << program.Log();
+    const QRect frame = window.window->frame;
     const QRect list(frame.left(), frame.top() + 60, 150, frame.height() - 200);
     const QRect page(frame.left() + 170, frame.top() + 60, frame.width() - 180, frame.height() - 200);
 
     // The thumbnail in the list, dragged onto the middle of the page.
     QRect thumb;
-    ASSERT_TRUE(PollUntil([&] { return CountLayoutTurn(program.X().Grab(), list, &thumb) > 64 * 48 / 2; }, 20s))
-        << "the open picture is not listed\n" << program.Log();
+    // Listed where it stays: the same box for a quarter of a second.
+    QRect lastThumb;
+    std::chrono::steady_clock::time_point thumbSince;
+    const ScreenWait listed = program.WaitForScreen(
+        "the open picture listed in its place",
+        [&](const QImage& now) {
+            const bool shown = CountLayoutTurn(now, list, &thumb) > 64 * 48 / 2;
+            const auto at = std::chrono::steady_clock::now();
+            if (!shown || thumb != lastThumb)
+                thumbSince = at;
+            lastThumb = shown ? thumb : QRect();
+            return shown && at - thumbSince >= 250ms;
+        },
+        20s);
+    ASSERT_TRUE(listed) << "the open picture is not listed; " << listed.report << "\n" << program.Log();
+    // The list takes a drag once the window has finished what its opening began, which nothing on
+    // the screen tells apart from the listed picture: the drag starts once the program has gone
+    // quiet.
     program.SettledScreen();
     program.X().Drag(thumb.center().x(), thumb.center().y(), page.center().x(), page.center().y(), 20);
     ASSERT_TRUE(PollUntil([&] { return CountLayoutTurn(program.X().Grab(), page) > 30; }, 20s))
         << "the dragged picture is not on the page\n" << program.Log();
-    const QImage placed = program.SettledScreen();
-    const std::optional<QPoint> toolbar = ToolbarLayoutTurn(placed, frame);
-    ASSERT_TRUE(toolbar) << "no tool bar in the print layout window";
+    std::optional<QPoint> toolbar;
+    const ScreenWait toolbarShown = program.WaitForScreen(
+        "the print layout window's tool bar",
+        [&](const QImage& now) { return (toolbar = ToolbarLayoutTurn(now, frame)).has_value(); }, 20s);
+    ASSERT_TRUE(toolbar) << "no tool bar in the print layout window; " << toolbarShown.report;
 
     // "Setup...": the print dialog; the orientation's group is the fourth stop of the Tab key
     // (printer, paper, quality, orientation); Down chooses the other orientation; Return is OK.
     for (const char* turn : {"landscape", "portrait again"}) {
         SCOPED_TRACE(turn);
-        const QImage shownBefore = program.SettledScreen();
+        // The page as drawn now: the same for a quarter of a second with the picture on it.
+        QImage lastPage;
+        std::chrono::steady_clock::time_point pageSince;
+        const ScreenWait pageDrawn = program.WaitForScreen(
+            "the page drawn with the picture on it",
+            [&](const QImage& now) {
+                const auto at = std::chrono::steady_clock::now();
+                const QImage shownPage = now.copy(page);
+                if (shownPage != lastPage)
+                    pageSince = at;
+                lastPage = shownPage;
+                return CountLayoutTurn(now, page) > 30 && at - pageSince >= 250ms;
+            },
+            20s);
+        ASSERT_TRUE(pageDrawn) << pageDrawn.report;
+        const QImage shownBefore = pageDrawn.screen;
+        const std::vector<unsigned long> withLayout = ProgramWindowIds(program);
         program.X().Click(toolbar->x() + 180, toolbar->y() + 14);
-        const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, before + 2);
-        ASSERT_TRUE(dialog) << "Setup... showed no print dialog";
+        const WindowWait dialog = WaitForNewWindowDrawn(program, withLayout, shownBefore, QSize(), 20s);
+        ASSERT_TRUE(dialog) << "Setup... showed no print dialog; " << dialog.report;
+        const QImage dialogBefore = program.X().Grab(dialog.window->frame);
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(program.X().Key("Tab"));
         ASSERT_TRUE(program.X().Key(std::string(turn) == "landscape" ? "Down" : "Up"));
-        program.SettledScreen(2s);
+        // The keys reached the dialog: it shows the focus moved and the other orientation.
+        const ScreenWait keyed =
+            program.WaitForScreenChange("the print dialog after the keys", dialogBefore, 20s, dialog.window->frame);
+        ASSERT_TRUE(keyed) << keyed.report;
         ASSERT_TRUE(program.X().Key("Return"));
         ASSERT_TRUE(WaitForWindowsAtMost(program, before + 1)) << "the print dialog stayed open";
         // The page turned (the preview changed) and the picture is still on it.
@@ -117,10 +157,15 @@ TEST(PrintLayoutTurnEndToEnd, TurningThePageKeepsThePlacedPicture)
                 shown = program.X().Grab();
                 return shown.copy(page) != shownBefore.copy(page);
             },
-            10s))
+            20s))
             << "the page did not turn";
-        shown = program.SettledScreen();
-        EXPECT_GT(CountLayoutTurn(shown, page), 30) << "the picture was taken off the page";
+        // The turned page drawn whole: the picture on it.
+        const ScreenWait kept = program.WaitForScreen(
+            "the turned page with the picture on it",
+            [&](const QImage& now) { return now.copy(page) != shownBefore.copy(page) && CountLayoutTurn(now, page) > 30; },
+            20s,
+            [&](const QImage& now) { return std::to_string(CountLayoutTurn(now, page)) + " pixels of the picture on the page"; });
+        EXPECT_TRUE(kept) << "the picture was taken off the page; " << kept.report;
     }
     EXPECT_TRUE(program.Running()) << program.Log();
 }

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <unistd.h>
@@ -123,10 +124,28 @@ protected:
         for (int y = 0; y < glyph->GetHeight(); ++y)
             for (int x = 0; x < glyph->GetWidth(); ++x)
                 picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
-        const QImage screen = m_program->SettledScreen();
-        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, 200);
-        const std::optional<QPoint> brush = FindButtonPicture(screen, picture, right);
-        ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
+        // Where the button stays: the same place for a quarter of a second (the window docks
+        // beside the picture windows after it showed).
+        std::optional<QPoint> brush;
+        std::optional<QPoint> last;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait placed = m_program->WaitForScreen(
+            "the effect parameter window's paint button in place",
+            [&](const QImage& screen) {
+                const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, 200);
+                brush = FindButtonPicture(screen, picture, right);
+                const auto now = std::chrono::steady_clock::now();
+                if (brush != last)
+                    since = now;
+                last = brush;
+                return brush && now - since >= 250ms;
+            },
+            20s,
+            [&](const QImage&) {
+                return brush ? "the button at " + std::to_string(brush->x()) + "," + std::to_string(brush->y()) + ", moving"
+                             : std::string("no paint button in the right third");
+            });
+        ASSERT_TRUE(placed) << "no effect parameter window with its paint button; " << placed.report;
         m_program->X().Click(brush->x() + 30, brush->y() + 30);
     }
 
@@ -368,7 +387,12 @@ protected:
         m_program->X().Type(path);
         m_program->X().Key("Return");
         ASSERT_TRUE(WaitForWindowsGone(1)) << "the open dialog stays open";
-        m_program->SettledScreen();
+        // The picture, opened: its colours in the picture windows' area.
+        const ScreenWait opened = m_program->WaitForScreen(
+            name + " shown", [](const QImage& now) { return ColourfulPixels(now) > 1500; }, 20s,
+            [](const QImage& now) { return std::to_string(ColourfulPixels(now)) + " colourful pixels"; },
+            PictureWindowsArea());
+        ASSERT_TRUE(opened) << opened.report;
         ChooseFromMenu("PictureMI", "PicInfoItem");
         const std::optional<XWindowInfo> information = WaitForWindow(2);
         ASSERT_TRUE(information) << "no picture information for " << name;
@@ -396,7 +420,33 @@ protected:
         m_program->X().Click(ok.x(), ok.y());
         ASSERT_TRUE(WaitForWindowsGone(1)) << "the picture information stays open";
         ChooseFromMenu("FileMI", "FileCloseItem");
-        m_program->SettledScreen();
+        const ScreenWait closed = m_program->WaitForScreen(
+            name + " closed", [](const QImage& now) { return ColourfulPixels(now) < 100; }, 20s,
+            [](const QImage& now) { return std::to_string(ColourfulPixels(now)) + " colourful pixels"; },
+            PictureWindowsArea());
+        ASSERT_TRUE(closed) << closed.report;
+    }
+
+    // The part of the screen where the picture windows stand, below the bars and left of the
+    // docked windows, above the picture strip.
+    QRect PictureWindowsArea()
+    {
+        const QSize screen = m_program->X().ScreenSize();
+        return QRect(60, 150, screen.width() * 2 / 3 - 60, screen.height() / 2);
+    }
+
+    // Pixels far from grey: the test picture's colours, where the picture windows show none.
+    static int ColourfulPixels(const QImage& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+                const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+                count += high - low > 60 ? 1 : 0;
+            }
+        return count;
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -45,6 +46,41 @@ int CountCaptureE2e(const QImage& screen, const QRect& area, std::uint32_t colou
     if (meanX)
         *meanX = count ? sumX / count : 0;
     return count;
+}
+
+// Pixels of a grab darker than the dialog's text.
+int DarkCaptureE2e(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    return count;
+}
+
+// Pixels of a grab in a list's selection blue.
+int SelectionBlueCaptureE2e(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 30 ? 1 : 0;
+        }
+    return count;
+}
+
+// Whether a grab is all one colour, and not the white of a list.
+bool PlainFaceCaptureE2e(const QImage& image)
+{
+    const QRgb face = image.pixel(0, 0) & 0xFFFFFFu;
+    if (face == 0xFFFFFFu)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) != face)
+                return false;
+    return true;
 }
 
 std::string RunCaptureE2e(const std::string& command)
@@ -80,26 +116,52 @@ protected:
     // skinned frame is as wide on the left, right and bottom, the caption above).
     std::optional<QPoint> OpenCaptureDialog(ProgramHarness& program)
     {
-        const std::size_t before = program.ProgramWindows().size();
+        const std::vector<unsigned long> before = ProgramWindowIds(program);
+        const QImage screenBefore = program.X().Grab();
         ChooseMenuEntry(program, m_table, "FileMI", "FileCaptureItem");
         if (::testing::Test::HasFatalFailure())
             return std::nullopt;
-        const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, before + 1);
-        if (!dialog)
+        const WindowWait dialog =
+            WaitForNewWindow(program, before, QSize(kDialogWidthCaptureE2e, kDialogHeightCaptureE2e), 20s);
+        if (!dialog) {
+            ADD_FAILURE() << dialog.report;
             return std::nullopt;
-        const QRect f = dialog->frame;
+        }
+        m_dialogId = dialog.window->id;
+        const QRect f = dialog.window->frame;
         const int border = (f.width() - kDialogWidthCaptureE2e) / 2;
-        return QPoint(f.left() + border, f.bottom() + 1 - border - kDialogHeightCaptureE2e);
+        const QPoint origin(f.left() + border, f.bottom() + 1 - border - kDialogHeightCaptureE2e);
+        // Drawn: its client area no longer shows what stood there before.
+        const QRect client(origin, QSize(kDialogWidthCaptureE2e, kDialogHeightCaptureE2e));
+        m_dialogClient = client;
+        m_underDialog = screenBefore.copy(client);
+        const ScreenWait drawn =
+            program.WaitForScreenChange("the capture dialog drawn", screenBefore.copy(client), 20s, client);
+        if (!drawn) {
+            ADD_FAILURE() << drawn.report;
+            return std::nullopt;
+        }
+        return origin;
     }
 
-    void Click(ProgramHarness& program, const QPoint& origin, int x, int y)
+    // Clicks the option button whose dot stands at (x, y) of the client area and waits until the
+    // dot shows it chosen.
+    void ChooseOption(ProgramHarness& program, const QPoint& origin, int x, int y, const std::string& what)
     {
-        program.X().Click(origin.x() + x, origin.y() + y);
-        program.SettledScreen(2s);
+        const QPoint dot = origin + QPoint(x, y);
+        program.X().Click(dot.x(), dot.y());
+        const ScreenWait chosen = program.WaitForScreen(
+            what + " chosen", [](const QImage& around) { return DarkCaptureE2e(around) >= 7; }, 20s,
+            [](const QImage& around) { return std::to_string(DarkCaptureE2e(around)) + " of 9 dark pixels in its dot"; },
+            QRect(dot.x() - 1, dot.y() - 1, 3, 3));
+        ASSERT_TRUE(chosen) << chosen.report;
     }
 
     std::vector<TableMenu> m_table;
     XCaptureClient* m_outside = nullptr;
+    unsigned long m_dialogId = 0; // the capture dialog opened last
+    QRect m_dialogClient;         // its client area on the screen
+    QImage m_underDialog;         // what the screen showed there before it opened
 };
 
 } // namespace
@@ -134,17 +196,40 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     // capture is typed while "save" is chosen, then "open" is chosen.
     std::optional<QPoint> dialog = OpenCaptureDialog(program);
     ASSERT_TRUE(dialog) << "File > capture opened no window\n" << program.Log();
-    Click(program, *dialog, 29, 36);   // whole screen
-    Click(program, *dialog, 29, 308);  // save as file: the folder box is enabled
-    Click(program, *dialog, 200, 362); // the folder box
+    ASSERT_NO_FATAL_FAILURE(ChooseOption(program, *dialog, 29, 36, "whole screen"));
+    ASSERT_NO_FATAL_FAILURE(ChooseOption(program, *dialog, 29, 308, "save as file")); // the folder box is enabled
+    // The folder box: the typed folder shows in it (more or less ink than before than a caret has).
+    const QRect folderText(dialog->x() + 118, dialog->y() + 354, 165, 14);
+    const int folderInk = DarkCaptureE2e(program.X().Grab(folderText));
+    program.X().Click(dialog->x() + 200, dialog->y() + 362);
     ASSERT_TRUE(program.X().Type(folder));
-    Click(program, *dialog, 29, 284);  // open as a new picture
-    Click(program, *dialog, 29, 224);  // timer
-    Click(program, *dialog, 120, 224); // the seconds: stepped down from 10 to 2 with the arrow key
+    const ScreenWait typed = program.WaitForScreen(
+        "the typed folder in the folder box",
+        [&](const QImage& now) { return std::abs(DarkCaptureE2e(now) - folderInk) > 20; }, 20s,
+        [&](const QImage& now) {
+            return std::to_string(DarkCaptureE2e(now)) + " dark pixels, " + std::to_string(folderInk) + " before";
+        },
+        folderText);
+    ASSERT_TRUE(typed) << typed.report;
+    ASSERT_NO_FATAL_FAILURE(ChooseOption(program, *dialog, 29, 284, "open as a new picture"));
+    ASSERT_NO_FATAL_FAILURE(ChooseOption(program, *dialog, 29, 224, "timer"));
+    // The seconds: stepped down from 10 to 2 with the arrow key; the keys have reached the field
+    // once its first digit is no longer the 1 of 10.
+    const QRect firstDigit(dialog->x() + 107, dialog->y() + 217, 7, 12);
+    const QImage ten = program.X().Grab(firstDigit);
+    program.X().Click(dialog->x() + 120, dialog->y() + 224);
     for (int i = 0; i < 8; ++i)
         program.X().Key("Down");
-    program.SettledScreen(2s);
-    Click(program, *dialog, 143, 404); // Start
+    const ScreenWait stepped = program.WaitForScreenChange("the seconds stepped down from 10", ten, 20s, firstDigit);
+    ASSERT_TRUE(stepped) << stepped.report;
+    program.X().Click(dialog->x() + 143, dialog->y() + 404); // Start
+    const std::string dialogStays = WaitForWindowClosed(program, m_dialogId, "the capture dialog");
+    ASSERT_TRUE(dialogStays.empty()) << dialogStays;
+    // The main window, back in front, has drawn again what the dialog covered.
+    const ScreenWait uncovered = program.WaitForScreen(
+        "the main window drawn where the dialog stood", [&](const QImage& now) { return now == m_underDialog; }, 20s, {},
+        m_dialogClient);
+    ASSERT_TRUE(uncovered) << uncovered.report;
     // The other program's window is brought to the front again, as its user would.
     RaiseXCaptureClient(m_outside);
     // After the delay the screen (with the outside window) opens in a picture window: the window's
@@ -194,15 +279,34 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     // Ctrl+F9 as the hot key, saving into the folder typed before (first in the folder list).
     dialog = OpenCaptureDialog(program);
     ASSERT_TRUE(dialog) << "File > capture opened no window the second time";
-    Click(program, *dialog, 29, 308); // save as file
-    Click(program, *dialog, 29, 144); // hot key
-    Click(program, *dialog, 80, 170); // the hot-key list drops down
-    for (int i = 0; i < 27; ++i)      // from F12 (0) to Ctrl + F9 (27)
+    ASSERT_NO_FATAL_FAILURE(ChooseOption(program, *dialog, 29, 308, "save as file"));
+    ASSERT_NO_FATAL_FAILURE(ChooseOption(program, *dialog, 29, 144, "hot key"));
+    // The hot-key list drops down below its box with its chosen key in the selection blue.
+    const QRect listTop(dialog->x() + 48, dialog->y() + 178, 70, 14);
+    const auto describeBlue = [](const QImage& now) {
+        return std::to_string(SelectionBlueCaptureE2e(now)) + " pixels in the selection blue";
+    };
+    program.X().Click(dialog->x() + 80, dialog->y() + 170);
+    const ScreenWait dropped = program.WaitForScreen(
+        "the hot-key list dropped down", [](const QImage& now) { return SelectionBlueCaptureE2e(now) > 100; }, 20s,
+        describeBlue, listTop);
+    ASSERT_TRUE(dropped) << dropped.report;
+    for (int i = 0; i < 27; ++i) // from F12 (0) to Ctrl + F9 (27)
         program.X().Key("Down");
     program.X().Key("Return");
-    program.SettledScreen(2s);
-    Click(program, *dialog, 143, 404); // Start
-    ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the dialog did not close";
+    // Closed: below the box only the dialog's plain face again, no white of the list.
+    const QRect belowBox(dialog->x() + 48, dialog->y() + 181, 70, 7);
+    const ScreenWait closed = program.WaitForScreen(
+        "the hot-key list closed on its choice", [](const QImage& now) { return PlainFaceCaptureE2e(now); }, 20s,
+        [](const QImage& now) {
+            return PlainFaceCaptureE2e(now) ? std::string("the plain face") : std::string("the list or other pixels");
+        },
+        belowBox);
+    ASSERT_TRUE(closed) << closed.report;
+    program.X().Click(dialog->x() + 143, dialog->y() + 404); // Start
+    ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the dialog did not close; " << program.DescribeWindows();
+    // The program takes the hot key from the system after the dialog has closed, which nothing on
+    // the screen tells: the key is pressed once the program has gone quiet.
     program.SettledScreen(2s);
     ASSERT_TRUE(program.X().Key("ctrl+F9"));
     // The first capture of the folder is number 1.

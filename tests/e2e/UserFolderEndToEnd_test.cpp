@@ -265,11 +265,13 @@ protected:
         if (!window)
             return std::nullopt;
         Click(window->topLeft() + kUserFolderTemplatesTab);
-        const std::size_t windows = program->ProgramWindows().size();
+        const std::vector<unsigned long> before = ProgramWindowIds(*program);
+        const std::size_t windows = before.size();
+        const QImage screenBefore = program->X().Grab();
         Click(window->topLeft() + kUserFolderSaveButton);
-        const std::optional<XWindowInfo> ask = NewestWindowOnceShown(*program, windows + 1);
-        EXPECT_TRUE(ask) << "the save button asked no name";
-        return ask ? GiveName(*ask, kUserFolderBrushName, windows) : std::nullopt;
+        const WindowWait ask = WaitForNewWindowDrawn(*program, before, screenBefore, QSize(), 20s);
+        EXPECT_TRUE(ask) << "the save button asked no name; " << ask.report;
+        return ask ? GiveName(*ask.window, kUserFolderBrushName, windows) : std::nullopt;
     }
     // The gradient tool's picker, the chooser's edit button and the editor's New button ask a
     // name: the answer of GiveName; with the name taken the editor's OK closes it and the chooser
@@ -277,7 +279,6 @@ protected:
     std::optional<bool> NewGradient()
     {
         ChooseTool("Gradient");
-        program->SettledScreen();
         std::optional<QPoint> picker;
         const ScreenWait pickerShown = program->WaitForScreen("the gradient picker in the tool's panel",
                                                               [&](const QImage& screen) {
@@ -286,20 +287,29 @@ protected:
         EXPECT_TRUE(picker) << "no gradient picker in the tool's panel; " << pickerShown.report;
         if (!picker)
             return std::nullopt;
-        const std::size_t windows = program->ProgramWindows().size();
+        std::vector<unsigned long> before = ProgramWindowIds(*program);
+        const std::size_t windows = before.size();
+        QImage screenBefore = program->X().Grab();
         Click(*picker);
-        const std::optional<XWindowInfo> chooser = NewestWindowOnceShown(*program, windows + 1);
-        EXPECT_TRUE(chooser) << "the picker did not open the chooser";
-        if (!chooser)
+        const WindowWait chooserWait = WaitForNewWindowDrawn(*program, before, screenBefore, QSize(), 20s);
+        EXPECT_TRUE(chooserWait) << "the picker did not open the chooser; " << chooserWait.report;
+        if (!chooserWait)
             return std::nullopt;
+        const std::optional<XWindowInfo> chooser = chooserWait.window;
+        before.push_back(chooser->id);
+        screenBefore = program->X().Grab();
         Click(ClientOfUserFolder(chooser->frame, kUserFolderChooser) + kUserFolderChooserEdit);
-        const std::optional<XWindowInfo> editor = NewestWindowOnceShown(*program, windows + 2);
-        EXPECT_TRUE(editor) << "the chooser's edit button opened no editor";
-        if (!editor)
+        const WindowWait editorWait = WaitForNewWindowDrawn(*program, before, screenBefore, QSize(), 20s);
+        EXPECT_TRUE(editorWait) << "the chooser's edit button opened no editor; " << editorWait.report;
+        if (!editorWait)
             return std::nullopt;
+        const std::optional<XWindowInfo> editor = editorWait.window;
+        before.push_back(editor->id);
+        screenBefore = program->X().Grab();
         Click(ClientOfUserFolder(editor->frame, kUserFolderEditor) + kUserFolderEditorNew);
-        const std::optional<XWindowInfo> ask = NewestWindowOnceShown(*program, windows + 3);
-        EXPECT_TRUE(ask) << "the editor's New button asked no name";
+        const WindowWait askWait = WaitForNewWindowDrawn(*program, before, screenBefore, QSize(), 20s);
+        const std::optional<XWindowInfo> ask = askWait.window;
+        EXPECT_TRUE(ask) << "the editor's New button asked no name; " << askWait.report;
         if (!ask)
             return std::nullopt;
         const std::optional<bool> taken = GiveName(*ask, kUserFolderGradientName, windows + 2);
