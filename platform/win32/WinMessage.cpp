@@ -203,11 +203,12 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
             return m.hwnd == nullptr;
         return filter == nullptr || MatchesWindowFilter(m.hwnd, filter);
     };
-    // Keyboard input goes to the window that has the focus when it is read, as on Windows: keys
-    // typed right after a click reach the control the click gave the focus to.
+    // Keyboard input and wheel turns go to the window that has the focus when they are read, as on
+    // Windows: keys typed or a wheel turned right after a click reach the control the click gave
+    // the focus to.
     const HWND focus = GetFocus();
     const auto routed = [focus](MSG m) {
-        if (focus && m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+        if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL))
             m.hwnd = focus;
         return m;
     };

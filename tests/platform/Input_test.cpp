@@ -358,6 +358,14 @@ TEST_F(InputTest, KeysTypedAheadGoToTheFocusWhenTheyAreRead)
     Pump();
     EXPECT_EQ(Kinds(InputOf(second)), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_CHAR}));
     EXPECT_TRUE(InputOf(first).empty());
+    // A wheel turned at once after the click goes there too.
+    SetFocus(first);
+    Log().clear();
+    lwplatform::InjectMouseWheel(WHEEL_DELTA, 10, 10);
+    SetFocus(second);
+    Pump();
+    EXPECT_EQ(Kinds(InputOf(second)), (std::vector<UINT>{WM_MOUSEWHEEL}));
+    EXPECT_TRUE(InputOf(first).empty());
     // With no focus at all they stay with the window they were queued for.
     SetFocus(nullptr);
     Log().clear();
