@@ -21,6 +21,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -212,6 +213,43 @@ QImage PainterlySelectedText(const QImage& screen, const QRect& area, QRect* lin
     return mask;
 }
 
+// The dark text pixels of `area` (a line not selected: dark text on a light ground) as a mask cut
+// to their own bounds, as PainterlySelectedText gives a selected line's.
+QImage PainterlyPlainText(const QImage& screen, const QRect& area)
+{
+    const QRect within = area & screen.rect();
+    const auto ink = [](QRgb p) { return qRed(p) <= 85 && qGreen(p) <= 85 && qBlue(p) <= 85; };
+    QRect bounds;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (ink(screen.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    QImage mask(bounds.isEmpty() ? QSize(1, 1) : bounds.size(), QImage::Format_RGB32);
+    mask.fill(0);
+    for (int y = bounds.top(); y <= bounds.bottom() && !bounds.isEmpty(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            if (ink(screen.pixel(x, y)))
+                mask.setPixel(x - bounds.left(), y - bounds.top(), 0xFFFFFF);
+    return mask;
+}
+
+// Two text masks of one text drawn light on dark and dark on light: the same size within a pixel
+// and nine in ten of the larger one's pixels in both (the edges' smoothing differs).
+bool PainterlySameText(const QImage& a, const QImage& b)
+{
+    if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
+        return false;
+    int both = 0, lit = 0;
+    for (int y = 0; y < std::max(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::max(a.width(), b.width()); ++x) {
+            const bool inA = x < a.width() && y < a.height() && (a.pixel(x, y) & 0xFFFFFFu) != 0;
+            const bool inB = x < b.width() && y < b.height() && (b.pixel(x, y) & 0xFFFFFFu) != 0;
+            both += inA && inB;
+            lit += inA || inB;
+        }
+    return lit > 0 && both * 10 >= lit * 9;
+}
+
 int PainterlyLit(const QImage& mask)
 {
     int n = 0;
@@ -332,12 +370,17 @@ protected:
         const ScreenWait named = m_program->WaitForScreen(
             "the chosen preset's name in the box",
             [&](const QImage& now) {
+                // Selected while the box keeps the keyboard, plain once the keyboard went back to
+                // the picture.
                 shown = PainterlySelectedText(now, box->adjusted(2, 2, -24, -2));
-                return PainterlyLit(shown) > 20 && SamePixels(shown, listed);
+                if (PainterlyLit(shown) > 20 && SamePixels(shown, listed))
+                    return true;
+                shown = PainterlyPlainText(now, box->adjusted(2, 2, -24, -2));
+                return PainterlyLit(shown) > 20 && PainterlySameText(shown, listed);
             },
             10s,
             [&](const QImage&) {
-                return "the box shows " + std::to_string(PainterlyLit(shown)) + " light pixels on its selection, the list " +
+                return "the box shows " + std::to_string(PainterlyLit(shown)) + " text pixels, the list " +
                        std::to_string(PainterlyLit(listed));
             });
         EXPECT_TRUE(named) << named.report;
