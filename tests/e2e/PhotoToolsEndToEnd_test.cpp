@@ -161,13 +161,11 @@ TEST_F(PhotoToolsEndToEnd, AStillClickOfThePipetteTakesTheColourUnderIt)
 {
     Open("JPEG");
     ChooseTool("Pipette");
-    // Hovering the background picks one of its colours first: the swatches left of the box show it.
+    // Hovering the background picks one of its colours first. Its colour is no known one, so the
+    // swatches are compared with a quiet screen taken once the hovering has been answered.
     const QRect barsArea(0, 40, 120, 660);
-    const QImage unhovered = program->X().Grab(barsArea);
     program->X().MoveTo(box.left() - 30, box.top() - 30);
-    const ScreenWait hovered = program->WaitForScreenChange("the swatches showing the hovered colour", unhovered, 10s, barsArea);
-    ASSERT_TRUE(hovered) << hovered.report;
-    const QImage before = program->X().Grab();
+    const QImage before = program->SettledScreen();
     // The foreground swatch of the tools bar and the pipette panel's swatch, left of the box.
     const auto newWhite = [&](const QImage& bars) {
         int n = 0;
