@@ -78,11 +78,15 @@ protected:
         for (int y = 0; y < glyph->GetHeight(); ++y)
             for (int x = 0; x < glyph->GetWidth(); ++x)
                 picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
-        const QImage screen = m_program->SettledScreen();
-        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
-        const std::optional<QPoint> found = FindButtonPicture(screen, picture, right);
-        if (!found)
+        std::optional<QPoint> found;
+        const ScreenWait shown = m_program->WaitForScreen("the paint button in the right third", [&](const QImage& screen) {
+            const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
+            return (found = FindButtonPicture(screen, picture, right)).has_value();
+        });
+        if (!shown) {
+            ADD_FAILURE() << shown.report;
             return std::nullopt;
+        }
         // The button is 25 high with its glyph 7 pixels from the left, centred in height.
         return QPoint(found->x() - 7, found->y() - (25 - glyph->GetHeight()) / 2);
     }
@@ -112,9 +116,8 @@ TEST_F(BrushGradientEndToEnd, TheColourGradientsButtonOpensTheChooserAndItsChoic
     ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
     ASSERT_TRUE(menus.Highlight(kBrushGradientColourFilters, -1));
     ASSERT_TRUE(menus.OpenSubMenu());
-    for (int step = 0; step < kBrushGradientColourGradientEntry; ++step)
-        ASSERT_TRUE(m_program->X().Key("Down"));
-    m_program->SettledScreen();
+    // A sub-menu opened by key highlights its first entry.
+    ASSERT_TRUE(menus.Highlight(kBrushGradientColourGradientEntry, 0));
     ASSERT_TRUE(menus.Choose());
 
     const std::optional<QPoint> paint = PaintButtonOfBrushGradient();

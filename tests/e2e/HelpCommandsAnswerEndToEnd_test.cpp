@@ -77,10 +77,20 @@ TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
         ASSERT_TRUE(shownBox) << "the box went again by itself";
         // On the screen, above the main window: where it stands, the screen is no longer as before.
         const QRect at = shownBox->frame;
-        EXPECT_TRUE(PollUntil([&] { return program.X().Grab().copy(at) != screenBefore.copy(at); },
-                              std::chrono::seconds(10)))
-            << "the box is not on the screen: " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
-        SaveScreenshot(program.SettledScreen(), c.screenshot);
+        // Drawn from its top row to its bottom one before it is kept for review.
+        const QRect rows[] = {QRect(at.left(), at.top(), at.width(), 1), QRect(at.left(), at.bottom(), at.width(), 1)};
+        const ScreenWait onScreen = program.WaitForScreen(
+            "the box on the screen",
+            [&](const QImage& now) {
+                for (const QRect& row : rows)
+                    if (now.copy(row) == screenBefore.copy(row))
+                        return false;
+                return now.copy(at) != screenBefore.copy(at);
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(onScreen) << "the box is not on the screen: " << at.x() << "," << at.y() << " " << at.width() << "x"
+                              << at.height() << "; " << onScreen.report;
+        SaveScreenshot(onScreen.screen, c.screenshot);
         ASSERT_TRUE(program.X().Key("Return"));
         ASSERT_TRUE(WaitForWindowsAtMost(program, before)) << "the box stayed open";
         EXPECT_TRUE(program.Running()) << program.Log();

@@ -71,7 +71,7 @@ protected:
             },
             10s);
         if (!viewer)
-            SaveScreenshot(program->SettledScreen(), "help_viewer_missing_program.png");
+            SaveScreenshot(program->X().Grab(), "help_viewer_missing_program.png");
         return viewer;
     }
     // The viewer shows the page: mostly white, with dark text, below its caption. Waited for: the

@@ -126,16 +126,20 @@ TEST(HostileFilesEndToEnd, MetafileOfLongTextLinesOpensWithItsPicture)
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     int red = 0, shownPurple = 0;
-    const bool both = PollUntil(
-        [&] {
-            const QImage screen = program.SettledScreen();
+    const ScreenWait both = program.WaitForScreen(
+        "the metafile's red thumbnail and the purple picture after it",
+        [&](const QImage& screen) {
             red = HostileColourCount(screen, qRgb(255, 0, 0));
             shownPurple = HostileColourCount(screen, purple);
             return red > 1000 && shownPurple > 5000;
         },
-        60s);
+        60s,
+        [&](const QImage& screen) {
+            return std::to_string(HostileColourCount(screen, qRgb(255, 0, 0))) + " red pixels, " +
+                   std::to_string(HostileColourCount(screen, purple)) + " purple ones";
+        });
     EXPECT_TRUE(both) << "red pixels of the metafile's thumbnail: " << red << ", purple pixels of the picture after it: "
-                      << shownPurple << "\n"
+                      << shownPurple << "; " << both.report << "\n"
                       << program.Log();
 }
 

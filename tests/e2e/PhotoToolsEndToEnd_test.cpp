@@ -115,7 +115,12 @@ protected:
                   10s);
         ASSERT_TRUE(at) << "the " << phase << " button is not in the tools bar";
         program->X().Click(at->x() + normal.width() / 2, at->y() + normal.height() / 2);
-        program->SettledScreen();
+        // Chosen, the button no longer shows its normal picture.
+        const QRect button(*at, normal.size());
+        const ScreenWait chosen = program->WaitForScreen(
+            std::string("the ") + phase + " button chosen",
+            [&](const QImage& bar) { return !FindButtonPicture(bar, normal, bar.rect()).has_value(); }, 10s, {}, button);
+        ASSERT_TRUE(chosen) << chosen.report;
     }
     QImage Box() { return program->X().Grab(box); }
     void TearDown() override
@@ -156,13 +161,13 @@ TEST_F(PhotoToolsEndToEnd, AStillClickOfThePipetteTakesTheColourUnderIt)
 {
     Open("JPEG");
     ChooseTool("Pipette");
-    // Hovering the background picks one of its colours first.
+    // Hovering the background picks one of its colours first. Its colour is no known one, so the
+    // swatches are compared with a quiet screen taken once the hovering has been answered.
+    const QRect barsArea(0, 40, 120, 660);
     program->X().MoveTo(box.left() - 30, box.top() - 30);
-    program->SettledScreen();
-    const QImage before = program->X().Grab();
-    const auto whiteSwatches = [&] {
-        // The foreground swatch of the tools bar and the pipette panel's swatch, left of the box.
-        const QImage bars = program->X().Grab(QRect(0, 40, 120, 660));
+    const QImage before = program->SettledScreen();
+    // The foreground swatch of the tools bar and the pipette panel's swatch, left of the box.
+    const auto newWhite = [&](const QImage& bars) {
         int n = 0;
         for (int y = 0; y < bars.height(); ++y)
             for (int x = 0; x < bars.width(); ++x)
@@ -170,13 +175,18 @@ TEST_F(PhotoToolsEndToEnd, AStillClickOfThePipetteTakesTheColourUnderIt)
                      !NearPhotoTools(before.pixel(x, y + 40), qRgb(255, 255, 255), 6);
         return n;
     };
+    const auto whiteSwatches = [&] { return newWhite(program->X().Grab(barsArea)); };
     ASSERT_EQ(whiteSwatches(), 0);
     MenuDriver menus(*program);
     ASSERT_TRUE(menus.Open(0)) << "no menu opened";
     program->X().MoveTo(box.center().x(), box.center().y());
     ASSERT_TRUE(program->X().Key("Escape"));
     menus.CloseAll();
-    program->SettledScreen();
+    // Where the menu stood is drawn again as before, with no white of its own left.
+    const ScreenWait closed = program->WaitForScreen(
+        "the menu's place drawn again without new white", [&](const QImage& bars) { return newWhite(bars) == 0; }, 10s,
+        [&](const QImage& bars) { return std::to_string(newWhite(bars)) + " new white pixels"; }, barsArea);
+    ASSERT_TRUE(closed) << closed.report;
     program->X().Click(box.center().x(), box.center().y());
     int white = 0;
     EXPECT_TRUE(PollUntil([&] { return (white = whiteSwatches()) >= 100; }, 10s))
@@ -190,11 +200,11 @@ TEST_F(PhotoToolsEndToEnd, ACloneStrokeAcrossTheBoxCopiesTheBackgroundItWasPoint
     // The source: background well left of the box, on the box's middle row.
     const int y = box.center().y();
     const QPoint source(box.left() - 150, y);
+    // The photo's own pixels there, from before anything marks the source.
+    const QImage background = program->X().Grab(QRect(source.x(), y - 1, 100, 3));
     ASSERT_TRUE(program->X().HoldKey("shift", true));
     program->X().Click(source.x(), source.y());
     ASSERT_TRUE(program->X().HoldKey("shift", false));
-    program->SettledScreen();
-    const QImage background = program->X().Grab(QRect(source.x(), y - 1, 100, 3));
     // A stroke along the middle row of the box, from its left part to the right.
     const QPoint from(box.left() + 60, y);
     program->X().Drag(from.x(), from.y(), from.x() + 100, y, 20);

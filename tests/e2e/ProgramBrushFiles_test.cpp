@@ -65,8 +65,14 @@ TEST(ProgramBrushFiles, WithoutTheTemplateFileTheProgramShowsTheMessageAndEnds)
         60s))
         << program.Log();
     ASSERT_TRUE(program.Running()) << "the program ended without showing the message\n" << program.Log();
-    program.SettledScreen();
-    windows = program.ProgramWindows();
+    // The box is the newest window and smaller than a main window.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            windows = program.ProgramWindows();
+            return !windows.empty() && windows.back().frame.width() < 600;
+        },
+        10s))
+        << "no small window came; the program's windows:\n" << DescribeBrushFiles(windows);
     ASSERT_FALSE(windows.empty());
     for (const XWindowInfo& w : windows)
         EXPECT_FALSE(IsMainWindowBrushFiles(w)) << DescribeBrushFiles(windows);
@@ -89,6 +95,10 @@ TEST(ProgramBrushFiles, WithoutTheTemplateFileTheProgramShowsTheMessageAndEnds)
     const int red = redPixels(shown);
     EXPECT_GT(red, 50) << "no error icon in the newest window; " << icon.report;
     SaveScreenshot(shown, "brush_file_missing.png");
+    // With the box drawn, still no main window has come.
+    windows = program.ProgramWindows();
+    for (const XWindowInfo& w : windows)
+        EXPECT_FALSE(IsMainWindowBrushFiles(w)) << DescribeBrushFiles(windows);
 
     // Closed with Return, the box takes the program with it: exit code 1, and never a main window.
     ASSERT_TRUE(program.X().Key("Return"));

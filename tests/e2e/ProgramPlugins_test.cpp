@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/WinProcess.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
@@ -78,10 +79,12 @@ TEST(ProgramPlugins, AFolderAddedInTheSettingsListsItsPluginWhichInvertsThePictu
     // Effects > Plug-infilter > Instellingen...
     MenuDriver menus(program);
     ASSERT_TRUE(OpenPluginSubmenu(menus, effects, 0));
+    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
+    const QImage beforeSettings = program.X().Grab();
     ASSERT_TRUE(menus.Choose());
-    ASSERT_TRUE(program.WaitForWindowCount(2)) << "no settings dialog";
-    program.SettledScreen();
-    const QRect dialog = program.ProgramWindows().back().frame;
+    const WindowWait settings = WaitForNewWindowDrawn(program, mainOnly, beforeSettings);
+    ASSERT_TRUE(settings) << "no settings dialog: " << settings.report;
+    const QRect dialog = settings.window->frame;
     // The dialog's client area (300 x 241) sits at the bottom of its frame, centred across it.
     const int border = (dialog.width() - 300) / 2;
     const QPoint client(dialog.left() + border, dialog.bottom() + 1 - border - 241);
@@ -89,24 +92,36 @@ TEST(ProgramPlugins, AFolderAddedInTheSettingsListsItsPluginWhichInvertsThePictu
     // Add: the folder dialog starts in the program's current folder, its own folder; walk up
     // (Backspace) and down to "filters" beside it with the keys, enter it, then OK (Enter with no
     // line selected).
+    const std::vector<unsigned long> withSettings = ProgramWindowIds(program);
+    const QImage settingsBeforeAdd = program.X().Grab();
     program.X().Click(client.x() + 8 + 32 + 44, client.y() + 4 + 120 + 12);
-    ASSERT_TRUE(program.WaitForWindowCount(3)) << "Add opened no folder dialog";
-    program.SettledScreen();
+    const WindowWait folders = WaitForNewWindowDrawn(program, withSettings, settingsBeforeAdd);
+    ASSERT_TRUE(folders) << "Add opened no folder dialog: " << folders.report;
+    const QRect folderArea = folders.window->frame;
     const int line = FolderDialogLine(fs::path(program.ProgramFolder()).parent_path(), "filters");
     ASSERT_GT(line, 0);
+    const QImage inOwnFolder = program.X().Grab().copy(folderArea);
     ASSERT_TRUE(program.X().Key("BackSpace"));
-    program.SettledScreen();
+    const ScreenWait wentUp = program.WaitForScreenChange("the folder dialog listing the folder above", inOwnFolder, 10s, folderArea);
+    ASSERT_TRUE(wentUp) << wentUp.report;
     for (int i = 0; i <= line; ++i)
         ASSERT_TRUE(program.X().Key("Down"));
     ASSERT_TRUE(program.X().Key("Return"));
-    program.SettledScreen();
+    // The keys are taken in order; what shows the folder entered is the list of the settings below.
+    const ScreenWait entered = program.WaitForScreenChange("the folder dialog answering the keys", wentUp.screen, 10s, folderArea);
+    ASSERT_TRUE(entered) << entered.report;
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the folder dialog stayed";
-    program.SettledScreen();
+    // The settings dialog lists the folder added: its client area no longer reads as before Add.
+    const QRect clientArea(client, QSize(300, 241));
+    const ScreenWait listed = program.WaitForScreenChange("the settings dialog listing the folder added",
+                                                          settingsBeforeAdd.copy(clientArea), 10s, clientArea);
+    ASSERT_TRUE(listed) << listed.report;
     // OK.
     program.X().Click(client.x() + 16 + 36, client.y() + 208 + 12);
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= 1; }, 10s)) << "OK left the dialog open";
-    program.SettledScreen();
+    const ScreenWait uncovered = program.WaitForPicture("the picture after the settings dialog closed", picture);
+    ASSERT_TRUE(uncovered) << uncovered.report;
 
     // The submenu now holds the stand-in's category with the stand-in in it: choosing it inverts.
     ASSERT_TRUE(OpenPluginSubmenu(menus, effects, 0));

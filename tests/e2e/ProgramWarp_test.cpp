@@ -8,6 +8,7 @@
 #include "kit/GSkin.h"
 #include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
@@ -57,19 +58,22 @@ TEST(ProgramWarp, AStrokeInTheWarpWindowBendsThePictureAndUndoTakesItBack)
     ASSERT_TRUE(shown) << "the picture of the command line is not on the screen; " << ready.report;
     const std::optional<QPoint> at = FindButtonPicture(screen, button, QRect(0, 40, 1280, 200));
     ASSERT_TRUE(at) << "no warp button on the toolbar; " << ready.report;
+    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
+    const QImage beforeWarp = program.X().Grab();
     program.X().Click(at->x() + button.width() / 2, at->y() + button.height() / 2);
-    const auto windows = program.WaitForWindowCount(2);
-    ASSERT_TRUE(windows) << "the warp button opened no window";
-    program.SettledScreen();
-    const std::vector<XWindowInfo> now = program.ProgramWindows();
-    ASSERT_GE(now.size(), 2u);
-    const QRect window = now.back().frame;
+    const WindowWait warp = WaitForNewWindowDrawn(program, mainOnly, beforeWarp);
+    ASSERT_TRUE(warp) << "the warp button opened no window: " << warp.report;
+    ASSERT_GE(program.ProgramWindows().size(), 2u);
+    const QRect window = warp.window->frame;
 
     // The preview fills the window right of its settings column; the layer is fitted into it, so
     // its middle shows the picture's middle. A stroke across it pushes the pixels along.
     const QPoint middle(window.left() + 124 + (window.width() - 124) / 2, window.top() + window.height() / 2);
+    const QRect preview(window.left() + 124, window.top(), window.width() - 124, window.height());
+    const QImage unbent = program.X().Grab(preview);
     program.X().Drag(middle.x() - 120, middle.y() - 40, middle.x() + 120, middle.y() + 40, 24);
-    program.SettledScreen();
+    const ScreenWait bent = program.WaitForScreenChange("the preview bent by the stroke", unbent, 10s, preview);
+    ASSERT_TRUE(bent) << bent.report;
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= 1; }, 10s)) << "Enter left the window open";
 

@@ -97,6 +97,7 @@ TEST(ScanEndToEnd, TheChosenScannerScansIntoANewPictureEqualToScanimagesScan)
     }
     const std::optional<XWindowInfo> selection = NewestWindowOnceShown(program, 2);
     ASSERT_TRUE(selection) << "Bron selecteren opened no window\n" << program.Log();
+    const QImage selectionShown = program.X().Grab(selection->frame);
     {
         const QRect f = selection->frame;
         const int border = (f.width() - kSelectClientWidthScanE2e) / 2;
@@ -105,15 +106,20 @@ TEST(ScanEndToEnd, TheChosenScannerScansIntoANewPictureEqualToScanimagesScan)
     }
     ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the selection window stays open";
     EXPECT_EQ(selection->name, "Bron selecteren");
+    const ScreenWait selectionGone =
+        program.WaitForScreenChange("the selection window's place drawn again", selectionShown, 10s, selection->frame);
+    ASSERT_TRUE(selectionGone) << selectionGone.report;
 
     // Ctrl+Q: the chosen scanner's window (its caption names it); its Scan button.
-    program.SettledScreen(2s);
     const std::vector<XWindowInfo> shownBefore = program.ProgramWindows();
     ASSERT_EQ(shownBefore.size(), 1u);
     const QRect mainFrame = shownBefore.front().frame;
+    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
+    const QImage beforeScanner = program.X().Grab();
     ASSERT_TRUE(program.X().Key("ctrl+q"));
-    const std::optional<XWindowInfo> source = NewestWindowOnceShown(program, 2);
-    ASSERT_TRUE(source) << "Ctrl+Q opened no scanner window\n" << program.Log();
+    const WindowWait scanner = WaitForNewWindowDrawn(program, mainOnly, beforeScanner);
+    ASSERT_TRUE(scanner) << "Ctrl+Q opened no scanner window: " << scanner.report << "\n" << program.Log();
+    const std::optional<XWindowInfo> source = scanner.window;
     EXPECT_EQ(source->name, "test:1");
     // Centred on the main window, not over its menu bar at the screen's corner.
     EXPECT_LE(std::abs(source->frame.center().x() - mainFrame.center().x()), 2)
@@ -123,10 +129,12 @@ TEST(ScanEndToEnd, TheChosenScannerScansIntoANewPictureEqualToScanimagesScan)
     const QRect f = source->frame;
     const int border = (f.width() - kSourceClientWidthScanE2e) / 2;
     const QPoint client(f.left() + border, f.bottom() + 1 - border - kSourceClientHeightScanE2e);
+    const QImage scannerShown = program.X().Grab(f);
     program.X().Click(client.x() + kScanButtonScanE2e.x(), client.y() + kScanButtonScanE2e.y());
     // The scan opens a picture window and the scanner's window closes.
     ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the scanner window stays open\n" << program.Log();
-    program.SettledScreen(2s);
+    const ScreenWait scannerGone = program.WaitForScreenChange("the scanner window's place drawn again", scannerShown, 10s, f);
+    ASSERT_TRUE(scannerGone) << scannerGone.report;
     EXPECT_EQ(ScanEntriesEnabledScanE2e(program, table), (std::vector<bool>{true, true}));
 
     // Saved through the save dialog into the work folder.
