@@ -1,5 +1,6 @@
 #include "controls/PreviewBoxEx3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -377,6 +378,16 @@ void TPreviewBoxEx3::ApplyZoom()
     else
         std::snprintf(text, sizeof text, "%d:1", m_zoom - 14);
     m_zoomLabel->SetCaption(text);
+    PlaceMixCaption();
+}
+
+void TPreviewBoxEx3::PlaceMixCaption()
+{
+    constexpr int kGapAfterZoom = 6;
+    const int left = g_singlePreview
+                         ? 60
+                         : std::max(m_viewWidth + 37, m_zoomLabel->Left() + m_zoomLabel->Width() + kGapAfterZoom);
+    m_mixCaption->SetBounds(left, m_viewHeight + 31, m_mixCaption->Width(), m_mixCaption->Height());
 }
 
 void TPreviewBoxEx3::ShowViewControls()
@@ -405,10 +416,10 @@ void TPreviewBoxEx3::LayoutControls()
     m_zoomOut->SetBounds(single ? vw + 14 : vw + 22, 0, 21, 21);
     m_singleView->SetBounds(9, vh + 28, 21, 21);
     m_doubleView->SetBounds(30, vh + 28, 21, 21);
-    m_mixCaption->SetBounds(single ? 60 : vw + 37, vh + 31, m_mixCaption->Width(), m_mixCaption->Height());
     m_afterImage->SetBounds(single ? 11 : vw + 36, 24, vw, vh);
     m_beforeImage->SetBounds(5, 24, vw, vh);
     m_zoomLabel->SetBounds(vw + 12, vh + 31, m_zoomLabel->Width(), m_zoomLabel->Height());
+    PlaceMixCaption();
     m_beforeCaption->SetBounds(w / 4 - m_beforeCaption->Width() / 2, 6, m_beforeCaption->Width(),
                                m_beforeCaption->Height());
     m_afterCaption->SetBounds(3 * w / 4 - m_afterCaption->Width() / 2, 6, m_afterCaption->Width(),

@@ -143,6 +143,9 @@ private:
     void RenderBefore();
     void ApplyZoom();
     void LayoutControls();
+    // The mix caption below the after view; in the double view clear of the zoom label's text
+    // (which grows with the zoom), so the two never run together.
+    void PlaceMixCaption();
     void ShowViewControls();
     PreviewViewParams CurrentView() const;
     void ZoomInClick();

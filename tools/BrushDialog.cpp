@@ -1,5 +1,6 @@
 #include "tools/BrushDialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "controls/PlaceControl.h"
@@ -13,6 +14,7 @@
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinUser.h"
@@ -125,6 +127,22 @@ TCheckBox* MakeBrushCheckBox(TComponent* owner, TWinControl* parent, int textId,
     box->SetBounds(left, top, 180, 17);
     box->SetCaption(BrushText(textId, false));
     return box;
+}
+
+// The width of the column of parameter edits: enough for each row's largest value in the edits'
+// font, with the edit's inner margins (two pixels each side, one for the caret) and its sunken
+// frame (two pixels each side); at least the usual 25. The edits keep their right edge against
+// their up-downs and grow to the left, into the room their captions leave.
+int BrushEditColumnWidth(const TControl& edit, const std::vector<TBrushDialog::Param>& params)
+{
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*edit.Font());
+    int widest = measure.Canvas()->TextWidth("100"); // the flatness edit's largest value
+    for (const TBrushDialog::Param& param : params)
+        widest = std::max(widest, measure.Canvas()->TextWidth(AnsiString(std::to_string(param.maximum).c_str())));
+    constexpr int kMarginsAndCaret = 2 * 2 + 1;
+    constexpr int kSunkenFrame = 2 * 2;
+    return std::max(kBrushEditWidth, widest + kMarginsAndCaret + kSunkenFrame);
 }
 
 BrushSrv* DialogBrushSrv()
@@ -260,6 +278,11 @@ void TBrushDialog::Build()
     BrushFlatA->OnChangingEx = [this](TObject*, bool& allow, short value, TUpDownDirection) {
         allow = BrushFlatAChangingEx(value);
     };
+    // Every edit as wide as its largest value needs.
+    const int editWidth = BrushEditColumnWidth(*BrushFlat, m_params);
+    BrushFlat->SetBounds(kBrushUpDownLeft - editWidth, BrushFlat->Top(), editWidth, BrushFlat->Height());
+    for (const Param& param : m_params)
+        param.edit->SetBounds(kBrushUpDownLeft - editWidth, param.edit->Top(), editWidth, param.edit->Height());
 
     // The dots tab: the speed column's heading, the three ranges and the linear switch.
     MakeBrushLabel(this, Sheets[2], BrushText(49532, true), 130, 48, 60);

@@ -7,20 +7,41 @@
 #include "kit/GcCheckBox.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 #include "tools/ToolFrame.h"
+
+#include <algorithm>
+
+namespace {
+
+// The width a check box of the horizon panel needs to show its caption whole in its own font
+// (the box, its gap and the text), at least `least`.
+int HorizonCheckBoxWidth(GcCheckBox* box, int least)
+{
+    TCheckBox* check = box->GetCheckBox();
+    if (!check)
+        return least;
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*check->Font());
+    return std::max(least, TCheckBox::CaptionLeft + measure.Canvas()->TextWidth(check->Caption()) + 2);
+}
+
+} // namespace
 
 // ---- HorizonToolModeDlg ----
 
 HorizonToolModeDlg::HorizonToolModeDlg(GcContainer* owner, HorizonToolMode* tool) : ToolParamsDlg(owner), tool(tool)
 {
     autoCrop = new GcCheckBox(this);
-    autoCrop->SetSize(100, 20);
     autoCrop->SetCaption(LoadGStr(49632));
+    autoCrop->SetSize(HorizonCheckBoxWidth(autoCrop, 100), 20);
     autoCrop->SetHint(LoadGStr(49925));
     autoCrop->SetChecked(true);
     keepAspect = new GcCheckBox(this);
-    keepAspect->SetSize(160, 20);
     keepAspect->SetCaption(LoadGStr(50011));
+    // 160 wide, or as wide as the caption needs where its text is longer.
+    keepAspect->SetSize(HorizonCheckBoxWidth(keepAspect, 160), 20);
     keepAspect->SetChecked(true);
     autoCrop->SetOnChange(new GFunctor1_void<HorizonToolModeDlg, GcCheckBox*>(this, &HorizonToolModeDlg::OnAutoCropChanged));
     GetControls().push_back(autoCrop);

@@ -103,6 +103,12 @@ TEST_F(PreviewBoxTest, ViewRectangleChoosesTheZoomStep)
         EXPECT_EQ(box->Zoom(), c.zoom) << c.width << "x" << c.height;
         EXPECT_EQ(box->ZoomBar()->Position(), c.zoom);
         EXPECT_STREQ(box->ZoomLabel()->Caption().c_str(), c.label);
+        // The ratio's text, in the label's font, ends before the mix caption below the after
+        // view begins: the two never run together.
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*box->ZoomLabel()->Font());
+        const int textRight = box->ZoomLabel()->Left() + measure.Canvas()->TextWidth(box->ZoomLabel()->Caption());
+        EXPECT_LT(textRight, box->MixCaption()->Left()) << c.label;
     }
     WaitIdle(*box);
 }

@@ -18,6 +18,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinFile.h"
@@ -271,6 +272,37 @@ TEST_F(BrushDialogTest, EveryTypedParameterReachesTheBrushWithinItsRange)
     // The flatness edit: 0 to 100.
     Type(dialog->BrushFlat, "120");
     EXPECT_EQ(brush->GetFlat(), 100);
+}
+
+// Every parameter edit shows its largest value whole: the text, in the shown edit's font, fits the
+// room its client area leaves inside the margins of two pixels, and the edit ends where its
+// up-down begins.
+TEST_F(BrushDialogTest, EveryEditShowsItsLargestValueWhole)
+{
+    auto dialog = MakeWindow();
+    struct Shown {
+        std::string name;
+        TWinControl* edit;
+        TUpDown* upDown;
+        int maximum;
+    };
+    std::vector<Shown> edits;
+    for (const TBrushDialog::Param& param : dialog->GetParams())
+        edits.push_back({param.name, param.edit, param.upDown, param.maximum});
+    edits.push_back({"BrushFlat", dialog->BrushFlat, dialog->BrushFlatA, 100});
+    for (const Shown& e : edits) {
+        SCOPED_TRACE(e.name);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(e.edit->Handle(), &client));
+        const int room = client.right - client.left - 2 * 2;
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*e.edit->Font());
+        const int text = measure.Canvas()->TextWidth(AnsiString(std::to_string(e.maximum).c_str()));
+        ASSERT_GT(text, 0);
+        EXPECT_LT(text, room) << e.maximum << " in an edit " << e.edit->Width() << " wide";
+        EXPECT_EQ(e.edit->Left() + e.edit->Width(), e.upDown->Left());
+        EXPECT_EQ(e.edit->Top(), e.upDown->Top());
+    }
 }
 
 TEST_F(BrushDialogTest, UpDownsVetoStepsOutsideTheRangeAndRedrawThePreviewAnyway)

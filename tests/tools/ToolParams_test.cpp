@@ -18,6 +18,8 @@
 #include "libs/GCL/GResource.h"
 #include "tools/ToolParamsDlg.h"
 #include "tools/ToolParamsTb.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win32/WinSystem.h"
 
 namespace {
 
@@ -110,7 +112,8 @@ TEST_F(ToolParamsTest, PaintModeStartsNormalAndOpaque)
     const GcComponentVector& c = panel.GetControls();
     auto* blend = static_cast<GcComboBox*>(c[4]);
     EXPECT_EQ(blend->GetItemCount(), 19);
-    EXPECT_EQ(blend->GetSize(), GSize(110, 20));
+    EXPECT_GE(blend->GetWidth(), 110);
+    EXPECT_EQ(blend->GetHeight(), 20);
     blend->SetItemIndex(18, false);
     EXPECT_EQ(panel.GetBlendMode(), 18);
     // Values are held to 0..100.
@@ -120,6 +123,27 @@ TEST_F(ToolParamsTest, PaintModeStartsNormalAndOpaque)
     EXPECT_EQ(panel.GetTransparency(), 0);
     panel.Transparency()->SetValue(37.8);
     EXPECT_EQ(panel.GetTransparency(), 37);
+}
+
+// The blend list shows every mode's name whole: each name, in the list's own font, fits the room
+// its field leaves beside the drop-down button (frame of two pixels each side, the field's inner
+// pixel and the text's indent of two).
+TEST_F(ToolParamsTest, BlendListShowsEveryModeNameWhole)
+{
+    MixedToolPanel panel;
+    auto* blend = static_cast<GcComboBox*>(panel.GetControls()[4]);
+    XComboBox* host = blend->GetHostComboBox();
+    ASSERT_NE(host, nullptr);
+    const int room = blend->GetWidth() - 2 * 2 - GetSystemMetrics(SM_CXVSCROLL) - 2 - 2;
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*host->Font());
+    ASSERT_EQ(host->Items()->Count(), 19);
+    for (int i = 0; i < host->Items()->Count(); ++i) {
+        const AnsiString name = host->Items()->Strings(i);
+        const int width = measure.Canvas()->TextWidth(name);
+        EXPECT_GT(width, 0) << name.c_str();
+        EXPECT_LE(width, room) << "\"" << name.c_str() << "\" in a list " << blend->GetWidth() << " wide";
+    }
 }
 
 TEST_F(ToolParamsTest, ColourToleranceKeepsEachModelsValues)

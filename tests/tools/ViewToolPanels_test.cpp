@@ -6,6 +6,8 @@
 #include "kit/GcComboBox.h"
 #include "kit/GcNumEdit.h"
 #include "libs/GCL/GResource.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 #include "tools/GradientToolMode.h"
 #include "tools/HorizonToolMode.h"
 #include "tools/ToolModeSrv.h"
@@ -56,6 +58,31 @@ TEST(HorizonToolPanel, ClearingAutoCropDisablesKeepAspectButKeepsItsTick)
     EXPECT_TRUE(panel.KeepAspectRatio());
     panel.GetAutoCropBox()->SetChecked(true);
     EXPECT_TRUE(panel.GetKeepAspectBox()->IsEnabled());
+}
+
+// Each check box of the horizon panel shows its caption whole: the box, its gap and the text in
+// the box's own font fit its width (the keep-aspect caption is longer than the box's usual 160).
+TEST(HorizonToolPanel, CheckBoxesAreWideEnoughForTheirCaptions)
+{
+    HorizonToolModeDlg panel(nullptr, nullptr);
+    const struct {
+        const char* name;
+        GcCheckBox* box;
+        int least;
+    } boxes[] = {{"auto-crop", panel.GetAutoCropBox(), 100}, {"keep aspect", panel.GetKeepAspectBox(), 160}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        TCheckBox* check = b.box->GetCheckBox();
+        ASSERT_NE(check, nullptr);
+        ASSERT_FALSE(check->Caption().IsEmpty());
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*check->Font());
+        const int text = measure.Canvas()->TextWidth(check->Caption());
+        ASSERT_GT(text, 0);
+        EXPECT_GE(b.box->GetWidth(), TCheckBox::CaptionLeft + text) << check->Caption().c_str();
+        EXPECT_GE(b.box->GetWidth(), b.least);
+        EXPECT_EQ(b.box->GetHeight(), 20);
+    }
 }
 
 TEST(StandardToolTable, ObjectCropAndViewToolsComeInTheirOrderOfCreation)
