@@ -2,6 +2,8 @@
 
 #include "libs/GCL/GWindows1252.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "document/Selection.h"
 #include "document/SessionSrv.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/MemSrv.h"
 #include "libs/GCL/GTimer.h"
 #include "kit/GCanvas.h"
 #include "kit/GSkin.h"
@@ -756,11 +759,25 @@ void TPicFrame::FormClose(TObject*, TCloseAction& action)
 void TPicFrame::DeleteClosedFrames()
 {
     std::vector<TPicFrame*>& closed = ClosedFramesOfPicFrame();
+    GcPictureFramePanel* panel = nullptr;
+    bool deleted = false;
     while (!closed.empty()) {
         TPicFrame* frame = closed.back();
         closed.pop_back();
+        panel = frame->framePanel ? frame->framePanel : panel;
         delete frame;
+        deleted = true;
     }
+    // With the last picture gone, the pixel blocks kept for the next picture of about its size and
+    // the heap's free pages go back to the system: a program at rest holds no picture's memory.
+    if (deleted && panel && panel->GetFrameCount() == 0)
+        ReleaseMemoryOfClosedPictures();
+}
+
+void TPicFrame::ReleaseMemoryOfClosedPictures()
+{
+    MemSrv::Get().ReleaseKeptBlocks();
+    malloc_trim(0);
 }
 
 void TPicFrame::FormDblClick(TObject*)

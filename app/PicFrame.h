@@ -159,8 +159,11 @@ public:
     // A closed window has left its panel and lost its window handle, so the form's own release
     // cannot reach it: it waits here and is deleted, with its picture, once the current message is
     // done. DeleteClosedFrames deletes the waiting windows at once (at the program's end, before
-    // the panels they stood in go).
+    // the panels they stood in go). When that leaves the panel without pictures, the memory kept
+    // for pictures goes back to the system (ReleaseMemoryOfClosedPictures).
     static void DeleteClosedFrames();
+    // Returns the pixel blocks the memory service keeps for reuse and the heap's free pages.
+    static void ReleaseMemoryOfClosedPictures();
 
     // ---- The skinned form's operations ----
     using SkinForm::KeyDown;

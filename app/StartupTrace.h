@@ -1,5 +1,6 @@
 // Start-up marks: with LW_STARTUP_TRACE set, each mark writes the monotonic clock's time in
-// milliseconds and its name to standard error, so a start can be timed step by step.
+// milliseconds, the process's processor time so far (all threads, in milliseconds) and its name
+// to standard error, so a start can be timed step by step, on a busy machine too.
 #pragma once
 
 #include <cstdio>
@@ -13,5 +14,8 @@ inline void StartupMark(const char* name)
         return;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "startup %.1f %s\n", now.tv_sec * 1000.0 + now.tv_nsec / 1e6, name);
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    std::fprintf(stderr, "startup %.1f %.1f %s\n", now.tv_sec * 1000.0 + now.tv_nsec / 1e6,
+                 used.tv_sec * 1000.0 + used.tv_nsec / 1e6, name);
 }

@@ -1,10 +1,11 @@
 // The picture window: zoom texts and clamping, coordinates, window sizing at the panel, the
 // invalidation and buffer rules, the three timers and the delivery of mouse and key events to the
-// current tool.
+// current tool; the memory a closed picture leaves.
 #include "tests/app/PicFrameTestSupport.h"
 
 #include "document/Selection.h"
 #include "libs/GCL/GTimer.h"
+#include "libs/GCL/MemSrv.h"
 
 #include <QImage>
 
@@ -340,6 +341,28 @@ TEST_F(PicFrameTest, TheRepaintDrawsTheBufferWithTheOutlineIntoTheWindow)
     ASSERT_GT(corner.x, 10);
     EXPECT_EQ(rgb(corner.x + 5, corner.y + 5), 0x3060C0u);
     EXPECT_EQ(rgb(corner.x - 5, corner.y + 5), 0x777777u);
+}
+
+// Pixel blocks freed by a closed picture are kept for the next picture while another is open; the
+// last picture closed gives them back to the system.
+TEST_F(PicFrameTest, ClosingTheLastPictureReturnsTheMemoryKeptForPictures)
+{
+    MemSrv& memory = MemSrv::Get();
+    memory.ReleaseKeptBlocks();
+    // 4 MB of pixels each: large blocks, which the memory service keeps when they are freed.
+    TPicFrame* first = NewFrame(SolidPicture(1000, 1000, 0xFF808080), GRect(0, 0, 300, 200));
+    TPicFrame* second = NewFrame(SolidPicture(1000, 1000, 0xFF404040, "Tweede"), GRect(300, 0, 600, 200));
+    ASSERT_EQ(panel->GetFrameCount(), 2);
+
+    ASSERT_TRUE(first->CloseWindow());
+    PumpMessages();
+    EXPECT_EQ(panel->GetFrameCount(), 1);
+    EXPECT_GE(memory.GetKeptBytes(), 4000000u) << "with a picture still open the freed blocks stay for the next";
+
+    ASSERT_TRUE(second->CloseWindow());
+    PumpMessages();
+    EXPECT_EQ(panel->GetFrameCount(), 0);
+    EXPECT_EQ(memory.GetKeptBytes(), 0u) << "the last picture closed left its memory kept";
 }
 
 } // namespace
