@@ -146,21 +146,30 @@ TEST(BrowserLabelsEndToEnd, EveryTrueColourPictureIsLabelled16M)
     const QRect list(browser->frame.left() + 180, browser->frame.top() + 60, browser->frame.width() - 190,
                      browser->frame.height() - 100);
 
-    // Every thumbnail drawn with its label.
+    // Every thumbnail drawn with its label, each label the same in two reads in a row.
     QImage screen;
     const auto labelOf = [&](const LabelsE2EPicture& p) { return LabelsE2ELabelText(screen, list, p.colour); };
-    const bool shown = PollUntil(
-        [&] {
-            screen = program.SettledScreen(std::chrono::seconds(3));
-            if (labelOf(jpeg).empty() || labelOf(grey).empty())
-                return false;
+    std::vector<std::set<std::pair<int, int>>> lastLabels;
+    int labelled = 0;
+    const ScreenWait shown = program.WaitForScreen(
+        "every thumbnail drawn with its label",
+        [&](const QImage& now) {
+            screen = now;
+            std::vector<std::set<std::pair<int, int>>> labels = {labelOf(jpeg), labelOf(grey)};
             for (const LabelsE2EPicture& p : trueColour)
-                if (labelOf(p).empty())
-                    return false;
-            return true;
+                labels.push_back(labelOf(p));
+            labelled = 0;
+            for (const auto& label : labels)
+                labelled += !label.empty();
+            const bool same = labels == lastLabels;
+            lastLabels = std::move(labels);
+            return same && labelled == static_cast<int>(lastLabels.size());
         },
-        std::chrono::seconds(30));
-    ASSERT_TRUE(shown) << "not every thumbnail is drawn with a label; " << SaveTestGrab(screen, "thumbnails");
+        std::chrono::seconds(30),
+        [&](const QImage&) {
+            return std::to_string(labelled) + " of " + std::to_string(lastLabels.size()) + " thumbnails with a label";
+        });
+    ASSERT_TRUE(shown) << "not every thumbnail is drawn with a label; " << shown.report;
 
     const std::set<std::pair<int, int>> reference = labelOf(jpeg);
     for (const LabelsE2EPicture& p : trueColour)
@@ -195,20 +204,32 @@ TEST(BrowserLabelsEndToEnd, TutorSizeFieldTakesCtrlA)
         ASSERT_TRUE(menus.Highlight(kLabelsE2EPictureSizeEntry, 0));
         ASSERT_TRUE(menus.Choose());
     }
+    // The page drawn: its footer and its header, the footer where it stays (two reads in a row).
     std::optional<QPoint> footer;
-    ASSERT_TRUE(PollUntil([&] { return (footer = LabelsE2EFooterCorner(program.X().Grab())).has_value(); },
-                          std::chrono::seconds(10)))
-        << "no page footer on the screen\n" << program.Log();
-    const QImage page = program.SettledScreen();
-    footer = LabelsE2EFooterCorner(page);
-    ASSERT_TRUE(footer.has_value());
-    const int top = LabelsE2EHeaderTop(page, footer->x() + 100);
-    ASSERT_GE(top, 0);
+    std::optional<QPoint> lastFooter;
+    int top = -1;
+    const ScreenWait page = program.WaitForScreen(
+        "the picture-size page with its footer and header",
+        [&](const QImage& now) {
+            footer = LabelsE2EFooterCorner(now);
+            const bool same = footer && footer == lastFooter;
+            lastFooter = footer;
+            top = footer ? LabelsE2EHeaderTop(now, footer->x() + 100) : -1;
+            return same && top >= 0;
+        },
+        std::chrono::seconds(10),
+        [&](const QImage&) { return footer ? "a footer, header top " + std::to_string(top) : std::string("no page footer"); });
+    ASSERT_TRUE(page) << page.report << "\n" << program.Log();
     const QPoint widthPercent(footer->x() + kLabelsE2EWidthPercentX, top + kLabelsE2EPercentRowY);
 
     // The caret at the end of "100", then Ctrl+A and Ctrl+C: the whole text is copied.
+    const QRect edit(widthPercent.x() - 25, widthPercent.y() - 8, 50, 16);
+    const QImage unfocused = program.X().Grab(edit);
     program.X().Click(widthPercent.x(), widthPercent.y());
-    program.SettledScreen();
+    // Given the keyboard, the edit shows its caret where it was clicked.
+    const ScreenWait focused =
+        program.WaitForScreenChange("the caret in the width-percent edit", unfocused, std::chrono::seconds(10), edit);
+    ASSERT_TRUE(focused) << focused.report;
     ASSERT_TRUE(program.X().Key("End"));
     ASSERT_TRUE(program.X().Key("ctrl+a"));
     ASSERT_TRUE(program.X().Key("ctrl+c"));
@@ -217,8 +238,8 @@ TEST(BrowserLabelsEndToEnd, TutorSizeFieldTakesCtrlA)
     // A value typed after Ctrl+A replaces the whole text ("10050" % would have asked about the
     // size limit).
     const std::size_t before = program.ProgramWindows().size();
+    // The keys reach the program in order: the digits before Ctrl+A.
     ASSERT_TRUE(program.X().Type("50"));
-    program.SettledScreen();
     ASSERT_TRUE(program.X().Key("ctrl+a"));
     ASSERT_TRUE(program.X().Key("ctrl+c"));
     EXPECT_EQ(LabelsE2EClipboardOnce(program, "50"), "50") << "the typed value did not replace the text";

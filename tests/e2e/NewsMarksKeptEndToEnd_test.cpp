@@ -91,12 +91,14 @@ TEST(NewsMarksKeptEndToEnd, AFailedFetchKeepsEveryReadAndDeletedMark)
         SCOPED_TRACE(run.name);
         server.Set("/news.xml", run.answer);
         const int asked = server.Requests("/news.xml");
+        const int answered = server.AnswersSent("/news.xml");
         ASSERT_TRUE(program.Restart()) << program.StartError();
         ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
         ASSERT_TRUE(PollUntil([&] { return server.Requests("/news.xml") > asked; }, 30s))
             << "the program did not fetch the feed\n" << program.Log();
         // The fetch has failed once the answer went out; the program is closed after it.
-        program.SettledScreen();
+        ASSERT_TRUE(PollUntil([&] { return server.AnswersSent("/news.xml") > answered; }, 30s))
+            << "the feed's answer did not go out\n" << program.Log();
         ASSERT_TRUE(CloseLikeAUserNewsMarks(program)) << "the program did not end\n" << program.Log();
         EXPECT_EQ(NewsMarksLine(settingsFile), "ItemStates=21,1;22,2") << "the marks were lost";
     }

@@ -40,6 +40,45 @@ QImage ObjToolsButtonImage(const char* phase, int index)
     return image;
 }
 
+// Where the layer panel opens at the main window's right on the first paste: its first rows.
+const QRect kObjToolsLayerRows(1095, 120, 175, 60);
+
+// Pastes the clipboard (Ctrl+V) as an object over the active picture (`whole`, pasted at its
+// top left corner). The layer panel opens beside the pictures and their windows make room for it;
+// the object tool takes the object and draws its frame over the picture's edges. The object's
+// inside (`inner`) where it stands then, the same place in two reads in a row; the report at the
+// bound.
+std::optional<QPoint> ObjToolsPaste(ProgramHarness& program, const QImage& whole, const QImage& inner, std::string& report)
+{
+    const QImage noPanel = program.X().Grab(kObjToolsLayerRows);
+    if (!program.X().Key("ctrl+v")) {
+        report = "Ctrl+V could not be sent";
+        return std::nullopt;
+    }
+    std::optional<QPoint> at;
+    std::optional<QPoint> last;
+    bool panel = false;
+    bool framed = false;
+    const ScreenWait pasted = program.WaitForScreen(
+        "the layer panel and the pasted object in its frame where it stays",
+        [&](const QImage& now) {
+            panel = !SamePixels(now.copy(kObjToolsLayerRows), noPanel);
+            framed = !FindOnScreen(now, whole).has_value();
+            at = panel && framed ? FindOnScreen(now, inner) : std::nullopt;
+            const bool same = at && at == last;
+            last = at;
+            return same;
+        },
+        10s,
+        [&](const QImage&) {
+            return std::string(panel ? "the layer panel shows" : "no layer panel") +
+                   (framed ? ", the picture's edges covered" : ", the picture whole, without a frame") +
+                   (at ? ", the object at " + std::to_string(at->x()) + "," + std::to_string(at->y()) : ", no object");
+        });
+    report = pasted.report;
+    return pasted ? at : std::nullopt;
+}
+
 class ObjectToolsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,12 +116,20 @@ protected:
         });
         ASSERT_TRUE(found) << phase << " button not on the screen: " << found.report;
         program->X().Click(at->x() + shown.width() / 2, at->y() + shown.height() / 2);
-        program->SettledScreen();
+        // Chosen, the button stays down: it shows its pressed picture.
+        const QImage pressed = ObjToolsButtonImage(phase, 4);
+        ASSERT_FALSE(pressed.isNull()) << phase << " has no pressed picture";
+        const QRect button = QRect(*at, pressed.size()).adjusted(-2, -2, 2, 2);
+        const ScreenWait chosen = program->WaitForScreen(
+            std::string("the ") + phase + " button down",
+            [&](const QImage& place) { return FindButtonPicture(place, pressed, place.rect()).has_value(); }, 10s, {},
+            button);
+        ASSERT_TRUE(chosen) << chosen.report;
     }
+    // Input goes to the program in order: what follows a drag reaches it after the drag's release.
     void Drag(int x0, int y0, int x1, int y1)
     {
         program->X().Drag(origin.x() + x0, origin.y() + y0, origin.x() + x1, origin.y() + y1);
-        program->SettledScreen();
     }
     bool ShowsAt(const QImage& image, const QPoint& at)
     {
@@ -134,14 +181,23 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     for (const QRect& band : {QRect(10, 10, 30, 20), QRect(10, 10, 49, 20)}) {
         SCOPED_TRACE(testing::Message() << "band " << band.width() << " x " << band.height());
         Drag(band.left(), band.top(), band.right(), band.bottom());
+        // The frame and the shading outside it lie over the picture.
+        ASSERT_TRUE(Gone(picture)) << "no crop frame or shading over the picture";
+        const QRect pictureArea(origin, picture.size());
+        const QImage framed = program->X().Grab(pictureArea);
         if (band.width() == 30)
-            SaveScreenshot(program->SettledScreen(), "crop_tool_shading_program.png");
+            SaveScreenshot(program->X().Grab(), "crop_tool_shading_program.png");
         ASSERT_TRUE(program->X().Key("Return"));
-        ASSERT_TRUE(Gone(picture)) << "Enter did not crop";
+        // Taken, the crop leaves the frame's place and the window shows the part kept.
         const QImage cropped = picture.copy(band);
-        const std::optional<QPoint> at = Find(cropped);
-        ASSERT_TRUE(at) << "the cropped picture, " << band.width() << " x " << band.height() << " pixels"
-                        << ShorterCropNote(band);
+        std::optional<QPoint> at;
+        const ScreenWait taken = program->WaitForScreen("the cropped picture, " + std::to_string(band.width()) + " x " +
+                                                            std::to_string(band.height()) + " pixels, in place of the frame",
+                                                        [&](const QImage& now) {
+                                                            return !SamePixels(now.copy(pictureArea), framed) &&
+                                                                   (at = FindOnScreen(now, cropped)).has_value();
+                                                        });
+        ASSERT_TRUE(taken) << "Enter did not crop: " << taken.report << ShorterCropNote(band);
         ExpectNothingBeyond(*at, band);
         Undo();
     }
@@ -153,8 +209,12 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     Undo();
 
     // Gradient: a drag across the picture fills it with the current gradient.
+    const QRect toolbar(0, 0, 1280, 130);
+    const QImage toolbarBefore = program->X().Grab(toolbar);
     ChooseTool("Gradient");
-    SaveScreenshot(program->SettledScreen().copy(0, 0, 1280, 130), "gradient_panel_toolbar_program.png");
+    const ScreenWait gradientPanel = program->WaitForScreenChange("the gradient tool's panel", toolbarBefore, 10s, toolbar);
+    ASSERT_TRUE(gradientPanel) << gradientPanel.report;
+    SaveScreenshot(gradientPanel.screen, "gradient_panel_toolbar_program.png");
     Drag(0, 24, 63, 24);
     EXPECT_TRUE(Gone(picture)) << "the picture filled";
     Undo();
@@ -179,25 +239,33 @@ TEST_F(ObjectToolsEndToEnd, AProgramEndedWithACropFrameOpenEndsCleanly)
 TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach)
 {
     // The picture copied and pasted as an object over itself, at (0, 0); the object tool takes it.
+    // Input reaches the program in order: the copy is made before the paste is asked for.
     ASSERT_TRUE(program->X().Key("ctrl+c"));
-    program->SettledScreen();
-    ASSERT_TRUE(program->X().Key("ctrl+v"));
-    program->SettledScreen();
     // Inside the frame's edges the picture shows as it was (the layer panel that opened beside
     // it may have moved it).
     const QImage inner = picture.copy(5, 5, 40, 30);
-    const std::optional<QPoint> at = Find(inner);
-    ASSERT_TRUE(at) << "the pasted object";
+    std::string pasteReport;
+    const std::optional<QPoint> at = ObjToolsPaste(*program, picture, inner, pasteReport);
+    ASSERT_TRUE(at) << "the pasted object: " << pasteReport;
     origin = *at - QPoint(5, 5);
-    const QImage screen = program->SettledScreen();
-    SaveScreenshot(screen.copy(0, 0, 1280, 130), "object_panel_toolbar_program.png");
+    // The object tool's panel shows its mode buttons.
+    const ScreenWait panel = program->WaitForScreen("the object tool's panel with its mode buttons", [&](const QImage& bar) {
+        for (int index : {0, 4}) {
+            const QImage button = ObjToolsButtonImage("ObjectScale", index);
+            if (!button.isNull() && FindButtonPicture(bar, button, QRect(0, 40, 1280, 90)))
+                return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(panel) << panel.report;
+    SaveScreenshot(panel.screen.copy(0, 0, 1280, 130), "object_panel_toolbar_program.png");
     // The frame in each mode, chosen with the panel's mode buttons.
     const char* modes[] = {"ObjectScale", "ObjectRotate", "ObjectSkew", "ObjectDeformation", "ObjectPerspective"};
+    // Some modes draw the same frame: the grab is taken once the mode's button is down.
+    const QRect frameArea(origin - QPoint(40, 40), QSize(144, 128));
     for (const char* mode : modes) {
         ChooseTool(mode);
-        const QImage shown = program->SettledScreen();
-        SaveScreenshot(shown.copy(QRect(origin - QPoint(40, 40), QSize(144, 128))),
-                       std::string("object_frame_") + mode + "_program.png");
+        SaveScreenshot(program->X().Grab(frameArea), std::string("object_frame_") + mode + "_program.png");
     }
     ChooseTool("ObjectScale");
 
@@ -258,17 +326,16 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
 
     // The window opened last is the active one: its picture copied and pasted as an object over
     // itself.
+    // Input reaches the program in order: the copy is made before the paste is asked for.
     ASSERT_TRUE(program.X().Key("ctrl+c"));
-    program.SettledScreen();
-    ASSERT_TRUE(program.X().Key("ctrl+v"));
-    program.SettledScreen();
     const QImage inner = picture.copy(5, 5, 40, 30);
-    const std::optional<QPoint> pasted = find(inner);
-    ASSERT_TRUE(pasted) << "the pasted object";
+    std::string pasteReport;
+    const std::optional<QPoint> pasted = ObjToolsPaste(program, picture, inner, pasteReport);
+    ASSERT_TRUE(pasted) << "the pasted object: " << pasteReport;
     source = *pasted - QPoint(5, 5);
     target = find(plain);
     ASSERT_TRUE(target) << "the plain picture after the paste";
-    SaveScreenshot(program.SettledScreen(), "object_before_drag_to_other_window_program.png");
+    SaveScreenshot(program.X().Grab(), "object_before_drag_to_other_window_program.png");
 
     // The object dragged by its middle onto the middle of the plain picture.
     program.X().Drag(source->x() + 32, source->y() + 24, target->x() + 32, target->y() + 24, 24);
@@ -277,7 +344,7 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
         "the object over the plain picture", [&](const QImage& now) { return SamePixels(now, picture); }, 10s, {},
         QRect(landed, picture.size()));
     EXPECT_TRUE(dropped) << "the plain picture shows the object over it: " << dropped.report;
-    SaveScreenshot(program.SettledScreen(), "object_dropped_on_other_window_program.png");
+    SaveScreenshot(program.X().Grab(), "object_dropped_on_other_window_program.png");
     EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(*source + QPoint(5, 5), inner.size())), inner); }, 10s))
         << "the object stays where it was in its own picture";
 

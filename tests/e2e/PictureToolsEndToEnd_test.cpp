@@ -158,6 +158,17 @@ protected:
         m_program->X().Click(at->x() + normal.width() / 2, at->y() + normal.height() / 2);
     }
     QPoint On(const QPoint& picturePoint) const { return m_area.topLeft() + picturePoint; }
+    // Clicks the picture at `picturePoint` with the text tool: the text begun, its frame and
+    // caret stand where the click was.
+    void BeginText(const QPoint& picturePoint)
+    {
+        const QPoint at = On(picturePoint);
+        const QRect place(at.x() - 10, at.y() - 10, 60, 30);
+        const QImage unmarked = m_program->X().Grab(place);
+        m_program->X().Click(at.x(), at.y());
+        const ScreenWait begun = m_program->WaitForScreenChange("the text begun where clicked", unmarked, 10s, place);
+        ASSERT_TRUE(begun) << begun.report;
+    }
     // The picture as the screen shows it now, found by its rows `m_clearRows` (nothing is drawn
     // over those): the layer panel that opens beside a picture once it has a text object moves it,
     // at a moment of its own. m_area follows it; empty when those rows do not show.
@@ -295,8 +306,7 @@ TEST_F(PictureToolsEndToEnd, TypedTextStandsInThePictureAndCtrlZTakesItAway)
     const QRgb textColour = qRgb(209, 29, 53);
     const int before = CountNear(m_picture, textColour, 6);
     ChooseTool("Text");
-    m_program->X().Click(On(QPoint(60, 30)).x(), On(QPoint(60, 30)).y());
-    m_program->SettledScreen();
+    ASSERT_NO_FATAL_FAILURE(BeginText(QPoint(60, 30)));
     ASSERT_TRUE(KeepFindingPictureBy(QRect(0, 0, 120, 28))) << "the picture is not on the screen once the text began";
     ASSERT_TRUE(m_program->X().Type("Hi"));
     ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
@@ -335,8 +345,7 @@ TEST_F(PictureToolsEndToEnd, ASizeAndBoldChosenWhileTypingShowOnTheNextCharacter
     const std::optional<QRect> bold = PanelButton("Bold");
     ASSERT_TRUE(bold) << "no bold button in the text panel";
     ASSERT_NO_FATAL_FAILURE(TypeIntoPanelBox(*bold, 1, "Arial"));
-    m_program->X().Click(On(QPoint(4, 40)).x(), On(QPoint(4, 40)).y());
-    m_program->SettledScreen();
+    ASSERT_NO_FATAL_FAILURE(BeginText(QPoint(4, 40)));
     ASSERT_TRUE(KeepFindingPictureBy(QRect(0, 0, 120, 36))) << "the picture is not on the screen once the text began";
 
     // An "H" in the panel's size, 36.
@@ -390,8 +399,8 @@ TEST_F(PictureToolsEndToEnd, TheLevelsPipetteOnAGreySpotSetsTheWhitePointAndCome
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(table, "EffectsMI").menu));
         ASSERT_TRUE(menus.Highlight(4, -1));
+        // Opened by key, the sub-menu shows its first entry highlighted.
         ASSERT_TRUE(menus.OpenSubMenu());
-        m_program->SettledScreen();
         ASSERT_TRUE(menus.Choose());
     }
     // The pipette: the "WhiteBalance" button of the main toolbar's skin, in the panel of the
@@ -400,16 +409,21 @@ TEST_F(PictureToolsEndToEnd, TheLevelsPipetteOnAGreySpotSetsTheWhitePointAndCome
     GButtonPhases* phases = skin ? skin->GetButtonPhases("WhiteBalance") : nullptr;
     ASSERT_NE(phases, nullptr);
     const QImage up = PictureOfBitmap(phases->GetPhase(0));
+    // The button up where it stays: the same place and look in two reads in a row.
     std::optional<QPoint> pipette;
-    PollUntil(
-        [&] {
-            const QImage now = m_program->X().Grab();
-            return (pipette = FindButtonPicture(now, up, QRect(now.width() / 2, 60, now.width() / 2, now.height() - 60)))
-                .has_value();
-        },
-        10s);
-    ASSERT_TRUE(pipette) << "no pipette button in the levels panel";
-    const QImage screen = m_program->SettledScreen();
+    std::optional<QPoint> lastPipette;
+    QImage lastLook;
+    const ScreenWait pipetteShown = m_program->WaitForScreen("the pipette button in the levels panel", [&](const QImage& now) {
+        pipette = FindButtonPicture(now, up, QRect(now.width() / 2, 60, now.width() / 2, now.height() - 60));
+        const QImage look = pipette ? now.copy(QRect(*pipette, up.size())) : QImage();
+        const bool same = pipette && pipette == lastPipette && look == lastLook;
+        lastPipette = pipette;
+        lastLook = look;
+        return same;
+    });
+    ASSERT_TRUE(pipetteShown) << "no pipette button in the levels panel: " << pipetteShown.report;
+    // The screen with the button up, as it was found.
+    const QImage& screen = pipetteShown.screen;
     // The picture stands anew in its rows once the window docked.
     QRect area;
     ASSERT_TRUE(PollUntil(

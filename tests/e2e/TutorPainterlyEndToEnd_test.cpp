@@ -296,7 +296,14 @@ protected:
                   10s);
         ASSERT_TRUE(at) << "the " << phase << " button is not in the tools bar";
         m_program->X().Click(at->x() + normal.width() / 2, at->y() + normal.height() / 2);
-        m_program->SettledScreen();
+        // Chosen, the button stays down: it shows its pressed picture.
+        const QImage pressed = PainterlyPhasePicture(phases->GetPhase(4));
+        ASSERT_FALSE(pressed.isNull()) << phase << " has no pressed picture";
+        const ScreenWait chosen = m_program->WaitForScreen(
+            std::string("the ") + phase + " button down",
+            [&](const QImage& place) { return FindButtonPicture(place, pressed, place.rect()).has_value(); }, 10s, {},
+            QRect(*at, pressed.size()).adjusted(-2, -2, 2, 2));
+        ASSERT_TRUE(chosen) << chosen.report;
     }
 
     // Opens the painterly page through the Tasks menu; where its footer's left end and its
@@ -349,14 +356,18 @@ protected:
     // list shows the chosen line selected; once closed the box shows the same text.
     void ChooseThirdPreset(const QPoint& footer, int top)
     {
-        const QImage opened = m_program->SettledScreen();
-        const std::optional<QRect> box = PresetBox(opened, footer, top);
-        ASSERT_TRUE(box) << "no preset box on the page";
+        std::optional<QRect> box;
+        const ScreenWait boxShown = m_program->WaitForScreen("the page's preset box", [&](const QImage& now) {
+            return (box = PresetBox(now, footer, top)).has_value();
+        });
+        ASSERT_TRUE(boxShown) << "no preset box on the page: " << boxShown.report;
+        const QRect list(box->left(), box->bottom() + 1, box->width() - 30, 300);
+        const QImage closedList = m_program->X().Grab(list);
         m_program->X().Click(box->center().x(), box->center().y());
-        m_program->SettledScreen();
+        const ScreenWait dropped = m_program->WaitForScreenChange("the preset list dropped down", closedList, 10s, list);
+        ASSERT_TRUE(dropped) << dropped.report;
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(m_program->X().Key("Down"));
-        const QRect list(box->left(), box->bottom() + 1, box->width() - 30, 300);
         QImage listed;
         QRect listedLine;
         // The keys take their time on a loaded machine: the third line, once it shows selected.
@@ -391,8 +402,12 @@ protected:
     void TypeText(QRect& area)
     {
         ChooseTool("Text");
+        const QRect place(area.left() + 10, area.top() + 5, 60, 30);
+        const QImage unmarked = m_program->X().Grab(place);
         m_program->X().Click(area.left() + 20, area.top() + 15);
-        m_program->SettledScreen();
+        // The text begun: its frame and caret stand where the click was.
+        const ScreenWait begun = m_program->WaitForScreenChange("the text begun where clicked", unmarked, 10s, place);
+        ASSERT_TRUE(begun) << begun.report;
         ASSERT_TRUE(m_program->X().Type("Hi"));
         ASSERT_TRUE(m_program->X().Key("ctrl+Return"));
         const QRect below = BelowText();
@@ -412,15 +427,45 @@ protected:
     // The part of the picture below the text.
     QRect BelowText() const { return QRect(0, 90, m_picture.width(), m_picture.height() - 90); }
 
-    // Whether the tool-parameter bar at the window's top left shows the tool's picture.
-    bool ToolShown(const char* phase)
+    // The tool's picture in the tool-parameter bar at the window's top left (null for a tool
+    // without one).
+    static QImage ToolPicture(const char* phase)
     {
         GSkin* skin = ProgramSkins().GetToolsTbButtonsSkin();
         GButtonPhases* phases = skin ? skin->GetButtonPhases(phase) : nullptr;
-        if (!phases)
-            return false;
-        const QImage normal = PainterlyPhasePicture(phases->GetPhase(0));
-        return FindButtonPicture(m_program->SettledScreen(), normal, QRect(0, 80, 60, 40)).has_value();
+        return phases ? PainterlyPhasePicture(phases->GetPhase(0)) : QImage();
+    }
+    // Waits for the tool-parameter bar to show the tool's picture; the report at the bound.
+    ::testing::AssertionResult ToolShown(const char* phase)
+    {
+        const QImage normal = ToolPicture(phase);
+        if (normal.isNull())
+            return ::testing::AssertionFailure() << "no picture of " << phase;
+        const ScreenWait shown = m_program->WaitForScreen(
+            std::string("the ") + phase + " tool in the tool-parameter bar",
+            [&](const QImage& bar) { return FindButtonPicture(bar, normal, bar.rect()).has_value(); }, 10s, {},
+            QRect(0, 80, 60, 40));
+        if (!shown)
+            return ::testing::AssertionFailure() << shown.report;
+        return ::testing::AssertionSuccess();
+    }
+    // Whether the bar shows the tool's picture now (read once another tool's has shown there).
+    bool ToolShownNow(const char* phase)
+    {
+        const QImage normal = ToolPicture(phase);
+        return !normal.isNull() && FindButtonPicture(m_program->X().Grab(QRect(0, 80, 60, 40)), normal,
+                                                     QRect(0, 0, 60, 40)).has_value();
+    }
+    // Clicks "Toepassen" and waits until the page has ended: its footer gives way to the menu's,
+    // where "Annuleren" stood; the picture's `area` then.
+    QImage Apply(const QPoint& footer, const QRect& area)
+    {
+        const QRect cancel(footer.x() + 100, footer.y() - kPainterlyBarHeight + 4, 80, 22);
+        const QImage withCancel = m_program->X().Grab(cancel);
+        m_program->X().Click(footer.x() + kPainterlyApplyX, footer.y() - kPainterlyBarHeight / 2);
+        const ScreenWait ended = m_program->WaitForScreenChange("the page ended by Toepassen", withCancel, 10s, cancel);
+        EXPECT_TRUE(ended) << ended.report;
+        return m_program->X().Grab(area);
     }
 
     // Where the picture stands on the screen, waited for.
@@ -471,7 +516,7 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
 
     // With the background current the page comes up with the rectangle selection.
     EXPECT_TRUE(ToolShown("SelRect")) << "the page did not come up with the rectangle selection";
-    EXPECT_FALSE(ToolShown("Paint"));
+    EXPECT_FALSE(ToolShownNow("Paint"));
     ASSERT_NO_FATAL_FAILURE(ChooseThirdPreset(footer, top));
 
     // The effect works on the background: most of it changes, the text stays as it was.
@@ -510,8 +555,7 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
     EXPECT_GT(PainterlyTextKept(withText, limited.screen.copy(area)), 0.98) << "the text layer changed";
 
     // "Toepassen": the result stays; one Ctrl+Z gives the picture with its text back.
-    m_program->X().Click(footer.x() + kPainterlyApplyX, footer.y() - kPainterlyBarHeight / 2);
-    const QImage applied = m_program->SettledScreen().copy(area);
+    const QImage applied = Apply(footer, area);
     SaveScreenshot(applied, "tutor_painterly_applied.png");
     EXPECT_GT(PainterlyChanged(withText, applied, dragged.adjusted(3, 3, -3, -3)), 0) << "the effect did not stay";
     EXPECT_GT(PainterlyTextKept(withText, applied), 0.98);
@@ -521,11 +565,26 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
     EXPECT_TRUE(undone) << undone.report;
 
     // The second picture: the tutor closed, the zoom tool chosen, its thumbnail clicked.
-    const QImage now = m_program->SettledScreen();
-    const int closeBottom = PainterlyHeaderTop(now, footer.x() + 100) >= 0 ? PainterlyFooterCorner(now).value_or(footer).y()
-                                                                           : footer.y();
+    // The tutor's menu: its footer where it stays (two reads in a row).
+    std::optional<QPoint> menuFooter;
+    std::optional<QPoint> lastMenuFooter;
+    const ScreenWait menuShown = m_program->WaitForScreen(
+        "the tutor's menu with its footer",
+        [&](const QImage& now) {
+            menuFooter = PainterlyFooterCorner(now);
+            const bool same = menuFooter && menuFooter == lastMenuFooter;
+            lastMenuFooter = menuFooter;
+            return same;
+        },
+        10s);
+    ASSERT_TRUE(menuShown) << menuShown.report;
+    const QImage& now = menuShown.screen;
+    const int closeBottom = PainterlyHeaderTop(now, footer.x() + 100) >= 0 ? menuFooter->y() : footer.y();
     m_program->X().Click(footer.x() + kPainterlyCloseX, closeBottom - 14);
-    m_program->SettledScreen();
+    // Closed, the tutor's footer is gone from where it stood.
+    const ScreenWait closed = m_program->WaitForScreen(
+        "the tutor closed", [&](const QImage& screen) { return PainterlyFooterCorner(screen) != menuFooter; }, 10s);
+    ASSERT_TRUE(closed) << closed.report;
     ChooseTool("Zoom");
     std::optional<QPoint> thumb;
     ASSERT_TRUE(PollUntil([&] {
@@ -546,18 +605,29 @@ TEST_F(TutorPainterlyEndToEnd, APresetPaintsTheCurrentLayerOfThePictureAndOneUnd
     ASSERT_NO_FATAL_FAILURE(OpenPage(footer, top));
     // The effect's first look covers the picture at once: it is found as what is not the view's
     // grey.
-    ASSERT_TRUE(PollUntil([&] {
-        const QImage screen = m_program->SettledScreen();
-        const QRect found = PainterlyShownPicture(screen, footer.x() + 300, top + kPainterlyBarHeight + 10, footer.y() - 10);
-        if (found.size() != m_second.size())
-            return false;
-        area = found;
-        return true;
-    }, 10s)) << "the second picture is not in the view once the page is open";
+    // Where it stays: the same place in two reads in a row.
+    QRect lastFound;
+    const ScreenWait secondShown = m_program->WaitForScreen(
+        "the second picture in the view once the page is open",
+        [&](const QImage& screen) {
+            const QRect found =
+                PainterlyShownPicture(screen, footer.x() + 300, top + kPainterlyBarHeight + 10, footer.y() - 10);
+            const bool same = found.size() == m_second.size() && found == lastFound;
+            lastFound = found;
+            if (same)
+                area = found;
+            return same;
+        },
+        10s,
+        [&](const QImage&) {
+            return "a picture of " + std::to_string(lastFound.width()) + " x " + std::to_string(lastFound.height()) +
+                   " pixels";
+        });
+    ASSERT_TRUE(secondShown) << secondShown.report;
     // The page's tool is the rectangle selection again (the zoom tool was chosen before): a
     // rectangle dragged over the picture keeps the effect inside it, on this picture.
     EXPECT_TRUE(ToolShown("SelRect")) << "the page did not come up with the rectangle selection";
-    EXPECT_FALSE(ToolShown("Zoom"));
+    EXPECT_FALSE(ToolShownNow("Zoom"));
     const QRect second(30, 30, 70, 50);
     m_program->X().Drag(area.left() + second.left(), area.top() + second.top(), area.left() + second.right(),
                         area.top() + second.bottom());
@@ -609,7 +679,7 @@ TEST_F(TutorPainterlyEndToEnd, WithTheTextCurrentThePageWorksOnTheTextOnly)
         return at.has_value();
     }, 10s)) << "the background changed once the page opened";
     EXPECT_TRUE(ToolShown("Paint")) << "the page did not come up with the paint brush";
-    EXPECT_FALSE(ToolShown("SelRect"));
+    EXPECT_FALSE(ToolShownNow("SelRect"));
     ASSERT_NO_FATAL_FAILURE(ChooseThirdPreset(footer, top));
 
     const ScreenWait painted = m_program->WaitForScreen(
@@ -621,11 +691,18 @@ TEST_F(TutorPainterlyEndToEnd, WithTheTextCurrentThePageWorksOnTheTextOnly)
     m_program->X().Drag(area.left() + 20, area.top() + 110, area.left() + 150, area.top() + 130);
     // The brush's outline follows the pointer: it is moved off the picture.
     m_program->X().MoveTo(area.right() + 60, area.bottom() + 60);
-    const QImage stroked = m_program->SettledScreen().copy(area);
+    // Nothing shows that the stroke was handled: a menu opened after it shows once the program
+    // has read the stroke, input reaching it in order.
+    QImage stroked;
+    {
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(menus.Open(0)) << "no menu opened after the stroke";
+        stroked = m_program->X().Grab(area);
+        menus.CloseAll();
+    }
     EXPECT_EQ(PainterlyChanged(withText, stroked, below), 0) << "a stroke over the background changed it";
 
-    m_program->X().Click(footer.x() + kPainterlyApplyX, footer.y() - kPainterlyBarHeight / 2);
-    const QImage applied = m_program->SettledScreen().copy(area);
+    const QImage applied = Apply(footer, area);
     EXPECT_LT(PainterlyTextKept(withText, applied), 0.5) << "the effect did not stay";
     EXPECT_EQ(PainterlyChanged(withText, applied, below), 0);
     m_program->X().MoveTo(area.right() + 60, area.bottom() + 60);

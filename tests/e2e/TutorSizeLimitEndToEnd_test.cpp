@@ -79,8 +79,13 @@ int SizeLimitChangedPixels(const QImage& a, const QImage& b)
 // Clicks the width-percent edit and types over its digits.
 void TypeWidthPercent(ProgramHarness& program, const QPoint& edit, const std::string& digits)
 {
+    const QRect area(edit.x() - 25, edit.y() - 8, 50, 16);
+    const QImage before = program.X().Grab(area);
     program.X().Click(edit.x(), edit.y());
-    program.SettledScreen();
+    // Given the keyboard, the edit shows its caret where it was clicked.
+    const ScreenWait focused = program.WaitForScreenChange("the caret in the width-percent edit", before,
+                                                           std::chrono::seconds(10), area);
+    ASSERT_TRUE(focused) << focused.report;
     ASSERT_TRUE(program.X().Key("End"));
     ASSERT_TRUE(program.X().Key("shift+Home"));
     ASSERT_TRUE(program.X().Type(digits));
@@ -115,31 +120,41 @@ TEST(TutorSizeLimitEndToEnd, AScalePastTheLimitIsToldAndAnUnchangedSizeLeavesNoU
         ASSERT_TRUE(menus.Highlight(kSizeLimitPictureSizeEntry, 0));
         ASSERT_TRUE(menus.Choose());
     }
+    // The page drawn: its footer and its header, the footer where it stays (two reads in a row).
     std::optional<QPoint> footer;
-    ASSERT_TRUE(PollUntil([&] { return (footer = SizeLimitFooterCorner(program.X().Grab())).has_value(); },
-                          std::chrono::seconds(10)))
-        << "no page footer on the screen\n" << program.Log();
-    const QImage page = program.SettledScreen();
-    footer = SizeLimitFooterCorner(page);
-    ASSERT_TRUE(footer.has_value());
-    const int top = SizeLimitHeaderTop(page, footer->x() + 100);
-    ASSERT_GE(top, 0);
+    std::optional<QPoint> lastFooter;
+    int top = -1;
+    const ScreenWait page = program.WaitForScreen(
+        "the picture-size page with its footer and header",
+        [&](const QImage& now) {
+            footer = SizeLimitFooterCorner(now);
+            const bool same = footer && footer == lastFooter;
+            lastFooter = footer;
+            top = footer ? SizeLimitHeaderTop(now, footer->x() + 100) : -1;
+            return same && top >= 0;
+        },
+        std::chrono::seconds(10),
+        [&](const QImage&) { return footer ? "a footer, header top " + std::to_string(top) : std::string("no page footer"); });
+    ASSERT_TRUE(page) << page.report << "\n" << program.Log();
     const QPoint widthPercent(footer->x() + kSizeLimitWidthPercentX, top + kSizeLimitPercentRowY);
 
     // 10500 %: the box says the size was held to the limit.
     const std::size_t before = program.ProgramWindows().size();
+    const std::vector<unsigned long> beforeIds = ProgramWindowIds(program);
+    const QImage screenBefore = program.X().Grab();
     ASSERT_NO_FATAL_FAILURE(TypeWidthPercent(program, widthPercent, "10500"));
-    const std::optional<XWindowInfo> box = NewestWindowOnceShown(program, before + 1);
-    ASSERT_TRUE(box) << "a scale past the limit showed no message\n" << program.Log();
-    SaveScreenshot(program.SettledScreen(), "tutor_size_limit_box.png");
+    const WindowWait box = WaitForNewWindowDrawn(program, beforeIds, screenBefore);
+    ASSERT_TRUE(box) << "a scale past the limit showed no message: " << box.report << "\n" << program.Log();
+    SaveScreenshot(program.X().Grab(), "tutor_size_limit_box.png");
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(WaitForWindowsAtMost(program, before)) << "the box stayed open";
 
     // Back to 100 % and applied: the picture keeps its size, and no step is left for it.
     ASSERT_NO_FATAL_FAILURE(TypeWidthPercent(program, widthPercent, "100"));
-    // The page's upper part, which the panel replaces once the task ends.
+    // The page's upper part, which the panel replaces once the task ends (the digits typed just
+    // now change too little of it to count).
     const QRect pageArea(footer->x(), top + kSizeLimitBarHeight, 260, kSizeLimitPercentRowY);
-    const QImage shownPage = program.SettledScreen().copy(pageArea);
+    const QImage shownPage = program.X().Grab(pageArea);
     program.X().Click(footer->x() + kSizeLimitApplyX, footer->y() - kSizeLimitBarHeight / 2);
     // The edit's caret blinks inside that area: the page counts as gone once most of it changed.
     ASSERT_TRUE(PollUntil([&] { return SizeLimitChangedPixels(program.X().Grab().copy(pageArea), shownPage) > 2000; },

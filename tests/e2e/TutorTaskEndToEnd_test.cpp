@@ -12,6 +12,7 @@
 #include "tests/support/Screenshots.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <chrono>
 #include <cstdio>
@@ -158,7 +159,9 @@ void OpenRotatePageAndTurnTwice(RotatedTask& task)
     const int buttonY = contentTop + kTaskPageGap + kTaskCaptionLine + kTaskPageGap + kTaskButtonHeight +
                         kTaskPageGap + kTaskButtonHeight / 2;
     program.X().Click(task.left + kTaskPageGap + 50, buttonY);
-    program.SettledScreen();
+    const ScreenWait quarter = program.WaitForPicture("the picture turned right by 90 degrees",
+                                                      picture.transformed(QTransform().rotate(90)));
+    ASSERT_TRUE(quarter) << "the first click did not turn the picture: " << quarter.report << "\n" << program.Log();
     program.X().Click(task.left + kTaskPageGap + 50, buttonY);
     ASSERT_TRUE(WaitForPictureOnScreen(program, picture.mirrored(true, true)).has_value())
         << "the picture was not turned by 180 degrees\n" << program.Log();
@@ -199,8 +202,13 @@ TEST(TutorTaskEndToEnd, CancelGivesThePictureBackAndLeavesNothingToUndo)
     EXPECT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << "Annuleren did not give the picture back\n"
                                                                       << program.Log();
     // Nothing to undo: Ctrl+Z leaves the picture as it is.
+    // Nothing shows that the key was handled: a menu opened after it shows once the program has
+    // read the key, input reaching it in order.
     ASSERT_TRUE(program.X().Key("ctrl+z"));
-    const QImage after = program.SettledScreen();
+    MenuDriver menus(program);
+    ASSERT_TRUE(menus.Open(0)) << "no menu opened after Ctrl+Z";
+    const QImage after = program.X().Grab();
+    menus.CloseAll();
     EXPECT_TRUE(FindOnScreen(after, picture).has_value());
     EXPECT_FALSE(FindOnScreen(after, turned).has_value());
 }
@@ -219,20 +227,40 @@ void SetPictureSizeAndEnd(bool apply, const std::string& savedName, std::string&
 
     // The percent row's two edits hold "100": each is cleared and given "50".
     for (const int x : {kSizePageWidthPercentX, kSizePageHeightPercentX}) {
+        const QRect edit(left + x - 25, top + kSizePagePercentRowY - 8, 50, 16);
+        const QImage unfocused = program.X().Grab(edit);
         program.X().Click(left + x, top + kSizePagePercentRowY);
-        program.SettledScreen();
+        // Given the keyboard, the edit shows its caret.
+        const ScreenWait focused = program.WaitForScreenChange("the caret in the percent edit", unfocused, 10s, edit);
+        ASSERT_TRUE(focused) << focused.report;
         // The digits selected and typed over (an emptied edit would show its least value at once).
         ASSERT_TRUE(program.X().Key("End"));
         ASSERT_TRUE(program.X().Key("shift+Home"));
         ASSERT_TRUE(program.X().Type("50"));
     }
-    program.SettledScreen();
+    // The page's upper part, which the panel replaces once the task ends (input reaches the
+    // program in order: the typed digits before the click).
+    const QRect pageArea(left, top + kTaskBarHeight, 260, kSizePagePercentRowY);
+    const QImage shownPage = program.X().Grab(pageArea);
     program.X().Click(left + (apply ? kTaskApplyX : kTaskCancelX), open.footer.y() - kTaskBarHeight / 2);
-    SaveScreenshot(program.SettledScreen(), apply ? "tutor_task_size_applied.png" : "tutor_task_size_cancelled.png");
+    const ScreenWait ended = program.WaitForScreen(
+        "the task page replaced by the panel",
+        [&](const QImage& now) {
+            int changed = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    changed += now.pixel(x, y) != shownPage.pixel(x, y);
+            return changed > 2000;
+        },
+        20s, {}, pageArea);
+    ASSERT_TRUE(ended) << ended.report;
+    SaveScreenshot(program.X().Grab(), apply ? "tutor_task_size_applied.png" : "tutor_task_size_cancelled.png");
 
+    const std::vector<unsigned long> beforeSave = ProgramWindowIds(program);
+    const QImage screenBeforeSave = program.X().Grab();
     ChooseMenuEntry(program, table, "FileMI", "FileSaveAsItem");
-    const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, 2);
-    ASSERT_TRUE(dialog) << "no save dialog";
+    const WindowWait dialog = WaitForNewWindowDrawn(program, beforeSave, screenBeforeSave);
+    ASSERT_TRUE(dialog) << "no save dialog: " << dialog.report;
     ASSERT_TRUE(program.X().Type(savedName));
     ASSERT_TRUE(program.X().Key("Return"));
     const std::string saved = program.WorkFolder() + "/" + savedName;

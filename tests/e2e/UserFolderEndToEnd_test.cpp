@@ -217,20 +217,22 @@ protected:
             << "the " << phase << " button does not show pressed";
         program->X().MoveTo(1200, 780);
     }
-    void Click(const QPoint& at)
-    {
-        program->X().Click(at.x(), at.y());
-        program->SettledScreen();
-    }
+    // A click; what it brings is waited for by the caller (input reaches the program in order).
+    void Click(const QPoint& at) { program->X().Click(at.x(), at.y()); }
     // Types `name` into the name dialog shown (replacing its text) and presses its OK button.
     // Then either the dialog closes (the name was taken: true) or the program says the name is in
     // use, in a window of another title (false); nullopt when neither happened.
     std::optional<bool> GiveName(const XWindowInfo& dialog, const char* name, std::size_t windowsBefore)
     {
-        if (!program->X().Key("Home") || !program->X().Key("shift+End") || !program->X().Key("Delete") ||
-            !program->X().Type(name))
+        if (!program->X().Key("Home") || !program->X().Key("shift+End") || !program->X().Key("Delete"))
             return std::nullopt;
-        program->SettledScreen();
+        const QImage beforeName = program->X().Grab(dialog.frame);
+        if (!program->X().Type(name))
+            return std::nullopt;
+        const ScreenWait named = program->WaitForScreenChange("the typed name in the name dialog", beforeName, 20s, dialog.frame);
+        EXPECT_TRUE(named) << named.report;
+        if (!named)
+            return std::nullopt;
         Click(ClientOfUserFolder(dialog.frame, kUserFolderNameDialog) + kUserFolderNameOk);
         std::optional<bool> taken;
         const auto look = [&] {

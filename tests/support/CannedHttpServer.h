@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -74,6 +75,14 @@ public:
         const auto it = m_requests.find(path);
         return it == m_requests.end() ? 0 : it->second;
     }
+    // How many answers to `path` went out as canned, their connection closed after them (a stalled
+    // request, or one whose client left before its answer, counts in Requests only).
+    int AnswersSent(const std::string& path) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_answersSent.find(path);
+        return it == m_answersSent.end() ? 0 : it->second;
+    }
     std::string LastRequest() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,12 +131,17 @@ private:
             const int fd = accept(m_listen, nullptr, nullptr);
             if (fd < 0)
                 continue;
-            Handle(fd);
+            const std::optional<std::string> answered = Handle(fd);
             close(fd);
+            if (answered) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_answersSent[*answered];
+            }
         }
     }
 
-    void Handle(int fd)
+    // The path answered, once its answer went out.
+    std::optional<std::string> Handle(int fd)
     {
         std::string request;
         char buffer[4096];
@@ -137,7 +151,7 @@ private:
                 continue;
             const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0)
-                return;
+                return std::nullopt;
             request.append(buffer, static_cast<size_t>(n));
         }
         const size_t sp1 = request.find(' ');
@@ -161,20 +175,20 @@ private:
             while (!m_stop) {
                 pollfd p{fd, POLLIN, 0};
                 if (poll(&p, 1, 20) > 0 && recv(fd, buffer, sizeof buffer, 0) <= 0)
-                    return;
+                    return std::nullopt;
             }
-            return;
+            return std::nullopt;
         case Mode::Delayed:
             Wait(answer.delayMs);
             [[fallthrough]];
         case Mode::Normal:
             SendAll(fd, statusLine + answer.headers + "Content-Length: " + std::to_string(answer.body.size()) +
                             "\r\nConnection: close\r\n\r\n" + answer.body);
-            return;
+            return path;
         case Mode::Truncated:
             SendAll(fd, statusLine + answer.headers + "Content-Length: " + std::to_string(2 * answer.body.size() + 10) +
                             "\r\nConnection: close\r\n\r\n" + answer.body);
-            return;
+            return path;
         case Mode::Chunked: {
             std::string out = statusLine + answer.headers + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
             for (size_t at = 0; at < answer.body.size(); at += 100) {
@@ -185,9 +199,10 @@ private:
             }
             out += "0\r\n\r\n";
             SendAll(fd, out);
-            return;
+            return path;
         }
         }
+        return std::nullopt;
     }
 
     int m_listen = -1;
@@ -196,6 +211,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
     std::map<std::string, int> m_requests;
+    std::map<std::string, int> m_answersSent;
     std::string m_lastRequest;
     std::thread m_thread;
 };
