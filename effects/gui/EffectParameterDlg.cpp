@@ -15,6 +15,7 @@
 #include "kit/GcLabel.h"
 #include "kit/GcTrackBar.h"
 #include "kit/SkinSrv.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Controls.h"
@@ -105,6 +106,25 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
     m_apply->SetOnClick(new DlgButtonClick(this, &TEffectParameterDlg::ApplyClicked));
     m_cancel = MakeEffectDlgRowButton(this, LoadGStr(kCancelCaption));
     m_cancel->SetOnClick(new DlgButtonClick(this, &TEffectParameterDlg::CancelClicked));
+
+    // The window works as a dialog beside the pictures: Tab goes round its controls in reading
+    // order (the effect's panel included), and while one of them has the keyboard Enter applies
+    // the effect and Escape cancels it, unless that control keeps the key (a list dropped down).
+    for (GcButton* button : {m_paintBrush, m_fastPreview, m_resetParams, m_apply, m_cancel})
+        button->SetTabStop(true);
+    if (TWinControl* window = GetHost()) {
+        window->SetTabGroup(true);
+        window->SetTabOrderByPlace(true);
+        window->SetDialogCommands(
+            [this] {
+                if (GetEffect() && m_apply->IsEnabled())
+                    Apply();
+            },
+            [this] {
+                if (GetEffect() && m_cancel->IsEnabled())
+                    Cancel();
+            });
+    }
 
     SetEnabled(false);
     UpdateSize();

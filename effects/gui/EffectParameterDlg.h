@@ -39,7 +39,7 @@ public:
     void OnEffectChanged(LW::Effect& effect);
     // PaintBrush, FastPreview, ResetParams, Apply and Cancel together.
     void EnableButtons(bool enabled);
-    // What the Apply and Cancel buttons do (and Enter and Escape in the main window). Cancel
+    // What the Apply and Cancel buttons do (and Enter and Escape in the main window and here). Cancel
     // asks whether to apply the effect only when the user changed something since the effect
     // was bound: its parameters, blend mode, transparency, paint mode or painted area, or took
     // over the fast preview's values.

@@ -1635,13 +1635,40 @@ bool TWinControl::DialogKey(const TMessage& message)
         // A focused push button presses itself on Enter; Escape always cancels.
         MSG msg{m_handle, WM_KEYDOWN, message.WParam, 0, 0, {0, 0}};
         const LRESULT code = m_handle ? Perform(WM_GETDLGCODE, message.WParam, reinterpret_cast<LPARAM>(&msg)) : 0;
-        if (message.WParam == VK_ESCAPE || !(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
-            return TopParent()->DialogCommandKey(static_cast<WORD>(message.WParam)) || !*alive;
-        return false;
+        if (message.WParam != VK_ESCAPE && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            return false;
+        // The nearest control with a command for the key runs it; the command may delete any of
+        // them, so nothing is touched after it ran.
+        for (TWinControl* c = this; c; c = c->Parent())
+            if (c->DialogCommandKey(static_cast<WORD>(message.WParam)))
+                return true;
+        return !*alive;
     }
     if (message.WParam != VK_TAB || (shift & (ssCtrl | ssAlt)) || WantsKey(VK_TAB))
         return false;
-    TopParent()->SelectNext((shift & ssShift) == 0);
+    TWinControl* group = TopParent();
+    for (TWinControl* c = this; c; c = c->Parent())
+        if (c->m_tabGroup) {
+            group = c;
+            break;
+        }
+    group->SelectNext((shift & ssShift) == 0);
+    return true;
+}
+
+void TWinControl::SetDialogCommands(std::function<void()> defaultCommand, std::function<void()> cancelCommand)
+{
+    m_defaultCommand = std::move(defaultCommand);
+    m_cancelCommand = std::move(cancelCommand);
+}
+
+bool TWinControl::DialogCommandKey(WORD key)
+{
+    // Through a copy: the command may end in the control's deletion.
+    const std::function<void()> command = key == VK_RETURN ? m_defaultCommand : key == VK_ESCAPE ? m_cancelCommand : nullptr;
+    if (!command || !Enabled())
+        return false;
+    command();
     return true;
 }
 
@@ -1768,21 +1795,55 @@ void TWinControl::SetTabOrder(int order)
     list.insert(list.begin() + order, this);
 }
 
-void TWinControl::CollectTabStops(std::vector<TWinControl*>& out)
+namespace {
+
+// Sibling controls in reading order: sorted by their tops, cut into rows (a control joins the row
+// when its vertical middle lies within the row's first control's height, or that one's middle
+// within its own), each row from left to right.
+std::vector<TWinControl*> ReadingOrderOfControls(std::vector<TWinControl*> controls)
 {
-    for (TWinControl* c : m_tabList) {
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const TWinControl* a, const TWinControl* b) { return a->Top() < b->Top(); });
+    // Middles doubled: whole numbers.
+    const auto middle2 = [](const TWinControl* c) { return 2 * c->Top() + c->Height(); };
+    const auto within2 = [](int value2, const TWinControl* c) {
+        return value2 >= 2 * c->Top() && value2 < 2 * (c->Top() + c->Height());
+    };
+    auto rowStart = controls.begin();
+    while (rowStart != controls.end()) {
+        const TWinControl* first = *rowStart;
+        auto rowEnd = rowStart + 1;
+        while (rowEnd != controls.end() && (within2(middle2(*rowEnd), first) || within2(middle2(first), *rowEnd)))
+            ++rowEnd;
+        std::stable_sort(rowStart, rowEnd,
+                         [](const TWinControl* a, const TWinControl* b) { return a->Left() < b->Left(); });
+        rowStart = rowEnd;
+    }
+    return controls;
+}
+
+} // namespace
+
+void TWinControl::CollectTabStops(std::vector<TWinControl*>& out, bool byPlace)
+{
+    byPlace = byPlace || m_tabOrderByPlace;
+    const std::vector<TWinControl*> order = byPlace ? ReadingOrderOfControls(m_tabList) : m_tabList;
+    for (TWinControl* c : order) {
         if (!c->Visible() || !c->Enabled())
             continue;
         if (c->m_tabStop)
             out.push_back(c);
-        c->CollectTabStops(out);
+        c->CollectTabStops(out, byPlace);
     }
 }
 
 void TWinControl::SelectNext(bool forward)
 {
     std::vector<TWinControl*> stops;
-    CollectTabStops(stops);
+    bool byPlace = false;
+    for (const TWinControl* c = Parent(); c && !byPlace; c = c->Parent())
+        byPlace = c->m_tabOrderByPlace;
+    CollectTabStops(stops, byPlace);
     if (stops.empty())
         return;
     HWND focus = GetFocus();

@@ -483,6 +483,23 @@ public:
     void SetTabOrder(int order);
     // Moves the focus to the next (or previous) tab stop after the focused control; wraps around.
     void SelectNext(bool forward);
+    // Tab and Shift+Tab from a control inside this one stay inside it, wrapping around: a panel
+    // that works as a dialog within its form. Otherwise they go through the whole form.
+    bool TabGroup() const { return m_tabGroup; }
+    void SetTabGroup(bool group) { m_tabGroup = group; }
+    // Tab visits the controls inside this one, at every depth, in reading order instead of
+    // TabOrder: rows from top to bottom, each row from left to right, by their places when the key
+    // comes; siblings whose vertical middles lie within each other's height share a row.
+    bool TabOrderByPlace() const { return m_tabOrderByPlace; }
+    void SetTabOrderByPlace(bool byPlace) { m_tabOrderByPlace = byPlace; }
+
+    // The dialog keys of this control and of every control inside it: Enter runs the default
+    // command and Escape the cancel command when no shortcut took the key and the control with the
+    // keyboard does not keep it (one that asks for it through WM_GETDLGCODE, such as a combo box
+    // with its list down, or a focused push button, which presses itself on Enter). The nearest
+    // enabled control with a command for the key, from the control with the keyboard out to its
+    // form, runs it; an empty command leaves its key to the controls further out.
+    void SetDialogCommands(std::function<void()> defaultCommand, std::function<void()> cancelCommand);
 
     // Key events of the focused control (a form with no focused control gets them itself).
     // A handler that sets the key to 0 ends the key's handling.
@@ -521,12 +538,9 @@ protected:
         return false;
     }
     // Enter or Escape of the focused control that neither a shortcut nor the control itself took,
-    // offered to its form (forms run their default or cancel command). The base uses nothing.
-    virtual bool DialogCommandKey(WORD key)
-    {
-        (void)key;
-        return false;
-    }
+    // offered to the control and then to each of its parents out to the form until one takes it:
+    // the base runs its dialog command for the key (see SetDialogCommands) while enabled.
+    virtual bool DialogCommandKey(WORD key);
     // The outermost parent (the form) of this control, or the control itself.
     TWinControl* TopParent();
     // WM_PAINT of a control that paints itself: the DC is the BeginPaint one.
@@ -576,10 +590,15 @@ private:
     // Fires OnEnter on this control and its parents that the focus entered from lostFocus.
     void EnterMessage(HWND lostFocus);
     void CtlColor(TMessage& message);
-    void CollectTabStops(std::vector<TWinControl*>& out);
+    // byPlace: an outer control asked for reading order (SetTabOrderByPlace).
+    void CollectTabStops(std::vector<TWinControl*>& out, bool byPlace);
 
     HWND m_handle = nullptr;
     bool m_tabStop = false;
+    bool m_tabGroup = false;
+    bool m_tabOrderByPlace = false;
+    std::function<void()> m_defaultCommand;
+    std::function<void()> m_cancelCommand;
     std::vector<TWinControl*> m_tabList;
     HBRUSH m_ctlColorBrush = nullptr;
     TColor m_ctlColorBrushColor = clNone;

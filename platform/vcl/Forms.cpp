@@ -912,22 +912,6 @@ void TApplication::ShowHintNow()
         m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(m_hintHidePause), HintTimerProc);
 }
 
-void TForm::SetDialogCommands(std::function<void()> defaultCommand, std::function<void()> cancelCommand)
-{
-    m_defaultCommand = std::move(defaultCommand);
-    m_cancelCommand = std::move(cancelCommand);
-}
-
-bool TForm::DialogCommandKey(WORD key)
-{
-    // Through a copy: the command may end in the form's deletion.
-    const std::function<void()> command = key == VK_RETURN ? m_defaultCommand : key == VK_ESCAPE ? m_cancelCommand : nullptr;
-    if (!command || !Enabled())
-        return false;
-    command();
-    return true;
-}
-
 bool TForm::IsShortCut(TWMKey& message)
 {
     bool handled = false;

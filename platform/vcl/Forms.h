@@ -194,12 +194,6 @@ public:
     TControlScrollBar* HorzScrollBar() const { return m_horzScrollBar.get(); }
     TControlScrollBar* VertScrollBar() const { return m_vertScrollBar.get(); }
 
-    // The dialog keys of the form: Enter runs the default command and Escape the cancel command
-    // when no shortcut took the key and the control with the keyboard does not keep it (one that
-    // asks for it through WM_GETDLGCODE, such as a combo box with its list down, or a focused push
-    // button, which presses itself on Enter). An empty command leaves its key to the control.
-    void SetDialogCommands(std::function<void()> defaultCommand, std::function<void()> cancelCommand);
-
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
@@ -215,7 +209,6 @@ protected:
     void PaintWindow(HDC dc) override;
     void DestroyWnd() override;
     bool IsShortCut(TWMKey& message) override;
-    bool DialogCommandKey(WORD key) override;
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void WndProc(TMessage& message) override;
@@ -229,8 +222,6 @@ private:
     void FocusActiveControl();
 
     std::unique_ptr<TControlCanvas> m_canvas;
-    std::function<void()> m_defaultCommand;
-    std::function<void()> m_cancelCommand;
     TWinControl* m_activeControl = nullptr;
     std::shared_ptr<const bool> m_activeAlive;
     int m_borderWidth = 0;

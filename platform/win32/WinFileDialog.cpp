@@ -680,6 +680,8 @@ std::vector<BYTE> StandardTemplate(const FileDialog& s)
     if (s.ofn->Flags & OFN_ENABLESIZING)
         d.style |= WS_THICKFRAME;
     const DWORD multi = (s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 0u : LVS_SINGLESEL;
+    // Made in reading order, which is the order of Tab: each button after the field of its row,
+    // each caption right before its field (a caption's mnemonic goes to the control after it).
     d.items = {
         ItemWinFileDialog("Static", stc4, Text(DialogText::LookIn), SS_LEFT, 6, 8, 40, 8),
         ItemWinFileDialog("ComboBox", cmb2, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 6, 170, 150),
@@ -687,11 +689,11 @@ std::vector<BYTE> StandardTemplate(const FileDialog& s)
         ItemWinFileDialog("SysListView32", lst1, "", LVS_LIST | LVS_SHOWSELALWAYS | multi | WS_BORDER | WS_TABSTOP, 6, 24, 268, 90),
         ItemWinFileDialog("Static", stc3, Text(DialogText::FileName), SS_LEFT, 6, 122, 50, 8),
         ItemWinFileDialog("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
-        ItemWinFileDialog("Static", stc2, Text(DialogText::FilesOfType), SS_LEFT, 6, 140, 52, 8),
-        ItemWinFileDialog("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
         ItemWinFileDialog("Button", IDOK,
                           Text(s.kind == FileDialogKind::Open ? DialogText::OpenButton : DialogText::SaveButton),
                           BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119, 50, 14),
+        ItemWinFileDialog("Static", stc2, Text(DialogText::FilesOfType), SS_LEFT, 6, 140, 52, 8),
+        ItemWinFileDialog("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
         ItemWinFileDialog("Button", IDCANCEL, Text(DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
@@ -767,8 +769,13 @@ void MakeHookDialog(FileDialog& s)
     if (!(s.ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)))
         return;
     s.hook = CreateTemplateDialog(s);
-    if (!s.hook || !IsWindow(s.hook))
+    if (!s.hook || !IsWindow(s.hook)) {
         s.hook = nullptr;
+        return;
+    }
+    // The caller's controls are the dialog's own for the keyboard: Tab goes on from Cancel through
+    // them, whether or not the caller's template names itself a control (DS_CONTROL).
+    SetWindowLongA(s.hook, GWL_EXSTYLE, GetWindowLongA(s.hook, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
 }
 
 RECT ChildRect(HWND child, HWND parent)

@@ -3,6 +3,7 @@
 // wheel from the focused control up to the form, and Tab among the tab stops.
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/win32/WinClock.h"
@@ -474,4 +475,165 @@ TEST_F(VclRoutingTest, ADialogCommandMayDeleteTheForm)
     InjectKeyPress(VK_ESCAPE);
     lwtest::Pump();
     EXPECT_EQ(form, nullptr);
+}
+
+namespace {
+
+// A window control for the dialog-area tests: a panel the controls of an area are put in.
+TWinControl* AddRoutingArea(TWinControl* parent, int left, int top, int width, int height)
+{
+    auto* area = new TPanel(parent);
+    area->SetBounds(left, top, width, height);
+    area->SetParent(parent);
+    return area;
+}
+
+TEdit* AddRoutingEdit(TWinControl* parent, const char* text, int left, int top)
+{
+    auto* edit = new TEdit(parent);
+    edit->SetBounds(left, top, 60, 21);
+    edit->SetParent(parent);
+    edit->SetText(text);
+    return edit;
+}
+
+// The class and text of the window with the keyboard, as the window system tells them.
+std::string FocusedRoutingWindow()
+{
+    HWND focus = GetFocus();
+    char name[64] = {};
+    char text[64] = {};
+    GetClassNameA(focus, name, sizeof name);
+    GetWindowTextA(focus, text, sizeof text);
+    return std::string(name) + ":" + text;
+}
+
+} // namespace
+
+// An area of a form that works as a dialog (the effect window beside the pictures): a control
+// inside it runs the area's commands, one outside the form's; a dropped list keeps both keys, and
+// a key the area has no command for goes on to the form.
+TEST_F(VclRoutingTest, TheNearestAreaWithACommandRunsItBeforeTheForm)
+{
+    TEdit* outside = AddEdit(200, 10);
+    TWinControl* area = AddRoutingArea(form.get(), 0, 0, 180, 180);
+    TEdit* inside = AddRoutingEdit(AddRoutingArea(area, 5, 5, 150, 60), "inner", 5, 5);
+    auto* combo = new TComboBox(area);
+    combo->SetBounds(5, 100, 100, 21);
+    combo->SetParent(area);
+    combo->SetStyle(csDropDownList);
+    combo->Items()->Add("one");
+    form->SetDialogCommands([this] { log.push_back("form default"); }, [this] { log.push_back("form cancel"); });
+    area->SetDialogCommands([this] { log.push_back("area default"); }, [this] { log.push_back("area cancel"); });
+
+    struct Case {
+        const char* name;
+        TWinControl* focus;
+        WORD key;
+        bool dropList;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Enter in an edit of a panel inside the area", inside, VK_RETURN, false, {"area default"}},
+        {"Escape in an edit of a panel inside the area", inside, VK_ESCAPE, false, {"area cancel"}},
+        {"Enter in a closed list of the area", combo, VK_RETURN, false, {"area default"}},
+        {"Enter in a dropped list of the area chooses", combo, VK_RETURN, true, {}},
+        {"Escape in a dropped list of the area closes it", combo, VK_ESCAPE, true, {}},
+        {"Enter outside the area", outside, VK_RETURN, false, {"form default"}},
+        {"Escape outside the area", outside, VK_ESCAPE, false, {"form cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->SetFocus();
+        lwtest::Pump();
+        if (c.dropList) {
+            SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+            lwtest::Pump();
+            ASSERT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+        }
+        log.clear();
+        InjectKeyPress(c.key);
+        lwtest::Pump();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    }
+
+    // Only a cancel command in the area: Enter inside it goes on to the form's default command.
+    area->SetDialogCommands(nullptr, [this] { log.push_back("area cancel"); });
+    inside->SetFocus();
+    lwtest::Pump();
+    log.clear();
+    InjectKeyPress(VK_RETURN);
+    InjectKeyPress(VK_ESCAPE);
+    lwtest::Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"form default", "area cancel"}));
+
+    // The area's command may delete the area with the control that had the keyboard.
+    area->SetDialogCommands(nullptr, [&area] {
+        delete area;
+        area = nullptr;
+    });
+    InjectKeyPress(VK_ESCAPE);
+    lwtest::Pump();
+    EXPECT_EQ(area, nullptr);
+    EXPECT_TRUE(form->HandleAllocated());
+}
+
+// Tab inside an area that is a tab group in reading order: every control that takes the keyboard,
+// rows from top to bottom and each row from left to right, whatever order they were made in,
+// into a nested panel and round again without leaving the area; Shift+Tab the other way.
+TEST_F(VclRoutingTest, TabGoesRoundAnAreaInReadingOrder)
+{
+    TEdit* outside = AddEdit(200, 10);
+    TWinControl* area = AddRoutingArea(form.get(), 0, 0, 190, 190);
+    area->SetTabGroup(true);
+    area->SetTabOrderByPlace(true);
+    // Made out of order; a row's controls need not share their top.
+    AddRoutingEdit(area, "row3 right", 100, 150);
+    TEdit* first = AddRoutingEdit(area, "row1 left", 5, 12);
+    AddRoutingEdit(area, "row1 right", 100, 5);
+    TWinControl* nested = AddRoutingArea(area, 5, 40, 180, 100);
+    AddRoutingEdit(nested, "nested row2", 5, 50);
+    AddRoutingEdit(nested, "nested row1 right", 90, 5);
+    AddRoutingEdit(nested, "nested row1 left", 5, 8);
+    AddRoutingEdit(area, "row3 left", 5, 152);
+    auto* disabled = AddRoutingEdit(area, "disabled", 50, 170);
+    disabled->SetEnabled(false);
+    lwtest::Pump();
+
+    const std::vector<std::string> reading = {
+        "Edit:row1 left", "Edit:row1 right", "Edit:nested row1 left", "Edit:nested row1 right",
+        "Edit:nested row2", "Edit:row3 left", "Edit:row3 right",
+    };
+    first->SetFocus();
+    lwtest::Pump();
+    std::vector<std::string> forward{FocusedRoutingWindow()};
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+        InjectKeyPress(VK_TAB);
+        lwtest::Pump();
+        forward.push_back(FocusedRoutingWindow());
+    }
+    std::vector<std::string> expected = reading;
+    expected.push_back(reading.front());
+    EXPECT_EQ(forward, expected);
+
+    std::vector<std::string> backward{FocusedRoutingWindow()};
+    InjectKey(VK_SHIFT, true);
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+        InjectKeyPress(VK_TAB);
+        lwtest::Pump();
+        backward.push_back(FocusedRoutingWindow());
+    }
+    InjectKey(VK_SHIFT, false);
+    lwtest::Pump();
+    expected.assign(reading.rbegin(), reading.rend());
+    expected.insert(expected.begin(), reading.front());
+    EXPECT_EQ(backward, expected);
+
+    // Outside the area Tab goes through the whole form, into the area at its first control.
+    outside->SetFocus();
+    lwtest::Pump();
+    InjectKeyPress(VK_TAB);
+    lwtest::Pump();
+    EXPECT_EQ(FocusedRoutingWindow(), "Edit:row1 left");
 }
