@@ -540,7 +540,7 @@ TEST(LoaderSrvSaveFailure, TheReasonComesFromTheErrorNumberOrTheCodec)
         {EROFS, ImgReadWriteError, "u hebt geen recht om in deze map of dit bestand te schrijven"},
         {ENOSPC, ImgReadWriteError, "de schijf is vol"},
         {EDQUOT, ImgReadWriteError, "de schijf is vol"},
-        {ENOENT, ImgReadWriteError, "de map bestaat niet"},
+        {ENOENT, ImgReadWriteError, "de map bestaat niet of neemt geen bestanden aan"},
         {ENOTDIR, ImgReadWriteError, "een deel van het pad is geen map, of er staat een map met deze naam"},
         {EISDIR, ImgReadWriteError, "een deel van het pad is geen map, of er staat een map met deze naam"},
         {ENAMETOOLONG, ImgReadWriteError, "de bestandsnaam is ongeldig"},
