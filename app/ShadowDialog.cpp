@@ -1,5 +1,6 @@
 #include "app/ShadowDialog.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/PictureWindowLink.h"
@@ -15,6 +16,7 @@
 #include "kit/TIntEdit.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -48,6 +50,19 @@ AnsiString WithColonShadowDialog(int id)
     return LoadRStr(id) + ":";
 }
 
+// The fields: the edit, and with its up-down; the room between a caption and its field.
+constexpr int kEditWidthShadowDialog = 33;
+constexpr int kFieldWidthShadowDialog = 48;
+constexpr int kCaptionGapShadowDialog = 6;
+
+// The width of a label's text in the label's own font.
+int TextWidthShadowDialog(TLabel* label)
+{
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*label->Font());
+    return measure.Canvas()->TextWidth(label->Caption());
+}
+
 } // namespace
 
 TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
@@ -56,34 +71,51 @@ TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
     SetClientSize(this, 388, 139);
     OnClose = [this](TObject*, TCloseAction&) { FormClose(ModalResult()); };
 
+    // The captions are measured in their own font: the fields stand right of the widest caption
+    // of their column, the units right of the fields' up-downs, and the boxes and the dialog grow
+    // to hold them, never below their designed sizes.
     GroupBox1 = new TGroupBox(this);
     PlaceInClient(this, GroupBox1, 6, 2, 172, 104);
     GroupBox1->SetCaption(LoadRStr(kStrPosition));
     AddLabel(GroupBox1, WithColonShadowDialog(kStrDirection), 8, 16);
     DirEdit = AddEdit(GroupBox1, 8, 34, 359, kStartDirection, 0, nullptr);
-    AddLabel(GroupBox1, "\xC2\xB0", 44, 37);
+    AddLabel(GroupBox1, "\xC2\xB0", 8 + kEditWidthShadowDialog + 3, 37);
     Direction = new TDirectionControl(this);
     Direction->SetParent(GroupBox1);
     Direction->SetBounds(66, 16, 39, 39);
     Direction->SetDirection(kStartDirection * 100);
-    AddLabel(GroupBox1, WithColonShadowDialog(kStrDistance), 8, 71);
-    DistanceEdit = AddEdit(GroupBox1, 66, 68, 100, kStartDistance, 1, &DistanceA);
-    AddLabel(GroupBox1, LoadRStr(kStrPixels), 118, 71);
+    TLabel* distance = AddLabel(GroupBox1, WithColonShadowDialog(kStrDistance), 8, 71);
+    const int distanceLeft = std::max(66, 8 + TextWidthShadowDialog(distance) + kCaptionGapShadowDialog);
+    DistanceEdit = AddEdit(GroupBox1, distanceLeft, 68, 100, kStartDistance, 1, &DistanceA);
+    TLabel* distanceUnit = AddLabel(GroupBox1, LoadRStr(kStrPixels), distanceLeft + kFieldWidthShadowDialog + 4, 71);
+    const int box1Width = std::max(172, distanceUnit->Left() + TextWidthShadowDialog(distanceUnit) + 8);
 
     GroupBox2 = new TGroupBox(this);
     PlaceInClient(this, GroupBox2, 184, 2, 198, 104);
     GroupBox2->SetCaption(LoadRStr(kStrLooks));
-    AddLabel(GroupBox2, WithColonShadowDialog(kStrTransparencyShadowDialog), 8, 23);
-    TransparencyEdit = AddEdit(GroupBox2, 118, 20, 100, kStartTransparency, 3, &TransparencyA);
-    AddLabel(GroupBox2, "%", 154, 23);
-    AddLabel(GroupBox2, LoadRStr(kStrSoften), 8, 47);
-    SmoothEdit = AddEdit(GroupBox2, 118, 44, 100, kStartSoftness, 2, &SmoothA);
-    AddLabel(GroupBox2, LoadRStr(kStrPixels), 154, 47);
-    AddLabel(GroupBox2, WithColonShadowDialog(kStrColor), 8, 75);
+    TLabel* transparency = AddLabel(GroupBox2, WithColonShadowDialog(kStrTransparencyShadowDialog), 8, 23);
+    TLabel* soften = AddLabel(GroupBox2, LoadRStr(kStrSoften), 8, 47);
+    TLabel* color = AddLabel(GroupBox2, WithColonShadowDialog(kStrColor), 8, 75);
+    int captions = 0;
+    for (TLabel* label : {transparency, soften, color})
+        captions = std::max(captions, TextWidthShadowDialog(label));
+    const int fieldLeft = std::max(118, 8 + captions + kCaptionGapShadowDialog);
+    TransparencyEdit = AddEdit(GroupBox2, fieldLeft, 20, 100, kStartTransparency, 3, &TransparencyA);
+    TLabel* percent = AddLabel(GroupBox2, "%", fieldLeft + kFieldWidthShadowDialog + 4, 23);
+    SmoothEdit = AddEdit(GroupBox2, fieldLeft, 44, 100, kStartSoftness, 2, &SmoothA);
+    TLabel* smoothUnit = AddLabel(GroupBox2, LoadRStr(kStrPixels), fieldLeft + kFieldWidthShadowDialog + 4, 47);
     ColorButton = new TBitBtn(this);
     ColorButton->SetParent(GroupBox2);
-    ColorButton->SetBounds(118, 70, 49, 25);
+    ColorButton->SetBounds(fieldLeft, 70, 49, 25);
     ColorButton->OnClick = [this](TObject*) { ColorButtonClick(); };
+    int box2Width = 198;
+    for (TLabel* unit : {percent, smoothUnit})
+        box2Width = std::max(box2Width, unit->Left() + TextWidthShadowDialog(unit) + 8);
+
+    const int clientWidth = std::max(388, 6 + box1Width + 6 + box2Width + 6);
+    SetClientSize(this, clientWidth, 139);
+    PlaceInClient(this, GroupBox1, 6, 2, box1Width, 104);
+    PlaceInClient(this, GroupBox2, 6 + box1Width + 6, 2, box2Width, 104);
 
     Direction->OnChange = [this](TObject*) { DirEdit->SetPosition(Direction->GetDirection() / 100); };
     DirEdit->OnChange = [this](TObject*) { Direction->SetDirection(DirEdit->Position() * 100); };
@@ -93,7 +125,7 @@ TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
     PreviewButton = new GcButton(nullptr);
     PreviewButton->SetCaption(LoadGStr(kStrPreview));
     const GRect insets = GetInsets();
-    PreviewButton->SetBounds(insets.left + 310, insets.top + 112, 73, 25);
+    PreviewButton->SetBounds(insets.left + clientWidth - 78, insets.top + 112, 73, 25);
     AttachComponent(PreviewButton);
     PreviewButton->SetOnClick(new GFunctor1_void<TShadowDialog, GcButton*>(this, &TShadowDialog::PreviewClicked));
 
@@ -124,7 +156,7 @@ TIntEdit* TShadowDialog::AddEdit(TWinControl* parent, int left, int top, int max
 {
     auto* edit = new TIntEdit(this);
     edit->SetParent(parent);
-    edit->SetBounds(left, top, 33, 21);
+    edit->SetBounds(left, top, kEditWidthShadowDialog, 21);
     edit->SetMax(max);
     edit->SetPosition(value);
     edit->SetTabOrder(tabOrder);
@@ -133,7 +165,7 @@ TIntEdit* TShadowDialog::AddEdit(TWinControl* parent, int left, int top, int max
         (*upDown)->SetParent(parent);
         (*upDown)->SetMin(0);
         (*upDown)->SetMax(max);
-        (*upDown)->SetBounds(left + 33, top, 15, 21);
+        (*upDown)->SetBounds(left + kEditWidthShadowDialog, top, kFieldWidthShadowDialog - kEditWidthShadowDialog, 21);
         (*upDown)->SetAssociate(edit);
         (*upDown)->SetPosition(value);
     }

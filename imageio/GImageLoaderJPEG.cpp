@@ -5,6 +5,7 @@
 #include "imageio/GImage.h"
 #include "imageio/JpegError.h"
 #include "imageio/JpegMemory.h"
+#include "libs/GCL/GResource.h"
 #include "libs/GCL/GStream.h"
 
 #include <algorithm>
@@ -922,6 +923,12 @@ GImageStatus JPGLoader::WriteJpeg(GStream& stream, GImage& image)
 GImageLoaderJPG::GImageLoaderJPG()
 {
     m_saveParams.SetInt("Quality", 75);
+}
+
+GString GImageLoaderJPG::GetName() const
+{
+    constexpr int kJpegNameStringId = 50799;
+    return LoadGStr(kJpegNameStringId);
 }
 
 GImageStatus JPGLoader::ReadUprightCopy(GStream& stream, GImage& image, ThumbnailRequest& request, int orientation)

@@ -62,7 +62,8 @@ public:
     GImageLoaderJPG();
 
     GImageFormat GetFormat() const override { return ImageFormatJPEG; }
-    GString GetName() const override { return "JPEG Image"; }
+    // The format's name in the user's language (the string table).
+    GString GetName() const override;
     GString GetExtensions() const override { return "jpg;jpe;jpeg;jfif"; }
     bool HasSaveParams() const override { return true; }
     // A multi-scan file whose coefficients the pixel read's working memory refuses.

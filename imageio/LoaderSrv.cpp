@@ -25,6 +25,7 @@
 #include "libs/GCL/GTmpWaitCursor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -42,6 +43,15 @@ constexpr std::int32_t kMaxMaskSide = 65535;
 constexpr int kSaveErrorStringIdOfLoader = 49495;
 constexpr int kSaveFailedStringId = 50760;
 constexpr int kSaveNotEncodedStringId = 50761;
+// The reasons of a failed save the system names, in the user's words.
+constexpr int kSaveNoWriteRightStringId = 50790;
+constexpr int kSaveDiskFullStringId = 50791;
+constexpr int kSaveNoFolderStringId = 50792;
+constexpr int kSaveBadNameStringId = 50793;
+constexpr int kSaveFolderOfNameStringId = 50794;
+constexpr int kSaveNoMemoryStringId = 50795;
+constexpr int kSaveWriteFailedStringId = 50796;
+constexpr int kSaveOtherErrorStringId = 50797;
 
 void DeleteExifTags(ExifTags* tags)
 {
@@ -413,6 +423,11 @@ std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GI
     m_lastSaveFailure = SaveFailure{fileName, 0, ImgNoCodec};
     if (!m_pool->HasFormat(format))
         return Failed;
+    // A name the host cannot take (its path has no host form) names no file at all.
+    if (fileName.IsEmpty()) {
+        m_lastSaveFailure = SaveFailure{fileName, EINVAL, ImgReadWriteError};
+        return Failed;
+    }
     std::unique_ptr<GImage> image(PictureToImage(picture, format, false));
     MergeEncoderParams(*image, encoderParams);
     std::unique_ptr<LW::Picture> copy;
@@ -443,18 +458,57 @@ std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GI
     return 0;
 }
 
+GString SaveFailureReason(int hostError, std::uint8_t status)
+{
+    switch (hostError) {
+    case 0:
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return LoadGStr(kSaveNoWriteRightStringId);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return LoadGStr(kSaveDiskFullStringId);
+    case ENOENT:
+        return LoadGStr(kSaveNoFolderStringId);
+    case ENOTDIR:
+    case EISDIR:
+        return LoadGStr(kSaveFolderOfNameStringId);
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        return LoadGStr(kSaveBadNameStringId);
+    case ENOMEM:
+        return LoadGStr(kSaveNoMemoryStringId);
+    case EIO:
+        return LoadGStr(kSaveWriteFailedStringId);
+    default: {
+        // A rarer reason keeps its number, so that it can still be looked up.
+        GString text;
+        text.Format(LoadGStr(kSaveOtherErrorStringId).c_str(), hostError);
+        return text;
+    }
+    }
+    switch (status) {
+    case ImgNoMemory:
+    case ImgNoPixelMemory:
+        return LoadGStr(kSaveNoMemoryStringId);
+    case ImgReadWriteError:
+    case ImgKitWriteError:
+        return LoadGStr(kSaveWriteFailedStringId);
+    default:
+        return LoadGStr(kSaveNotEncodedStringId);
+    }
+}
+
 GString LoaderSrv::GetSaveFailureMessage() const
 {
     if (!m_lastSaveFailure)
         return LoadGStr(kSaveErrorStringIdOfLoader);
-    GString why;
-    if (m_lastSaveFailure->hostError != 0) {
-        char buffer[256] = {};
-        // The GNU form gives the text, in the buffer or a static one.
-        why = ::strerror_r(m_lastSaveFailure->hostError, buffer, sizeof buffer);
-    } else {
-        why = LoadGStr(kSaveNotEncodedStringId);
-    }
+    const GString why = SaveFailureReason(m_lastSaveFailure->hostError, m_lastSaveFailure->status);
     GString text;
     text.Format(LoadGStr(kSaveFailedStringId).c_str(), m_lastSaveFailure->fileName.c_str(), why.c_str());
     return text;

@@ -39,6 +39,11 @@ constexpr int MaskFormatStringId = 49491;
 constexpr int LoadErrorStringId = 49490;
 
 // The service is also the picture operations' mask loader (installed by its owner).
+// Why a save failed, in the user's words: from the host's error number where a system call
+// failed (no right to write, disk full, no such folder, a bad name ...), else from the codec's
+// status (no memory, the format cannot hold the picture).
+GString SaveFailureReason(int hostError, std::uint8_t status);
+
 class LoaderSrv : public LW::MaskLoader {
 public:
     // Load results.
@@ -79,9 +84,8 @@ public:
     // written under another name.
     std::uint8_t Save(const GFileName& fileName, LW::Picture& picture, GImageFormat format,
                       const GParamSet* encoderParams);
-    // What the user is told about the last save of Save that failed: the file's name and why,
-    // in the system's words where a system call failed ("No space left on device"); the general
-    // save error when no save failed.
+    // What the user is told about the last save of Save that failed: the file's name and why
+    // (SaveFailureReason); the general save error when no save failed.
     GString GetSaveFailureMessage() const;
     // A new image (owned by the caller) with a fresh codec of the format describing the
     // picture's layers (only the background with firstLayerOnly).

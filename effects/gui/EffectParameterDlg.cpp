@@ -19,6 +19,10 @@
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win32/WinSystem.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +32,10 @@ constexpr int kCancelCaption = 49185;
 constexpr int kRowButtonWidth = 89;
 constexpr int kRowButtonHeight = 25;
 constexpr int kGap = 5;
+// The designed widths of the blend list and of the transparency bar, and the right edge of both.
+constexpr int kBlendListWidthOfDlg = 110;
+constexpr int kTransparencyWidthOfDlg = 81;
+constexpr int kControlsRightOfDlg = 201;
 
 using DlgButtonClick = GFunctor1_void<TEffectParameterDlg, GcButton*>;
 using DlgLayerListener = GFunctor1_void<TEffectParameterDlg, LW::Layer*>;
@@ -45,6 +53,22 @@ GcButton* MakeEffectDlgSkinButton(TEffectParameterDlg* owner, const char* phases
     button->SetHint(hint);
     button->SetParent(owner);
     return button;
+}
+
+// The width a drop-down list needs to show its widest item whole in its own font: the text, its
+// indent of two pixels, the field's frame and the drop-down button; at least `least`.
+int EffectDlgListWidth(GcComboBox* box, int least)
+{
+    XComboBox* host = box->GetHostComboBox();
+    if (!host)
+        return least;
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*host->Font());
+    int widest = 0;
+    for (int i = 0; i < host->Items()->Count(); ++i)
+        widest = std::max(widest, measure.Canvas()->TextWidth(host->Items()->Strings(i)));
+    constexpr int kFrameAndIndent = 2 * 2 + 2 + 2;
+    return std::max(least, widest + kFrameAndIndent + GetSystemMetrics(SM_CXVSCROLL) + 2);
 }
 
 GcButton* MakeEffectDlgRowButton(TEffectParameterDlg* owner, const GString& caption)
@@ -78,9 +102,17 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
         new GFunctor1_void<TEffectParameterDlg, GcComboBox*>(this, &TEffectParameterDlg::BlendModeChanged));
     m_blendMode->SetParent(this);
     m_blendMode->UnparkHost();
+    // As wide as the longest mode's name needs in the list's font, never below the designed 110.
+    m_blendMode->SetSize(EffectDlgListWidth(m_blendMode, kBlendListWidthOfDlg), 20);
 
+    // The transparency bar stands beside the list where its designed width fits there, else on a
+    // row of its own below it, as wide as the window's controls.
     m_transparency = new GcTrackBar(this);
-    m_transparency->SetBounds(120, 5 + NameRowHeight(), 81, 20);
+    const int besideLeft = 5 + m_blendMode->GetWidth() + kGap;
+    if (besideLeft + kTransparencyWidthOfDlg <= kControlsRightOfDlg)
+        m_transparency->SetBounds(besideLeft, 5 + NameRowHeight(), kControlsRightOfDlg - besideLeft, 20);
+    else
+        m_transparency->SetBounds(5, 5 + NameRowHeight() + m_blendMode->GetHeight() + kGap, kControlsRightOfDlg - 5, 20);
     m_transparency->SetGradientThumb(true);
     m_transparency->SetMin(0);
     m_transparency->SetMax(100);
@@ -246,6 +278,11 @@ int TEffectParameterDlg::NameRowHeight() const
     return m_name ? m_name->GetHeight() + 4 : 0;
 }
 
+int TEffectParameterDlg::ModeRowsHeight() const
+{
+    return NameRowHeight() + m_transparency->GetTop() - m_blendMode->GetTop() + m_transparency->GetHeight();
+}
+
 void TEffectParameterDlg::RememberStart()
 {
     m_startEffect = GetEffect();
@@ -277,7 +314,7 @@ bool TEffectParameterDlg::IsUnchanged() const
 
 void TEffectParameterDlg::UpdateSize()
 {
-    const int combo = m_blendMode->GetHeight() + NameRowHeight();
+    const int combo = ModeRowsHeight();
     const int button = m_paintBrush->GetHeight();
     const int height = m_panel ? combo + m_panel->Height() + button + 50 : combo + button + 45;
     SetFixedSize(GSize(kWidth, height));
@@ -288,7 +325,7 @@ void TEffectParameterDlg::UpdateSize()
 
 void TEffectParameterDlg::DoLayout()
 {
-    const int combo = m_blendMode->GetHeight() + NameRowHeight();
+    const int combo = ModeRowsHeight();
     const int width = GetWidth();
     if (m_panel)
         m_panel->SetBounds((width - m_panel->Width()) / 2, combo + 10, m_panel->Width(), m_panel->Height());

@@ -84,6 +84,8 @@ private:
     void RememberStart();
     // The height of the name row above the controls.
     int NameRowHeight() const;
+    // The height of the name row and the rows of the blend list and the transparency bar.
+    int ModeRowsHeight() const;
 
     void OnLayerDestroyed(LW::Layer* layer);
     void OnFxMixOpChanged(LW::Layer* layer);

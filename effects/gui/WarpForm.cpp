@@ -162,8 +162,10 @@ TWarpForm::~TWarpForm()
 
 void TWarpForm::BuildControls()
 {
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
+    // The room inside the skin's frame: before the window exists the form's own client size is
+    // still the whole window, title bar and borders included.
+    const int cw = GetClientWidth();
+    const int ch = GetClientHeight();
 
     SettingsBox = Place<TGroupBox>(this, 4, 2, kWarpSideWidth - 6, 380);
     SettingsBox->SetCaption(WarpText(kWarpSettings));
@@ -278,8 +280,8 @@ void TWarpForm::PlaceControls()
 {
     if (!PreviewBox)
         return;
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
+    const int cw = GetClientWidth();
+    const int ch = GetClientHeight();
     const bool buttons = m_ok && m_ok->IsVisible();
     const int bottom = buttons ? ch - kWarpButtonRow : ch - 2;
     PreviewBox->SetBounds(kWarpSideWidth, 2, std::max(cw - kWarpSideWidth - 4, 60), std::max(bottom - 2, 60));

@@ -153,7 +153,7 @@ TEST_F(EffectParameterWindowTest, NegativeFromTheMenuIsAppliedAsOneStepThatUndoe
     ASSERT_NE(dlg.NameLabel(), nullptr);
     EXPECT_EQ(dlg.NameLabel()->GetLabelText(), dlg.GetEffect()->GetName());
     EXPECT_LT(dlg.NameLabel()->GetTop() + dlg.NameLabel()->GetHeight(), dlg.BlendModeBox()->GetTop());
-    const int combo = dlg.BlendModeBox()->GetHeight() + dlg.NameLabel()->GetHeight() + 4;
+    const int combo = (dlg.TransparencyBar()->GetTop() + dlg.TransparencyBar()->GetHeight() - dlg.BlendModeBox()->GetTop()) + dlg.NameLabel()->GetHeight() + 4;
     EXPECT_EQ(dlg.GetHeight(), combo + dlg.PaintBrushButton()->GetHeight() + 45);
     EXPECT_EQ(dlg.PaintBrushButton()->GetTop(), combo + 10);
     EXPECT_EQ(dlg.ApplyButton()->GetLeft(), (212 - 89 - 89 - 5) / 2);
@@ -339,7 +339,7 @@ TEST_F(EffectParameterWindowTest, BrightnessSliderMovesBecomeOneStepAfterThePaus
     EXPECT_TRUE(panel->Visible());
     EXPECT_TRUE(dlg.FastPreviewButton()->IsVisible());
     EXPECT_TRUE(dlg.ResetParamsButton()->IsVisible());
-    EXPECT_EQ(dlg.GetHeight(), dlg.BlendModeBox()->GetHeight() + dlg.NameLabel()->GetHeight() + 4 + panel->Height() + 75);
+    EXPECT_EQ(dlg.GetHeight(), (dlg.TransparencyBar()->GetTop() + dlg.TransparencyBar()->GetHeight() - dlg.BlendModeBox()->GetTop()) + dlg.NameLabel()->GetHeight() + 4 + panel->Height() + 75);
     const auto wait = [](std::uint32_t ms) {
         lwplatform::test::AdvanceClock(ms);
         PumpMessages();

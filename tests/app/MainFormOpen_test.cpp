@@ -387,7 +387,7 @@ TEST_F(MainFormFilesTest, LoadFailuresNameTheFileAndSayWhatItIsAndACancelledLoad
         {"leeg.jpg", " is leeg (0 bytes) en bevat geen afbeelding.", false},
         {"notities.jpg", " is een tekstbestand en geen afbeelding.", false},
         {"rauschen.dat", " heeft een onbekend bestandsformaat: geen geschikte plug-in gevonden.", false},
-        {"rauschen.jpg", " kan niet als JPEG Image worden gelezen: het is beschadigd of het is geen bestand van dit formaat.",
+        {"rauschen.jpg", " kan niet als JPEG-afbeelding worden gelezen: het is beschadigd of het is geen bestand van dit formaat.",
          false},
         {"vreemd.bmp", " kan niet worden geladen omdat de daarvoor benodigde eigenschap van het beeldbestandsformaat "
                        "niet ondersteund wordt.", false},

@@ -1,5 +1,6 @@
 // The drop shadow, picture information, about and histogram dialogs, driven from the modal loop's
 // idle hook, with screenshots for review.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -121,6 +122,42 @@ TEST_F(PictureDialogTest, TheShadowDialogStartsFromItsFixedValues)
         FormModalStep step([&](HWND) {});
         dialog.Run();
     }
+}
+
+// Every caption of the drop shadow dialog shows whole: its text, in the label's own font, runs
+// into no other control of its row and ends inside its box's frame, and no control of a box runs
+// past the box.
+TEST_F(PictureDialogTest, TheShadowDialogShowsItsCaptionsWhole)
+{
+    TShadowDialog dialog(nullptr);
+    TBitmap measure(1, 1);
+    int captions = 0;
+    for (TGroupBox* box : {dialog.GroupBox1, dialog.GroupBox2}) {
+        SCOPED_TRACE(box->Caption().c_str());
+        EXPECT_LE(box->Left() + box->Width(), dialog.GetClientWidth());
+        for (int i = 0; i < box->ControlCount(); ++i) {
+            TControl* control = box->Controls(i);
+            EXPECT_LE(control->Left() + control->Width(), box->Width() - 2) << "a control runs past its box";
+            auto* label = dynamic_cast<TLabel*>(control);
+            if (!label)
+                continue;
+            ++captions;
+            measure.Canvas()->Font()->Assign(*label->Font());
+            const int text = measure.Canvas()->TextWidth(label->Caption());
+            EXPECT_LE(label->Left() + text, box->Width() - 4)
+                << "\"" << label->Caption().c_str() << "\" is " << text << " wide from " << label->Left();
+            for (int j = 0; j < box->ControlCount(); ++j) {
+                const TControl* other = box->Controls(j);
+                const bool sameRow = other->Top() < label->Top() + label->Height() && label->Top() < other->Top() + other->Height();
+                const bool across = other->Left() + other->Width() > label->Left() && other->Left() < label->Left() + text + 2;
+                EXPECT_FALSE(other != label && sameRow && across)
+                    << "\"" << label->Caption().c_str() << "\", " << text << " wide from " << label->Left()
+                    << ", runs into the control from " << other->Left() << " to " << other->Left() + other->Width();
+            }
+        }
+    }
+    EXPECT_EQ(captions, 9);
+    EXPECT_GE(dialog.GetClientWidth(), 388) << "never below the designed size";
 }
 
 TEST_F(PictureDialogTest, TheTrialShadowNeverEntersTheHistoryAndOkKeepsItAsShown)

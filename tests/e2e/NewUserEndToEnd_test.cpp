@@ -127,6 +127,27 @@ protected:
     }
 
     // File > Save As with `name` typed into the dialog's name field and Enter.
+    // The text of the message box in front once it holds `part` (Ctrl+C copies the box as text
+    // to the desktop's clipboard); what was last copied at the bound.
+    std::string NewUserBoxText(const std::string& part, std::chrono::milliseconds bound = 10s)
+    {
+        const std::string out = m_program->ScratchPath() + "/box.txt";
+        std::string text;
+        PollUntil(
+            [&] {
+                if (!m_program->X().Key("ctrl+c"))
+                    return false;
+                const pid_t pid = detail::SpawnWithOutput({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
+                                                          {"DISPLAY=" + m_program->DisplayName()}, out);
+                if (pid <= 0 || detail::WaitFor(pid, std::chrono::seconds(10)) != 0)
+                    return false;
+                text = detail::ReadAll(out);
+                return text.find(part) != std::string::npos;
+            },
+            bound);
+        return text;
+    }
+
     void SaveAs(const std::string& name)
     {
         ChooseFromMenu("FileMI", "FileSaveAsItem");
@@ -278,6 +299,25 @@ TEST_F(NewUserEndToEnd, AFailedSaveAsKeepsThePicturesName)
     ASSERT_NO_FATAL_FAILURE(SaveAs("renamed.png"));
     ASSERT_TRUE(PollUntil([&] { return access((m_program->WorkFolder() + "/renamed.png").c_str(), F_OK) == 0; }, 10s));
     EXPECT_TRUE(PollUntil([&] { return WindowList() != before; }, 10s)) << "the window list does not show the name";
+}
+
+// The error of a failed save names the file and says why, in Dutch: a file cannot be made in
+// /proc (for every user, root too); Ctrl+C copies the box as text.
+TEST_F(NewUserEndToEnd, AFailedSaveSaysWhy)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("/proc/neu.png"));
+    ASSERT_TRUE(WaitForWindow(2)) << "no error for a save into /proc";
+    const std::string reason = "is niet opgeslagen: de map bestaat niet of neemt geen bestanden aan.";
+    const std::string text = NewUserBoxText(reason);
+    EXPECT_NE(text.find(reason), std::string::npos) << "the box says: " << text;
+    EXPECT_NE(text.find("neu.png"), std::string::npos) << "the box says: " << text;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    EXPECT_TRUE(WaitForWindowsGone(1)) << "the error stays open";
 }
 
 // Save on a picture whose folder takes no files (here the program's own folder, read-only to the

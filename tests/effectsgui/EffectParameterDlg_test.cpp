@@ -28,6 +28,8 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinResource.h"
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
@@ -149,7 +151,7 @@ TEST_F(EffectParameterDlgTest, BindingLaysOutThePanelAndTheButtonRowsForEachKind
     LW::Layer* noPanel = AddLayer(new PanelFakeEffect(false));
     LW::Layer* noEffect = AddLayer(nullptr);
     // The controls start under the row that names the bound effect.
-    const int combo = dlg->BlendModeBox()->GetHeight() + dlg->NameLabel()->GetHeight() + 4;
+    const int combo = (dlg->TransparencyBar()->GetTop() + dlg->TransparencyBar()->GetHeight() - dlg->BlendModeBox()->GetTop()) + dlg->NameLabel()->GetHeight() + 4;
     const int button = dlg->ApplyButton()->GetHeight();
     ASSERT_EQ(button, 25);
     struct Case {
@@ -205,6 +207,41 @@ TEST_F(EffectParameterDlgTest, BindingLaysOutThePanelAndTheButtonRowsForEachKind
     dlg->SetObject(noPanel);
     EXPECT_EQ(PanelOf(withPanel)->Parent(), nullptr);
     EXPECT_FALSE(PanelOf(withPanel)->Visible());
+}
+
+// The blend list shows every mode's name whole: each name, in the list's own font, fits the room
+// its field leaves beside the drop-down button (frame of two pixels each side, the field's inner
+// pixel and the text's indent of two). The transparency bar keeps at least its designed width,
+// clear of the list, and both end inside the window's width.
+TEST_F(EffectParameterDlgTest, BlendListShowsEveryModeNameWholeBesideOrAboveTheTransparencyBar)
+{
+    GcComboBox* blend = dlg->BlendModeBox();
+    XComboBox* list = blend->GetHostComboBox();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(blend->GetWidth(), 110);
+    const int room = blend->GetWidth() - 2 * 2 - GetSystemMetrics(SM_CXVSCROLL) - 2 - 2;
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*list->Font());
+    ASSERT_EQ(list->Items()->Count(), 19);
+    for (int i = 0; i < list->Items()->Count(); ++i) {
+        const AnsiString name = list->Items()->Strings(i);
+        const int width = measure.Canvas()->TextWidth(name);
+        EXPECT_GT(width, 0) << name.c_str();
+        EXPECT_LE(width, room) << "\"" << name.c_str() << "\" in a list " << blend->GetWidth() << " wide";
+    }
+    GcTrackBar* bar = dlg->TransparencyBar();
+    EXPECT_GE(bar->GetWidth(), 81);
+    const GRect listBox(blend->GetLeft(), blend->GetTop(), blend->GetLeft() + blend->GetWidth(), blend->GetTop() + blend->GetHeight());
+    const GRect barBox(bar->GetLeft(), bar->GetTop(), bar->GetLeft() + bar->GetWidth(), bar->GetTop() + bar->GetHeight());
+    const bool apart = barBox.left >= listBox.right || barBox.top >= listBox.bottom;
+    EXPECT_TRUE(apart) << "the bar at " << bar->GetLeft() << "," << bar->GetTop() << " overlaps the list";
+    EXPECT_LE(listBox.right, TEffectParameterDlg::kWidth - 5);
+    EXPECT_LE(barBox.right, TEffectParameterDlg::kWidth - 5);
+    // The buttons start below both rows.
+    dlg->SetObject(AddLayer(new PanelFakeEffect(false)));
+    dlg->DoLayout();
+    EXPECT_GT(dlg->PaintBrushButton()->GetTop(), barBox.bottom);
+    EXPECT_GT(dlg->PaintBrushButton()->GetTop(), listBox.bottom);
 }
 
 TEST_F(EffectParameterDlgTest, TheSameLayerKeepsTheControlsAndAnotherResetsThemWithoutRecording)

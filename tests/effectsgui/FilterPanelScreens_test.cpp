@@ -92,7 +92,7 @@ TEST_F(FilterPanelScreensTest, EveryFilterPanelInTheParameterWindow)
         auto* panel = dynamic_cast<TablePanel*>(effect->GetPanel());
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(dlg->EmbeddedPanel(), static_cast<TWinControl*>(panel));
-        EXPECT_EQ(dlg->GetHeight(), dlg->BlendModeBox()->GetHeight() + dlg->NameLabel()->GetHeight() + 4 + panel->Height() + 75);
+        EXPECT_EQ(dlg->GetHeight(), (dlg->TransparencyBar()->GetTop() + dlg->TransparencyBar()->GetHeight() - dlg->BlendModeBox()->GetTop()) + dlg->NameLabel()->GetHeight() + 4 + panel->Height() + 75);
 
         lwplatform::PaintPendingWindows();
         const QImage screen = lwplatform::PresentedTopLevelImage(Form()->Handle());

@@ -107,7 +107,7 @@ TEST_F(FileDescTest, ImageInformationDateAndHint)
 
     EXPECT_TRUE(desc->HasImageInfo());
     EXPECT_TRUE(desc->IsJpeg());
-    EXPECT_EQ(desc->GetDimensionsText().str(), "640x480x16M JPEG Image");
+    EXPECT_EQ(desc->GetDimensionsText().str(), "640x480x16M JPEG-afbeelding");
     EXPECT_EQ(desc->GetIconIndex(), lwplatform::IconPicture);
     const QDateTime local = QDateTime::fromSecsSinceEpoch(1614834360).toLocalTime();
     const std::string want = QLocale::system().toString(local.date(), QLocale::ShortFormat).toStdString() + " " +
@@ -116,7 +116,7 @@ TEST_F(FileDescTest, ImageInformationDateAndHint)
     EXPECT_EQ(desc->GetDescription().str(), "Strand");
     const std::string hint = desc->GetHint().str();
     EXPECT_EQ(hint.rfind("p.jpg\n", 0), 0u) << hint;
-    EXPECT_NE(hint.find("\n640x480x16M JPEG Image"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("\n640x480x16M JPEG-afbeelding"), std::string::npos) << hint;
     EXPECT_NE(hint.find("\n300.00; 150.00 dpi"), std::string::npos) << hint;
     EXPECT_EQ(hint.substr(hint.size() - 7), "\nStrand");
 }

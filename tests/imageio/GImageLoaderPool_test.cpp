@@ -29,7 +29,7 @@ const FormatRow kFormats[] = {
     {ImageFormatWMF, "Windows Metafile", "wmf;emf", false, false, false, false, false, false},
     {ImageFormatICO, "Windows Icon", "ico", false, true, false, true, false, false},
     {ImageFormatGIF, "CompuServe GIF", "gif", false, true, false, true, false, true},
-    {ImageFormatJPEG, "JPEG Image", "jpg;jpe;jpeg;jfif", true, false, false, true, false, true},
+    {ImageFormatJPEG, "JPEG-afbeelding", "jpg;jpe;jpeg;jfif", true, false, false, true, false, true},
     {ImageFormatKVB, "Oskiv Bitmap", "kvb", true, false, false, true, false, false},
     {ImageFormatVMI, "Oskiv Lumidar Well Image", "vmi", true, true, true, true, false, false},
     {ImageFormatPCD, "Kodak Photo CD", "pcd", false, false, false, false, true, false},

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -526,6 +527,68 @@ TEST_F(LoaderSrvTest, FailedWriteKeepsTheOldFileAndTheModifiedFlag)
     EXPECT_EQ(shell.counts["SaveFileFormatPNG"], 1);
 }
 
+// A failed save says why, in the user's words: the host's reasons by their error numbers, the
+// codec's where no system call failed; a rarer error keeps its number.
+TEST(LoaderSrvSaveFailure, TheReasonComesFromTheErrorNumberOrTheCodec)
+{
+    const struct {
+        int hostError;
+        std::uint8_t status;
+        const char* reason;
+    } cases[] = {
+        {EACCES, ImgReadWriteError, "u hebt geen recht om in deze map of dit bestand te schrijven"},
+        {EROFS, ImgReadWriteError, "u hebt geen recht om in deze map of dit bestand te schrijven"},
+        {ENOSPC, ImgReadWriteError, "de schijf is vol"},
+        {EDQUOT, ImgReadWriteError, "de schijf is vol"},
+        {ENOENT, ImgReadWriteError, "de map bestaat niet of neemt geen bestanden aan"},
+        {ENOTDIR, ImgReadWriteError, "een deel van het pad is geen map, of er staat een map met deze naam"},
+        {EISDIR, ImgReadWriteError, "een deel van het pad is geen map, of er staat een map met deze naam"},
+        {ENAMETOOLONG, ImgReadWriteError, "de bestandsnaam is ongeldig"},
+        {EIO, ImgOk, "de gegevens konden niet naar de schijf worden geschreven"},
+        {EXDEV, ImgReadWriteError, "systeemfout 18"},
+        {0, ImgNoMemory, "er is te weinig geheugen"},
+        {0, ImgReadWriteError, "de gegevens konden niet naar de schijf worden geschreven"},
+        {0, ImgLayerCount, "het beeld kon niet in dit bestandsformaat worden geschreven"},
+        {0, ImgNoCodec, "het beeld kon niet in dit bestandsformaat worden geschreven"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hostError) + "/" + std::to_string(c.status));
+        EXPECT_EQ(std::string(SaveFailureReason(c.hostError, c.status).c_str()), c.reason);
+    }
+}
+
+// Saves that really fail, also for a user who may write anywhere: the message names the file and
+// the reason; after a save that succeeds there is no failure left to tell.
+TEST_F(LoaderSrvTest, AFailedSaveNamesTheFileAndWhy)
+{
+    auto picture = MakePictureLoaderSrv(10, 10);
+    ASSERT_EQ(service.Save(Name("plain.png"), *picture, 10, nullptr), 0);
+    // Windows forms of names below a file and in a missing folder.
+    const std::string plain = Name("plain.png").c_str();
+    const std::string missing = Name("nofolder").c_str();
+    const struct {
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {plain + "\\w.png", "een deel van het pad is geen map"},
+        {missing + "\\w.png", "de map bestaat niet"},
+        // A name beyond the host's limit.
+        {std::string(Name(std::string(300, 'n') + ".png").c_str()), "de bestandsnaam is ongeldig"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(service.Save(GFileName(c.file.c_str()), *picture, 10, nullptr), 2);
+        const std::string message = service.GetSaveFailureMessage().c_str();
+        EXPECT_EQ(message.rfind("Fout bij opslaan! Het bestand " + c.file + " is niet opgeslagen: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
+    }
+    // A name with no host form names no file.
+    EXPECT_EQ(service.Save(GFileName(), *picture, 10, nullptr), 2);
+    EXPECT_NE(std::string(service.GetSaveFailureMessage().c_str()).find("de bestandsnaam is ongeldig"), std::string::npos);
+    ASSERT_EQ(service.Save(Name("plain.png"), *picture, 10, nullptr), 0);
+    EXPECT_EQ(std::string(service.GetSaveFailureMessage().c_str()), "Fout bij opslaan! Afbeeldingen is niet opgeslagen.");
+}
+
 TEST_F(LoaderSrvTest, LoadStreamRestoresThePositionAndFlattens)
 {
     auto picture = MakePictureLoaderSrv(16, 12);
@@ -592,7 +655,7 @@ TEST(LoaderSrvQueries, FormatTable)
         {2, "Windows Metafile", "wmf", false, false, false},
         {3, "Windows Icon", "ico", true, false, false},
         {4, "CompuServe GIF", "gif", true, true, false},
-        {5, "JPEG Image", "jpg", true, true, false},
+        {5, "JPEG-afbeelding", "jpg", true, true, false},
         {6, "Oskiv Bitmap", "kvb", true, false, false},
         {7, "Oskiv Lumidar Well Image", "vmi", true, false, true},
         {8, "Kodak Photo CD", "pcd", false, false, false},
