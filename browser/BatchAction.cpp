@@ -237,8 +237,7 @@ void BatchAction::PutU32(std::size_t at, std::uint32_t v)
 {
     if (at + 4 > m_bytes.size())
         return;
-    for (int k = 0; k < 4; ++k)
-        m_bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+    lw::StoreLE32(m_bytes.data() + at, v);
 }
 
 void BatchAction::SetField(std::size_t at, std::int64_t value)
@@ -410,8 +409,7 @@ std::vector<std::uint8_t> ScriptBytes(const BatchActionList& actions)
 {
     std::vector<std::uint8_t> out(kBatchMagic, kBatchMagic + 4);
     const auto count = static_cast<std::uint32_t>(actions.size());
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<std::uint8_t>(count >> (8 * k)));
+    lw::AppendLE32(out, count);
     for (const BatchAction& a : actions)
         out.insert(out.end(), a.Bytes(), a.Bytes() + a.Length());
     return out;

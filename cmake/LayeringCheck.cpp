@@ -2,8 +2,8 @@
 // line, on an include into a folder that the layer order puts above the including one, into a
 // folder the including one may not see, or into another folder's private header. It reads every
 // top-level folder of the source root: a source in a folder the rules do not name fails too. It
-// also fails on the patterns that have one home (a file rename, π written as a number) found in a
-// source outside that home.
+// also fails on the patterns that have one home (a file rename, π written as a number, a byte-order
+// load or store) found in a source outside that home.
 //
 //   lw_layering_check <source root> <rules file>
 //   lw_layering_check --readme <source root> <rules file> <README>
@@ -49,6 +49,13 @@ const Pattern kPatterns[] = {
      "renames a file; a replacing write goes through the platform's replacing write "
      "(platform/win32/WinReplace.h), a move through MoveHostEntry"},
     {"pi", R"((^|[^0-9.])(3\.14159|6\.28318|1\.5707963267948))", "writes π as a number; use std::numbers::pi (<numbers>)"},
+    // A function of its own, named for a byte order and width (PutU16LE, ReadBe32, U32BE ...), whose
+    // first parameter is bytes or a byte vector: a copy of a load or store. Stream functions
+    // (WriteUInt32LE(GStream&, ...)) and calls are not definitions of that form.
+    {"byteorder",
+     R"(^\s*((static|inline|constexpr)\s+)*[\w:<>*&]+\s+[\w:]*((LE|BE|Le|Be)(Int)?(16|32)|(16|32)(LE|BE|Le|Be))\w*\s*\()"
+     R"(\s*(const\s+)?((un)?signed\s+char|char|(std::)?u?int8_t|BYTE|quint8|uchar|std::vector\s*<[^>]*>)\s*[*&])",
+     "defines a byte-order load or store of its own; use those of platform/ByteOrder.h"},
 };
 
 struct Rules {

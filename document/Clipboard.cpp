@@ -23,13 +23,6 @@ const char* const LayerClipboardFormatName = "Lumidarwell Layer 1.0";
 
 namespace {
 
-void WriteInt(unsigned char* p, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 double ReadDouble(const unsigned char* p)
 {
     std::uint64_t bits = 0;
@@ -133,19 +126,19 @@ void CopyPixels(const Picture& picture, const Layer& layer, const GRect& r, unsi
 
 void WriteHeader(const Layer& layer, int w, int h, unsigned char* out)
 {
-    WriteInt(out, w);
-    WriteInt(out + 4, h);
-    WriteInt(out + 8, layer.GetMixTransp());
-    WriteInt(out + 12, static_cast<signed char>(layer.GetMixOp()));
+    lw::StoreLE32(out, static_cast<std::uint32_t>(w));
+    lw::StoreLE32(out + 4, static_cast<std::uint32_t>(h));
+    lw::StoreLE32(out + 8, static_cast<std::uint32_t>(layer.GetMixTransp()));
+    lw::StoreLE32(out + 12, static_cast<std::uint32_t>(static_cast<signed char>(layer.GetMixOp())));
     const GString name = layer.GetName();
     std::memcpy(out + 16, name.c_str(), std::min<std::size_t>(name.GetLength(), Clipboard::kNameSize));
     const PixMapARGB32* deformed = layer.GetDeformedSource();
     if (!deformed)
         return;
     const DeformQuad& quad = layer.GetDeformation();
-    WriteInt(out + 80, 1);
-    WriteInt(out + 84, static_cast<std::int32_t>(quad.GetWidth()));
-    WriteInt(out + 88, static_cast<std::int32_t>(quad.GetHeight()));
+    lw::StoreLE32(out + 80, 1);
+    lw::StoreLE32(out + 84, static_cast<std::uint32_t>(static_cast<std::int32_t>(quad.GetWidth())));
+    lw::StoreLE32(out + 88, static_cast<std::uint32_t>(static_cast<std::int32_t>(quad.GetHeight())));
     const GPoint pos = layer.GetPosition();
     for (int i = 0; i < 4; ++i) {
         const P2D c = quad.GetCorner(i);

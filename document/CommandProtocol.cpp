@@ -35,8 +35,7 @@ GRect Normalised(GRect r)
 
 void PutInt32(unsigned char* p, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(value >> (8 * i));
+    lw::StoreLE32(p, value);
 }
 
 std::uint32_t GetInt32(const unsigned char* p)

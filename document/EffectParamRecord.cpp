@@ -31,8 +31,7 @@ std::uint32_t EffectParamRecord::U32(std::size_t at) const
 
 void EffectParamRecord::PutU32(std::size_t at, std::uint32_t v)
 {
-    for (int k = 0; k < 4; ++k)
-        bytes[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(v >> (8 * k));
+    lw::StoreLE32(bytes + at, v);
 }
 
 std::size_t EffectParamRecord::SizeOfKind(std::uint32_t kind)

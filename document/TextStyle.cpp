@@ -7,40 +7,27 @@
 
 namespace LW {
 
-namespace {
-
-void Put32(std::uint8_t* p, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    p[0] = static_cast<std::uint8_t>(u);
-    p[1] = static_cast<std::uint8_t>(u >> 8);
-    p[2] = static_cast<std::uint8_t>(u >> 16);
-    p[3] = static_cast<std::uint8_t>(u >> 24);
-}
-
-} // namespace
-
 void TextStyle::ToBytes(std::uint8_t b[kRecordSize]) const
 {
     b[0] = alignment;
     std::memcpy(b + 1, unused1, 3);
-    Put32(b + 4, textColor);
+    lw::StoreLE32(b + 4, static_cast<std::uint32_t>(textColor));
     b[8] = shadowOn;
     std::memcpy(b + 9, unused9, 3);
-    Put32(b + 12, shadowDistance);
-    Put32(b + 16, shadowDirection);
-    Put32(b + 20, shadowTransparency);
-    Put32(b + 24, shadowColor);
-    Put32(b + 28, shadowSoftness);
+    lw::StoreLE32(b + 12, static_cast<std::uint32_t>(shadowDistance));
+    lw::StoreLE32(b + 16, static_cast<std::uint32_t>(shadowDirection));
+    lw::StoreLE32(b + 20, static_cast<std::uint32_t>(shadowTransparency));
+    lw::StoreLE32(b + 24, static_cast<std::uint32_t>(shadowColor));
+    lw::StoreLE32(b + 28, static_cast<std::uint32_t>(shadowSoftness));
     b[32] = bevelOn;
     std::memcpy(b + 33, unused33, 3);
-    Put32(b + 36, bevelProfile);
-    Put32(b + 40, bevelDirection);
-    Put32(b + 44, bevelWidth);
-    Put32(b + 48, bevelInclination);
-    Put32(b + 52, bevelDepth);
-    Put32(b + 56, bevelGloss);
-    Put32(b + 60, bevelMetal);
+    lw::StoreLE32(b + 36, static_cast<std::uint32_t>(bevelProfile));
+    lw::StoreLE32(b + 40, static_cast<std::uint32_t>(bevelDirection));
+    lw::StoreLE32(b + 44, static_cast<std::uint32_t>(bevelWidth));
+    lw::StoreLE32(b + 48, static_cast<std::uint32_t>(bevelInclination));
+    lw::StoreLE32(b + 52, static_cast<std::uint32_t>(bevelDepth));
+    lw::StoreLE32(b + 56, static_cast<std::uint32_t>(bevelGloss));
+    lw::StoreLE32(b + 60, static_cast<std::uint32_t>(bevelMetal));
 }
 
 void TextStyle::FromBytes(const std::uint8_t b[kRecordSize])

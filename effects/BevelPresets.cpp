@@ -63,10 +63,10 @@ std::vector<BevelPreset> ReadPresets(GStream& stream)
 std::vector<std::uint8_t> EncodePresets(const std::vector<BevelPreset>& presets)
 {
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
-    fxdata::PutInt32(out, static_cast<std::int32_t>(presets.size()));
+    lw::AppendLE32(out, static_cast<std::uint32_t>(presets.size()));
     for (const BevelPreset& block : presets) {
         for (auto field : kFields)
-            fxdata::PutInt32(out, block.*field);
+            lw::AppendLE32(out, static_cast<std::uint32_t>(block.*field));
         fxdata::PutFieldText(out, block.name.Left(kNameField - 1), kNameField);
         out.push_back(block.edge);
         out.push_back(block.userDefined);

@@ -10,16 +10,6 @@
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 
-namespace {
-
-void PutInt32(unsigned char* p, std::int32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        p[k] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k));
-}
-
-} // namespace
-
 ConvolutionPresets::ConvolutionPresets(const GFileName& presetFolder) : folder(presetFolder.WithSeparator()) {}
 
 GFileName ConvolutionPresets::FileName() const
@@ -61,9 +51,9 @@ std::vector<unsigned char> ConvolutionPresets::Serialize(const std::vector<Convo
         list[i].params.GetInt("Divisor", divisor);
         list[i].params.GetInt("Bias", bias);
         for (int k = 0; k < 25; ++k)
-            PutInt32(r + kNameSize + 4 * static_cast<std::size_t>(k), kernel[k]);
-        PutInt32(r + 356, divisor);
-        PutInt32(r + 360, bias);
+            lw::StoreLE32(r + kNameSize + 4 * static_cast<std::size_t>(k), static_cast<std::uint32_t>(kernel[k]));
+        lw::StoreLE32(r + 356, static_cast<std::uint32_t>(divisor));
+        lw::StoreLE32(r + 360, static_cast<std::uint32_t>(bias));
     }
     return bytes;
 }

@@ -23,14 +23,6 @@ bool EnsureFolder(const GFileName& folder);
 // renames it over the target. False, the old file unchanged, when any step fails.
 bool ReplaceFile(const GFileName& target, const std::vector<std::uint8_t>& bytes);
 
-// Little-endian fields of the records.
-inline void PutInt32(std::vector<std::uint8_t>& out, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
-}
-
 // The text of a fixed field up to its first zero byte, never beyond the field.
 GString FieldText(const std::uint8_t* field, std::size_t size);
 

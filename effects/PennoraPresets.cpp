@@ -34,7 +34,7 @@ bool EncodePreset(const GString& brush, const GString& paper, const PennoraParam
     if (!fxdata::PutFieldText(out, brush, kNameField) || !fxdata::PutFieldText(out, paper, kNameField))
         return false;
     for (auto field : kFields)
-        fxdata::PutInt32(out, p.*field);
+        lw::AppendLE32(out, static_cast<std::uint32_t>(p.*field));
     bytes.swap(out);
     return true;
 }

@@ -2,18 +2,13 @@
 
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/LibraryResources.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
-
-std::uint32_t PiplU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // A length-prefixed string (one length byte, then the characters) that must fit its data.
 bool PiplPascalString(const std::uint8_t* data, std::size_t length, GString& out)
@@ -48,14 +43,14 @@ bool ParsePiPL(const std::uint8_t* data, std::size_t size, PiPLContents& out)
     out = PiPLContents();
     if (!data || size < kPiplFirstProperty)
         return false;
-    const std::uint32_t count = PiplU32(data + kPiplCountAt);
+    const std::uint32_t count = lw::LoadLE32(data + kPiplCountAt);
     std::size_t at = kPiplFirstProperty;
     for (std::uint32_t read = 0; read < count; ++read) {
         // A count larger than the properties present ends the list where the resource ends.
         if (size - at < kPiplPropertyHeader)
             break;
-        const std::uint32_t key = PiplU32(data + at + 4);
-        const std::uint32_t length = PiplU32(data + at + 12);
+        const std::uint32_t key = lw::LoadLE32(data + at + 4);
+        const std::uint32_t length = lw::LoadLE32(data + at + 12);
         const std::size_t start = at + kPiplPropertyHeader;
         if (length > size - start)
             return false;  // a property must fit whole
@@ -70,7 +65,7 @@ bool ParsePiPL(const std::uint8_t* data, std::size_t size, PiPLContents& out)
                 return false;
             break;
         case PluginCode("kind"):
-            if (length < 4 || PiplU32(p) != PluginCode("8BFM"))
+            if (length < 4 || lw::LoadLE32(p) != PluginCode("8BFM"))
                 return false;
             break;
         case PluginCode("mode"):

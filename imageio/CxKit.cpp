@@ -5,6 +5,7 @@
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinGdi.h"
 
 #include <algorithm>
@@ -16,18 +17,6 @@ namespace {
 
 // Resolution the kit gives every picture it decodes.
 constexpr std::uint32_t kKitDpi = 96;
-
-void Put16(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The nearest palette colour of a pixel (squared distance, the lowest index on a tie). The
 // entries are searched outward from the nearest green, stopping once the green distance alone
@@ -284,12 +273,12 @@ std::vector<std::uint8_t> CxKitPicture::GetDib24() const
     } catch (const std::bad_alloc&) {
         return {};
     }
-    Put32(dib.data(), 40);
-    Put32(dib.data() + 4, static_cast<std::uint32_t>(m_width));
-    Put32(dib.data() + 8, static_cast<std::uint32_t>(m_height));
-    Put16(dib.data() + 12, 1);
-    Put16(dib.data() + 14, 24);
-    Put32(dib.data() + 20, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(m_height)));
+    lw::StoreLE32(dib.data(), 40);
+    lw::StoreLE32(dib.data() + 4, static_cast<std::uint32_t>(m_width));
+    lw::StoreLE32(dib.data() + 8, static_cast<std::uint32_t>(m_height));
+    lw::StoreLE16(dib.data() + 12, 1);
+    lw::StoreLE16(dib.data() + 14, 24);
+    lw::StoreLE32(dib.data() + 20, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(m_height)));
     // Rows bottom-up, as the kit keeps them.
     for (int y = 0; y < m_height; ++y) {
         std::uint8_t* row = dib.data() + 40 + stride * static_cast<std::size_t>(m_height - 1 - y);

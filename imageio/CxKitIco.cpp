@@ -31,18 +31,6 @@ constexpr std::int64_t kMaxIconFileBytes = std::int64_t{64} << 20;
 // hundred bytes, and the chunks that can be larger are passed over unread.
 constexpr png_alloc_size_t kPngChunkBytes = png_alloc_size_t{1} << 20;
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // One entry's data and what its own header says of it.
 struct Entry {
     const std::uint8_t* data = nullptr;
@@ -91,8 +79,8 @@ bool Describe(Entry& e)
             return false;
         const std::uint8_t* ihdr = e.data + 16;
         e.png = true;
-        e.width = std::int64_t{ihdr[0]} << 24 | ihdr[1] << 16 | ihdr[2] << 8 | ihdr[3];
-        e.height = std::int64_t{ihdr[4]} << 24 | ihdr[5] << 16 | ihdr[6] << 8 | ihdr[7];
+        e.width = std::int64_t{lw::LoadBE32(ihdr)};
+        e.height = std::int64_t{lw::LoadBE32(ihdr + 4)};
         const int channels = ihdr[9] == 2 ? 3 : ihdr[9] == 4 ? 2 : ihdr[9] == 6 ? 4 : 1;
         e.depth = ihdr[8] * channels;
         return CheckImageSize(e.width, e.height) == ImgOk
@@ -373,32 +361,32 @@ bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixe
     const std::size_t imageBytes = kInfoBytes + w * h * 4 + maskStride * h;
     std::vector<std::uint8_t> out;
     out.reserve(kDirectoryBytes + kEntryBytes + imageBytes);
-    Put16(out, 0);
-    Put16(out, 1);
-    Put16(out, 1);
+    lw::AppendLE16(out, 0);
+    lw::AppendLE16(out, 1);
+    lw::AppendLE16(out, 1);
     // Sides of 256 and more are written as 0; readers take the size from the entry's header.
     out.push_back(static_cast<std::uint8_t>(width < 256 ? width : 0));
     out.push_back(static_cast<std::uint8_t>(height < 256 ? height : 0));
     out.push_back(0); // colours
     out.push_back(0);
-    Put16(out, 1);  // planes
-    Put16(out, 32); // bits a pixel
-    Put32(out, static_cast<std::uint32_t>(imageBytes));
-    Put32(out, static_cast<std::uint32_t>(kDirectoryBytes + kEntryBytes));
+    lw::AppendLE16(out, 1);  // planes
+    lw::AppendLE16(out, 32); // bits a pixel
+    lw::AppendLE32(out, static_cast<std::uint32_t>(imageBytes));
+    lw::AppendLE32(out, static_cast<std::uint32_t>(kDirectoryBytes + kEntryBytes));
 
-    Put32(out, kInfoBytes);
-    Put32(out, static_cast<std::uint32_t>(width));
-    Put32(out, static_cast<std::uint32_t>(height * 2));
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, 0);
-    Put32(out, static_cast<std::uint32_t>(imageBytes - kInfoBytes));
+    lw::AppendLE32(out, kInfoBytes);
+    lw::AppendLE32(out, static_cast<std::uint32_t>(width));
+    lw::AppendLE32(out, static_cast<std::uint32_t>(height * 2));
+    lw::AppendLE16(out, 1);
+    lw::AppendLE16(out, 32);
+    lw::AppendLE32(out, 0);
+    lw::AppendLE32(out, static_cast<std::uint32_t>(imageBytes - kInfoBytes));
     for (int i = 0; i < 4; ++i)
-        Put32(out, 0);
+        lw::AppendLE32(out, 0);
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint32_t* row = pixels + (h - 1 - y) * w;
         for (std::size_t x = 0; x < w; ++x)
-            Put32(out, row[x]);
+            lw::AppendLE32(out, row[x]);
     }
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint32_t* row = pixels + (h - 1 - y) * w;

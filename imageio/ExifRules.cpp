@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "libs/GCL/GWindows1252.h"
+#include "platform/ByteOrder.h"
 
 std::uint32_t ExifUnitSize(std::uint16_t type)
 {
@@ -37,20 +38,14 @@ std::uint32_t ExifEntry::U16At(std::uint64_t offset) const
 {
     if (offset > m_tiffLength || m_tiffLength - offset < 2)
         return 0;
-    const std::uint8_t* p = m_tiff + offset;
-    return m_bigEndian ? (static_cast<std::uint32_t>(p[0]) << 8) | p[1] : (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+    return lw::Load16(m_tiff + offset, m_bigEndian);
 }
 
 std::uint32_t ExifEntry::U32At(std::uint64_t offset) const
 {
     if (offset > m_tiffLength || m_tiffLength - offset < 4)
         return 0;
-    const std::uint8_t* p = m_tiff + offset;
-    if (m_bigEndian)
-        return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
-               | (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-    return (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[2]) << 16)
-           | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+    return lw::Load32(m_tiff + offset, m_bigEndian);
 }
 
 std::uint32_t ExifEntry::Element(std::uint32_t k) const

@@ -2,6 +2,7 @@
 
 #include "imageio/ExifRules.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,19 +150,14 @@ struct TiffData {
     {
         if (offset > length || length - offset < 2)
             return false;
-        const std::uint8_t* p = data + offset;
-        v = bigEndian ? (static_cast<std::uint32_t>(p[0]) << 8) | p[1] : (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+        v = lw::Load16(data + offset, bigEndian);
         return true;
     }
     bool U32(std::uint64_t offset, std::uint32_t& v) const
     {
         if (offset > length || length - offset < 4)
             return false;
-        const std::uint8_t* p = data + offset;
-        v = bigEndian ? (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
-                            | (static_cast<std::uint32_t>(p[2]) << 8) | p[3]
-                      : (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[2]) << 16)
-                            | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+        v = lw::Load32(data + offset, bigEndian);
         return true;
     }
 };
@@ -321,6 +317,6 @@ void ExifTags::AdoptBlock(std::uint8_t* block)
     if (block != m_block)
         std::free(m_block);
     m_block = block;
-    m_blockLength = block ? (static_cast<std::uint32_t>(block[0]) << 8) | block[1] : 0;
+    m_blockLength = block ? lw::LoadBE16(block) : 0u;
     m_validLength = m_blockLength;
 }

@@ -30,18 +30,6 @@ enum : std::uint32_t {
 constexpr std::uint64_t kChunkBytes = 1u << 20; // raw rows moved by one stream call
 constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF; // streams end at 2 GiB
 
-void PutU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 inline void StorePixelBMP(std::uint8_t* p, std::uint32_t v)
 {
     std::memcpy(p, &v, 4);
@@ -705,16 +693,16 @@ GImageStatus GImageLoaderBMP::WriteStream(GStream& stream, GImage& image)
     std::uint8_t header[54] = {};
     header[0] = 'B';
     header[1] = 'M';
-    PutU32(header + 2, static_cast<std::uint32_t>(fileSize));
-    PutU32(header + 10, 54);
-    PutU32(header + 14, InfoHeaderSize);
-    PutU32(header + 18, static_cast<std::uint32_t>(width));
-    PutU32(header + 22, static_cast<std::uint32_t>(height));
-    PutU16(header + 26, 1);
-    PutU16(header + 28, static_cast<std::uint16_t>(depth));
+    lw::StoreLE32(header + 2, static_cast<std::uint32_t>(fileSize));
+    lw::StoreLE32(header + 10, 54);
+    lw::StoreLE32(header + 14, InfoHeaderSize);
+    lw::StoreLE32(header + 18, static_cast<std::uint32_t>(width));
+    lw::StoreLE32(header + 22, static_cast<std::uint32_t>(height));
+    lw::StoreLE16(header + 26, 1);
+    lw::StoreLE16(header + 28, static_cast<std::uint16_t>(depth));
     // The picture's resolution, as read from its file or set by the user (0 when it has none).
-    PutU32(header + 38, PelsPerMetreOfBmp(image.GetXResolution()));
-    PutU32(header + 42, PelsPerMetreOfBmp(image.GetYResolution()));
+    lw::StoreLE32(header + 38, PelsPerMetreOfBmp(image.GetXResolution()));
+    lw::StoreLE32(header + 42, PelsPerMetreOfBmp(image.GetYResolution()));
     if (!WriteAll(stream, header, sizeof header))
         return ImgReadWriteError;
 

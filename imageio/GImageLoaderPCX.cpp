@@ -33,12 +33,6 @@ enum : std::uint16_t {
     kTrueColour = 24,
 };
 
-void PutU16LE(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 struct PcxInfo {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -298,13 +292,13 @@ GImageStatus GImageLoaderPCX::WriteStream(GStream& stream, GImage& image)
     header[1] = 5;
     header[2] = 1;
     header[3] = 8;
-    PutU16LE(header + 8, layer.width - 1);
-    PutU16LE(header + 10, layer.height - 1);
-    PutU16LE(header + 12, std::min<std::uint32_t>(image.GetXResolution(), 0xFFFF));
-    PutU16LE(header + 14, std::min<std::uint32_t>(image.GetYResolution(), 0xFFFF));
+    lw::StoreLE16(header + 8, layer.width - 1);
+    lw::StoreLE16(header + 10, layer.height - 1);
+    lw::StoreLE16(header + 12, std::min<std::uint32_t>(image.GetXResolution(), 0xFFFF));
+    lw::StoreLE16(header + 14, std::min<std::uint32_t>(image.GetYResolution(), 0xFFFF));
     header[65] = 3;
-    PutU16LE(header + 66, layer.width);
-    PutU16LE(header + 68, 1);
+    lw::StoreLE16(header + 66, layer.width);
+    lw::StoreLE16(header + 68, 1);
     if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())
         return ImgReadWriteError;
 

@@ -79,20 +79,6 @@ const char* KeyOfMode(std::uint32_t mode)
     return "norm";
 }
 
-void PutU16BE(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
-
-void PutU32BE(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
 // The first max bytes of a text, shortened so that no UTF-8 character is cut in two.
 std::string CutText(const std::string& text, std::size_t max)
 {
@@ -995,13 +981,13 @@ public:
     void U16(std::uint32_t v)
     {
         std::uint8_t b[2];
-        PutU16BE(b, v);
+        lw::StoreBE16(b, v);
         Write(b, 2);
     }
     void U32(std::uint32_t v)
     {
         std::uint8_t b[4];
-        PutU32BE(b, v);
+        lw::StoreBE32(b, v);
         Write(b, 4);
     }
 
@@ -1019,7 +1005,7 @@ public:
     void PatchU32(std::int64_t at, std::uint32_t v)
     {
         std::uint8_t b[4];
-        PutU32BE(b, v);
+        lw::StoreBE32(b, v);
         Patch(at, b, 4);
     }
 
@@ -1163,7 +1149,7 @@ void WritePlaneRows(PsdOutput& out, std::size_t width, std::uint64_t height, boo
         const std::uint8_t* bytes = row(y);
         if (packBits) {
             const std::size_t length = PackRow(bytes, width, packed.data());
-            PutU16BE(table + 2 * y, static_cast<std::uint32_t>(length));
+            lw::StoreBE16(table + 2 * y, static_cast<std::uint32_t>(length));
             out.Write(packed.data(), length);
         } else {
             out.Write(bytes, width);
@@ -1402,12 +1388,12 @@ GImageStatus GImageLoaderPSD::WriteStream(GStream& stream, GImage& image)
     const GLayerDesc& background = layers[0];
     std::uint8_t header[HeaderSize] = {};
     std::memcpy(header, "8BPS", 4);
-    PutU16BE(header + 4, 1);
-    PutU16BE(header + 12, 3);
-    PutU32BE(header + 14, background.height);
-    PutU32BE(header + 18, background.width);
-    PutU16BE(header + 22, 8);
-    PutU16BE(header + 24, kRgb);
+    lw::StoreBE16(header + 4, 1);
+    lw::StoreBE16(header + 12, 3);
+    lw::StoreBE32(header + 14, background.height);
+    lw::StoreBE32(header + 18, background.width);
+    lw::StoreBE16(header + 22, 8);
+    lw::StoreBE16(header + 24, kRgb);
     out.Write(header, sizeof header);
     out.U32(0); // no colour mode data
 

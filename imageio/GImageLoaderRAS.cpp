@@ -28,14 +28,6 @@ enum : std::uint32_t {
 constexpr std::uint32_t kRgbColorMap = 1;
 constexpr std::uint64_t kMaxFileSizeGImageLoaderRAS = 0x7FFFFFFF;  // streams end at 2 GiB
 
-void PutU32BEGImageLoaderRAS(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
 using codecio::ByteReader;
 using codecio::kChunkBytes;
 using codecio::StorePixel;
@@ -365,14 +357,14 @@ GImageStatus GImageLoaderRAS::WriteStream(GStream& stream, GImage& image)
         return ImgInvalidHeader;
 
     std::uint8_t header[HeaderSize];
-    PutU32BEGImageLoaderRAS(header, Magic);
-    PutU32BEGImageLoaderRAS(header + 4, static_cast<std::uint32_t>(width));
-    PutU32BEGImageLoaderRAS(header + 8, static_cast<std::uint32_t>(height));
-    PutU32BEGImageLoaderRAS(header + 12, 24);
-    PutU32BEGImageLoaderRAS(header + 16, static_cast<std::uint32_t>(length));
-    PutU32BEGImageLoaderRAS(header + 20, kStandard);
-    PutU32BEGImageLoaderRAS(header + 24, 0);
-    PutU32BEGImageLoaderRAS(header + 28, 0);
+    lw::StoreBE32(header, Magic);
+    lw::StoreBE32(header + 4, static_cast<std::uint32_t>(width));
+    lw::StoreBE32(header + 8, static_cast<std::uint32_t>(height));
+    lw::StoreBE32(header + 12, 24);
+    lw::StoreBE32(header + 16, static_cast<std::uint32_t>(length));
+    lw::StoreBE32(header + 20, kStandard);
+    lw::StoreBE32(header + 24, 0);
+    lw::StoreBE32(header + 28, 0);
     if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())
         return ImgReadWriteError;
 

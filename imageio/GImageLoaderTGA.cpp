@@ -32,12 +32,6 @@ enum : int {
 };
 constexpr int kRunLengthFlag = 8;
 
-void PutU16LEGImageLoaderTGA(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 struct TgaInfo {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -404,8 +398,8 @@ GImageStatus GImageLoaderTGA::WriteStream(GStream& stream, GImage& image)
 
     std::uint8_t header[HeaderSize] = {};
     header[2] = static_cast<std::uint8_t>(runLength ? kTrueColour | kRunLengthFlag : kTrueColour);
-    PutU16LEGImageLoaderTGA(header + 12, layer.width);
-    PutU16LEGImageLoaderTGA(header + 14, layer.height);
+    lw::StoreLE16(header + 12, layer.width);
+    lw::StoreLE16(header + 14, layer.height);
     header[16] = alpha ? 32 : 24;
     header[17] = alpha ? kTopDown | 8 : kTopDown;
     if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())

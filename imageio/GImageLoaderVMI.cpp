@@ -20,12 +20,6 @@ constexpr std::uint8_t kHeaderFlag = 24;
 constexpr std::uint32_t kMaxSideGImageLoaderVMI = 0xFFFF;
 constexpr std::int32_t kChunk = 1 << 24;   // bytes moved by one stream call
 
-void PutU16BE(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
-
 // Reads exactly count bytes in steps the stream's 32-bit counts can carry.
 bool ReadAllGImageLoaderVMI(GStream& stream, void* buffer, std::uint64_t count)
 {
@@ -286,10 +280,10 @@ GImageStatus GImageLoaderVMI::WriteStream(GStream& stream, GImage& image)
     bool ok = true;
     std::uint8_t header[HeaderSize];
     std::memcpy(header, "VMID", 4);
-    PutU16BE(header + 4, static_cast<std::uint16_t>(layers[0].width));
-    PutU16BE(header + 6, static_cast<std::uint16_t>(layers[0].height));
-    PutU16BE(header + 8, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetXResolution(), kMaxSideGImageLoaderVMI)));
-    PutU16BE(header + 10, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetYResolution(), kMaxSideGImageLoaderVMI)));
+    lw::StoreBE16(header + 4, static_cast<std::uint16_t>(layers[0].width));
+    lw::StoreBE16(header + 6, static_cast<std::uint16_t>(layers[0].height));
+    lw::StoreBE16(header + 8, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetXResolution(), kMaxSideGImageLoaderVMI)));
+    lw::StoreBE16(header + 10, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetYResolution(), kMaxSideGImageLoaderVMI)));
     header[12] = kHeaderFlag;
     ok = WriteAllGImageLoaderVMI(stream, header, HeaderSize) && WriteAllGImageLoaderVMI(stream, layers[0].pixels, layers[0].ByteCount());
 
@@ -297,10 +291,10 @@ GImageStatus GImageLoaderVMI::WriteStream(GStream& stream, GImage& image)
         const GLayerDesc& desc = layers[n];
         std::uint8_t block[BlockHeadSize + NameSize] = {};
         block[0] = kLayerMarker;
-        PutU16BE(block + 1, static_cast<std::uint16_t>(desc.width));
-        PutU16BE(block + 3, static_cast<std::uint16_t>(desc.height));
-        PutU16BE(block + 5, static_cast<std::uint16_t>(static_cast<std::int16_t>(desc.x)));
-        PutU16BE(block + 7, static_cast<std::uint16_t>(static_cast<std::int16_t>(desc.y)));
+        lw::StoreBE16(block + 1, static_cast<std::uint16_t>(desc.width));
+        lw::StoreBE16(block + 3, static_cast<std::uint16_t>(desc.height));
+        lw::StoreBE16(block + 5, static_cast<std::uint16_t>(static_cast<std::int16_t>(desc.x)));
+        lw::StoreBE16(block + 7, static_cast<std::uint16_t>(static_cast<std::int16_t>(desc.y)));
         block[9] = static_cast<std::uint8_t>(std::clamp(desc.transparency, 0, 100));
         block[10] = static_cast<std::uint8_t>(std::min<std::uint32_t>(desc.blendMode, BlendModeMax));
         block[11] = desc.visible ? 0 : 1;

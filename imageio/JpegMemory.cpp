@@ -80,7 +80,7 @@ bool EncodeInto(MemoryEncodeJob& job, const std::uint8_t* pixels, int width, int
     }
     jpeg_start_compress(&job.cinfo, TRUE);
     if (block) {
-        const unsigned length = (static_cast<unsigned>(block[0]) << 8) | block[1];
+        const unsigned length = lw::LoadBE16(block);
         if (length >= 2)
             jpeg_write_marker(&job.cinfo, JPEG_APP0 + 1, block + 2, length - 2);
     }
@@ -171,36 +171,10 @@ struct TiffView {
     bool bigEndian;
 
     bool Has(std::uint64_t offset, std::uint64_t size) const { return offset <= length && length - offset >= size; }
-    std::uint32_t U16(std::uint64_t o) const
-    {
-        const std::uint8_t* p = data + o;
-        return bigEndian ? (static_cast<std::uint32_t>(p[0]) << 8) | p[1] : (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-    }
-    std::uint32_t U32(std::uint64_t o) const
-    {
-        const std::uint8_t* p = data + o;
-        return bigEndian ? (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
-                               | (static_cast<std::uint32_t>(p[2]) << 8) | p[3]
-                         : (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[2]) << 16)
-                               | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-    }
-    void Put16(std::uint64_t o, std::uint32_t v) const
-    {
-        std::uint8_t* p = data + o;
-        if (bigEndian) {
-            p[0] = static_cast<std::uint8_t>(v >> 8);
-            p[1] = static_cast<std::uint8_t>(v);
-        } else {
-            p[0] = static_cast<std::uint8_t>(v);
-            p[1] = static_cast<std::uint8_t>(v >> 8);
-        }
-    }
-    void Put32(std::uint64_t o, std::uint32_t v) const
-    {
-        std::uint8_t* p = data + o;
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<std::uint8_t>(bigEndian ? v >> (24 - 8 * i) : v >> (8 * i));
-    }
+    std::uint32_t U16(std::uint64_t o) const { return lw::Load16(data + o, bigEndian); }
+    std::uint32_t U32(std::uint64_t o) const { return lw::Load32(data + o, bigEndian); }
+    void Put16(std::uint64_t o, std::uint32_t v) const { lw::Store16(data + o, static_cast<std::uint16_t>(v), bigEndian); }
+    void Put32(std::uint64_t o, std::uint32_t v) const { lw::Store32(data + o, v, bigEndian); }
     // An entry's value as a number: SHORT values sit in the first two bytes of the field.
     std::uint32_t EntryValue(std::uint64_t entry) const
     {
@@ -503,8 +477,7 @@ std::uint32_t UpdateExifBlock(std::uint8_t*& block, const std::uint8_t* pixels, 
         return 0;
     std::memcpy(rebuilt, block, static_cast<std::size_t>(newStart));
     std::memcpy(rebuilt + newStart, thumbnail.get(), thumbnailLength);
-    rebuilt[0] = static_cast<std::uint8_t>(newLength >> 8);
-    rebuilt[1] = static_cast<std::uint8_t>(newLength);
+    lw::StoreBE16(rebuilt, static_cast<std::uint16_t>(newLength));
     const TiffView out{rebuilt + 8, newLength - 8, tiff.bigEndian};
     out.SetLong(layout.thumbnailLengthEntry, static_cast<std::uint32_t>(thumbnailLength));
     if (!atEnd)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imageio/Bitmap24.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinResource.h"
 
 namespace {
@@ -186,14 +187,11 @@ bool LoadSepiaStrip(std::array<std::uint8_t, kSepiaPixels * 3>& strip)
     const auto* dib = static_cast<const std::uint8_t*>(found ? LockResource(LoadResource(program, found)) : nullptr);
     if (!dib || size < 40)
         return false;
-    auto u32 = [dib](int at) {
-        return static_cast<std::uint32_t>(dib[at]) | (static_cast<std::uint32_t>(dib[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(dib[at + 2]) << 16) | (static_cast<std::uint32_t>(dib[at + 3]) << 24);
-    };
+    auto u32 = [dib](int at) { return lw::LoadLE32(dib + at); };
     const std::uint32_t headerSize = u32(0);
     const std::int32_t width = static_cast<std::int32_t>(u32(4));
     const std::int32_t height = static_cast<std::int32_t>(u32(8));
-    const unsigned bits = dib[14] | (dib[15] << 8);
+    const unsigned bits = lw::LoadLE16(dib + 14);
     const std::uint64_t pixels = static_cast<std::uint64_t>(headerSize) + std::uint64_t{u32(32)} * 4;
     if (headerSize < 40 || width != kSepiaPixels || (height != 1 && height != -1) || bits != 24 || u32(16) != 0 ||
         pixels + strip.size() > size)

@@ -23,6 +23,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GStream.h"
 #include "libs/GCL/GTmpWaitCursor.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,8 +169,8 @@ bool ReadMaskHeader(GStream& stream, std::int32_t& width, std::int32_t& height)
     std::uint8_t header[kMaskHeaderBytes];
     if (stream.Read(header, kMaskHeaderBytes) != kMaskHeaderBytes)
         return false;
-    width = (header[4] << 8) | header[5];
-    height = (header[6] << 8) | header[7];
+    width = lw::LoadBE16(header + 4);
+    height = lw::LoadBE16(header + 6);
     return std::equal(std::begin(kMaskMagic), std::end(kMaskMagic), header) && width != 0 && height != 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
+#include "platform/ByteOrder.h"
 #include "tools/ToolHost.h"
 
 namespace LW {
@@ -13,20 +14,6 @@ namespace LW {
 namespace {
 
 constexpr std::uint8_t kTipMagicBrushFiles[4] = {'T', 'B', 'S', '\n'};
-
-std::int32_t Int32AtBrushFiles(const std::uint8_t* p)
-{
-    const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-                            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    return static_cast<std::int32_t>(v);
-}
-
-void PutInt32BrushFiles(std::uint8_t* p, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        p[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 
 bool ReadAllBrushFiles(GStream& in, void* buffer, std::int32_t count)
 {
@@ -71,7 +58,7 @@ bool ReadBrushTemplateRecord(GStream& in, BrushTemplateRecord& record)
     std::memcpy(name, head, kBrushNameBytes);
     record.name = GString(name);
     for (int i = 0; i < BrushParams::kFieldCount; ++i)
-        record.params.Field(i) = Int32AtBrushFiles(head + kBrushNameBytes + 4 * i);
+        record.params.Field(i) = lw::LoadLEInt32(head + kBrushNameBytes + 4 * i);
     const std::int32_t size = record.params.size == 0 ? record.params.tipSide : record.params.size;
     if (!SideInRangeBrushFiles(size) || !SideInRangeBrushFiles(record.params.maskSide))
         return false;
@@ -85,7 +72,7 @@ bool WriteBrushTemplateRecord(GStream& out, const Brush& brush)
     std::memcpy(head, name.c_str(), std::min<std::size_t>(static_cast<std::size_t>(name.GetLength()), kBrushNameBytes - 1));
     const BrushParams& params = brush.GetParams();
     for (int i = 0; i < BrushParams::kFieldCount; ++i)
-        PutInt32BrushFiles(head + kBrushNameBytes + 4 * i, params.Field(i));
+        lw::StoreLE32(head + kBrushNameBytes + 4 * i, static_cast<std::uint32_t>(params.Field(i)));
     if (out.Write(head, sizeof head) != static_cast<std::int32_t>(sizeof head))
         return false;
     const std::int64_t side = brush.GetMaskSide();
@@ -103,7 +90,7 @@ std::vector<BrushTip> ReadBrushTips(GStream& in)
         if (!ReadAllBrushFiles(in, head + 4, 4))
             break;
         BrushTip tip;
-        tip.side = Int32AtBrushFiles(head + 4);
+        tip.side = lw::LoadLEInt32(head + 4);
         if (!SideInRangeBrushFiles(tip.side) || !ReadTipBytesBrushFiles(in, tip.side, tip.bytes))
             break;
         tips.push_back(std::move(tip));

@@ -13,6 +13,7 @@
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GStringVector.h"
 #include "libs/GCL/GResource.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "tools/ToolHost.h"
@@ -22,20 +23,6 @@ namespace {
 constexpr int kStrGradientFileNotOpened = 49624;
 constexpr unsigned kGradientSelectReach = 800;
 constexpr std::uint32_t kGradientNewMidpoint = 0x7FFF;
-
-std::uint32_t GradientReadLe32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void GradientPutLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
-}
 
 void DeleteGradientStops(GradientStop* stop)
 {
@@ -493,10 +480,7 @@ int Gradients::Draw(int index, HDC dc, int left, int top, int right, int bottom,
         for (int i = 0; i < w; ++i) {
             const std::uint32_t value = ((i ^ j) & 8) ? overLight[static_cast<std::size_t>(i)]
                                                       : overDark[static_cast<std::size_t>(i)];
-            row[4 * i] = static_cast<std::uint8_t>(value);
-            row[4 * i + 1] = static_cast<std::uint8_t>(value >> 8);
-            row[4 * i + 2] = static_cast<std::uint8_t>(value >> 16);
-            row[4 * i + 3] = static_cast<std::uint8_t>(value >> 24);
+            lw::StoreLE32(row + 4 * i, value);
         }
     }
 
@@ -543,7 +527,7 @@ Gradient* Gradients::ReadFile(const GFileName& fileName)
     if (in->Read(header, 8) != 8 || std::memcmp(header, "VMGD", 4) != 0)
         return nullptr;
     // A gradient has at least one stop, and every stop the count announces must be present.
-    const std::uint32_t count = GradientReadLe32(header + 4);
+    const std::uint32_t count = lw::LoadLE32(header + 4);
     if (count < 1 || count > kMaxStops)
         return nullptr;
     const std::int64_t left = in->BytesLeft();
@@ -558,8 +542,8 @@ Gradient* Gradients::ReadFile(const GFileName& fileName)
     GradientStop* last = nullptr;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint8_t* r = records.data() + static_cast<std::size_t>(k) * 12;
-        const std::uint32_t word = GradientReadLe32(r);
-        auto* stop = new GradientStop{word & 0xFFFF, word >> 16, GradientReadLe32(r + 4), GradientReadLe32(r + 8), nullptr};
+        const std::uint32_t word = lw::LoadLE32(r);
+        auto* stop = new GradientStop{word & 0xFFFF, word >> 16, lw::LoadLE32(r + 4), lw::LoadLE32(r + 8), nullptr};
         (last ? last->next : gradient->m_stops) = stop;
         last = stop;
     }
@@ -571,11 +555,11 @@ bool Gradients::WriteFile(Gradient* gradient)
     if (!gradient)
         return false;
     std::vector<std::uint8_t> bytes{'V', 'M', 'G', 'D'};
-    GradientPutLe32(bytes, static_cast<std::uint32_t>(GetStopCount(gradient)));
+    lw::AppendLE32(bytes, static_cast<std::uint32_t>(GetStopCount(gradient)));
     for (const GradientStop* s = gradient->GetFirstStop(); s; s = s->next) {
-        GradientPutLe32(bytes, ((s->midpoint & 0xFFFF) << 16) | (s->position & 0xFFFF));
-        GradientPutLe32(bytes, s->color);
-        GradientPutLe32(bytes, s->reserved);
+        lw::AppendLE32(bytes, ((s->midpoint & 0xFFFF) << 16) | (s->position & 0xFFFF));
+        lw::AppendLE32(bytes, s->color);
+        lw::AppendLE32(bytes, s->reserved);
     }
     const GFileName path = GetFilePath(gradient);
     // Without a user folder there is no gradients folder to write into; the user's folder starts

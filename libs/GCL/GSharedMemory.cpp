@@ -5,14 +5,6 @@
 
 namespace {
 
-void WriteCount(unsigned char* p, std::uint32_t value)
-{
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-    p[2] = static_cast<unsigned char>(value >> 16);
-    p[3] = static_cast<unsigned char>(value >> 24);
-}
-
 // The creator makes the mutex just after the mapping: an attacher that comes in between waits a
 // little for it rather than attaching without the lock.
 HANDLE OpenBlockMutex(const GString& mutexName)
@@ -66,9 +58,9 @@ GSharedMemory::GSharedMemory(const GString& name, int userSize) : m_size(userSiz
             // An attacher made the mutex first, so it is not ours yet and may already have counted
             // itself: take the mutex and add this attach to the count.
             WaitForSingleObject(m_mutex, INFINITE);
-            WriteCount(m_view, lw::LoadLE32(m_view) + 1);
+            lw::StoreLE32(m_view, lw::LoadLE32(m_view) + 1);
         } else {
-            WriteCount(m_view, 1);
+            lw::StoreLE32(m_view, 1);
         }
         ReleaseMutex(m_mutex);
         return;
@@ -77,7 +69,7 @@ GSharedMemory::GSharedMemory(const GString& name, int userSize) : m_size(userSiz
     m_mutex = OpenBlockMutex(mutexName);
     if (m_mutex)
         WaitForSingleObject(m_mutex, INFINITE);
-    WriteCount(m_view, lw::LoadLE32(m_view) + 1);
+    lw::StoreLE32(m_view, lw::LoadLE32(m_view) + 1);
     if (m_mutex)
         ReleaseMutex(m_mutex);
 }

@@ -17,6 +17,7 @@
 #endif
 
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -647,9 +648,7 @@ bool GString::Read(GStream& stream)
         Clear();
         return false;
     }
-    const std::int32_t length = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(header[0]) | (static_cast<std::uint32_t>(header[1]) << 8) |
-        (static_cast<std::uint32_t>(header[2]) << 16) | (static_cast<std::uint32_t>(header[3]) << 24));
+    const std::int32_t length = lw::LoadLEInt32(header);
     const std::int64_t left = stream.BytesLeft();
     if (length < 0 || length > kMaxLength || (left >= 0 && length > left)) {
         Clear();

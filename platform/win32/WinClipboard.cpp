@@ -1,5 +1,6 @@
 #include "platform/win32/WinClipboard.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
@@ -33,30 +34,6 @@ constexpr const char* kTokenMimeType = "application/x-lumidarwell-clipboard-toke
 // Texts and lists larger than this are not taken from other programs.
 constexpr std::size_t kMaxForeignBytes = std::size_t(1) << 30;
 constexpr std::size_t kDropFilesHeader = 20;
-
-// ---------------------------------------------------------------------------------------------
-// Little-endian fields of the records that cross to other programs.
-
-DWORD ReadLE32(const BYTE* p)
-{
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
-}
-WORD ReadLE16(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-void WriteLE32(BYTE* p, DWORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
-void WriteLE16(BYTE* p, WORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Registered formats.
@@ -149,13 +126,13 @@ HGLOBAL DibFromImage(const QImage& source)
         GlobalFree(block);
         return nullptr;
     }
-    WriteLE32(p + 0, 40);
-    WriteLE32(p + 4, static_cast<DWORD>(w));
-    WriteLE32(p + 8, static_cast<DWORD>(h));
-    WriteLE16(p + 12, 1);
-    WriteLE16(p + 14, 32);
-    WriteLE32(p + 16, BI_RGB);
-    WriteLE32(p + 20, static_cast<DWORD>(pixels));
+    lw::StoreLE32(p + 0, 40);
+    lw::StoreLE32(p + 4, static_cast<DWORD>(w));
+    lw::StoreLE32(p + 8, static_cast<DWORD>(h));
+    lw::StoreLE16(p + 12, 1);
+    lw::StoreLE16(p + 14, 32);
+    lw::StoreLE32(p + 16, BI_RGB);
+    lw::StoreLE32(p + 20, static_cast<DWORD>(pixels));
     for (std::uint64_t y = 0; y < h; ++y) {
         const uchar* row = image.constScanLine(static_cast<int>(h - 1 - y));
         std::memcpy(p + 40 + y * w * 4, row, w * 4);
@@ -570,7 +547,7 @@ BOOL DragQueryPoint(HDROP drop, POINT* point)
         *point = pt;
     if (block.size() < kDropFilesHeader)
         return FALSE;
-    return ReadLE32(block.data() + 12) == 0 ? TRUE : FALSE; // TRUE for the client area
+    return lw::LoadLE32(block.data() + 12) == 0 ? TRUE : FALSE; // TRUE for the client area
 }
 
 void DragFinish(HDROP drop)
@@ -587,12 +564,12 @@ bool ParseFileDrop(const void* data, std::size_t size, std::vector<std::string>*
     if (!data || size < kDropFilesHeader)
         return false;
     const BYTE* p = static_cast<const BYTE*>(data);
-    const std::size_t first = ReadLE32(p);
+    const std::size_t first = lw::LoadLE32(p);
     if (point) {
-        point->x = static_cast<LONG>(ReadLE32(p + 4));
-        point->y = static_cast<LONG>(ReadLE32(p + 8));
+        point->x = static_cast<LONG>(lw::LoadLE32(p + 4));
+        point->y = static_cast<LONG>(lw::LoadLE32(p + 8));
     }
-    const bool wide = ReadLE32(p + 16) != 0;
+    const bool wide = lw::LoadLE32(p + 16) != 0;
     if (first < kDropFilesHeader || first > size)
         return false;
     std::size_t pos = first;
@@ -601,7 +578,7 @@ bool ParseFileDrop(const void* data, std::size_t size, std::vector<std::string>*
             std::u16string name;
             bool terminated = false;
             while (pos + 2 <= size) {
-                const char16_t c = ReadLE16(p + pos);
+                const char16_t c = lw::LoadLE16(p + pos);
                 pos += 2;
                 if (c == 0) {
                     terminated = true;
@@ -643,9 +620,9 @@ HGLOBAL MakeFileDrop(const std::vector<std::string>& windowsPaths, POINT point)
         GlobalFree(block);
         return nullptr;
     }
-    WriteLE32(p, kDropFilesHeader);
-    WriteLE32(p + 4, static_cast<DWORD>(point.x));
-    WriteLE32(p + 8, static_cast<DWORD>(point.y));
+    lw::StoreLE32(p, kDropFilesHeader);
+    lw::StoreLE32(p + 4, static_cast<DWORD>(point.x));
+    lw::StoreLE32(p + 8, static_cast<DWORD>(point.y));
     std::size_t pos = kDropFilesHeader;
     for (const std::string& path : windowsPaths) {
         std::memcpy(p + pos, path.data(), path.size());
@@ -822,17 +799,17 @@ HBITMAP BitmapFromDib(const void* dib, std::size_t size)
         return nullptr;
     const BYTE* p = static_cast<const BYTE*>(dib);
     BITMAPINFOHEADER header{};
-    header.biSize = ReadLE32(p);
-    header.biWidth = static_cast<LONG>(ReadLE32(p + 4));
-    header.biHeight = static_cast<LONG>(ReadLE32(p + 8));
-    header.biPlanes = ReadLE16(p + 12);
-    header.biBitCount = ReadLE16(p + 14);
-    header.biCompression = ReadLE32(p + 16);
-    header.biSizeImage = ReadLE32(p + 20);
-    header.biXPelsPerMeter = static_cast<LONG>(ReadLE32(p + 24));
-    header.biYPelsPerMeter = static_cast<LONG>(ReadLE32(p + 28));
-    header.biClrUsed = ReadLE32(p + 32);
-    header.biClrImportant = ReadLE32(p + 36);
+    header.biSize = lw::LoadLE32(p);
+    header.biWidth = static_cast<LONG>(lw::LoadLE32(p + 4));
+    header.biHeight = static_cast<LONG>(lw::LoadLE32(p + 8));
+    header.biPlanes = lw::LoadLE16(p + 12);
+    header.biBitCount = lw::LoadLE16(p + 14);
+    header.biCompression = lw::LoadLE32(p + 16);
+    header.biSizeImage = lw::LoadLE32(p + 20);
+    header.biXPelsPerMeter = static_cast<LONG>(lw::LoadLE32(p + 24));
+    header.biYPelsPerMeter = static_cast<LONG>(lw::LoadLE32(p + 28));
+    header.biClrUsed = lw::LoadLE32(p + 32);
+    header.biClrImportant = lw::LoadLE32(p + 36);
     std::size_t headerBytes = 0;
     std::size_t imageBytes = 0;
     if (!DibSizes(&header, DIB_RGB_COLORS, &headerBytes, &imageBytes))

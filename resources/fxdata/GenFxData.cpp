@@ -19,24 +19,13 @@
 #include <vector>
 
 #include "document/BevelProfiles.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-
-void Put16(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, std::uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
 
 bool Save(const fs::path& file, const Bytes& bytes)
 {
@@ -51,18 +40,18 @@ Bytes GreyBmp(int w, int h, const std::vector<std::uint8_t>& grey)
     const int row = (w + 3) / 4 * 4;
     const std::uint32_t offset = 54 + 1024;
     Bytes b{'B', 'M'};
-    Put32(b, offset + static_cast<std::uint32_t>(row * h));
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, static_cast<std::uint32_t>(w));
-    Put32(b, static_cast<std::uint32_t>(h));
-    Put16(b, 1);
-    Put16(b, 8);
+    lw::AppendLE32(b, offset + static_cast<std::uint32_t>(row * h));
+    lw::AppendLE32(b, 0);
+    lw::AppendLE32(b, offset);
+    lw::AppendLE32(b, 40);
+    lw::AppendLE32(b, static_cast<std::uint32_t>(w));
+    lw::AppendLE32(b, static_cast<std::uint32_t>(h));
+    lw::AppendLE16(b, 1);
+    lw::AppendLE16(b, 8);
     for (int k = 0; k < 6; ++k)
-        Put32(b, 0);
+        lw::AppendLE32(b, 0);
     for (int i = 0; i < 256; ++i)
-        Put32(b, static_cast<std::uint32_t>(i * 0x010101));
+        lw::AppendLE32(b, static_cast<std::uint32_t>(i * 0x010101));
     for (int y = h - 1; y >= 0; --y) {
         b.insert(b.end(), grey.begin() + static_cast<std::ptrdiff_t>(y) * w, grey.begin() + static_cast<std::ptrdiff_t>(y + 1) * w);
         b.insert(b.end(), static_cast<std::size_t>(row - w), 0);
@@ -75,16 +64,16 @@ Bytes ColourBmp(int w, int h, const std::vector<std::uint32_t>& rgb)
 {
     const int row = (3 * w + 3) / 4 * 4;
     Bytes b{'B', 'M'};
-    Put32(b, 54 + static_cast<std::uint32_t>(row * h));
-    Put32(b, 0);
-    Put32(b, 54);
-    Put32(b, 40);
-    Put32(b, static_cast<std::uint32_t>(w));
-    Put32(b, static_cast<std::uint32_t>(h));
-    Put16(b, 1);
-    Put16(b, 24);
+    lw::AppendLE32(b, 54 + static_cast<std::uint32_t>(row * h));
+    lw::AppendLE32(b, 0);
+    lw::AppendLE32(b, 54);
+    lw::AppendLE32(b, 40);
+    lw::AppendLE32(b, static_cast<std::uint32_t>(w));
+    lw::AppendLE32(b, static_cast<std::uint32_t>(h));
+    lw::AppendLE16(b, 1);
+    lw::AppendLE16(b, 24);
     for (int k = 0; k < 6; ++k)
-        Put32(b, 0);
+        lw::AppendLE32(b, 0);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             const std::uint32_t v = rgb[static_cast<std::size_t>(y) * w + x];
@@ -232,7 +221,7 @@ Bytes PresetRecord(const Preset& p)
         b.insert(b.end(), 260 - n, 0);
     }
     for (std::int32_t v : p.v)
-        Put32(b, static_cast<std::uint32_t>(v));
+        lw::AppendLE32(b, static_cast<std::uint32_t>(v));
     return b;
 }
 
@@ -258,10 +247,10 @@ const Bevel kBevels[] = {
 Bytes BevelFile()
 {
     Bytes b{'B', 'E', 'V', '1'};
-    Put32(b, sizeof kBevels / sizeof kBevels[0]);
+    lw::AppendLE32(b, sizeof kBevels / sizeof kBevels[0]);
     for (const Bevel& p : kBevels) {
         for (std::int32_t v : p.v)
-            Put32(b, static_cast<std::uint32_t>(v));
+            lw::AppendLE32(b, static_cast<std::uint32_t>(v));
         const std::size_t n = std::strlen(p.name);
         b.insert(b.end(), p.name, p.name + n);
         b.insert(b.end(), 64 - n, 0);

@@ -45,7 +45,7 @@ void WriteFileOfLayering(const fs::path& path, const std::string& text)
 }
 
 // The rules and README of the small tree: three layers, a folder that is not the product and the
-// two patterns with their homes.
+// three patterns with their homes (one a file).
 constexpr const char* kRulesOfLayering = R"(# the fixture's order
 layer platform
 layer document
@@ -53,6 +53,7 @@ layer kit
 unchecked tests
 once rename : platform
 once pi :
+once byteorder : platform/Files.h
 )";
 
 constexpr const char* kReadmeOfLayering = R"(# Fixture
@@ -84,8 +85,11 @@ protected:
         m_root = pattern;
         WriteFileOfLayering(m_root / "layers.txt", kRulesOfLayering);
         WriteFileOfLayering(m_root / "README.md", kReadmeOfLayering);
-        WriteFileOfLayering(m_root / "platform/Files.h", "#pragma once\nint ReplaceFile();\n");
-        // The home of renames.
+        // The home of renames; the header the home of byte-order loads and stores.
+        WriteFileOfLayering(m_root / "platform/Files.h",
+                            "#pragma once\nint ReplaceFile();\n"
+                            "inline constexpr void StoreLE16(unsigned char* p, unsigned short v) { p[0] = v; p[1] = v >> 8; }\n"
+                            "inline std::uint32_t LoadBE32(const std::uint8_t* p) { return p[0]; }\n");
         WriteFileOfLayering(m_root / "platform/Files.cpp",
                             "#include \"platform/Files.h\"\n#include <cstdio>\n"
                             "int ReplaceFile() { return std::rename(\"a\", \"b\"); }\n");
@@ -102,7 +106,16 @@ protected:
                             "int Rename(int);\n"
                             "int a = Rename(1'000);\n"
                             "double b = 23.14159;\n"
-                            "double c = 1.5707963267341256; // a part of pi/2, not pi/2\n");
+                            "double c = 1.5707963267341256; // a part of pi/2, not pi/2\n"
+                            // Nor are calls of the byte-order functions, functions of a stream or of
+                            // a picture's words named for a width, or a byte-order helper in a comment.
+                            "std::uint32_t Length(const unsigned char* p) { return LoadBE32(p + 4); }\n"
+                            "void Header(unsigned char* p) { StoreLE16(p, 1); lw::StoreBE32(p + 2, 7); }\n"
+                            "bool WriteUInt32LE(GStream& s, std::uint32_t v);\n"
+                            "bool ReadInt32BE(GStream& s, std::int32_t& v);\n"
+                            "void Pixels32(const std::uint8_t* row, int width);\n"
+                            "float Angle16(const unsigned char* cell);\n"
+                            "// void PutU16LE(std::uint8_t* p, std::uint32_t v)\n");
         WriteFileOfLayering(m_root / "kit/Panel.h", "#pragma once\n#include \"document/Picture.h\"\n");
         // Not the product: tests include and rename as they like.
         WriteFileOfLayering(m_root / "tests/Panel_test.cpp",
@@ -166,6 +179,19 @@ TEST_F(LayeringCheckTest, EachFaultFailsWithItsMessage)
         {"π/2 written out", "kit/Dial.cpp", "double q = .5 + 1.5707963267948966;\n", "kit/Dial.cpp:1: writes π as a number"},
         {"π in the platform, which is no home of it", "platform/Arc.cpp", "double p = 3.14159;\n",
          "platform/Arc.cpp:1: writes π as a number"},
+        {"a little-endian store of a codec's own", "document/Codec.cpp",
+         "namespace {\n\nvoid PutU16LE(std::uint8_t* p, std::uint32_t v)\n{\n    p[0] = v;\n}\n}\n",
+         "document/Codec.cpp:3: defines a byte-order load or store of its own"},
+        {"a big-endian reader as a member", "kit/Reader.h",
+         "struct Reader {\n    static std::uint32_t ReadBe32(const unsigned char* p);\n};\n",
+         "kit/Reader.h:2: defines a byte-order load or store"},
+        {"a record appended to a byte vector", "kit/Out.cpp",
+         "inline void GradientPutLe32(std::vector<std::uint8_t>& out, std::uint32_t v);\n",
+         "kit/Out.cpp:1: defines a byte-order load or store"},
+        {"a signed load", "document/Brush.cpp", "std::int32_t LoadLEInt32(const BYTE* p) { return 0; }\n",
+         "document/Brush.cpp:1: defines a byte-order load or store"},
+        {"a byte-order store in the platform beside its home", "platform/Clip.cpp",
+         "void WriteLE32(BYTE *p, DWORD v) {}\n", "platform/Clip.cpp:1: defines a byte-order load or store"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
