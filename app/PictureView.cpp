@@ -744,6 +744,27 @@ void FrameBlockRenderer::Finish(LW::RenderBlock& b)
     DrawOverlays(b);
 }
 
+bool FrameBlockRenderer::FinishesAnywhere(const LW::RenderBlock& b) const
+{
+    if (!b.pictureArea.IsEmpty()) {
+        if (highlights && negative)
+            for (const ShapeRectVector* list : b.picture->GetShapeRectVectors())
+                if (list && !list->empty())
+                    return false;
+        if ((b.viewEffects && !b.viewEffects->empty()) || Config.gamma.on)
+            return false;
+    }
+    if (bufferOnly)
+        return true;
+    if (outline && !b.pictureArea.IsEmpty() && !b.picture->GetActiveObject() && b.picture->HasSelection())
+        return false;
+    if (b.overlays)
+        for (const OverlayObjectVector* list : *b.overlays)
+            if (list && !list->empty())
+                return false;
+    return true;
+}
+
 // ---- SelectionBlockRenderer ----
 
 void SelectionBlockRenderer::Finish(LW::RenderBlock& b)
@@ -948,7 +969,11 @@ void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
 
     std::atomic<int> next{0};     // the next block to compose
     std::atomic<int> finished{0}; // blocks finished so far
-    const std::unique_ptr<std::atomic<bool>[]> composed(new std::atomic<bool>[static_cast<std::size_t>(total)]());
+    // Per block: kComposed, or more once the composing thread has also finished it (and put it out
+    // when that goes to memory), which leaves the tile's copies to the threads that made them.
+    enum : std::uint8_t { kWaiting, kComposed, kFinished, kPutOut };
+    const std::unique_ptr<std::atomic<std::uint8_t>[]> composed(
+        new std::atomic<std::uint8_t>[static_cast<std::size_t>(total)]());
     // Takes the next block if it is below limit; -1 when there is none to take now.
     const auto take = [&](int limit) {
         int n = next.load(std::memory_order_relaxed);
@@ -974,9 +999,19 @@ void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
     const auto compose = [&](int index) {
         LW::RenderBlock& b = batch[static_cast<std::size_t>(index % slots)];
         prepare(b, index);
-        if (!b.block.IsEmpty())
+        std::uint8_t state = kComposed;
+        if (!b.block.IsEmpty()) {
             renderer.Compose(b);
-        composed[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
+            if (renderer.FinishesAnywhere(b)) {
+                renderer.Finish(b);
+                state = kFinished;
+                if (!loop.canvas) {
+                    Output(loop, b);
+                    state = kPutOut;
+                }
+            }
+        }
+        composed[static_cast<std::size_t>(index)].store(state, std::memory_order_release);
     };
     const auto work = [&](int worker) {
         try {
@@ -993,10 +1028,11 @@ void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
             // This thread: finishes the blocks in order, composing blocks itself while the next
             // one to finish is not taken by another thread; it never waits for a block nobody took.
             for (int done = 0; done < total && !failed.load(std::memory_order_acquire);) {
-                if (composed[static_cast<std::size_t>(done)].load(std::memory_order_acquire)) {
+                if (const std::uint8_t state = composed[static_cast<std::size_t>(done)].load(std::memory_order_acquire)) {
                     LW::RenderBlock& b = batch[static_cast<std::size_t>(done % slots)];
-                    if (!b.block.IsEmpty()) {
-                        renderer.Finish(b);
+                    if (!b.block.IsEmpty() && state != kPutOut) {
+                        if (state == kComposed)
+                            renderer.Finish(b);
                         Output(loop, b);
                     }
                     finished.store(++done, std::memory_order_release);

@@ -112,6 +112,9 @@ public:
     virtual void Compose(LW::RenderBlock& block) = 0;
     // The rest, on the calling thread in block order.
     virtual void Finish(LW::RenderBlock& block) = 0;
+    // True when Finish would only copy the block's tile into memory of the block's own (nothing
+    // drawn over it, nothing shared touched): then it may run on the thread that composed the block.
+    virtual bool FinishesAnywhere(const LW::RenderBlock&) const { return false; }
 
     int tileShift = 8;
     int tileWidth = 256;
@@ -131,6 +134,7 @@ class FrameBlockRenderer : public BlockRenderer {
 public:
     void Compose(LW::RenderBlock& block) override;
     void Finish(LW::RenderBlock& block) override;
+    bool FinishesAnywhere(const LW::RenderBlock& block) const override;
 
     bool foreground = false;
     bool highlights = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -67,16 +68,16 @@ struct SoftenBand {
     int y1 = 0;
     int above = 0; // halo rows y0-above..y0-1, then y1..y1+below-1
     int below = 0;
-    std::unique_ptr<unsigned char[]> halo;
+    unsigned char* halo = nullptr;
 };
 
 const unsigned char* SoftenSourceRow(const SoftenJob& j, const SoftenBand& b, int r)
 {
     const size_t w = static_cast<size_t>(j.width);
     if (b.halo && r < b.y0)
-        return b.halo.get() + static_cast<size_t>(r - (b.y0 - b.above)) * w;
+        return b.halo + static_cast<size_t>(r - (b.y0 - b.above)) * w;
     if (b.halo && r >= b.y1)
-        return b.halo.get() + static_cast<size_t>(b.above + r - b.y1) * w;
+        return b.halo + static_cast<size_t>(b.above + r - b.y1) * w;
     return j.src + static_cast<size_t>(r) * w;
 }
 
@@ -1165,6 +1166,110 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
     AddSoftenFixCounts(flat);
 }
 
+// Work memory kept from one soften to the next. Fresh memory costs a page fault at the first
+// touch of each page, which on some machines weighs as much as softening the rows it holds; the
+// blocks of a call come back here when it is done and the next call takes them again. Blocks are
+// kept up to kSoftenKeptBytes in all, larger leftovers are freed.
+constexpr size_t kSoftenKeptBytes = size_t{32} << 20;
+
+struct SoftenScratchBlock {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+};
+
+class SoftenScratchCache {
+public:
+    // A block of at least `size` bytes: the smallest kept one that is large enough, else a new one
+    // (empty when the memory cannot be had). Its contents are undefined.
+    SoftenScratchBlock Take(size_t size)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            size_t best = m_blocks.size();
+            for (size_t i = 0; i < m_blocks.size(); ++i)
+                if (m_blocks[i].size >= size && (best == m_blocks.size() || m_blocks[i].size < m_blocks[best].size))
+                    best = i;
+            if (best < m_blocks.size()) {
+                SoftenScratchBlock b = std::move(m_blocks[best]);
+                m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(best));
+                m_kept -= b.size;
+                return b;
+            }
+        }
+        SoftenScratchBlock b;
+        b.bytes.reset(new (std::nothrow) unsigned char[size]);
+        b.size = b.bytes ? size : 0;
+        return b;
+    }
+
+    void Give(SoftenScratchBlock&& b)
+    {
+        if (!b.bytes)
+            return;
+        std::lock_guard lock(m_mutex);
+        // The smallest blocks go first to make room: the large ones are the dear ones to fault in.
+        while (m_kept + b.size > kSoftenKeptBytes && !m_blocks.empty()) {
+            auto smallest = std::min_element(m_blocks.begin(), m_blocks.end(),
+                                             [](const auto& x, const auto& y) { return x.size < y.size; });
+            if (smallest->size >= b.size)
+                return;
+            m_kept -= smallest->size;
+            m_blocks.erase(smallest);
+        }
+        if (m_kept + b.size > kSoftenKeptBytes)
+            return;
+        try {
+            m_blocks.push_back(std::move(b));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        m_kept += m_blocks.back().size;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<SoftenScratchBlock> m_blocks;
+    size_t m_kept = 0;
+};
+
+SoftenScratchCache& SoftenScratch()
+{
+    static SoftenScratchCache cache;
+    return cache;
+}
+
+// Blocks taken for one call, given back when it ends however it ends.
+class SoftenScratchLease {
+public:
+    SoftenScratchLease() = default;
+    SoftenScratchLease(const SoftenScratchLease&) = delete;
+    SoftenScratchLease& operator=(const SoftenScratchLease&) = delete;
+    ~SoftenScratchLease()
+    {
+        for (SoftenScratchBlock& b : m_blocks)
+            SoftenScratch().Give(std::move(b));
+    }
+
+    // `size` bytes, 64-byte aligned, or null.
+    unsigned char* Take(size_t size)
+    {
+        try {
+            m_blocks.reserve(m_blocks.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        SoftenScratchBlock b = SoftenScratch().Take(size + 64);
+        if (!b.bytes)
+            return nullptr;
+        unsigned char* p = b.bytes.get();
+        m_blocks.push_back(std::move(b));
+        return p + (64 - reinterpret_cast<std::uintptr_t>(p) % 64) % 64;
+    }
+
+private:
+    std::vector<SoftenScratchBlock> m_blocks;
+};
+
 // Test hook: 0 the best path the processor has, 1 no wider than AVX2, 2 portable only.
 int g_pathLimit = 0;
 
@@ -1445,38 +1550,25 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     const int bandCount = (height + bandRows - 1) / bandRows;
     const size_t w = static_cast<size_t>(width);
     const size_t padLen = w + 2 * static_cast<size_t>(radius);
-    // kSoftenRowsAtOnce padded rows and the ring of output rows per thread, one block each.
-    const size_t block = padLen * kSoftenRowsAtOnce;
+    // Per thread, in one block: kSoftenRowsAtOnce padded rows in double, the same in float on the
+    // fast path, and the ring of output rows. Only the pads' ends are cleared, by the thread that
+    // uses them, so the memory is first touched by the thread that works in it.
+    const size_t padBytes = (padLen * kSoftenRowsAtOnce * sizeof(double) + 63) / 64 * 64;
+    const size_t padFastBytes = fast ? (padLen * kSoftenRowsAtOnce * sizeof(float) + 63) / 64 * 64 : 0;
     const size_t ringLen = w * static_cast<size_t>(radius + kSoftenRowsAtOnce);
-    std::vector<std::unique_ptr<double[]>> pads;
-    std::vector<std::unique_ptr<float[]>> padsFast;
-    std::vector<std::unique_ptr<unsigned char[]>> rings;
+    SoftenScratchLease scratch;
+    std::vector<unsigned char*> perThread;
     std::vector<SoftenBand> bands;
     try {
-        pads.resize(static_cast<size_t>(threads));
-        padsFast.resize(static_cast<size_t>(fast ? threads : 0));
-        rings.resize(static_cast<size_t>(threads));
+        perThread.resize(static_cast<size_t>(threads));
         bands.resize(static_cast<size_t>(bandCount));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (auto& pad : pads) {
-        pad.reset(new (std::nothrow) double[block]);
-        if (!pad)
+    for (unsigned char*& block : perThread)
+        if (!(block = scratch.Take(padBytes + padFastBytes + ringLen)))
             return false;
-        std::fill(pad.get(), pad.get() + block, 0.0);
-    }
-    for (auto& pad : padsFast) {
-        pad.reset(new (std::nothrow) float[block]);
-        if (!pad)
-            return false;
-        std::fill(pad.get(), pad.get() + block, 0.0f);
-    }
-    for (auto& ring : rings) {
-        ring.reset(new (std::nothrow) unsigned char[ringLen]);
-        if (!ring)
-            return false;
-    }
+    size_t haloRows = 0;
     for (int i = 0; i < bandCount; ++i) {
         SoftenBand& b = bands[static_cast<size_t>(i)];
         b.y0 = i * bandRows;
@@ -1485,31 +1577,55 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
             continue;
         b.above = b.y0 - std::max(0, b.y0 - radius);
         b.below = std::min(height, b.y1 + radius) - b.y1;
+        haloRows += static_cast<size_t>(b.above + b.below);
+    }
+    unsigned char* halos = haloRows ? scratch.Take(haloRows * w) : nullptr;
+    if (haloRows && !halos)
+        return false;
+    for (SoftenBand& b : bands) {
         if (b.above + b.below == 0)
             continue;
-        b.halo.reset(new (std::nothrow) unsigned char[static_cast<size_t>(b.above + b.below) * w]);
-        if (!b.halo)
-            return false;
+        b.halo = halos;
+        halos += static_cast<size_t>(b.above + b.below) * w;
     }
-    // Every band's halo is copied before any band writes its rows.
-    for (SoftenBand& b : bands) {
-        if (!b.halo)
-            continue;
-        std::memcpy(b.halo.get(), src + static_cast<size_t>(b.y0 - b.above) * w, static_cast<size_t>(b.above) * w);
-        std::memcpy(b.halo.get() + static_cast<size_t>(b.above) * w, src + static_cast<size_t>(b.y1) * w,
-                    static_cast<size_t>(b.below) * w);
-    }
+    // Every band's halo is copied before any band writes its rows, each band's by one thread.
+    if (haloRows)
+        ParallelChunks(threads, bandCount, 1, [&](int, int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+                SoftenBand& b = bands[static_cast<size_t>(i)];
+                if (!b.halo)
+                    continue;
+                std::memcpy(b.halo, src + static_cast<size_t>(b.y0 - b.above) * w, static_cast<size_t>(b.above) * w);
+                std::memcpy(b.halo + static_cast<size_t>(b.above) * w, src + static_cast<size_t>(b.y1) * w,
+                            static_cast<size_t>(b.below) * w);
+            }
+        });
+    std::vector<char> cleared(static_cast<size_t>(threads), 0); // one flag per thread, set by that thread only
     ParallelRows(threads, height, bandRows, showProgress, [&](int worker, int y0, int) {
+        unsigned char* block = perThread[static_cast<size_t>(worker)];
+        double* const pad = reinterpret_cast<double*>(block);
+        float* const padFast = fast ? reinterpret_cast<float*>(block + padBytes) : nullptr;
+        unsigned char* const ring = block + padBytes + padFastBytes;
         double* rowsOfPads[kSoftenRowsAtOnce] = {};
         float* rowsOfPadsFast[kSoftenRowsAtOnce] = {};
+        const size_t r = static_cast<size_t>(radius);
         for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
             const size_t at = static_cast<size_t>(m) * padLen;
-            rowsOfPads[m] = pads[static_cast<size_t>(worker)].get() + at;
+            rowsOfPads[m] = pad + at;
             if (fast)
-                rowsOfPadsFast[m] = padsFast[static_cast<size_t>(worker)].get() + at;
+                rowsOfPadsFast[m] = padFast + at;
+            if (!cleared[static_cast<size_t>(worker)]) {
+                // The R places at either end stay 0; the others are written before they are read.
+                std::fill(rowsOfPads[m], rowsOfPads[m] + r, 0.0);
+                std::fill(rowsOfPads[m] + r + w, rowsOfPads[m] + padLen, 0.0);
+                if (fast) {
+                    std::fill(rowsOfPadsFast[m], rowsOfPadsFast[m] + r, 0.0f);
+                    std::fill(rowsOfPadsFast[m] + r + w, rowsOfPadsFast[m] + padLen, 0.0f);
+                }
+            }
         }
-        SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads, rowsOfPadsFast,
-                       rings[static_cast<size_t>(worker)].get(), path);
+        cleared[static_cast<size_t>(worker)] = 1;
+        SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads, rowsOfPadsFast, ring, path);
     });
     return true;
 }

@@ -347,6 +347,13 @@ void AddSkinRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<co
         const SkinKeyBytes keyBytes(transparent);
         for (int y = r.top; y < r.bottom; ++y) {
             const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
+            // The next row's bytes are asked for while this one is marked: rows of a bottom-up
+            // picture lie one before the other, which the processor does not foresee by itself.
+            if (y + 1 < r.bottom) {
+                const BYTE* following = rows[static_cast<std::size_t>(y) + 1] + 3 * static_cast<std::size_t>(r.left);
+                for (std::size_t at = 0; at < 3 * width; at += 64)
+                    _mm_prefetch(reinterpret_cast<const char*>(following + at), _MM_HINT_T0);
+            }
             MarkSkinKeyBitsAvx512(row, width, keyBytes, bits.data());
             // Past the row end counts as key, so no run reaches beyond it.
             if (width % 64)
@@ -609,18 +616,22 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
     const bool hasInsets = left || top || right || bottom;
     const RECT inner{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
 
-    HDC screen = GetDC(nullptr);
-    const bool deep = GetDeviceCaps(screen, BITSPIXEL) == 32;
+    // The screen's depth from an information context: a window DC of the screen would also work
+    // out the screen's visible area, which is not needed to scan the skin itself.
+    HDC information = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    const bool deep = GetDeviceCaps(information, BITSPIXEL) == 32;
+    if (information)
+        DeleteDC(information);
     // A 24-bit skin drawn whole and unchanged at the layer's origin reads back as its own pixels:
     // then the skin itself is scanned, without drawing it and reading it back.
     if (deep && rect.left == 0 && rect.top == 0 && SkinDrawsUnchanged(*dib, w, h, placement)) {
-        ReleaseDC(nullptr, screen);
         const auto scanSkin = [&](const RECT& part, bool rowWise) {
             AddRegionFromDIB(region, dib, part, key, tolerances, rowWise);
         };
         ScanSkinRegionParts(region, rect, inner, left, top, right, bottom, scanSkin);
         return true;
     }
+    HDC screen = GetDC(nullptr);
     CKVDCLayer layer(screen, rect, false);
     ReleaseDC(nullptr, screen);
     HDC dc = layer.GetHDC();

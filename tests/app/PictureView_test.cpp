@@ -710,6 +710,60 @@ TEST_F(RendererTest, AnyThreadCountGivesTheSameImage)
     }
 }
 
+// Blocks whose finishing only copies the tile are finished and put out by the thread that composed
+// them, the others on the calling thread in block order: with the off-screen buffer, the selection
+// outline, overlays or display tables, many threads give the image (and buffer) of one, and each
+// overlay is painted once per block it meets.
+TEST_F(RendererTest, FinishingOnManyThreadsGivesTheImageOfOneWithEveryFinishingStep)
+{
+    struct Case {
+        const char* name;
+        bool buffer, selection, overlay, gamma;
+    };
+    const Case cases[] = {{"plain", false, false, false, false},     {"buffer", true, false, false, false},
+                          {"selection", false, true, false, false},  {"overlay", false, false, true, false},
+                          {"gamma", false, false, false, true},      {"all", true, true, true, true}};
+    const GSize client(800, 600);
+    for (const Case& c : cases) {
+        ResetProgramSettings();
+        auto picture = RampPicture(1700, 1300);
+        AddObject(*picture, GRect(100, 100, 900, 700), 0x80FF4020);
+        if (c.selection) {
+            ASSERT_TRUE(picture->SelectRectangleDirect(0, GRect(300, 250, 1200, 900), 0));
+        }
+        if (c.gamma) {
+            Config.gamma = DisplayGammaSettings{true, 2.2, 1.0, 0.5};
+            SetDisplayGammaSettingsProvider([] { return Config.gamma; });
+        } else {
+            SetDisplayGammaSettingsProvider({});
+        }
+        InitDisplayGamma();
+        ASSERT_TRUE(view.SetBufferSize(c.buffer ? client : GSize()));
+        BoxOverlay box(GRect(250, 240, 270, 280)); // four blocks
+        OverlayObjectVector list{&box};
+        OverlayObjectVectors lists{&list};
+        SetPixelThreadCount(1);
+        const auto one = Draw(*picture, client, 0.5, 20, 10, c.overlay ? &lists : nullptr);
+        std::vector<std::uint32_t> oneBuffer;
+        if (c.buffer)
+            oneBuffer.assign(view.GetBuffer()->GetBits(), view.GetBuffer()->GetBits() + 800 * 600);
+        const int paints = box.paints;
+        EXPECT_EQ(paints, c.overlay ? 4 : 0) << c.name;
+        for (int threads : {3, 8}) {
+            SetPixelThreadCount(threads);
+            box.paints = 0;
+            const auto many = Draw(*picture, client, 0.5, 20, 10, c.overlay ? &lists : nullptr);
+            EXPECT_EQ(std::memcmp(one->GetBits(), many->GetBits(), std::size_t{800} * 600 * 4), 0)
+                << c.name << " on " << threads << " threads";
+            if (c.buffer) {
+                EXPECT_EQ(std::memcmp(oneBuffer.data(), view.GetBuffer()->GetBits(), std::size_t{800} * 600 * 4), 0)
+                    << c.name << " buffer on " << threads << " threads";
+            }
+            EXPECT_EQ(box.paints, paints) << c.name << " on " << threads << " threads";
+        }
+    }
+}
+
 // The picture as a binary PPM and back.
 void WritePpm(const std::string& path, const PixMapARGB32& map)
 {

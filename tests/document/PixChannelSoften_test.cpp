@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "document/PixChannelParallel.h"
@@ -308,6 +309,43 @@ TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
         }
     }
     SetPixelThreadCount(0);
+}
+
+// Softens of several sizes and radii, one after another and at once on several threads, each give
+// the reference bytes: the work memory one leaves behind for the next holds nothing the next relies
+// on, and no two softens at once share any.
+TEST(PixChannelSoften, SoftensOneAfterAnotherAndAtOnceEachGiveTheReference)
+{
+    struct Case {
+        int w, h, radius;
+    };
+    const std::vector<Case> cases = {{301, 190, 40}, {257, 150, 2}, {520, 130, 24}, {120, 300, 9}};
+    std::vector<std::vector<unsigned char>> inputs, expected;
+    unsigned seed = 31;
+    for (const Case& c : cases) {
+        inputs.push_back(c.radius % 2 ? BlockySamples(c.w, c.h, seed++) : RandomSamples(c.w, c.h, seed++));
+        expected.push_back(ReferenceSoften(inputs.back(), c.w, c.h, c.radius));
+    }
+    SetPixelThreadCount(4);
+    const auto soften = [&](size_t i) {
+        auto data = inputs[i];
+        const bool done = SoftenChannelSamples(cases[i].radius, false, data.data(), GSize(cases[i].w, cases[i].h), 1, 0);
+        return done && data == expected[i];
+    };
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_TRUE(soften(i)) << cases[i].w << "x" << cases[i].h << " R " << cases[i].radius;
+    std::vector<char> matched(cases.size() * 3, 0);
+    {
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < matched.size(); ++t)
+            threads.emplace_back([&, t] { matched[t] = soften(t % cases.size()); });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    SetPixelThreadCount(0);
+    for (size_t t = 0; t < matched.size(); ++t)
+        EXPECT_TRUE(matched[t]) << "thread " << t << ", case " << t % cases.size();
 }
 
 TEST(PixChannelSoften, RadiusZeroOrNegativeChangesNothing)
