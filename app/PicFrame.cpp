@@ -19,6 +19,7 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
+#include "document/PixChannelSoften.h"
 #include "document/Selection.h"
 #include "document/SessionSrv.h"
 #include "libs/GCL/GResource.h"
@@ -777,6 +778,7 @@ void TPicFrame::DeleteClosedFrames()
 void TPicFrame::ReleaseMemoryOfClosedPictures()
 {
     MemSrv::Get().ReleaseKeptBlocks();
+    SoftenReleaseKeptMemory();
     malloc_trim(0);
 }
 

@@ -1226,6 +1226,22 @@ public:
         m_kept += m_blocks.back().size;
     }
 
+    void ReleaseAll()
+    {
+        std::vector<SoftenScratchBlock> gone;
+        {
+            std::lock_guard lock(m_mutex);
+            gone.swap(m_blocks);
+            m_kept = 0;
+        }
+    }
+
+    size_t KeptBytes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_kept;
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<SoftenScratchBlock> m_blocks;
@@ -1479,6 +1495,16 @@ private:
 void SoftenForceScalarPath(bool scalar)
 {
     g_pathLimit = scalar ? 2 : 0;
+}
+
+void SoftenReleaseKeptMemory()
+{
+    SoftenScratch().ReleaseAll();
+}
+
+std::size_t SoftenKeptMemoryBytes()
+{
+    return SoftenScratch().KeptBytes();
 }
 
 void SoftenLimitToAvx2Path(bool limit)

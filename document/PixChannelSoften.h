@@ -22,6 +22,7 @@
 // levels without sums, first where the blocks above them were.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -57,6 +58,12 @@ struct SoftenFixCounts {
     long long step;
 };
 SoftenFixCounts SoftenTakeFixCounts();
+
+// The work memory kept between calls (a soften's padded rows and rings are reused by the next one
+// instead of faulted in afresh) goes back to the system; for when no picture is left to soften.
+void SoftenReleaseKeptMemory();
+// Test hook: the bytes of work memory kept between calls.
+std::size_t SoftenKeptMemoryBytes();
 
 // The rectangle form over the blue, green and red bytes of 32-bit pixels, each byte a channel of
 // its own, with the same weights, order of sums and rounding, but samples outside the map

@@ -3,11 +3,14 @@
 // current tool; the memory a closed picture leaves.
 #include "tests/app/PicFrameTestSupport.h"
 
+#include "document/PixChannelSoften.h"
 #include "document/Selection.h"
 #include "libs/GCL/GTimer.h"
 #include "libs/GCL/MemSrv.h"
 
 #include <QImage>
+
+#include <vector>
 
 namespace {
 
@@ -353,6 +356,11 @@ TEST_F(PicFrameTest, ClosingTheLastPictureReturnsTheMemoryKeptForPictures)
     TPicFrame* first = NewFrame(SolidPicture(1000, 1000, 0xFF808080), GRect(0, 0, 300, 200));
     TPicFrame* second = NewFrame(SolidPicture(1000, 1000, 0xFF404040, "Tweede"), GRect(300, 0, 600, 200));
     ASSERT_EQ(panel->GetFrameCount(), 2);
+    // A soften keeps its work memory for the next one while there is a picture to soften.
+    std::vector<unsigned char> samples(400 * 300, 0x80);
+    samples[150 * 400 + 200] = 0;
+    ASSERT_TRUE(SoftenChannelSamples(3, false, samples.data(), GSize(400, 300), 1, 0));
+    ASSERT_GT(SoftenKeptMemoryBytes(), 0u);
 
     ASSERT_TRUE(first->CloseWindow());
     PumpMessages();
@@ -363,6 +371,7 @@ TEST_F(PicFrameTest, ClosingTheLastPictureReturnsTheMemoryKeptForPictures)
     PumpMessages();
     EXPECT_EQ(panel->GetFrameCount(), 0);
     EXPECT_EQ(memory.GetKeptBytes(), 0u) << "the last picture closed left its memory kept";
+    EXPECT_EQ(SoftenKeptMemoryBytes(), 0u) << "the last picture closed left the soften's work memory kept";
 }
 
 } // namespace
