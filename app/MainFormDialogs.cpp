@@ -213,8 +213,11 @@ bool SaveForWeb(TMainForm& form, LW::Picture& picture, const GString& fileName)
     Config.defaultSaveFormat = format;
     Config.saveFolder = GFileName(GFileName(chosenName).GetPath());
     // The wizard left its choices in the JPEG codec's save set.
-    if (loader->Save(GFileName(chosenName), picture, format, nullptr) != 0) {
-        ShowErrorBox(loader->GetSaveFailureMessage());
+    // A question declined saves nothing and is no failure to report.
+    const std::uint8_t saved = loader->Save(GFileName(chosenName), picture, format, nullptr);
+    if (saved != 0) {
+        if (saved == LoaderSrv::Failed)
+            ShowErrorBox(loader->GetSaveFailureMessage());
         return false;
     }
     form.UpdateRecentFile(chosenName, false);
@@ -395,8 +398,10 @@ void TMainForm::PicWallpaperCenterClick(TObject* sender)
     if (!picture || !loader)
         return;
     const GString file = WallpaperFileName();
-    if (loader->Save(GFileName(file), *picture, kWallpaperFormat, nullptr) != 0) {
-        ShowErrorBox(loader->GetSaveFailureMessage());
+    const std::uint8_t saved = loader->Save(GFileName(file), *picture, kWallpaperFormat, nullptr);
+    if (saved != 0) {
+        if (saved == LoaderSrv::Failed)
+            ShowErrorBox(loader->GetSaveFailureMessage());
         return;
     }
     WriteWallpaperStyle(StyleOf(sender));

@@ -11,6 +11,7 @@
 #include "app/AutoUpdate.h"
 #include "app/Config.h"
 #include "app/PrefsDialog.h"
+#include "app/ShellServices.h"
 #include "controls/SaveObjectsDialog.h"
 #include "app/JPEGWizard.h"
 #include "document/Object.h"
@@ -404,6 +405,32 @@ TEST_F(MainFormDialogsTest, TheWallpaperFileIsOverwrittenWithTheRegistryValuesOf
     EXPECT_EQ(image.width(), 40);
     EXPECT_EQ(image.height(), 30);
     EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFFu, 0x0AC80Au);
+}
+
+TEST_F(MainFormDialogsTest, DecliningTheWallpapersQuestionSavesNothingAndShowsNoError)
+{
+    // The program's own services: the save's questions go through their message boxes.
+    InstallShellServices(core());
+    struct Uninstall {
+        ~Uninstall() { UninstallShellServices(); }
+    } uninstall;
+    TMainForm& f = BuildShown();
+    OpenPicture(f, 2);
+    int desktopCalls = 0;
+    lwplatform::test::SetDeskWallpaperHook([&](const std::string&, UINT) {
+        ++desktopCalls;
+        return TRUE;
+    });
+    std::vector<std::string> boxes;
+    const auto previous = lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDNO;
+    });
+    f.PicWallpaperCenterClick(f.FindMenuItem("PicWallpaperCenter"));
+    lwplatform::SetMessageBoxHook(previous);
+    ASSERT_EQ(boxes.size(), 1u) << "the objects' question, and no error box after it declined";
+    EXPECT_EQ(desktopCalls, 0);
+    EXPECT_EQ(Counted("PicSaveAsDesktop"), 0);
 }
 
 TEST_F(MainFormDialogsTest, SaveForTheWebAsksAboutObjectsAndSavesAFlattenedCopy)
