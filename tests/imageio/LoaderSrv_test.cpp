@@ -64,12 +64,12 @@ struct Loaded {
     std::unique_ptr<LW::Picture> picture;
 };
 
+// The service is handed a picture already held, which a failed load must leave empty.
 Loaded Load(LoaderSrv& service, const GFileName& name, std::uint8_t kind = 0, bool exif = false)
 {
-    LW::Picture* picture = reinterpret_cast<LW::Picture*>(1);
     Loaded out;
-    out.result = service.Load(name, picture, kind, exif, false, nullptr);
-    out.picture.reset(picture);
+    out.picture = std::make_unique<LW::Picture>(GSize(2, 2));
+    out.result = service.Load(name, out.picture, kind, exif, false, nullptr);
     return out;
 }
 
