@@ -133,29 +133,24 @@ TPicFrame* TMainForm::OpenPictureFile(const GString& path)
     LoaderSrv* loader = TheCore ? TheCore->GetLoaderSrv() : nullptr;
     if (!loader)
         return nullptr;
-    LW::Picture* picture = nullptr;
+    std::unique_ptr<LW::Picture> picture;
     const std::uint8_t result = loader->Load(GFileName(path), picture, 0, true, true, nullptr);
-    if (result == LoaderSrv::Cancelled) {
-        delete picture;
+    if (result == LoaderSrv::Cancelled)
         return nullptr;
-    }
     if (result != LoaderSrv::Loaded || !picture) {
-        delete picture;
         ShowErrorBox(LoadFailureText(*loader, GFileName(path), result, loader->GetLastLoadReport()));
         UpdateRecentFile(path, true);
         return nullptr;
     }
     // A file whose data ended early or was damaged: the user decides whether to keep what was read.
     const GString damage = DamagedFileQuestion(GFileName(path), loader->GetLastLoadReport());
-    if (!damage.IsEmpty() && ShowMessageBox(damage, kMsgButtonsYesNo, kMsgIconWarning, false) != kMsgResultYes) {
-        delete picture;
+    if (!damage.IsEmpty() && ShowMessageBox(damage, kMsgButtonsYesNo, kMsgIconWarning, false) != kMsgResultYes)
         return nullptr;
-    }
-    TPicFrame* frame = AddPictureWindow(picture);
-    if (!frame) {
-        delete picture;
+    // The window takes the picture over once it is made.
+    TPicFrame* frame = AddPictureWindow(picture.get());
+    if (!frame)
         return nullptr;
-    }
+    picture.release();
     CountUsage("OpenedImages");
     UpdateRecentFile(path, false);
     return frame;

@@ -57,8 +57,8 @@ UINT RunCommandsMessageOfReceiver()
     return message;
 }
 
-// Loads a file as a picture of the kind without EXIF; DecodeAlpha set when asked. Null on failure.
-LW::Picture* LoadPicture(const std::string& path, std::uint8_t kind, bool decodeAlpha)
+// Loads a file as a picture of the kind without EXIF; DecodeAlpha set when asked. Empty on failure.
+std::unique_ptr<LW::Picture> LoadPicture(const std::string& path, std::uint8_t kind, bool decodeAlpha)
 {
     LoaderSrv* loader = TheCore ? TheCore->GetLoaderSrv() : nullptr;
     if (!loader)
@@ -66,12 +66,10 @@ LW::Picture* LoadPicture(const std::string& path, std::uint8_t kind, bool decode
     GParamSet params;
     if (decodeAlpha)
         params.SetBool("DecodeAlpha", true);
-    LW::Picture* picture = nullptr;
+    std::unique_ptr<LW::Picture> picture;
     if (loader->Load(GFileName(GString(path.c_str())), picture, kind, false, true, decodeAlpha ? &params : nullptr) !=
-        LoaderSrv::Loaded) {
-        delete picture;
+        LoaderSrv::Loaded)
         return nullptr;
-    }
     return picture;
 }
 
@@ -255,8 +253,10 @@ void TMainForm::RunReceivedCommand(const P::Command& received)
         OpenDvdLayoutPicture(*command);
         break;
     case P::kSkinEditor:
-        if (LW::Picture* picture = LoadPicture(command->path, 3, false); picture && !AddPictureWindow(picture))
-            delete picture;
+        // The window takes the picture over once it is made.
+        if (std::unique_ptr<LW::Picture> picture = LoadPicture(command->path, 3, false);
+            picture && AddPictureWindow(picture.get()))
+            picture.release();
         break;
     case P::kTemplateEditor:
         OpenTemplateEditorPicture(*command);
@@ -315,17 +315,17 @@ void TMainForm::OpenTemplateEditorPicture(const LW::Protocol::Command& command)
         }
         return;
     }
-    LW::Picture* loaded = LoadPicture(command.path, 4, false);
-    auto* picture = dynamic_cast<LW::TemplateEditorPicture*>(loaded);
+    std::unique_ptr<LW::Picture> loaded = LoadPicture(command.path, 4, false);
+    auto* picture = dynamic_cast<LW::TemplateEditorPicture*>(loaded.get());
     if (!picture) {
-        delete loaded;
         SendLoadFailed(WindowOf(command.hostWindow), Handle(), command.path);
         return;
     }
     picture->SetHostWindow(WindowOf(command.hostWindow));
     SelectCut(*picture, command.rectangle);
-    if (!AddPictureWindow(picture))
-        delete picture;
+    // The window takes the picture over once it is made.
+    if (AddPictureWindow(picture))
+        loaded.release();
 }
 
 void TMainForm::PrintFile(const GString& fileName)

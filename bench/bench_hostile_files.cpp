@@ -259,9 +259,9 @@ void BM_Open(benchmark::State& state)
     std::vector<double> runs;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        LW::Picture* picture = nullptr;
+        std::unique_ptr<LW::Picture> picture;
         result = in.service.Load(in.folder.File(file.name), picture, 0, true, false, nullptr);
-        delete picture;
+        picture.reset();
         runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     bench::OurSeconds()[std::string("open ") + file.name] = bench::Median(runs);

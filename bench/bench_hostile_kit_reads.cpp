@@ -435,9 +435,9 @@ void BM_Open(benchmark::State& state, const char* name)
     for (auto _ : state) {
         work.Start();
         const auto t0 = std::chrono::steady_clock::now();
-        LW::Picture* picture = nullptr;
+        std::unique_ptr<LW::Picture> picture;
         opened = service.Load(files.folder.File(name), picture, 0, false, false, nullptr) == LoaderSrv::Loaded;
-        delete picture;
+        picture.reset();
         total += Seconds(t0);
         ++runs;
     }
@@ -507,9 +507,8 @@ int main(int argc, char** argv)
             done = service.LoadThumbnail(file, info, false, GSize(0, 0), nullptr)
                    && service.LoadThumbnail(file, info, true, GSize(kThumbSide, kThumbSide), buffer.data());
         } else {
-            LW::Picture* picture = nullptr;
+            std::unique_ptr<LW::Picture> picture;
             done = service.Load(file, picture, 0, false, false, nullptr) == LoaderSrv::Loaded;
-            delete picture;
         }
         std::printf("%s %s: %s in %.3f s\n", argv[2], argv[3], done ? "read" : "refused", Seconds(t0));
         return 0;

@@ -105,10 +105,9 @@ void BM_LoadService(benchmark::State& state)
     Inputs& in = In();
     const GFileName name = in.folder.File("big.jpg");
     for (auto _ : state) {
-        LW::Picture* picture = nullptr;
+        std::unique_ptr<LW::Picture> picture;
         if (in.service.Load(name, picture, 0, false, false, nullptr) != LoaderSrv::Loaded)
             state.SkipWithError("load failed");
-        delete picture;
     }
 }
 BENCHMARK(BM_LoadService)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -156,10 +155,8 @@ void BM_LoadServiceBesideBare(benchmark::State& state)
         return ok;
     };
     const auto service = [&] {
-        LW::Picture* picture = nullptr;
-        const bool ok = in.service.Load(name, picture, 0, false, false, nullptr) == LoaderSrv::Loaded;
-        delete picture;
-        return ok;
+        std::unique_ptr<LW::Picture> picture;
+        return in.service.Load(name, picture, 0, false, false, nullptr) == LoaderSrv::Loaded;
     };
     const auto seconds = [](const auto& body, bool& ok) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -119,13 +119,10 @@ void BM_OpenToFirstPaint(benchmark::State& state)
 void BM_DecodeOnly(benchmark::State& state)
 {
     OpenBench& b = Bench();
-    LW::Picture* picture = nullptr;
+    std::unique_ptr<LW::Picture> picture;
     bench::OurSeconds()["decode"] = Measure(
         state, [&] { b.core->GetLoaderSrv()->Load(b.path, picture, 0, true, false, nullptr); },
-        [&] {
-            delete picture;
-            picture = nullptr;
-        });
+        [&] { picture.reset(); });
 }
 
 void BM_ImageMagick_ConvertToNull(benchmark::State& state)

@@ -200,10 +200,9 @@ bool BatchRun::ConvertFile(int index, bool& warned)
     try {
         m_events.Status(LoadGStr(kStrReadingNow));
         LoaderSrv* loader = GetCurrentLoaderSrv();
-        LW::Picture* loaded = nullptr;
-        const std::uint8_t result = loader ? loader->Load(input, loaded, 0, false, true, nullptr)
+        std::unique_ptr<LW::Picture> picture;
+        const std::uint8_t result = loader ? loader->Load(input, picture, 0, false, true, nullptr)
                                             : static_cast<std::uint8_t>(LoaderSrv::Failed);
-        std::unique_ptr<LW::Picture> picture(loaded);
         if (result != LoaderSrv::Loaded || !picture) {
             m_events.Log(BatchRunIndent(LoadGStr(kStrUnknownFormat) + " ' " + line + "' !"));
             // Why, as the load service tells it (a damaged file, a text file, a variant ...).

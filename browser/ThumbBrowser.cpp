@@ -368,7 +368,7 @@ void FXBrowser::Fill()
     LoaderSrv* loader = GetCurrentLoaderSrv();
     const GFileName folder = m_host.GetProgramFolder();
     for (int index = 0; index < kSampleCount; ++index) {
-        LW::Picture* picture = nullptr;
+        std::unique_ptr<LW::Picture> picture;
         if (loader)
             loader->Load(SampleFile(folder, index), picture, 0, false, false, nullptr);
         if (!picture)
@@ -376,7 +376,7 @@ void FXBrowser::Fill()
         auto* item = new ThumbBrowserItem(nullptr, m_host);
         item->SetBounds(0, 0, kItemWidth, kItemHeight);
         AttachComponent(item);
-        item->Init(index, picture, CaptionOf(index));
+        item->Init(index, picture.release(), CaptionOf(index));
         item->Show();
         m_items.push_back(item);
     }

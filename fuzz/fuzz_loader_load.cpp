@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const lwfuzz::FuzzPixelCap cap(1u << 20);
     const std::string name = std::string("input.") + kExtensions[data[0] % std::size(kExtensions)];
     const GFileName input = lwfuzz::WriteInput("loader", name.c_str(), data + 1, size - 1);
-    LW::Picture* loaded = nullptr;
-    const std::uint8_t result = service.Load(input, loaded, data[0] / 64 == 3 ? 3 : 0, true, false, nullptr);
-    std::unique_ptr<LW::Picture> picture(loaded);
+    std::unique_ptr<LW::Picture> picture;
+    const std::uint8_t result = service.Load(input, picture, data[0] / 64 == 3 ? 3 : 0, true, false, nullptr);
     if ((result == LoaderSrv::Loaded) != (picture != nullptr) || result > LoaderSrv::Cancelled)
         std::abort();
     if (!picture)

@@ -74,19 +74,18 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
     if (!m_pool)
         return ImgNoCodec;
 
+    m_file.reset();
+
     if (GImageLoader* chosen = m_pool->CreateLoaderForFile(fileName)) {
         // The codec listed for the extension decides alone.
         m_loader.reset(chosen);
         GImageSource source;
-        source.fileName = fileName;
-        std::unique_ptr<GFileStream> stream;
-        if (chosen->IsStreamBased()) {
-            stream = OpenFileStream(fileName, 0, 0);
-            if (!stream)
-                return ImgReadWriteError;
-            source.stream = stream.get();
-        }
-        return CheckHeaderResult(chosen->ReadHeader(source, *this, request), m_layers, request);
+        if (SourceOf(fileName, source) != ImgOk)
+            return ImgReadWriteError;
+        const GImageStatus status = CheckHeaderResult(chosen->ReadHeader(source, *this, request), m_layers, request);
+        if (status != ImgOk)
+            m_file.reset();
+        return status;
     }
 
     for (const auto& entry : *m_pool) {
@@ -97,20 +96,25 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
         // behind for the next one.
         ResetHeader();
         ClearRequestResult(request);
+        // Every candidate reads the one open file from its start.
         GImageSource source;
         source.fileName = fileName;
-        std::unique_ptr<GFileStream> stream;
-        if (candidate.IsStreamBased()) {
-            stream = OpenFileStream(fileName, 0, 0);
-            if (!stream)
+        if (candidate.ReadsOpenFile()) {
+            if (!m_file || !m_file->Seek(0, 0))
+                m_file = OpenFileStream(fileName, 0, 0);
+            if (!m_file)
                 return ImgReadWriteError;
-            source.stream = stream.get();
+            source.stream = m_file.get();
         }
         if (candidate.ReadHeader(source, *this, request) != ImgOk)
             continue;
         m_loader.reset(m_pool->CreateLoader(entry.first));
-        return CheckHeaderResult(ImgOk, m_layers, request);
+        const GImageStatus status = CheckHeaderResult(ImgOk, m_layers, request);
+        if (status != ImgOk || !m_loader || !m_loader->ReadsOpenFile())
+            m_file.reset();
+        return status;
     }
+    m_file.reset();
     ResetHeader();
     ClearRequestResult(request);
     return ImgNoCodec;
@@ -119,6 +123,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
 GImageStatus GImage::LoadStream(GStream& stream, GImageFormat format, ThumbnailRequest* request)
 {
     m_loader.reset();
+    m_file.reset();
     ResetHeader();
     GImageLoader* registered = m_pool ? m_pool->Find(format) : nullptr;
     if (!registered)
@@ -204,22 +209,35 @@ GImageStatus GImage::ReadPixelsFrom(const GImageSource& source)
     return status;
 }
 
+GImageStatus GImage::SourceOf(const GFileName& fileName, GImageSource& source)
+{
+    source.fileName = fileName;
+    source.stream = nullptr;
+    if (!m_loader->ReadsOpenFile()) {
+        m_file.reset();
+        return ImgOk;
+    }
+    const bool kept = m_file && m_file->IsOpen() && m_file->GetFileName().Compare(fileName) == 0;
+    if (!kept || !m_file->Seek(0, 0))
+        m_file = OpenFileStream(fileName, 0, 0);
+    if (!m_file)
+        return ImgReadWriteError;
+    source.stream = m_file.get();
+    return ImgOk;
+}
+
 GImageStatus GImage::ReadPixels(const GFileName& fileName)
 {
     if (!m_loader)
         return ImgNoCodec;
     GImageSource source;
-    source.fileName = fileName;
-    std::unique_ptr<GFileStream> stream;
-    if (m_loader->IsStreamBased()) {
-        stream = OpenFileStream(fileName, 0, 0);
-        if (!stream) {
-            EndProgress();
-            return ImgReadWriteError;
-        }
-        source.stream = stream.get();
+    if (SourceOf(fileName, source) != ImgOk) {
+        EndProgress();
+        return ImgReadWriteError;
     }
-    return ReadPixelsFrom(source);
+    const GImageStatus status = ReadPixelsFrom(source);
+    m_file.reset();
+    return status;
 }
 
 GImageStatus GImage::CheckPixelRead(const GFileName& fileName)
@@ -227,14 +245,8 @@ GImageStatus GImage::CheckPixelRead(const GFileName& fileName)
     if (!m_loader)
         return ImgNoCodec;
     GImageSource source;
-    source.fileName = fileName;
-    std::unique_ptr<GFileStream> stream;
-    if (m_loader->IsStreamBased()) {
-        stream = OpenFileStream(fileName, 0, 0);
-        if (!stream)
-            return ImgReadWriteError;
-        source.stream = stream.get();
-    }
+    if (SourceOf(fileName, source) != ImgOk)
+        return ImgReadWriteError;
     return m_loader->CheckPixelRead(source, *this);
 }
 

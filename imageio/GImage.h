@@ -3,6 +3,9 @@
 // Load: GImageLoaderPool::NewImage -> Load (or LoadStream) -> the caller allocates every layer,
 // sets bitsPerPixel 32 and pixels of each description -> ReadPixels (or ReadPixelsStream, on the
 // stream positioned where the header read began) -> read colour mode, resolutions, GetFormat.
+// A file's load opens it once: the image keeps the file the header read opened (for a codec that
+// reads an open file) and the pixel check and the pixel read of the same name read it again from
+// its start; the pixel read closes it.
 // Save: NewImage -> SetFormat -> resolutions and AddLayer -> GetEncodingLimits -> Save.
 #pragma once
 
@@ -21,6 +24,7 @@ class GImageLoader;
 class GImageLoaderPool;
 struct GImageSource;
 class GParamSet;
+class GFileStream;
 class GProgressListener;
 class GStream;
 
@@ -51,7 +55,8 @@ public:
     GImageStatus Load(const GFileName& fileName, ThumbnailRequest* request = nullptr);
     // Header read from the stream's current position with the codec of the format.
     GImageStatus LoadStream(GStream& stream, GImageFormat format, ThumbnailRequest* request = nullptr);
-    // Pixel read. The file is opened again; every description must have pixels at 32 bits a
+    // Pixel read. The file the header read opened is read again (opened anew when it was another
+    // name or none is open), then closed; every description must have pixels at 32 bits a
     // pixel (16, 7) and the file must still describe the same layers (10). Layer memory is
     // zeroed first, so rows a codec does not reach are defined. Then ForceOpaque, and the
     // listener's End.
@@ -59,6 +64,7 @@ public:
     GImageStatus ReadPixelsStream(GStream& stream);
     // Whether ReadPixels of the file would be refused before its first row, asked before the
     // descriptions' memory is taken: ImgOk, or the status it would return (the codec's answer).
+    // Reads the same open file as ReadPixels and leaves it open for it.
     GImageStatus CheckPixelRead(const GFileName& fileName);
     // Alpha 255 in every pixel of every description, unless the codec keeps alpha.
     void ForceOpaque();
@@ -105,6 +111,10 @@ public:
 private:
     // Forgets what an earlier header read left: layers, resolutions, colour mode.
     void ResetHeader();
+    // The source of a read of the file by the current codec: the name, and for a codec that reads
+    // an open file the kept file at its start (opened, and kept, when none of that name is open).
+    // ImgOk or ImgReadWriteError.
+    GImageStatus SourceOf(const GFileName& fileName, GImageSource& source);
     // Pixels set, 32 bits and the file's layer sizes as described; then zeroes the memory.
     GImageStatus PreparePixelRead(const GImageSource& source);
     GImageStatus ReadPixelsFrom(const GImageSource& source);
@@ -120,4 +130,6 @@ private:
     std::unique_ptr<GImageLoader> m_loader;
     GProgressListener* m_progress = nullptr;
     std::unique_ptr<GKitPicture> m_kitPicture;
+    // The file of the last header read, open from the header read to the pixel read.
+    std::unique_ptr<GFileStream> m_file;
 };

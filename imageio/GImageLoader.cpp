@@ -61,7 +61,7 @@ GImageStatus GFileImageLoader::ReadHeader(const GImageSource& source, GImage& im
 {
     if (source.fileName.IsEmpty())
         return ImgReadWriteError;
-    return ClearCopyOnFailure(ReadFileHeader(source.fileName, image, request), request);
+    return ClearCopyOnFailure(ReadSourceHeader(source, image, request), request);
 }
 
 GImageStatus GFileImageLoader::ReadPixels(const GImageSource& source, GImage& image)
@@ -69,7 +69,7 @@ GImageStatus GFileImageLoader::ReadPixels(const GImageSource& source, GImage& im
     m_readDefect = ReadDefect();
     if (source.fileName.IsEmpty())
         return ImgReadWriteError;
-    return ReadFilePixels(source.fileName, image);
+    return ReadSourcePixels(source, image);
 }
 
 GImageStatus GFileImageLoader::Write(const GImageSource& target, GImage& image)
@@ -77,6 +77,16 @@ GImageStatus GFileImageLoader::Write(const GImageSource& target, GImage& image)
     if (target.fileName.IsEmpty())
         return ImgReadWriteError;
     return WriteFile(target.fileName, image);
+}
+
+GImageStatus GFileImageLoader::ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
+{
+    return ReadFileHeader(source.fileName, image, request);
+}
+
+GImageStatus GFileImageLoader::ReadSourcePixels(const GImageSource& source, GImage& image)
+{
+    return ReadFilePixels(source.fileName, image);
 }
 
 GImageStatus GFileImageLoader::ReadFileHeader(const GFileName&, GImage&, ThumbnailRequest*)

@@ -21,8 +21,9 @@
 class GImage;
 class GStream;
 
-// What a codec reads from or writes to: the open stream for stream-based codecs (null for the
-// others) and the file name where there is one (empty for a stream the caller opened).
+// What a codec reads from or writes to: the open stream for stream-based codecs and for the
+// file-based codecs that read an open file (ReadsOpenFile; null for the others), and the file name
+// where there is one (empty for a stream the caller opened).
 struct GImageSource {
     GStream* stream = nullptr;
     GFileName fileName;
@@ -46,6 +47,10 @@ public:
     // (BMP alone answers true to the first, every codec true to the second).
     virtual bool CapabilityQuery1() const { return false; }
     virtual bool IsStreamBased() const = 0;
+    // Whether the header and pixel reads of a file take the file open on the source's stream
+    // (every stream-based codec, and the file-based codecs that can), so that one open file
+    // serves the whole load.
+    bool ReadsOpenFile() const { return IsStreamBased() || ReadsFileThroughStream(); }
     virtual bool CapabilityQuery2() const = 0;
     virtual bool IsReadable() const { return true; }
     virtual bool HasLoadParams() const { return false; }
@@ -108,6 +113,8 @@ public:
 
 protected:
     void SetReadDefect(const ReadDefect& defect) { m_readDefect = defect; }
+    // A file-based codec that reads the open file on the source's stream when there is one.
+    virtual bool ReadsFileThroughStream() const { return false; }
 
     GString m_lastError;
     ReadDefect m_readDefect;
@@ -141,6 +148,10 @@ public:
     GImageStatus Write(const GImageSource& target, GImage& image) final;
 
 protected:
+    // The reads of the source: by default those of its file name. A codec that reads the open
+    // file of the source's stream when there is one overrides these and ReadsFileThroughStream.
+    virtual GImageStatus ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request);
+    virtual GImageStatus ReadSourcePixels(const GImageSource& source, GImage& image);
     virtual GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request);
     virtual GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image);
     virtual GImageStatus WriteFile(const GFileName& fileName, GImage& image);

@@ -2,6 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
+#include "libs/GCL/GStream.h"
 #include "platform/win32/WinPath.h"
 
 #include <png.h>
@@ -23,6 +24,8 @@ namespace {
 // One open PNG file and the library's structures for it; plain data only.
 struct PngFile {
     std::FILE* file = nullptr;
+    // The open file of the load to read instead of opening the file (not owned).
+    GStream* stream = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool writing = false;
@@ -111,27 +114,50 @@ bool ClosePng(PngFile& f)
     return ok;
 }
 
+// The library's reads from the load's open file; a short read is the library's read error.
+void ReadPngFromStream(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* stream = static_cast<GStream*>(png_get_io_ptr(png));
+    while (length > 0) {
+        const auto piece = static_cast<std::int32_t>(std::min<png_size_t>(length, png_size_t{1} << 30));
+        if (stream->Read(data, piece) != piece)
+            png_error(png, "Read Error");
+        data += piece;
+        length -= static_cast<png_size_t>(piece);
+    }
+}
+
 // Attaches the file and reads the information up to the image data. False on a library error.
 bool ReadInfo(PngFile& f)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
-    png_init_io(f.png, f.file);
+    if (f.stream)
+        png_set_read_fn(f.png, f.stream, ReadPngFromStream);
+    else
+        png_init_io(f.png, f.file);
     png_set_sig_bytes(f.png, 4);
     png_read_info(f.png, f.info);
     png_get_IHDR(f.png, f.info, &f.width, &f.height, &f.bitDepth, &f.colorType, &f.interlace, nullptr, nullptr);
     return true;
 }
 
-// Opens the file, checks the signature and reads the information: 0, 13 (no PNG file) or 11.
-GImageStatus OpenForReading(const GFileName& fileName, PngFile& f)
+// Opens the file (or reads the source's open file from its start), checks the signature and
+// reads the information: 0, 13 (no PNG file) or 11.
+GImageStatus OpenForReading(const GImageSource& source, PngFile& f)
 {
-    f.file = OpenHostFile(fileName, "rb");
-    if (!f.file)
-        return ImgBadSignature;
     png_byte signature[4] = {};
-    if (std::fread(signature, 1, sizeof signature, f.file) != sizeof signature
-        || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    bool signatureRead = false;
+    if (source.stream) {
+        f.stream = source.stream;
+        signatureRead = f.stream->Seek(0, 0) && f.stream->Read(signature, sizeof signature) == sizeof signature;
+    } else {
+        f.file = OpenHostFile(source.fileName, "rb");
+        if (!f.file)
+            return ImgBadSignature;
+        signatureRead = std::fread(signature, 1, sizeof signature, f.file) == sizeof signature;
+    }
+    if (!signatureRead || png_sig_cmp(signature, 0, sizeof signature) != 0) {
         ClosePng(f);
         return ImgBadSignature;
     }
@@ -319,10 +345,10 @@ std::uint16_t GImageLoaderPNG::ColorModeOf(int colorType, int bitDepth)
     }
 }
 
-GImageStatus GImageLoaderPNG::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
 {
     PngFile f;
-    GImageStatus status = OpenForReading(fileName, f);
+    GImageStatus status = OpenForReading(source, f);
     if (status != ImgOk) {
         if (f.message[0])
             m_lastError = f.message;
@@ -384,10 +410,10 @@ GImageStatus GImageLoaderPNG::ReadFileHeader(const GFileName& fileName, GImage& 
     return read ? ImgOk : ImgLibraryError;
 }
 
-GImageStatus GImageLoaderPNG::ReadFilePixels(const GFileName& fileName, GImage& image)
+GImageStatus GImageLoaderPNG::ReadSourcePixels(const GImageSource& source, GImage& image)
 {
     PngFile f;
-    GImageStatus status = OpenForReading(fileName, f);
+    GImageStatus status = OpenForReading(source, f);
     if (status != ImgOk) {
         if (f.message[0])
             m_lastError = f.message;

@@ -23,7 +23,8 @@ public:
     static std::uint16_t ColorModeOf(int colorType, int bitDepth);
 
 protected:
-    GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
-    GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
+    bool ReadsFileThroughStream() const override { return true; }
+    GImageStatus ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadSourcePixels(const GImageSource& source, GImage& image) override;
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
 };

@@ -2,6 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
+#include "libs/GCL/GStream.h"
 #include "platform/win32/WinFile.h"
 
 #include <tiffio.h>
@@ -25,6 +26,8 @@ namespace {
 // The platform file a TIFF handle works on, and the library's last message about it.
 struct TiffFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    // The load's open file, read instead of the handle when set (not owned: closing forgets it).
+    GStream* stream = nullptr;
     bool closeFailed = false;
     char message[200] = {};
 };
@@ -40,6 +43,16 @@ constexpr tmsize_t kMaxPiece = tmsize_t{1} << 30;
 tmsize_t ReadProc(thandle_t fd, void* buffer, tmsize_t size)
 {
     tmsize_t done = 0;
+    if (GStream* stream = FileOf(fd).stream) {
+        while (done < size) {
+            const auto piece = static_cast<std::int32_t>(std::min(size - done, kMaxPiece));
+            const std::int32_t got = stream->Read(static_cast<char*>(buffer) + done, piece);
+            if (got <= 0)
+                return got < 0 && done == 0 ? -1 : done;
+            done += got;
+        }
+        return done;
+    }
     while (done < size) {
         const DWORD piece = static_cast<DWORD>(std::min(size - done, kMaxPiece));
         DWORD got = 0;
@@ -67,6 +80,17 @@ tmsize_t WriteProc(thandle_t fd, void* buffer, tmsize_t size)
 
 toff_t SeekProc(thandle_t fd, toff_t offset, int whence)
 {
+    if (GStream* stream = FileOf(fd).stream) {
+        // The stream's positions are 32-bit: a place beyond them is refused.
+        const std::int64_t base = whence == SEEK_CUR   ? stream->Tell()
+                                  : whence == SEEK_END ? stream->Tell() + std::max<std::int64_t>(0, stream->BytesLeft())
+                                                       : 0;
+        const std::int64_t target = base + static_cast<std::int64_t>(offset);
+        if (target < 0 || target > std::numeric_limits<std::int32_t>::max() ||
+            !stream->Seek(static_cast<std::int32_t>(target), 0))
+            return static_cast<toff_t>(-1);
+        return static_cast<toff_t>(target);
+    }
     LARGE_INTEGER distance;
     distance.QuadPart = static_cast<LONGLONG>(offset);
     const DWORD method = whence == SEEK_CUR ? FILE_CURRENT : whence == SEEK_END ? FILE_END : FILE_BEGIN;
@@ -80,6 +104,7 @@ toff_t SeekProc(thandle_t fd, toff_t offset, int whence)
 int CloseProc(thandle_t fd)
 {
     TiffFile& file = FileOf(fd);
+    file.stream = nullptr;
     if (file.handle == INVALID_HANDLE_VALUE)
         return 0;
     const BOOL closed = ::CloseHandle(file.handle);
@@ -91,6 +116,10 @@ int CloseProc(thandle_t fd)
 
 toff_t SizeProc(thandle_t fd)
 {
+    if (const GStream* stream = FileOf(fd).stream) {
+        const std::int64_t left = stream->BytesLeft();
+        return left < 0 ? 0 : static_cast<toff_t>(stream->Tell() + left);
+    }
     LARGE_INTEGER size;
     size.QuadPart = 0;
     if (!::GetFileSizeEx(FileOf(fd).handle, &size))
@@ -111,13 +140,10 @@ int MapProc(thandle_t fd, void** base, toff_t* size)
     auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)];
     if (!copy)
         return 0;
-    LARGE_INTEGER start;
-    start.QuadPart = 0;
-    LARGE_INTEGER position;
-    if (!::SetFilePointerEx(FileOf(fd).handle, start, &position, FILE_CURRENT)
-        || SeekProc(fd, 0, SEEK_SET) != 0
+    const toff_t position = SeekProc(fd, 0, SEEK_CUR);
+    if (position == static_cast<toff_t>(-1) || SeekProc(fd, 0, SEEK_SET) != 0
         || ReadProc(fd, copy, static_cast<tmsize_t>(length)) != static_cast<tmsize_t>(length)
-        || SeekProc(fd, static_cast<toff_t>(position.QuadPart), SEEK_SET) != static_cast<toff_t>(position.QuadPart)) {
+        || SeekProc(fd, position, SEEK_SET) != position) {
         delete[] copy;
         return 0;
     }
@@ -186,13 +212,20 @@ TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file, std:
 // Opens an existing file for reading; null when it cannot be opened or is no TIFF file. With
 // whole the file is read into memory at once (see MapProc); otherwise only what is needed is read.
 // No single allocation of the library passes maxAlloc.
-TIFF* OpenForReading(const GFileName& fileName, TiffFile& file, bool whole, std::uint64_t maxAlloc)
+// With the source's open file, that file is read from its start instead of opening the file again.
+TIFF* OpenForReading(const GImageSource& source, TiffFile& file, bool whole, std::uint64_t maxAlloc)
 {
-    file.handle = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.handle == INVALID_HANDLE_VALUE)
-        return nullptr;
-    return OpenTiff(fileName, whole ? "rb" : "rbm", file, maxAlloc);
+    if (source.stream) {
+        if (!source.stream->Seek(0, 0))
+            return nullptr;
+        file.stream = source.stream;
+    } else {
+        file.handle = ::CreateFileA(source.fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file.handle == INVALID_HANDLE_VALUE)
+            return nullptr;
+    }
+    return OpenTiff(source.fileName, whole ? "rb" : "rbm", file, maxAlloc);
 }
 
 // A resolution of the file as whole dots per inch: values outside the range (huge, negative or
@@ -515,10 +548,10 @@ GImageLoaderTIF::GImageLoaderTIF()
     m_saveParams.SetInt("Compression", CompressNone);
 }
 
-GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
 {
     TiffFile file;
-    TIFF* tif = OpenForReading(fileName, file, false, ImagePreviewMaxBytes);
+    TIFF* tif = OpenForReading(source, file, false, ImagePreviewMaxBytes);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -556,7 +589,7 @@ GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& 
         // The library reads uncompressed tiles only from a file in memory; a file that fits the
         // preview budget is read into memory for the copy.
         TIFFClose(tif);
-        tif = OpenForReading(fileName, file, true, ImagePreviewMaxBytes);
+        tif = OpenForReading(source, file, true, ImagePreviewMaxBytes);
         if (!tif)
             return ImgReadWriteError;
     }
@@ -569,10 +602,10 @@ GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& 
     return status;
 }
 
-GImageStatus GImageLoaderTIF::ReadFilePixels(const GFileName& fileName, GImage& image)
+GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImage& image)
 {
     TiffFile file;
-    TIFF* tif = OpenForReading(fileName, file, true, ImageMaxWorkBytes);
+    TIFF* tif = OpenForReading(source, file, true, ImageMaxWorkBytes);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;

@@ -25,7 +25,8 @@ public:
     enum : int { CompressNone = 0, CompressPackBits = 1, CompressLZW = 2, CompressDeflate = 3 };
 
 protected:
-    GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
-    GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
+    bool ReadsFileThroughStream() const override { return true; }
+    GImageStatus ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadSourcePixels(const GImageSource& source, GImage& image) override;
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
 };

@@ -248,10 +248,10 @@ bool LoaderSrv::PrepareDecoder(GImage& image, const GParamSet* decoderParams)
     return true;
 }
 
-std::uint8_t LoaderSrv::Load(const GFileName& fileName, LW::Picture*& picture, std::uint8_t kind, bool readExif,
-                             bool progress, const GParamSet* decoderParams)
+std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Picture>& picture, std::uint8_t kind,
+                             bool readExif, bool progress, const GParamSet* decoderParams)
 {
-    picture = nullptr;
+    picture.reset();
     GTmpWaitCursor waitCursor;
     std::unique_ptr<GImage> image(m_pool->NewImage());
     image->SetReadExif(readExif && ReadExifSetting());
@@ -306,7 +306,7 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, LW::Picture*& picture, s
     if (fileName.Find(folder + "skins\\wl\\") < 0 && fileName.Find(folder + "Media\\") < 0)
         CountUsage("LoadFileFormat", fileName);
     made->SetModified(false);
-    picture = made.release();
+    picture = std::move(made);
     return Loaded;
 }
 

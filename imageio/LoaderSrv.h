@@ -67,10 +67,11 @@ public:
     const LoadReport& GetLastLoadReport() const { return m_lastLoad; }
 
     // Reads the file into a new picture of the kind (3 and 4 the editor pictures, others plain),
-    // owned by the caller; null unless the result is Loaded. progress reports to the service's
-    // listener; decoderParams (may be null) are merged into the codec's load set.
-    std::uint8_t Load(const GFileName& fileName, LW::Picture*& picture, std::uint8_t kind, bool readExif,
-                      bool progress, const GParamSet* decoderParams);
+    // handed to the caller in picture; empty unless the result is Loaded (GetLastLoadReport says
+    // why). progress reports to the service's listener; decoderParams (may be null) are merged
+    // into the codec's load set.
+    std::uint8_t Load(const GFileName& fileName, std::unique_ptr<LW::Picture>& picture, std::uint8_t kind,
+                      bool readExif, bool progress, const GParamSet* decoderParams);
     // A picture of a known format from the stream's position, flattened: Loaded or Failed.
     std::uint8_t LoadStream(GStream& stream, GImageFormat format, LW::Picture*& picture);
     // Header, and with pixels a reduced copy at most maxSize into buffer (maxSize.cx pixels a

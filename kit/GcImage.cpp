@@ -44,10 +44,9 @@ void GcImage::LoadFile(const GString& fileName)
         own = std::make_unique<LoaderSrv>();
         service = own.get();
     }
-    LW::Picture* picture = nullptr;
-    if (service->Load(m_fileName, picture, 0, false, false, nullptr) != LoaderSrv::Loaded || !picture)
+    std::unique_ptr<LW::Picture> loaded;
+    if (service->Load(m_fileName, loaded, 0, false, false, nullptr) != LoaderSrv::Loaded || !loaded)
         return;
-    const std::unique_ptr<LW::Picture> loaded(picture);
     SetBitmap(new GBitmap(loaded.get()));
     m_ownsBitmap = true;
 }

@@ -342,9 +342,8 @@ TEST_F(PictureDialogTest, TheExifPageListsTheMainTableInTagOrder)
                                 HostFile("tagged.jpg") + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     LoaderSrv loader;
-    LW::Picture* loaded = nullptr;
-    ASSERT_EQ(loader.Load(m_folder + "tagged.jpg", loaded, 0, true, false, nullptr), LoaderSrv::Loaded);
-    std::unique_ptr<LW::Picture> picture(loaded);
+    std::unique_ptr<LW::Picture> picture;
+    ASSERT_EQ(loader.Load(m_folder + "tagged.jpg", picture, 0, true, false, nullptr), LoaderSrv::Loaded);
     const ExifTags* tags = picture->GetExifTags();
     ASSERT_NE(tags, nullptr);
     const ExifTagMap& table = tags->GetMainTable();

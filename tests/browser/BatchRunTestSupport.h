@@ -63,10 +63,10 @@ protected:
     }
     std::unique_ptr<LW::Picture> LoadPicture(const std::string& name)
     {
-        LW::Picture* p = nullptr;
+        std::unique_ptr<LW::Picture> p;
         if (m_service.Load(GFileName(Win(name).c_str()), p, 0, false, false, nullptr) != LoaderSrv::Loaded)
             return nullptr;
-        return std::unique_ptr<LW::Picture>(p);
+        return p;
     }
 
     ProgramStrings m_strings;

@@ -422,9 +422,8 @@ TEST_F(CodecDialogsTest, PhotoCdLoadThroughTheDialog)
             form->OkClick();
             return true;
         });
-        LW::Picture* picture = nullptr;
-        const std::uint8_t result = service.Load(name, picture, 0, false, false, nullptr);
-        std::unique_ptr<LW::Picture> owned(picture);
+        std::unique_ptr<LW::Picture> owned;
+        const std::uint8_t result = service.Load(name, owned, 0, false, false, nullptr);
         if (choice < 0) {
             EXPECT_EQ(result, LoaderSrv::Cancelled);
             continue;

@@ -285,12 +285,10 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
     LoaderSrv* previousLoader = SetCurrentLoaderSrv(&loader);
     const std::vector<std::string> inputs = {"one.bmp", "two.png", "three.jpg"};
     for (std::size_t i = 0; i < names.size(); ++i) {
-        LW::Picture* in = nullptr;
-        LW::Picture* out = nullptr;
-        ASSERT_EQ(loader.Load(GFileName(lwplatform::FromHostPath(work + "/" + inputs[i]).c_str()), in, 0, false, false, nullptr), LoaderSrv::Loaded);
-        ASSERT_EQ(loader.Load(GFileName(lwplatform::FromHostPath(work + "/out/" + names[i] + ".png").c_str()), out, 0, false, false, nullptr), LoaderSrv::Loaded);
-        std::unique_ptr<LW::Picture> expected(in);
-        std::unique_ptr<LW::Picture> got(out);
+        std::unique_ptr<LW::Picture> expected;
+        std::unique_ptr<LW::Picture> got;
+        ASSERT_EQ(loader.Load(GFileName(lwplatform::FromHostPath(work + "/" + inputs[i]).c_str()), expected, 0, false, false, nullptr), LoaderSrv::Loaded);
+        ASSERT_EQ(loader.Load(GFileName(lwplatform::FromHostPath(work + "/out/" + names[i] + ".png").c_str()), got, 0, false, false, nullptr), LoaderSrv::Loaded);
         const std::vector<std::uint32_t> flippedOnly = [&] {
             std::unique_ptr<LW::Picture> copy(expected->Clone());
             EXPECT_EQ(BatchActionFlipVertical(*copy, actions[0]), BatchApplyResult::Applied);

@@ -158,9 +158,8 @@ TEST(AlphaRoundTrip, FilesWithAlphaOpenAndSaveWithIt)
         ASSERT_TRUE(ReadWithConvert(made, dir).alpha) << "the tool wrote no alpha";
 
         LoaderSrv service;
-        LW::Picture* opened = nullptr;
-        ASSERT_EQ(service.Load(WinName(made), opened, 0, false, false, nullptr), LoaderSrv::Loaded);
-        std::unique_ptr<LW::Picture> picture(opened);
+        std::unique_ptr<LW::Picture> picture;
+        ASSERT_EQ(service.Load(WinName(made), picture, 0, false, false, nullptr), LoaderSrv::Loaded);
         ASSERT_EQ(picture->GetWidth(), kAlphaW);
         ASSERT_EQ(picture->GetHeight(), kAlphaH);
         ExpectSameAlphaPicture(BackgroundBytes(*picture), source, c.premultiplied);
@@ -195,9 +194,8 @@ TEST(AlphaRoundTrip, OpaquePicturesSaveWithoutAlpha)
         EXPECT_FALSE(back.alpha);
         ExpectSameAlphaPicture(back.bgra, source, false);
 
-        LW::Picture* opened = nullptr;
-        ASSERT_EQ(service.Load(WinName(saved), opened, 0, false, false, nullptr), LoaderSrv::Loaded);
-        std::unique_ptr<LW::Picture> reopened(opened);
+        std::unique_ptr<LW::Picture> reopened;
+        ASSERT_EQ(service.Load(WinName(saved), reopened, 0, false, false, nullptr), LoaderSrv::Loaded);
         ExpectSameAlphaPicture(BackgroundBytes(*reopened), source, false);
     }
 }
@@ -226,8 +224,7 @@ TEST(AlphaRoundTrip, GifTransparentIndex)
     EXPECT_TRUE(back.alpha) << "saved without a transparent index";
     ExpectSameAlphaPicture(back.bgra, expected, false);
 
-    LW::Picture* opened = nullptr;
-    ASSERT_EQ(service.Load(WinName(saved), opened, 0, false, false, nullptr), LoaderSrv::Loaded);
-    std::unique_ptr<LW::Picture> reopened(opened);
+    std::unique_ptr<LW::Picture> reopened;
+    ASSERT_EQ(service.Load(WinName(saved), reopened, 0, false, false, nullptr), LoaderSrv::Loaded);
     ExpectSameAlphaPicture(BackgroundBytes(*reopened), expected, false);
 }

@@ -111,9 +111,9 @@ protected:
 
     std::unique_ptr<LW::Picture> Open(const std::string& file)
     {
-        LW::Picture* picture = nullptr;
+        std::unique_ptr<LW::Picture> picture;
         EXPECT_EQ(service.Load(WinName(file), picture, 0, true, false, nullptr), LoaderSrv::Loaded);
-        return std::unique_ptr<LW::Picture>(picture);
+        return picture;
     }
 
     TempDir dir;

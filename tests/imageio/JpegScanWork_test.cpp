@@ -466,7 +466,7 @@ TEST(JpegScanWork, RefusedOpenTakesNoPictureMemory)
         // Pixel memory comes from the memory service, other memory from the heap: both are watched.
         MemSrv pixelMemory;
         MemSrv* const previous = MemSrv::SetInstance(&pixelMemory);
-        LW::Picture* picture = nullptr;
+        std::unique_ptr<LW::Picture> picture;
         std::size_t largest = 0;
         std::uint8_t result = 0xFF;
         {
@@ -475,16 +475,18 @@ TEST(JpegScanWork, RefusedOpenTakesNoPictureMemory)
             largest = watch.LargestBytes();
         }
         const std::uint64_t peakPixelBytes = pixelMemory.GetPeakBytes();
-        delete picture;
+        // The picture's memory goes back to the service that gave it.
+        const bool made = picture != nullptr;
+        picture.reset();
         MemSrv::SetInstance(previous);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(service.GetLastLoadReport().status, c.status);
         EXPECT_TRUE(service.GetLastLoadReport().headerRead);
         if (c.result == LoaderSrv::Loaded) {
-            ASSERT_NE(picture, nullptr);
+            ASSERT_TRUE(made);
             EXPECT_GE(peakPixelBytes, std::uint64_t{1536} * 1024 * 4);
         } else {
-            EXPECT_EQ(picture, nullptr);
+            EXPECT_FALSE(made);
             EXPECT_LT(peakPixelBytes, std::uint64_t{1} << 20);
             EXPECT_LT(largest, std::size_t{1} << 20);
         }

@@ -22,6 +22,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace loadertest;
 using pnmoracle::Bytes;
@@ -61,12 +65,12 @@ struct Loaded {
     std::unique_ptr<LW::Picture> picture;
 };
 
+// The service is handed a picture already held, which a failed load must leave empty.
 Loaded Load(LoaderSrv& service, const GFileName& name, std::uint8_t kind = 0, bool exif = false)
 {
-    LW::Picture* picture = reinterpret_cast<LW::Picture*>(1);
     Loaded out;
-    out.result = service.Load(name, picture, kind, exif, false, nullptr);
-    out.picture.reset(picture);
+    out.picture = std::make_unique<LW::Picture>(GSize(2, 2));
+    out.result = service.Load(name, out.picture, kind, exif, false, nullptr);
     return out;
 }
 
@@ -855,4 +859,114 @@ TEST_F(LoaderSrvTest, MaskSaveRefusesWideningAndKeepsTheOldFile)
     EXPECT_FALSE(service.SaveMask(Name("dir.vmm"), picture.get()));
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("")))
         EXPECT_EQ(entry.path().filename().string().rfind("~lw", 0), std::string::npos) << entry.path();
+}
+
+namespace {
+
+// Counts the opens of one host file by anything in the process (the codecs' own opens included),
+// through the kernel's file events; the events of an open are queued before the open returns. The
+// kernel merges an event into the same one unread before it: closes are watched too, so that the
+// opens of a file opened, closed and opened again stay apart.
+class OpenCountOfLoad {
+public:
+    explicit OpenCountOfLoad(const std::string& hostPath) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = ::inotify_add_watch(m_fd, hostPath.c_str(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCountOfLoad()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenCountOfLoad(const OpenCountOfLoad&) = delete;
+    OpenCountOfLoad& operator=(const OpenCountOfLoad&) = delete;
+
+    bool Watching() const { return m_fd >= 0 && m_watch >= 0; }
+    // The opens since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, events, sizeof events);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->mask & IN_OPEN)
+                    ++opens;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+};
+
+} // namespace
+
+// A load opens the picture's file once: the header read, the early pixel check and the pixel read
+// all read the one open file, whether the codec reads a stream (JPEG) or its own file (PNG,
+// TIFF). The sidecar is a file of its own, still read.
+TEST_F(LoaderSrvTest, LoadOpensThePictureFileOnce)
+{
+    struct Case {
+        GImageFormat format;
+        const char* file;
+        bool exif;
+    };
+    const Case cases[] = {{ImageFormatJPEG, "o.jpg", true}, {10, "o.png", false}, {18, "o.tif", false}};
+    settings.jpx = true;
+    const std::string sidecar = "[Crop]\r\nLeft=0\r\nTop=0\r\nRight=20\r\nBottom=10\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto picture = MakePictureLoaderSrv(61, 47, 3);
+        ASSERT_EQ(service.Save(Name(c.file), *picture, c.format, nullptr), 0);
+        WriteHostFile(dir.File(std::string(c.file, 1) + ".jpx"), Bytes(sidecar.begin(), sidecar.end()));
+
+        OpenCountOfLoad pictureOpens(dir.File(c.file));
+        ASSERT_TRUE(pictureOpens.Watching());
+        Loaded back = Load(service, Name(c.file), 0, c.exif);
+        ASSERT_EQ(back.result, LoaderSrv::Loaded);
+        EXPECT_EQ(pictureOpens.Take(), 1);
+        EXPECT_NE(back.picture->GetJpx(), nullptr);
+        EXPECT_EQ(back.picture->GetFormat(), c.format);
+    }
+}
+
+// The image itself: a header read, the early check and the pixel read of the same name read one
+// open file; a pixel read of another name opens that file; after the pixel read the file is
+// closed (a second pixel read opens it again).
+TEST_F(LoaderSrvTest, ImageKeepsTheHeaderReadsFileForThePixelRead)
+{
+    auto picture = MakePictureLoaderSrv(40, 30, 5);
+    ASSERT_EQ(service.Save(Name("k.jpg"), *picture, ImageFormatJPEG, nullptr), 0);
+    ASSERT_EQ(service.Save(Name("k2.jpg"), *picture, ImageFormatJPEG, nullptr), 0);
+    OpenCountOfLoad opens(dir.File("k.jpg"));
+    OpenCountOfLoad otherOpens(dir.File("k2.jpg"));
+    ASSERT_TRUE(opens.Watching());
+    ASSERT_TRUE(otherOpens.Watching());
+
+    std::unique_ptr<GImage> image(service.GetPool().NewImage());
+    ASSERT_EQ(image->Load(Name("k.jpg")), ImgOk);
+    std::vector<std::uint32_t> memory(40 * 30);
+    image->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    image->GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_EQ(image->CheckPixelRead(Name("k.jpg")), ImgOk);
+    ASSERT_EQ(image->ReadPixels(Name("k.jpg")), ImgOk);
+    EXPECT_EQ(opens.Take(), 1);
+    const std::vector<std::uint32_t> first = memory;
+
+    ASSERT_EQ(image->ReadPixels(Name("k.jpg")), ImgOk);
+    EXPECT_EQ(opens.Take(), 1);
+    EXPECT_EQ(memory, first);
+
+    ASSERT_EQ(image->ReadPixels(Name("k2.jpg")), ImgOk);
+    EXPECT_EQ(otherOpens.Take(), 1);
+    EXPECT_EQ(opens.Take(), 0);
+    EXPECT_EQ(memory, first);
 }
