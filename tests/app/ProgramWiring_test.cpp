@@ -16,7 +16,7 @@
 #include "tools/ToolHost.h"
 #include "effects/gui/WarpForm.h"
 #include "print/LayoutPrint.h"
-#include "print/MergeImagesDialog.h"
+#include "panorama/MergeImagesDialog.h"
 #include "print/LayoutPrintHost.h"
 #include "document/Picture.h"
 #include "document/EffectFactory.h"

@@ -20,7 +20,7 @@
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
 #include "platform/vcl/StdCtrls.h"
-#include "print/MergeImagesDialog.h"
+#include "panorama/MergeImagesDialog.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
 #include "tutor/TutorPageDlg.h"

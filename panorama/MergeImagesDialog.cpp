@@ -1,4 +1,4 @@
-#include "print/MergeImagesDialog.h"
+#include "panorama/MergeImagesDialog.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +37,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
+#include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinUser.h"
 #include "print/LayoutPrint.h"
 #include "print/LayoutPrintHost.h"

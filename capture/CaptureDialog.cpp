@@ -1,4 +1,4 @@
-#include "print/CaptureDialog.h"
+#include "capture/CaptureDialog.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "print/CaptureHost.h"
-#include "print/CaptureService.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureService.h"
 
 namespace {
 

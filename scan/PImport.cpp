@@ -1,4 +1,4 @@
-#include "print/PImport.h"
+#include "scan/PImport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "print/CaptureService.h"
+#include "capture/CaptureService.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +16,7 @@
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
-#include "print/CaptureHost.h"
+#include "capture/CaptureHost.h"
 
 namespace {
 
