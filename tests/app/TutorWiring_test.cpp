@@ -13,7 +13,7 @@
 #include "document/Layer.h"
 #include "document/ModalSession.h"
 #include "document/Picture.h"
-#include "effects/gui/WarpForm.h"
+#include "effectpanels/WarpForm.h"
 #include "kit/GcButton.h"
 #include "kit/GcForm.h"
 #include "kit/SkinSrv.h"

@@ -1,4 +1,4 @@
-#include "effects/gui/ColorEffectPanels.h"
+#include "effectpanels/ColorEffectPanels.h"
 
 #include <algorithm>
 
@@ -13,9 +13,9 @@
 #include "effects/FxPosterize.h"
 #include "effects/FxThreshold.h"
 #include "effects/FxToneCurve.h"
-#include "effects/gui/LevelsPanel.h"
-#include "effects/gui/PanelControls.h"
-#include "effects/gui/ToneCurvePanel.h"
+#include "effectpanels/LevelsPanel.h"
+#include "effectpanels/PanelControls.h"
+#include "effectpanels/ToneCurvePanel.h"
 #include "kit/GcCheckBox.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 
 class FxLevelBalance;
 class GcButton;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "effects/ParamEffect.h"
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 
 class TControl;
 

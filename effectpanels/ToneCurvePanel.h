@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "effects/FxToneCurve.h"
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 
 class GcButton;
 class PanelPipette;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 
 class FxColorBalance;
 class FxColorGradient;

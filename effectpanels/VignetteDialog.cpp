@@ -1,4 +1,4 @@
-#include "effects/gui/VignetteDialog.h"
+#include "effectpanels/VignetteDialog.h"
 
 #include "controls/ParamsDialog.h"
 #include "kit/GcButton.h"

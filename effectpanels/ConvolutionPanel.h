@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "effects/ConvolutionPresets.h"
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 
 class FxConvolution;
 class GcButton;

@@ -1,11 +1,11 @@
-#include "effects/gui/PennoraPanel.h"
+#include "effectpanels/PennoraPanel.h"
 
 #include <vector>
 
 #include "effects/CharMap.h"
 #include "effects/EffectPanelMakers.h"
-#include "effects/gui/PanelControls.h"
-#include "effects/gui/PresetNameField.h"
+#include "effectpanels/PanelControls.h"
+#include "effectpanels/PresetNameField.h"
 #include "kit/GcEdit.h"
 #include "kit/KitMessageBox.h"
 #include "kit/TIntEdit.h"

@@ -1,4 +1,4 @@
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 
 #include "document/EffectHost.h"
 #include "effects/InternEffect.h"

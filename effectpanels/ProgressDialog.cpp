@@ -1,4 +1,4 @@
-#include "effects/gui/ProgressDialog.h"
+#include "effectpanels/ProgressDialog.h"
 
 #include "kit/NcButton.h"
 #include "platform/vcl/ComCtrls.h"

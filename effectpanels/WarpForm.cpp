@@ -1,4 +1,4 @@
-#include "effects/gui/WarpForm.h"
+#include "effectpanels/WarpForm.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "document/Layer.h"
 #include "document/PixMapARGB32.h"
 #include "effects/WarpUndoStore.h"
-#include "effects/gui/EffectWindowHost.h"
+#include "effectpanels/EffectWindowHost.h"
 #include "kit/DisplayGamma.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GColor.h"

@@ -3,8 +3,8 @@
 // through the effect's setter and notifies; moving the paired control stores nothing again.
 #pragma once
 
-#include "effects/gui/InternEffectPanel.h"
-#include "effects/gui/PanelControls.h"
+#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelControls.h"
 
 class FxBrightContrast;
 class FxGamma;

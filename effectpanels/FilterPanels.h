@@ -4,7 +4,7 @@
 // parameters through MedianEffect's operations, and the bump map enables its colour with Metallic.
 #pragma once
 
-#include "effects/gui/PanelBuilder.h"
+#include "effectpanels/PanelBuilder.h"
 
 class MedianEffect;
 

@@ -1,4 +1,4 @@
-#include "effects/gui/FilterPanels.h"
+#include "effectpanels/FilterPanels.h"
 
 #include <cstring>
 

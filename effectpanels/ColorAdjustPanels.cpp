@@ -1,4 +1,4 @@
-#include "effects/gui/ColorAdjustPanels.h"
+#include "effectpanels/ColorAdjustPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "effects/FxGamma.h"
 #include "effects/FxHSB.h"
 #include "effects/FxRGB.h"
-#include "effects/gui/PanelControls.h"
+#include "effectpanels/PanelControls.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"

@@ -1,6 +1,6 @@
-#include "effects/gui/PanelPipette.h"
+#include "effectpanels/PanelPipette.h"
 
-#include "effects/gui/EffectWindowHost.h"
+#include "effectpanels/EffectWindowHost.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
 #include "kit/SkinSrv.h"

@@ -1,12 +1,12 @@
-#include "effects/gui/HighlightPanel.h"
+#include "effectpanels/HighlightPanel.h"
 
 #include <string>
 
 #include "controls/BevelProfilePictures.h"
 #include "controls/DirectionControl.h"
 #include "effects/EffectPanelMakers.h"
-#include "effects/gui/PanelControls.h"
-#include "effects/gui/PresetNameField.h"
+#include "effectpanels/PanelControls.h"
+#include "effectpanels/PresetNameField.h"
 #include "imageio/LoaderServices.h"
 #include "kit/GcEdit.h"
 #include "kit/TIntEdit.h"

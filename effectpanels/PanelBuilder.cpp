@@ -1,4 +1,4 @@
-#include "effects/gui/PanelBuilder.h"
+#include "effectpanels/PanelBuilder.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "effects/gui/ConvolutionPanel.h"
+#include "effectpanels/ConvolutionPanel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "effects/gui/EffectProvider.h"
+#include "effectpanels/EffectProvider.h"
 
 #include "document/Effect.h"
 

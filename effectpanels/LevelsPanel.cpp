@@ -1,4 +1,4 @@
-#include "effects/gui/LevelsPanel.h"
+#include "effectpanels/LevelsPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "document/Layer.h"
 #include "document/PixMapARGB32.h"
 #include "effects/FxLevelBalance.h"
-#include "effects/gui/PanelControls.h"
-#include "effects/gui/PanelPipette.h"
+#include "effectpanels/PanelControls.h"
+#include "effectpanels/PanelPipette.h"
 #include "kit/GcButton.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"

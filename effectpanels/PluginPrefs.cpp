@@ -1,4 +1,4 @@
-#include "effects/gui/PluginPrefs.h"
+#include "effectpanels/PluginPrefs.h"
 
 #include "controls/ParamsDialog.h"
 #include "kit/GcButton.h"

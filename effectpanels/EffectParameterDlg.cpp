@@ -1,4 +1,4 @@
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 
 #include "document/Effect.h"
 #include "document/EffectFactory.h"
@@ -6,9 +6,9 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixChannel.h"
-#include "effects/gui/EffectWindowHost.h"
-#include "effects/gui/InternEffectPanel.h"
-#include "effects/gui/PreviewBoxDlg.h"
+#include "effectpanels/EffectWindowHost.h"
+#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PreviewBoxDlg.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"

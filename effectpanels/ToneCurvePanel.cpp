@@ -1,11 +1,11 @@
-#include "effects/gui/ToneCurvePanel.h"
+#include "effectpanels/ToneCurvePanel.h"
 
 #include <algorithm>
 
 #include "controls/CurveEdit.h"
 #include "controls/GradientBar.h"
-#include "effects/gui/PanelControls.h"
-#include "effects/gui/PanelPipette.h"
+#include "effectpanels/PanelControls.h"
+#include "effectpanels/PanelPipette.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "effects/FxPennora.h"
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 #include "kit/TEditDlg.h"
 
 class TBitBtn;

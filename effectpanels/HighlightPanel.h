@@ -12,7 +12,7 @@
 
 #include "effects/BevelPresets.h"
 #include "effects/FxHighlight.h"
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 #include "kit/TEditDlg.h"
 
 class TBitBtn;

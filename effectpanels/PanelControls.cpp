@@ -1,6 +1,6 @@
-#include "effects/gui/PanelControls.h"
+#include "effectpanels/PanelControls.h"
 
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"
