@@ -5,7 +5,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win32/WinCapture.h"
 #include "platform/win32/WinUser.h"
-#include "print/CaptureHost.h"
+#include "capture/CaptureHost.h"
 
 #include <string>
 

@@ -23,7 +23,7 @@
 #include "document/EditorPictures.h"
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GResource.h"

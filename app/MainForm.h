@@ -20,7 +20,7 @@
 #include "document/GImageFormat.h"
 #include "document/GProgressListener.h"
 #include "document/Session.h"
-#include "effects/gui/EffectWindowHost.h"
+#include "effectpanels/EffectWindowHost.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "kit/SkinFormKinds.h"

@@ -7,7 +7,7 @@
 
 #include "app/Core.h"
 #include "app/PicFrame.h"
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "document/ActnLayer.h"
 #include "document/Layer.h"
 #include "document/Picture.h"

@@ -19,7 +19,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GTmpCurDir.h"
 #include "kit/GcForm.h"
-#include "print/MergeImagesDialog.h"
+#include "panorama/MergeImagesDialog.h"
 #include "kit/KitMessageBox.h"
 
 namespace {

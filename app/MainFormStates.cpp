@@ -14,7 +14,7 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "effects/EffectSrv.h"
 #include "libs/GCL/GResource.h"
 #include "kit/GcButton.h"

@@ -9,7 +9,7 @@
 #include "app/Core.h"
 #include "app/PicFrame.h"
 #include "document/SessionSrv.h"
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "kit/GcButton.h"
 #include "kit/GcStatusBar.h"
 #include "platform/vcl/Forms.h"

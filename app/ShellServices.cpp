@@ -17,7 +17,7 @@
 #include "document/EffectHost.h"
 #include "document/Picture.h"
 #include "document/ShellServices.h"
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "imageio/LoaderServices.h"
 #include "kit/DisplayGamma.h"
 #include "kit/GCanvas.h"

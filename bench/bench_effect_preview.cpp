@@ -18,8 +18,8 @@
 #include "document/PixMapARGB32.h"
 #include "effects/FxBrightContrast.h"
 #include "effects/FxHSB.h"
-#include "effects/gui/ColorAdjustPanels.h"
-#include "effects/gui/EffectProvider.h"
+#include "effectpanels/ColorAdjustPanels.h"
+#include "effectpanels/EffectProvider.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 

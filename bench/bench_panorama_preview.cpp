@@ -29,7 +29,7 @@
 #include "libs/GCL/GclInit.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinResource.h"
-#include "print/MergeImagesDialog.h"
+#include "panorama/MergeImagesDialog.h"
 #include "resources/ProgramResources.h"
 
 namespace {

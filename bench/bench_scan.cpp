@@ -10,7 +10,7 @@
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinTwain.h"
 #include "platform/win32/WinUser.h"
-#include "print/PImport.h"
+#include "scan/PImport.h"
 
 #include <fstream>
 #include <memory>

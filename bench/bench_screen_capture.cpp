@@ -6,8 +6,8 @@
 #include "document/Picture.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
-#include "print/CaptureHost.h"
-#include "print/CaptureService.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureService.h"
 
 #include <csignal>
 #include <memory>

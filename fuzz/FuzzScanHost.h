@@ -8,7 +8,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinUser.h"
-#include "print/PImport.h"
+#include "scan/PImport.h"
 
 namespace lwfuzz {
 

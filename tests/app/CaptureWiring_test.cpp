@@ -11,9 +11,9 @@
 #include "document/PixMapARGB32.h"
 #include "kit/SkinSrv.h"
 #include "platform/win32/WinCapture.h"
-#include "print/CaptureDialog.h"
-#include "print/CaptureHost.h"
-#include "print/CaptureService.h"
+#include "capture/CaptureDialog.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureService.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "tests/app/MainFormTestSupport.h"
 
 #include "app/ProgramWiring.h"
-#include "print/PImport.h"
+#include "scan/PImport.h"
 #include "print/ShellPrintPorts.h"
 
 namespace {

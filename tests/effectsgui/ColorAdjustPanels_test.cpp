@@ -10,7 +10,7 @@
 #include "effects/FxGamma.h"
 #include "effects/FxHSB.h"
 #include "effects/FxRGB.h"
-#include "effects/gui/ColorAdjustPanels.h"
+#include "effectpanels/ColorAdjustPanels.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GParamSet.h"

@@ -1,8 +1,8 @@
 // The pixel-count dialog and the progress dialog, with the program's skins.
 #include <gtest/gtest.h>
 
-#include "effects/gui/ProgressDialog.h"
-#include "effects/gui/VignetteDialog.h"
+#include "effectpanels/ProgressDialog.h"
+#include "effectpanels/VignetteDialog.h"
 #include "kit/GcButton.h"
 #include "kit/GcNumEdit.h"
 #include "kit/NcButton.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "effects/InternEffect.h"
-#include "effects/gui/ColorAdjustPanels.h"
-#include "effects/gui/ColorEffectPanels.h"
+#include "effectpanels/ColorAdjustPanels.h"
+#include "effectpanels/ColorEffectPanels.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/Controls.h"

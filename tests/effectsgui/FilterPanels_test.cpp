@@ -15,7 +15,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/InternEffect.h"
 #include "effects/MedianEffect.h"
-#include "effects/gui/FilterPanels.h"
+#include "effectpanels/FilterPanels.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GParamSet.h"

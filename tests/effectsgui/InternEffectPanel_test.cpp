@@ -7,7 +7,7 @@
 
 #include "effects/EffectPanelMakers.h"
 #include "effects/FxBrightContrast.h"
-#include "effects/gui/InternEffectPanel.h"
+#include "effectpanels/InternEffectPanel.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/ComCtrls.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/gui/PluginPrefs.h"
+#include "effectpanels/PluginPrefs.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/StdCtrls.h"

@@ -2,7 +2,7 @@
 // override the calls they record.
 #pragma once
 
-#include "effects/gui/EffectWindowHost.h"
+#include "effectpanels/EffectWindowHost.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GRect.h"
 

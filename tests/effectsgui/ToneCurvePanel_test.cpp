@@ -13,9 +13,9 @@
 #include "controls/CurveEdit.h"
 #include "document/Picture.h"
 #include "effects/FxToneCurve.h"
-#include "effects/gui/EffectWindowHost.h"
+#include "effectpanels/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
-#include "effects/gui/ToneCurvePanel.h"
+#include "effectpanels/ToneCurvePanel.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GColor.h"
 

@@ -269,4 +269,37 @@ TEST_F(LayeringCheckTest, TheReadmeCheckFindsEveryDifferenceOfTheLayout)
     EXPECT_NE(run.output.find("cmake/layers.txt names kit/, which is not a folder"), std::string::npos) << run.output;
 }
 
+// A library beside the layers whose own subfolders stand in layers of their own, each listing what
+// it may include: the library's top sees them all, a subfolder only those below it, and a subfolder
+// stays apart from the program's layers beside it.
+TEST_F(LayeringCheckTest, SubfoldersOfAFolderApartKeepTheirOwnOrder)
+{
+    WriteFileOfLayering(m_root / "layers.txt", std::string(kRulesOfLayering) +
+                                                   "apart lib : platform\n"
+                                                   "also lib : lib/Base lib/Top\n"
+                                                   "apart lib/Base : platform\n"
+                                                   "apart lib/Top : platform lib/Base\n");
+    WriteFileOfLayering(m_root / "lib/Base/Ini.h", "#pragma once\n#include \"platform/Files.h\"\n");
+    WriteFileOfLayering(m_root / "lib/Top/Dialog.h", "#pragma once\n#include \"lib/Base/Ini.h\"\n");
+    WriteFileOfLayering(m_root / "lib/Host/Exports.cpp",
+                        "#include \"lib/Top/Dialog.h\"\n#include \"lib/Base/Ini.h\"\n");
+    const CheckRunOfLayering kept = Check();
+    EXPECT_EQ(kept.exitCode, 0) << kept.output;
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"lib/Base/Ini.cpp", "lib/Base/Ini.cpp:1: includes \"lib/Top/Dialog.h\": lib/Base stands apart and includes only "
+                             "what its rule lists"},
+        {"document/Album.cpp", "document/Album.cpp:1: includes \"lib/Top/Dialog.h\": lib/Top stands apart from the "
+                               "program's layers"},
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        WriteFileOfLayering(m_root / file, "#include \"lib/Top/Dialog.h\"\n");
+        const CheckRunOfLayering run = Check();
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+        fs::remove(m_root / file);
+    }
+}
+
 } // namespace

@@ -12,9 +12,9 @@
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinShellDialog.h"
-#include "print/CaptureDialog.h"
-#include "print/CaptureHost.h"
-#include "print/CaptureService.h"
+#include "capture/CaptureDialog.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureService.h"
 #include "tests/support/FormScreenshot.h"
 
 #include <string>

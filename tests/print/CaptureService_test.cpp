@@ -1,6 +1,6 @@
 // The capture service on the test clock, the test screen and the hot-key hook: arming and
 // disarming, the grabbed areas and their pixels, the cursor, the settings INI and the deliveries.
-#include "print/CaptureService.h"
+#include "capture/CaptureService.h"
 
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
@@ -16,7 +16,7 @@
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
-#include "print/CaptureHost.h"
+#include "capture/CaptureHost.h"
 
 #include <gtest/gtest.h>
 

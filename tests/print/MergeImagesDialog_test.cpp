@@ -24,7 +24,7 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinPath.h"
 #include "print/LayoutPrintHost.h"
-#include "print/MergeImagesDialog.h"
+#include "panorama/MergeImagesDialog.h"
 #include "tests/support/FormScreenshot.h"
 #include "tests/support/MessagePump.h"
 

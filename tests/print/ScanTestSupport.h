@@ -16,7 +16,7 @@
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinUser.h"
-#include "print/PImport.h"
+#include "scan/PImport.h"
 
 namespace scantest {
 

@@ -1,0 +1,260 @@
+#include "effectpanels/ConvolutionPanel.h"
+
+#include <algorithm>
+
+#include "controls/ReadIntEdit.h"
+#include "effects/EffectPanelMakers.h"
+#include "effects/FxConvolution.h"
+#include "kit/GcButton.h"
+#include "kit/GcComboBox.h"
+#include "kit/TEditDlg.h"
+#include "libs/GCL/GFunctor.h"
+#include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GResource.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+constexpr int kConvolutionWeightMin = -255;
+constexpr int kConvolutionWeightMax = 255;
+constexpr int kConvolutionDivisorMin = 1;
+constexpr int kConvolutionDivisorMax = 255;
+constexpr int kConvolutionBiasMin = -255;
+constexpr int kConvolutionBiasMax = 255;
+constexpr int kConvolutionCentre = 12;
+// The system's tooltip background: the centre entry stands out from the others.
+constexpr TColor kConvolutionCentreColor = static_cast<TColor>(clSystemColor | COLOR_INFOBK);
+
+constexpr int kConvolutionNameText = 49781;    // "Naam"
+constexpr int kConvolutionNameCaption = 49800; // "Nieuw verloop"
+
+TEdit* MakeConvolutionEdit(TWinControl& parent, TComponent& owner, int left, int top, int width)
+{
+    auto* edit = new TEdit(&owner);
+    edit->SetParent(&parent);
+    edit->SetBounds(left, top, width, 21);
+    return edit;
+}
+
+// A label left of its edit. The label sizes itself to its text; a text too wide for the room
+// before the edit moves left so that it stays readable beside the edit.
+TLabel* MakeConvolutionLabel(TWinControl& parent, int stringId, int left, int top, int editLeft)
+{
+    auto* label = new TLabel(&parent);
+    label->SetParent(&parent);
+    label->SetCaption(LoadGStr(stringId).c_str());
+    const int room = editLeft - 3;
+    const int placed = left + label->Width() > room ? std::max(0, room - label->Width()) : left;
+    label->SetBounds(placed, top, label->Width(), label->Height());
+    return label;
+}
+
+std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, int stringId, int left,
+                                                void (TFxConvolutionDlg::*handler)(GcButton*))
+{
+    auto button = std::make_unique<GcButton>(nullptr);
+    button->SetCaption(LoadGStr(stringId));
+    button->SetBounds(left, 220, 75, 25);
+    button->SetOnClick(new GFunctor1_void<TFxConvolutionDlg, GcButton*>(&panel, handler));
+    button->SetParentWindow(&panel);
+    return button;
+}
+
+} // namespace
+
+TFxConvolutionDlg::TFxConvolutionDlg(FxConvolution& effect)
+    : InternEffectPanel(nullptr, effect), m_fx(effect), m_presets(effect.GetPresetFolder())
+{
+    SetClientWidth(210);
+    SetClientHeight(257);
+    SetCaption(effect.GetName().c_str());
+
+    MatrixGroupBox = new TGroupBox(this);
+    MatrixGroupBox->SetParent(this);
+    MatrixGroupBox->SetBounds(8, 0, 193, 145);
+    MatrixGroupBox->SetCaption(LoadGStr(49739).c_str());
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            const int entry = column + 5 * row;
+            TEdit* edit = MakeConvolutionEdit(*MatrixGroupBox, *this, 8 + 36 * column, 18 + 24 * row, 33);
+            edit->SetTag(entry);
+            if (entry == kConvolutionCentre)
+                edit->SetColor(kConvolutionCentreColor);
+            edit->OnChange = [this](TObject* sender) { EditChange(sender); };
+            KernelEdits[entry] = edit;
+        }
+    }
+
+    DivisorLabel = MakeConvolutionLabel(*this, 49387, 13, 156, 48);
+    DivisorEdit = MakeConvolutionEdit(*this, *this, 48, 152, 41);
+    DivisorEdit->OnChange = [this](TObject* sender) { DivisorEditChange(sender); };
+    BiasLabel = MakeConvolutionLabel(*this, 49255, 115, 156, 164);
+    BiasEdit = MakeConvolutionEdit(*this, *this, 164, 152, 37);
+    BiasEdit->OnChange = [this](TObject* sender) { BiasEditChange(sender); };
+
+    m_presetBox = std::make_unique<GcComboBox>(nullptr);
+    PresetBox = m_presetBox.get();
+    PresetBox->SetBounds(20, 190, 160, 20);
+    PresetBox->SetDropDownCount(30);
+    PresetBox->SetOnChange(new GFunctor1_void<TFxConvolutionDlg, GcComboBox*>(this, &TFxConvolutionDlg::OnPresetChosen));
+    PresetBox->SetParentWindow(this);
+    PresetBox->UnparkHost();
+
+    m_saveButton = MakeConvolutionButton(*this, 50032, 20, &TFxConvolutionDlg::SavePresetClick);
+    SaveButton = m_saveButton.get();
+    m_deleteButton = MakeConvolutionButton(*this, 49700, 110, &TFxConvolutionDlg::DeletePresetClick);
+    DeleteButton = m_deleteButton.get();
+
+    // Each time a window takes the panel in, the list shows the file as it is then: another panel
+    // (the preview window's copy) may have changed it.
+    OnShow = [this](TObject*) { PanelShown(); };
+
+    m_presets.Load();
+    FillPresetList();
+}
+
+TFxConvolutionDlg::~TFxConvolutionDlg()
+{
+    OnShow = nullptr;
+    // The kit components delete their hosts, which are child windows of this form: they go
+    // before the form destroys its children.
+    m_presetBox.reset();
+    m_saveButton.reset();
+    m_deleteButton.reset();
+    PresetBox = nullptr;
+    SaveButton = nullptr;
+    DeleteButton = nullptr;
+}
+
+void TFxConvolutionDlg::LoadControls()
+{
+    const ConvolutionParams p = m_fx.Values();
+    for (int i = 0; i < 25; ++i)
+        KernelEdits[i]->SetText(IntToStr(p.kernel[static_cast<std::size_t>(i)]));
+    DivisorEdit->SetText(IntToStr(p.divisor));
+    BiasEdit->SetText(IntToStr(p.bias));
+}
+
+bool TFxConvolutionDlg::ReadEdit(TEdit* edit, int& value, int minimum, int maximum, int def)
+{
+    if (IsLoading() || m_reading)
+        return false;
+    m_reading = true;
+    const bool modified = ReadIntEdit(edit, value, minimum, maximum, def);
+    m_reading = false;
+    // The repaired text is marked modified, so a repaired value is stored like a typed one.
+    return modified;
+}
+
+void TFxConvolutionDlg::EditChange(TObject* sender)
+{
+    auto* edit = dynamic_cast<TEdit*>(sender);
+    if (!edit || edit->Tag() < 0 || edit->Tag() >= 25)
+        return;
+    int value = 0;
+    if (!ReadEdit(edit, value, kConvolutionWeightMin, kConvolutionWeightMax, 0))
+        return;
+    ConvolutionParams p = m_fx.Values();
+    p.kernel[static_cast<std::size_t>(edit->Tag())] = value;
+    m_fx.SetValues(p);
+    NotifyChanged();
+}
+
+void TFxConvolutionDlg::DivisorEditChange(TObject*)
+{
+    int value = 0;
+    if (!ReadEdit(DivisorEdit, value, kConvolutionDivisorMin, kConvolutionDivisorMax, 1))
+        return;
+    ConvolutionParams p = m_fx.Values();
+    p.divisor = value;
+    m_fx.SetValues(p);
+    NotifyChanged();
+}
+
+void TFxConvolutionDlg::BiasEditChange(TObject*)
+{
+    int value = 0;
+    if (!ReadEdit(BiasEdit, value, kConvolutionBiasMin, kConvolutionBiasMax, 0))
+        return;
+    ConvolutionParams p = m_fx.Values();
+    p.bias = value;
+    m_fx.SetValues(p);
+    NotifyChanged();
+}
+
+void TFxConvolutionDlg::OnPresetChosen(GcComboBox* box)
+{
+    // The item's place in the list shown is the preset's place in the store's list: both were
+    // filled together.
+    const int index = box ? box->GetItemIndex() : -1;
+    const std::vector<ConvolutionPreset>& list = m_presets.Presets();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return;
+    m_fx.SetParams(list[static_cast<std::size_t>(index)].params);
+    UpdateControls();
+    NotifyChanged();
+}
+
+void TFxConvolutionDlg::SavePresetClick(GcButton*)
+{
+    GString name;
+    {
+        GString label = LoadGStr(kConvolutionNameText);
+        label += ":";
+        TEditDlg dialog(nullptr, label, LoadGStr(kConvolutionNameCaption));
+        dialog.SetText(GString());
+        if (dialog.RunModal() != 1)
+            return;
+        name = dialog.GetText();
+    }
+    GParamSet params;
+    m_fx.GetParams(params);
+    // When the file cannot be written the store keeps what the file holds, and the list shows it.
+    m_presets.Add(name, params);
+    FillPresetList();
+}
+
+void TFxConvolutionDlg::DeletePresetClick(GcButton*)
+{
+    m_presets.Remove(PresetBox->GetItemIndex());
+    FillPresetList();
+}
+
+void TFxConvolutionDlg::FillPresetList()
+{
+    // One item per preset: a name is always one item, whatever it holds.
+    PresetBox->ClearItems();
+    for (const ConvolutionPreset& preset : m_presets.Presets())
+        PresetBox->AddItem(preset.name);
+}
+
+void TFxConvolutionDlg::PanelShown()
+{
+    m_presets.Load();
+    FillPresetList();
+}
+
+namespace {
+
+EffectPanel* MakeConvolutionPanel(InternEffect& effect)
+{
+    auto* fx = dynamic_cast<FxConvolution*>(&effect);
+    return fx ? new TFxConvolutionDlg(*fx) : nullptr;
+}
+
+constexpr EffectId kConvolutionEffectId = 35;
+
+} // namespace
+
+void RegisterConvolutionPanel()
+{
+    SetEffectPanelMaker(kConvolutionEffectId, &MakeConvolutionPanel);
+}
+
+void UnregisterConvolutionPanel()
+{
+    SetEffectPanelMaker(kConvolutionEffectId, nullptr);
+}

@@ -1,0 +1,35 @@
+// The panels of the filter effects: blurs, sharpening, noise and rank filters, noise suppression,
+// distortions, lens and page effects, edges and lighting. Each is a table of controls
+// (FilterPanels.cpp) made by TablePanel; the rank filters share one panel that reaches their two
+// parameters through MedianEffect's operations, and the bump map enables its colour with Metallic.
+#pragma once
+
+#include "effectpanels/PanelBuilder.h"
+
+class MedianEffect;
+
+// The one panel of median, minimum, maximum and spot removal.
+class TFxMinMaxMedDlg : public TablePanel {
+public:
+    explicit TFxMinMaxMedDlg(MedianEffect& effect);
+    // Spot removal's panel: both bars and edits start at 1, the labels name radius and threshold.
+    void AdaptToRemoveSpots();
+};
+
+class TFxBumpMapDlg : public TablePanel {
+public:
+    explicit TFxBumpMapDlg(InternEffect& effect, std::unique_ptr<PanelParams> params);
+
+protected:
+    void AfterLoad() override;
+    void AfterStore(const PanelRow& row) override;
+
+private:
+    void EnableColor();
+};
+
+// Fills the panel makers of the filter effects; the removal clears them again.
+void RegisterFilterPanels();
+void UnregisterFilterPanels();
+// The effect numbers that have a panel here.
+const std::vector<EffectId>& FilterPanelEffects();

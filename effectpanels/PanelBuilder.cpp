@@ -1,0 +1,596 @@
+#include "effectpanels/PanelBuilder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "controls/DirectionControl.h"
+#include "effects/InternEffect.h"
+#include "kit/TIntEdit.h"
+#include "libs/GCL/GResource.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+// A flag held for a scope and given back on every way out.
+class PanelBuilderFlag {
+public:
+    explicit PanelBuilderFlag(bool& flag) : m_flag(flag), m_before(flag) { flag = true; }
+    ~PanelBuilderFlag() { m_flag = m_before; }
+    PanelBuilderFlag(const PanelBuilderFlag&) = delete;
+    PanelBuilderFlag& operator=(const PanelBuilderFlag&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_before;
+};
+
+PanelRow MakePanelBuilderRow(PanelKind kind, const char* name, int left, int top, int width, int height)
+{
+    PanelRow row;
+    row.kind = kind;
+    row.name = name;
+    row.left = left;
+    row.top = top;
+    row.width = width;
+    row.height = height;
+    return row;
+}
+
+bool PanelBuilderSameKey(const PanelRow& a, const PanelRow& b)
+{
+    return a.key && b.key && std::strcmp(a.key, b.key) == 0;
+}
+
+// The lines of a string-table text (CR LF or LF between them).
+std::vector<std::string> PanelBuilderLines(int text)
+{
+    std::vector<std::string> lines;
+    const GString all = LoadGStr(text);
+    std::string line;
+    for (const char c : std::string(all.c_str())) {
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// The caption a row shows: its literal, or its text with the colon it asks for.
+AnsiString PanelBuilderText(const PanelRow& row)
+{
+    if (row.literal)
+        return row.literal;
+    if (!row.text)
+        return "";
+    GString text = LoadGStr(row.text);
+    if (row.colon)
+        text += ":";
+    return text.c_str();
+}
+
+// A speed button's picture: a page with the corner of its value turned (2 top left, 0 top right,
+// 1 bottom right, 3 bottom left).
+void DrawPanelCornerGlyph(TBitmap& glyph, int corner)
+{
+    glyph.SetWidth(16);
+    glyph.SetHeight(16);
+    TCanvas* canvas = glyph.Canvas();
+    canvas->Brush()->SetColor(static_cast<TColor>(0x00FF00FF)); // transparent
+    canvas->FillRect(TRect(0, 0, 16, 16));
+    canvas->Brush()->SetColor(static_cast<TColor>(0x00FFFFFF));
+    canvas->FillRect(TRect(2, 2, 14, 14));
+    canvas->Brush()->SetColor(static_cast<TColor>(0x00404040));
+    const bool right = corner == 0 || corner == 1;
+    const bool bottom = corner == 1 || corner == 3;
+    for (int i = 0; i < 6; ++i) {
+        const int y = bottom ? 13 - i : 2 + i;
+        const int from = right ? 8 + i : 2;
+        const int to = right ? 14 : 8 - i;
+        canvas->FillRect(TRect(from, y, to, y + 1));
+    }
+    // The transparent colour is the bottom-left pixel: keep it outside the page.
+    canvas->Brush()->SetColor(static_cast<TColor>(0x00FF00FF));
+    canvas->FillRect(TRect(0, 15, 1, 16));
+}
+
+} // namespace
+
+PanelRow PanelLabel(const char* name, int left, int top, int text, int width)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::Label, name, left, top, width, 15);
+    row.text = text;
+    return row;
+}
+
+PanelRow PanelLiteral(const char* name, int left, int top, const char* literal)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::Label, name, left, top, 0, 15);
+    row.literal = literal;
+    return row;
+}
+
+PanelRow PanelBar(const char* name, int left, int top, int width, const char* key)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::Bar, name, left, top, width, 25);
+    row.key = key;
+    return row;
+}
+
+PanelRow PanelVertBar(const char* name, int left, int top, int height, const char* key)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::VertBar, name, left, top, 25, height);
+    row.key = key;
+    return row;
+}
+
+PanelRow PanelEdit(const char* name, int left, int top, int width, const char* key)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::IntEdit, name, left, top, width, 21);
+    row.key = key;
+    return row;
+}
+
+PanelRow PanelCheck(const char* name, int left, int top, int width, const char* key, int text)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::CheckBox, name, left, top, width, 17);
+    row.key = key;
+    row.text = text;
+    return row;
+}
+
+PanelRow PanelCombo(const char* name, int left, int top, int width, const char* key, int items)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::ComboList, name, left, top, width, 21);
+    row.key = key;
+    row.text = items;
+    return row;
+}
+
+PanelRow PanelRadioGroup(const char* name, int left, int top, int width, int height, const char* key, int items)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::RadioGroup, name, left, top, width, height);
+    row.key = key;
+    row.text = items;
+    return row;
+}
+
+PanelRow PanelRadio(const char* name, int left, int top, int width, const char* key, int text, int value)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::Radio, name, left, top, width, 17);
+    row.key = key;
+    row.text = text;
+    row.value = value;
+    return row;
+}
+
+PanelRow PanelSpeed(const char* name, int left, int top, const char* key, int group, int value)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::SpeedButton, name, left, top, 23, 22);
+    row.key = key;
+    row.group = group;
+    row.value = value;
+    return row;
+}
+
+PanelRow PanelGroup(const char* name, int left, int top, int width, int height, int text)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::GroupBox, name, left, top, width, height);
+    row.text = text;
+    return row;
+}
+
+PanelRow PanelColor(const char* name, int left, int top, const char* key)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::ColorButton, name, left, top, 33, 25);
+    row.key = key;
+    return row;
+}
+
+PanelRow PanelMemo(const char* name, int left, int top, int width, int height, int text)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::Memo, name, left, top, width, height);
+    row.text = text;
+    return row;
+}
+
+PanelRow PanelDial(const char* name, int left, int top, const char* key)
+{
+    PanelRow row = MakePanelBuilderRow(PanelKind::Dial, name, left, top, 39, 39);
+    row.key = key;
+    return row;
+}
+
+// ---- TablePanel ---------------------------------------------------------------------------------
+
+TablePanel::TablePanel(InternEffect& effect, std::unique_ptr<PanelParams> params, const PanelSpec& spec)
+    : InternEffectPanel(nullptr, effect), m_spec(spec), m_params(std::move(params))
+{
+    Build();
+}
+
+TablePanel::~TablePanel() = default;
+
+void TablePanel::Build()
+{
+    SetClientWidth(m_spec.clientWidth);
+    SetClientHeight(m_spec.clientHeight);
+    SetCaption(m_spec.caption ? AnsiString(LoadGStr(m_spec.caption).c_str()) : AnsiString(GetEffect().GetName().c_str()));
+    m_controls.assign(m_spec.rows.size(), nullptr);
+    m_editPositions.assign(m_spec.rows.size(), 0);
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i)
+        MakeRow(i);
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(m_controls[i]);
+        if (control && m_spec.rows[i].tabOrder >= 0)
+            control->SetTabOrder(m_spec.rows[i].tabOrder);
+    }
+}
+
+std::size_t TablePanel::RowIndex(const char* name) const
+{
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i)
+        if (std::strcmp(m_spec.rows[i].name, name) == 0)
+            return i;
+    return m_spec.rows.size();
+}
+
+TControl* TablePanel::Control(const char* name) const
+{
+    return ControlAt(RowIndex(name));
+}
+
+void TablePanel::RowRange(std::size_t row, int& min, int& max) const
+{
+    const PanelRow& r = m_spec.rows[row];
+    min = r.min;
+    max = r.max;
+    if (!r.ownRange && r.key && m_params->Range(r.key, min, max) && r.kind == PanelKind::IntEdit && r.scale > 1) {
+        min /= r.scale;
+        max /= r.scale;
+    }
+}
+
+void TablePanel::MakeRow(std::size_t i)
+{
+    const PanelRow& row = m_spec.rows[i];
+    TWinControl* parent = this;
+    if (row.parent) {
+        if (auto* box = dynamic_cast<TWinControl*>(Control(row.parent)))
+            parent = box;
+    }
+    int min = 0;
+    int max = 0;
+    RowRange(i, min, max);
+    TControl* made = nullptr;
+    switch (row.kind) {
+    case PanelKind::Label: {
+        auto* label = new TLabel(this);
+        label->SetParent(parent);
+        if (row.width > 0) {
+            label->SetAutoSize(false);
+            label->SetBounds(row.left, row.top, row.width, row.height);
+        } else {
+            label->SetBounds(row.left, row.top, 8, row.height);
+        }
+        if (row.right)
+            label->SetAlignment(taRightJustify);
+        label->SetCaption(PanelBuilderText(row));
+        made = label;
+        break;
+    }
+    case PanelKind::Bar:
+    case PanelKind::VertBar: {
+        auto* bar = new TTrackBar(this);
+        bar->SetParent(parent);
+        if (row.kind == PanelKind::VertBar)
+            bar->SetOrientation(trVertical);
+        bar->SetBounds(row.left, row.top, row.width, row.height);
+        bar->SetRange(min, max);
+        if (row.frequency > 0) {
+            bar->SetFrequency(row.frequency);
+        } else {
+            bar->SetTickStyle(tsNone);
+        }
+        if (row.pageSize > 0)
+            bar->SetPageSize(row.pageSize);
+        HideTrackBarSelection(bar->Handle());
+        bar->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = bar;
+        break;
+    }
+    case PanelKind::IntEdit: {
+        auto* edit = new TIntEdit(this);
+        edit->SetParent(parent);
+        edit->SetBounds(row.left, row.top, row.width, row.height);
+        edit->SetMin(min);
+        edit->SetMax(max);
+        m_editPositions[i] = edit->Position();
+        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = edit;
+        break;
+    }
+    case PanelKind::CheckBox: {
+        auto* box = new TCheckBox(this);
+        box->SetParent(parent);
+        box->SetBounds(row.left, row.top, row.width, row.height);
+        box->SetCaption(PanelBuilderText(row));
+        box->OnClick = [this, i](TObject*) { RowChanged(i); };
+        made = box;
+        break;
+    }
+    case PanelKind::ComboList: {
+        auto* combo = new TComboBox(this);
+        combo->SetParent(parent);
+        combo->SetStyle(csDropDownList);
+        combo->SetBounds(row.left, row.top, row.width, row.height);
+        // One item per line, added one by one.
+        for (const std::string& line : PanelBuilderLines(row.text))
+            combo->Items()->Add(line.c_str());
+        combo->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = combo;
+        break;
+    }
+    case PanelKind::RadioGroup: {
+        auto* group = new TRadioGroup(this);
+        group->SetParent(parent);
+        group->SetBounds(row.left, row.top, row.width, row.height);
+        for (const std::string& line : PanelBuilderLines(row.text))
+            group->Items()->Add(line.c_str());
+        group->SetItemIndex(0);
+        group->OnClick = [this, i](TObject*) { RowChanged(i); };
+        made = group;
+        break;
+    }
+    case PanelKind::Radio: {
+        auto* radio = new TRadioButton(this);
+        radio->SetParent(parent);
+        radio->SetBounds(row.left, row.top, row.width, row.height);
+        radio->SetCaption(PanelBuilderText(row));
+        radio->OnClick = [this, i](TObject*) { RowChanged(i); };
+        made = radio;
+        break;
+    }
+    case PanelKind::SpeedButton: {
+        auto* button = new TSpeedButton(this);
+        button->SetParent(parent);
+        button->SetBounds(row.left, row.top, row.width, row.height);
+        button->SetGroupIndex(row.group);
+        TBitmap glyph;
+        DrawPanelCornerGlyph(glyph, row.value);
+        button->SetGlyph(glyph);
+        button->OnClick = [this, i](TObject*) { RowChanged(i); };
+        made = button;
+        break;
+    }
+    case PanelKind::GroupBox: {
+        auto* box = new TGroupBox(this);
+        box->SetParent(parent);
+        box->SetBounds(row.left, row.top, row.width, row.height);
+        box->SetCaption(PanelBuilderText(row));
+        made = box;
+        break;
+    }
+    case PanelKind::ColorButton: {
+        auto* button = new TBitBtn(this);
+        button->SetParent(parent);
+        button->SetBounds(row.left, row.top, row.width, row.height);
+        TBitmap glyph;
+        glyph.SetWidth(25);
+        glyph.SetHeight(17);
+        glyph.Canvas()->Brush()->SetColor(static_cast<TColor>(0x00C0C0C0));
+        glyph.Canvas()->FillRect(TRect(0, 0, 25, 17));
+        glyph.Canvas()->Brush()->SetColor(static_cast<TColor>(0));
+        glyph.Canvas()->FillRect(TRect(2, 1, 23, 16));
+        button->SetGlyph(glyph);
+        button->OnClick = [this, i](TObject*) { ColorClicked(i); };
+        made = button;
+        break;
+    }
+    case PanelKind::Memo: {
+        auto* memo = new TMemo(this);
+        memo->SetParent(parent);
+        memo->SetBorderStyle(bsNoBorder);
+        memo->SetReadOnly(true);
+        memo->SetTabStop(false);
+        memo->SetColor(Color());
+        memo->SetBounds(row.left, row.top, row.width, row.height);
+        for (const std::string& line : PanelBuilderLines(row.text))
+            memo->Lines()->Add(line.c_str());
+        made = memo;
+        break;
+    }
+    case PanelKind::Dial: {
+        auto* dial = new TDirectionControl(this);
+        dial->SetParent(parent);
+        dial->SetBounds(row.left, row.top, row.width, row.height);
+        dial->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = dial;
+        break;
+    }
+    }
+    m_controls[i] = made;
+}
+
+double TablePanel::RowValue(std::size_t i) const
+{
+    const PanelRow& row = m_spec.rows[i];
+    TControl* control = m_controls[i];
+    switch (row.kind) {
+    case PanelKind::Bar:
+    case PanelKind::VertBar:
+        return static_cast<TTrackBar*>(control)->Position();
+    case PanelKind::IntEdit:
+        return static_cast<double>(static_cast<TIntEdit*>(control)->Position()) * row.scale;
+    case PanelKind::CheckBox:
+        return static_cast<TCheckBox*>(control)->Checked() ? 1 : 0;
+    case PanelKind::ComboList:
+        return static_cast<TComboBox*>(control)->ItemIndex();
+    case PanelKind::RadioGroup:
+        return static_cast<TRadioGroup*>(control)->ItemIndex();
+    case PanelKind::Radio:
+    case PanelKind::SpeedButton:
+        return row.value;
+    case PanelKind::Dial:
+        return static_cast<TDirectionControl*>(control)->GetDirection() % 36000;
+    default:
+        return 0;
+    }
+}
+
+void TablePanel::ShowRow(std::size_t i, double value)
+{
+    PanelBuilderFlag mirror(m_mirroring);
+    SetRow(i, value);
+}
+
+void TablePanel::SetRow(std::size_t i, double value)
+{
+    const PanelRow& row = m_spec.rows[i];
+    TControl* control = m_controls[i];
+    // Whole-number controls show the value truncated.
+    const auto whole = static_cast<std::int64_t>(std::trunc(value));
+    const int shown = static_cast<int>(std::clamp<std::int64_t>(whole, INT32_MIN, INT32_MAX));
+    switch (row.kind) {
+    case PanelKind::Bar:
+    case PanelKind::VertBar:
+        static_cast<TTrackBar*>(control)->SetPosition(shown);
+        break;
+    case PanelKind::IntEdit:
+        static_cast<TIntEdit*>(control)->SetPosition(shown / row.scale);
+        m_editPositions[i] = static_cast<TIntEdit*>(control)->Position();
+        break;
+    case PanelKind::CheckBox:
+        static_cast<TCheckBox*>(control)->SetChecked(value != 0);
+        break;
+    case PanelKind::ComboList:
+        static_cast<TComboBox*>(control)->SetItemIndex(shown);
+        break;
+    case PanelKind::RadioGroup:
+        static_cast<TRadioGroup*>(control)->SetItemIndex(shown);
+        break;
+    case PanelKind::Radio:
+        if (shown == row.value)
+            static_cast<TRadioButton*>(control)->SetChecked(true);
+        break;
+    case PanelKind::SpeedButton:
+        if (shown == row.value)
+            static_cast<TSpeedButton*>(control)->SetDown(true);
+        break;
+    case PanelKind::ColorButton:
+        PaintSwatch(i);
+        break;
+    case PanelKind::Dial:
+        static_cast<TDirectionControl*>(control)->SetDirection(shown);
+        break;
+    default:
+        break;
+    }
+}
+
+void TablePanel::PaintSwatch(std::size_t i)
+{
+    auto* button = dynamic_cast<TBitBtn*>(m_controls[i]);
+    if (!button || !m_spec.rows[i].key)
+        return;
+    const auto colour = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_params->Get(m_spec.rows[i].key)));
+    TBitmap glyph;
+    glyph.Assign(*button->Glyph());
+    PaintColorSwatch(glyph, colour & 0xFFFFFFu);
+    button->SetGlyph(glyph);
+}
+
+void TablePanel::LoadControls()
+{
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i) {
+        const PanelRow& row = m_spec.rows[i];
+        // The handlers run (and store nothing while loading): the rows the load leaves follow.
+        if (row.key && row.loaded && m_params->Has(row.key))
+            SetRow(i, m_params->Get(row.key));
+    }
+    AfterLoad();
+}
+
+void TablePanel::RowChanged(std::size_t i)
+{
+    if (m_mirroring || i >= m_spec.rows.size())
+        return;
+    const PanelRow& row = m_spec.rows[i];
+    if (!row.key)
+        return;
+    if (IsLoading()) {
+        // Controls the load leaves follow this one's value.
+        const double value = RowValue(i);
+        for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
+            if (j != i && !m_spec.rows[j].loaded && PanelBuilderSameKey(row, m_spec.rows[j]))
+                ShowRow(j, value);
+        return;
+    }
+    switch (row.kind) {
+    case PanelKind::IntEdit: {
+        // A text that is no number puts the edit back on the number it showed and still raises
+        // the change: only a number that differs from the one shown before is an edit.
+        const int position = static_cast<TIntEdit*>(m_controls[i])->Position();
+        const bool same = position == m_editPositions[i];
+        m_editPositions[i] = position;
+        if (same || (row.rule == PanelEditRule::Modified && !static_cast<TCustomEdit*>(m_controls[i])->Modified()))
+            return;
+        break;
+    }
+    case PanelKind::Radio:
+        // Only the button that became checked stores.
+        if (!static_cast<TRadioButton*>(m_controls[i])->Checked())
+            return;
+        break;
+    case PanelKind::SpeedButton:
+        if (!static_cast<TSpeedButton*>(m_controls[i])->Down())
+            return;
+        break;
+    case PanelKind::ComboList:
+    case PanelKind::RadioGroup:
+        if (RowValue(i) < 0)
+            return;
+        break;
+    default:
+        break;
+    }
+    m_params->Set(row.key, RowValue(i));
+    const double stored = m_params->Get(row.key);
+    for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
+        if (j != i && PanelBuilderSameKey(row, m_spec.rows[j]))
+            ShowRow(j, stored);
+    AfterStore(row);
+    NotifyChanged();
+}
+
+void TablePanel::ColorClicked(std::size_t i)
+{
+    if (IsLoading() || i >= m_spec.rows.size())
+        return;
+    const PanelRow& row = m_spec.rows[i];
+    if (!row.key)
+        return;
+    const auto current = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_params->Get(row.key)));
+    std::uint32_t chosen = 0;
+    if (!PickColor(current & 0xFFFFFFu, chosen))
+        return;
+    // The alpha byte the row asks for goes with the chosen colour.
+    const std::uint32_t stored = (chosen & 0xFFFFFFu) | (static_cast<std::uint32_t>(row.value & 0xFF) << 24);
+    m_params->Set(row.key, static_cast<double>(stored));
+    if (row.reloadAll)
+        UpdateControls();
+    else
+        PaintSwatch(i);
+    AfterStore(row);
+    NotifyChanged();
+}
