@@ -1,7 +1,7 @@
 // The resources compiled into the program: its string table, its version data, its dialog
 // templates (RT_DIALOG, made at build time from resources/dialogs), its bitmaps (RT_BITMAP, from
 // resources/bitmaps), its mouse cursors (RT_GROUP_CURSOR, "CUR_..." drawn at build time by
-// resources/generators/Cursors.cpp) and its skins (RT_RCDATA, "SKIN_..." descriptors from resources/skins and
+// generators/Cursors.cpp) and its skins (RT_RCDATA, "SKIN_..." descriptors from resources/skins and
 // "JPG_..." pictures drawn from them at build time), registered with the program's module
 // (GetModuleHandleA(nullptr)).
 #pragma once

@@ -11,7 +11,7 @@
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
-#include "effects/gui/EffectParameterDlg.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "libs/GCL/GResource.h"
