@@ -41,10 +41,11 @@ TEST(ProgramDialogs, FileDialogTemplatesHoldTheirControls)
          {{"Button", 112, 4, 0, 136, 47, false},
           {"Static", 114, 150, 18, 120, 110, false},
           {"Static", 115, 12, 11, 124, 9, false},
-          {"Button", 116, 4, 52, 136, 9, true}, // across the information group, so its text fits
           {"Static", 117, 12, 22, 124, 9, false},
           {"Static", 118, 12, 33, 124, 9, false},
-          {"Button", 120, 222, 4, 50, 14, true}}},
+          // The tab stops in reading order: the browser button above the preview switch.
+          {"Button", 120, 222, 4, 50, 14, true},
+          {"Button", 116, 4, 52, 136, 9, true}}}, // across the information group, so its text fits
         {"MYSAVEDIALOGEX", 278, 57,
          {{"Static", 1119, 0, 0, 280, 31, false}, {"Button", 111, 222, 34, 50, 14, true}}},
     };

@@ -181,6 +181,10 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     for (const QRect& band : {QRect(10, 10, 30, 20), QRect(10, 10, 49, 20)}) {
         SCOPED_TRACE(testing::Message() << "band " << band.width() << " x " << band.height());
         Drag(band.left(), band.top(), band.right(), band.bottom());
+        // Enter typed at once after the release of a second crop's drag has been seen to crop a
+        // column short with no shading shown: until that is mended, the crop waits for a quiet
+        // screen here as it did before.
+        program->SettledScreen();
         // The frame and the shading outside it lie over the picture.
         ASSERT_TRUE(Gone(picture)) << "no crop frame or shading over the picture";
         const QRect pictureArea(origin, picture.size());

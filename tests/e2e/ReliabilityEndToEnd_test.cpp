@@ -212,8 +212,8 @@ private:
     bool m_mounted = false;
 };
 
-// A save that fails for a full disk keeps the file and says which file and why, in the system's
-// words.
+// A save that fails for a full disk keeps the file and says which file and why, in the program's
+// language.
 TEST_F(ReliabilityEndToEnd, ASaveOnAFullDiskNamesTheFileAndTheSystemsReason)
 {
     std::unique_ptr<SmallDiskOfReliability> disk;
@@ -228,7 +228,7 @@ TEST_F(ReliabilityEndToEnd, ASaveOnAFullDiskNamesTheFileAndTheSystemsReason)
     Flip();
     disk->Fill();
     ASSERT_TRUE(m_program->X().Key("ctrl+s"));
-    const std::string reason = std::strerror(ENOSPC);
+    const std::string reason = "de schijf is vol";
     const std::string box = WaitForBoxWith(reason);
     EXPECT_NE(box.find(reason), std::string::npos) << box;
     EXPECT_NE(box.find("full\\picture.png"), std::string::npos) << box;
