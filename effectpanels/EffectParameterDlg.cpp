@@ -11,6 +11,7 @@
 #include "effectpanels/PreviewBoxDlg.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
+#include "kit/ComboListWidth.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcLabel.h"
 #include "kit/GcTrackBar.h"
@@ -55,22 +56,6 @@ GcButton* MakeEffectDlgSkinButton(TEffectParameterDlg* owner, const char* phases
     return button;
 }
 
-// The width a drop-down list needs to show its widest item whole in its own font: the text, its
-// indent of two pixels, the field's frame and the drop-down button; at least `least`.
-int EffectDlgListWidth(GcComboBox* box, int least)
-{
-    XComboBox* host = box->GetHostComboBox();
-    if (!host)
-        return least;
-    TBitmap measure(1, 1);
-    measure.Canvas()->Font()->Assign(*host->Font());
-    int widest = 0;
-    for (int i = 0; i < host->Items()->Count(); ++i)
-        widest = std::max(widest, measure.Canvas()->TextWidth(host->Items()->Strings(i)));
-    constexpr int kFrameAndIndent = 2 * 2 + 2 + 2;
-    return std::max(least, widest + kFrameAndIndent + GetSystemMetrics(SM_CXVSCROLL) + 2);
-}
-
 GcButton* MakeEffectDlgRowButton(TEffectParameterDlg* owner, const GString& caption)
 {
     auto* button = new GcButton(owner);
@@ -103,7 +88,7 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
     m_blendMode->SetParent(this);
     m_blendMode->UnparkHost();
     // As wide as the longest mode's name needs in the list's font, never below the designed 110.
-    m_blendMode->SetSize(EffectDlgListWidth(m_blendMode, kBlendListWidthOfDlg), 20);
+    m_blendMode->SetSize(ComboListWidth(m_blendMode, kBlendListWidthOfDlg), 20);
 
     // The transparency bar stands beside the list where its designed width fits there, else on a
     // row of its own below it, as wide as the window's controls.

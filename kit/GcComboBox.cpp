@@ -1,9 +1,11 @@
 #include "kit/GcComboBox.h"
+#include "kit/ComboListWidth.h"
 
 #include "kit/GcContainer.h"
 #include "kit/KeyboardHome.h"
 #include "kit/KitShellServices.h"
 #include "kit/XCustomControl.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win32/WinControls.h"
 
 #include <algorithm>
@@ -83,6 +85,20 @@ GcComboBox::~GcComboBox()
 XComboBox* GcComboBox::GetHostComboBox() const
 {
     return m_hostAlive && *m_hostAlive ? m_hostComboBox : nullptr;
+}
+
+int ComboListWidth(const GcComboBox* box, int least)
+{
+    XComboBox* host = box ? box->GetHostComboBox() : nullptr;
+    if (!host)
+        return least;
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*host->Font());
+    int widest = 0;
+    for (int i = 0; i < host->Items()->Count(); ++i)
+        widest = std::max(widest, measure.Canvas()->TextWidth(host->Items()->Strings(i)));
+    constexpr int kFrameAndIndent = 2 * 2 + 2 + 2;
+    return std::max(least, widest + kFrameAndIndent + GetSystemMetrics(SM_CXVSCROLL) + 2);
 }
 
 void GcComboBox::HostChanged()

@@ -2,6 +2,7 @@
 
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
+#include "kit/ComboListWidth.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcImage.h"
 #include "kit/GcLabel.h"
@@ -14,26 +15,6 @@
 #include "tools/ToolHost.h"
 
 #include <algorithm>
-
-namespace {
-
-// The width a drop-down list needs to show its widest item whole in its own font: the text, its
-// indent of two pixels, the field's frame and the drop-down button; at least `least`.
-int ToolParamsListWidth(GcComboBox* box, int least)
-{
-    XComboBox* host = box->GetHostComboBox();
-    if (!host)
-        return least;
-    TBitmap measure(1, 1);
-    measure.Canvas()->Font()->Assign(*host->Font());
-    int widest = 0;
-    for (int i = 0; i < host->Items()->Count(); ++i)
-        widest = std::max(widest, measure.Canvas()->TextWidth(host->Items()->Strings(i)));
-    constexpr int kFrameAndIndent = 2 * 2 + 2 + 2;
-    return std::max(least, widest + kFrameAndIndent + GetSystemMetrics(SM_CXVSCROLL) + 2);
-}
-
-} // namespace
 
 GSkin* ToolParamsSkin()
 {
@@ -128,7 +109,7 @@ PaintFxModeDlg::PaintFxModeDlg()
     blendMode->SetDropDownCount(19);
     blendMode->SetItemHeight(13);
     // 110 wide, or as wide as the longest mode's name needs where that is longer.
-    blendMode->SetSize(ToolParamsListWidth(blendMode, 110), 20);
+    blendMode->SetSize(ComboListWidth(blendMode, 110), 20);
     blendMode->UnparkHost();
 
     transparency = new GcNumEdit(nullptr);
