@@ -178,8 +178,17 @@ TEST_F(PaintToolsEndToEnd, ARectangleSelectionGrowsByTheSelectionBrushAndUndoTak
         << "the outline shows " << outline.x() << "," << outline.y() << " " << outline.width() << "x" << outline.height();
 
     ChooseTool("SelPaint");
-    // The combine mode "add" of the tool's panel.
-    ClickButton(ProgramSkins().GetToolParamsTbSkin(), "SelAdd");
+    // The combine mode "add" of the selection brush's own panel: the rectangle's panel has the
+    // same button, so the brush panel's button for the brush's settings is waited for first, and
+    // the click counts once "add" shows pressed.
+    GSkin* params = ProgramSkins().GetToolParamsTbSkin();
+    ASSERT_TRUE(PollUntil([&] { return PaintToolsButton(program->X().Grab(), params, "BrushDlg").has_value(); }, 10s))
+        << "the selection brush's panel does not show";
+    ClickButton(params, "SelAdd");
+    const QImage added = PaintToolsButtonPicture(params, "SelAdd", 4);
+    ASSERT_FALSE(added.isNull());
+    ASSERT_TRUE(PollUntil([&] { return FindButtonPicture(program->X().Grab(), added, QRect(0, 40, 1280, 700)).has_value(); }, 10s))
+        << "\"add\" does not show pressed";
     DragOn(QPoint(110, 90), QPoint(140, 90));
     PointerAway();
     ASSERT_TRUE(PollUntil([&] {
