@@ -20,9 +20,13 @@ int main(int argc, char** argv)
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");
     // The X platform is the default: a server that answers must also let us in (a missing or wrong
-    // X authority), or the windowing back end could only abort.
+    // X authority), or the windowing back end could only abort. The X connection itself is the
+    // probe: a bare connect and close beforehand would be the last client leaving a server that
+    // has no other, which then starts afresh and keeps the real connection waiting for it.
     const bool x11 = !platform || !*platform || std::strcmp(platform, "xcb") == 0;
-    if (!DisplayReachable(platform, display) || (x11 && !DisplayAccepts(display, std::chrono::seconds(10)))) {
+    const bool reachable = x11 ? display && *display && DisplayAccepts(display, std::chrono::seconds(10))
+                               : DisplayReachable(platform, display);
+    if (!reachable) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return 1;
     }
