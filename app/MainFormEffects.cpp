@@ -106,23 +106,29 @@ bool BrowserItemEffect(int item, EffectId& effect, int& preset)
         int preset;
     };
     static constexpr Entry kFirst[] = {
-        {56, 0}, {51, 0}, {41, -1}, {9, 0}, {10, 0}, {6, 0}, {40, 0}, {0, -1}, {11, 0}, {7, 0}, {39, -1}, {8, -1}, {8, 0},
+        {EffectIdChromAbber, 0}, {EffectIdColorize, 0}, {EffectIdColorBalance, -1}, {EffectIdGamma, 0},
+        {EffectIdThreshold, 0}, {EffectIdBrightContrast, 0}, {EffectIdColorGradient, 0}, {EffectIdNegative, -1},
+        {EffectIdPosterize, 0}, {EffectIdRGB, 0}, {EffectIdToneCurve, -1}, {EffectIdHSB, -1}, {EffectIdHSB, 0},
     };
     static constexpr Entry kLast[] = {
-        {13, 0},  {45, -1}, {37, 0},  {44, -1}, {29, -1}, {46, -1}, {31, 0},  {22, -1}, {20, 0},  {19, 0},
-        {21, 0},  {23, 0},  {54, 0},  {53, 0},  {24, 0},  {32, 0},  {25, 0},  {28, -1}, {27, -1}, {50, -1},
-        {55, -1}, {26, -1}, {16, 0},  {33, -1}, {14, -1}, {17, -1}, {18, 0},  {15, 0},
+        {EffectIdSharpen, 0}, {EffectIdHighlight, -1}, {EffectIdFlipPage, 0}, {EffectIdBumpMap, -1},
+        {EffectIdEdges, -1}, {EffectIdEmboss, -1}, {EffectIdRelief, 0}, {EffectIdRemoveSpots, -1},
+        {EffectIdMaximum, 0}, {EffectIdMedian, 0}, {EffectIdMinimum, 0}, {EffectIdAddNoise, 0},
+        {EffectIdNoiseSurpSel, 0}, {EffectIdNoiseSurp, 0}, {EffectIdRandomize, 0}, {EffectIdPixelize, 0},
+        {EffectIdDentBump, 0}, {EffectIdPlanarWaves, -1}, {EffectIdConcentricWaves, -1},
+        {EffectIdPerspective, -1}, {EffectIdBarrelPin, -1}, {EffectIdTwirl, -1}, {EffectIdMotionBlur, 0},
+        {EffectIdGaussBlur, -1}, {EffectIdGaussBlurSel, -1}, {EffectIdZoomBlur, -1}, {EffectIdRotationBlur, 0},
+        {EffectIdBlur, 0},
     };
     constexpr int kPainterlyFirst = 14;
     constexpr int kPainterlyEnd = 40;
-    constexpr EffectId kPainterly = 47;
     if (item >= 1 && item < kPainterlyFirst) {
         effect = kFirst[item - 1].effect;
         preset = kFirst[item - 1].preset;
         return true;
     }
     if (item >= kPainterlyFirst && item < kPainterlyEnd) {
-        effect = kPainterly;
+        effect = EffectIdPainterly;
         preset = item - kPainterlyFirst;
         return true;
     }
@@ -235,7 +241,7 @@ void TMainForm::BuildPluginMenu()
 
 ToolModeID TMainForm::ToolForEffect(EffectId effect) const
 {
-    if (effect == 22 || effect == 36 || effect == 38)
+    if (effect == EffectIdRemoveSpots || effect == EffectIdPaint || effect == EffectIdRedEyesRemoval)
         return ToolPaintBrush;
     ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
     ToolMode* current = tools ? tools->GetCurrent() : nullptr;

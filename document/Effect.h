@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "document/EffectEnv.h"
+#include "document/EffectIds.h"
 #include "document/PresetModel.h"
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GString.h"
@@ -24,13 +25,6 @@ class EffectParamRecord;
 class GParamSet;
 class PixChannel;
 class PixMapARGB32;
-
-// The one-byte effect number.
-using EffectId = std::uint8_t;
-
-// Effect numbers the document itself knows.
-constexpr EffectId EffectIdPaint = 36;      // paints the foreground colour inside the effect mask
-constexpr EffectId EffectIdPainterly = 47;
 
 // What a panel calls after every edit.
 class EffectControlPanelListener {

@@ -360,10 +360,10 @@ struct ColorPanelMaker {
 };
 
 constexpr ColorPanelMaker kColorPanelMakers[] = {
-    {6, &MakeBrightContrastPanel},
-    {7, &MakeRGBPanel},
-    {8, &MakeHSBPanel},
-    {9, &MakeGammaPanel},
+    {EffectIdBrightContrast, &MakeBrightContrastPanel},
+    {EffectIdRGB, &MakeRGBPanel},
+    {EffectIdHSB, &MakeHSBPanel},
+    {EffectIdGamma, &MakeGammaPanel},
 };
 
 } // namespace

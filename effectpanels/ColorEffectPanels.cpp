@@ -593,15 +593,15 @@ struct ColorEffectPanelMaker {
 };
 
 constexpr ColorEffectPanelMaker kColorEffectPanelMakers[] = {
-    {10, &MakeColorEffectPanel<FxThreshold, TFxThresholdDlg>},
-    {11, &MakeColorEffectPanel<FxPosterize, TFxPosterizeDlg>},
-    {30, &MakeColorEffectPanel<FxDeinterlace, TFxDeinterlaceDlg>},
-    {32, &MakeColorEffectPanel<FxPixelize, TFxPixelizeDlg>},
-    {39, &MakeColorEffectPanel<FxToneCurve, TFxToneCurveDlg>},
-    {40, &MakeColorEffectPanel<FxColorGradient, TFxColorGradientDlg>},
-    {41, &MakeColorEffectPanel<FxColorBalance, TFxColorBalanceDlg>},
-    {42, &MakeColorEffectPanel<FxLevelBalance, TFxLevelBalanceDlg>},
-    {51, &MakeColorEffectPanel<FxColorize, TFxColorizeDlg>},
+    {EffectIdThreshold, &MakeColorEffectPanel<FxThreshold, TFxThresholdDlg>},
+    {EffectIdPosterize, &MakeColorEffectPanel<FxPosterize, TFxPosterizeDlg>},
+    {EffectIdDeinterlace, &MakeColorEffectPanel<FxDeinterlace, TFxDeinterlaceDlg>},
+    {EffectIdPixelize, &MakeColorEffectPanel<FxPixelize, TFxPixelizeDlg>},
+    {EffectIdToneCurve, &MakeColorEffectPanel<FxToneCurve, TFxToneCurveDlg>},
+    {EffectIdColorGradient, &MakeColorEffectPanel<FxColorGradient, TFxColorGradientDlg>},
+    {EffectIdColorBalance, &MakeColorEffectPanel<FxColorBalance, TFxColorBalanceDlg>},
+    {EffectIdLevelBalance, &MakeColorEffectPanel<FxLevelBalance, TFxLevelBalanceDlg>},
+    {EffectIdColorize, &MakeColorEffectPanel<FxColorize, TFxColorizeDlg>},
 };
 
 } // namespace

@@ -245,16 +245,15 @@ EffectPanel* MakeConvolutionPanel(InternEffect& effect)
     return fx ? new TFxConvolutionDlg(*fx) : nullptr;
 }
 
-constexpr EffectId kConvolutionEffectId = 35;
 
 } // namespace
 
 void RegisterConvolutionPanel()
 {
-    SetEffectPanelMaker(kConvolutionEffectId, &MakeConvolutionPanel);
+    SetEffectPanelMaker(EffectIdConvolution, &MakeConvolutionPanel);
 }
 
 void UnregisterConvolutionPanel()
 {
-    SetEffectPanelMaker(kConvolutionEffectId, nullptr);
+    SetEffectPanelMaker(EffectIdConvolution, nullptr);
 }

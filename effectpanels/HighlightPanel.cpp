@@ -434,16 +434,15 @@ EffectPanel* MakeHighlightPanel(InternEffect& effect)
     return fx ? new TFxHighlightDlg(*fx) : nullptr;
 }
 
-constexpr EffectId kHighlightEffectId = 45;
 
 } // namespace
 
 void RegisterHighlightPanel()
 {
-    SetEffectPanelMaker(kHighlightEffectId, &MakeHighlightPanel);
+    SetEffectPanelMaker(EffectIdHighlight, &MakeHighlightPanel);
 }
 
 void UnregisterHighlightPanel()
 {
-    SetEffectPanelMaker(kHighlightEffectId, nullptr);
+    SetEffectPanelMaker(EffectIdHighlight, nullptr);
 }

@@ -87,65 +87,75 @@ LW::Effect* MakeWithUserPresets(const GFileName& programFolder)
 
 // id, group, name string, maker.
 constexpr EffectTableEntry kTable[] = {
-    {0, 1000, 49784, Make<FxNegative>},             // "Negatief"
-    {1, 1100, 50224, Make<FxChannelRGB2GBR>},       // "RGB<->GBR"
-    {2, 1100, 50225, Make<FxChannelRGB2BRG>},       // "RGB<->BRG"
-    {3, 1100, 50226, Make<FxChannelG2B>},           // "Groen<->Blauw"
-    {4, 1100, 50227, Make<FxChannelR2G>},           // "Rood<->Groen"
-    {5, 1100, 50228, Make<FxChannelR2B>},           // "Rood<->Blauw"
-    {6, 1000, 49558, Make<FxBrightContrast>},       // "Helderheid/contrast"
-    {7, 1000, 49965, Make<FxRGB>},                  // "Rood/Groen/Blauw"
-    {8, 1000, 50084, Make<FxHSB>},                  // "Schaduw/intensiteit/helderheid"
-    {9, 1000, 49526, Make<FxGamma>},                // "Gammacorrectie"
-    {10, 1000, 49541, Make<FxThreshold>},           // "Waarde beperken"
-    {11, 1000, 49913, Make<FxPosterize>},           // "Poster"
-    {12, 5000, 50115, Make<FxUnsharpMask>},         // "Masker onscherp"
-    {13, 5000, 49976, Make<FxSharpen>},             // "Verscherpen" (not in the registry order)
-    {14, 12000, 49531, Make<FxGaussBlurSel>},       // "Gaussiaanse vervaging (intelligent)"
-    {15, 12000, 50176, Make<FxBlur>},               // "Soft-focuseffect"
-    {16, 12000, 49294, Make<FxMotionBlur>},         // "Bewegingsvervaging"
-    {17, 12000, 49619, Make<FxZoomBlur>},           // "Camerazoom"
-    {18, 12000, 49967, Make<FxRotationBlur>},       // "Rotatie"
-    {19, 7000, 49743, Make<FxMedian>},              // "Mediaan"
-    {20, 7000, 49741, Make<FxMaximum>},             // "Maximum"
-    {21, 7000, 49749, Make<FxMinimum>},             // "Minimum"
-    {22, 7000, 49507, Make<FxRemoveSpots>},         // "Vlekken verwijderen"
-    {23, 7000, 49936, Make<FxAddNoise>},            // "Ruis toevoegen"
-    {24, 7000, 50215, Make<FxRandomize>},           // "Verstrooien"
-    {25, 10000, 49369, Make<FxDentBump>},           // "Deuk/bult"
-    {26, 10000, 50194, Make<FxTwirl>},              // "Kromtrekken"
-    {27, 10000, 49653, Make<FxConcentricWaves>},    // "Concentrische golven"
-    {28, 10000, 49415, Make<FxPlanarWaves>},        // "Gelijkmatige golven"
-    {29, 6000, 49626, Make<FxEdges>},               // "Randen zoeken"
-    {30, 11000, 49367, Make<FxDeinterlace>},        // "De-interlace"
-    {31, 6000, 49950, Make<FxRelief>},              // "Reliëf"
-    {32, 9000, 49770, Make<FxPixelize>},            // "Mozaïek"
-    {33, 12000, 49530, Make<FxGaussBlur>},          // "Gaussiaanse vervaging"
-    {34, 0, 49639, Make<FxClone>},                  // "Klonen"
-    {35, 14000, 49281, MakeInUserFolder<FxConvolution>}, // "Gebruikersfilter"
+    {EffectIdNegative, 1000, 49784, Make<FxNegative>},             // "Negatief"
+    {EffectIdChannelRGB2GBR, 1100, 50224, Make<FxChannelRGB2GBR>},       // "RGB<->GBR"
+    {EffectIdChannelRGB2BRG, 1100, 50225, Make<FxChannelRGB2BRG>},       // "RGB<->BRG"
+    {EffectIdChannelG2B, 1100, 50226, Make<FxChannelG2B>},           // "Groen<->Blauw"
+    {EffectIdChannelR2G, 1100, 50227, Make<FxChannelR2G>},           // "Rood<->Groen"
+    {EffectIdChannelR2B, 1100, 50228, Make<FxChannelR2B>},           // "Rood<->Blauw"
+    {EffectIdBrightContrast, 1000, 49558, Make<FxBrightContrast>},       // "Helderheid/contrast"
+    {EffectIdRGB, 1000, 49965, Make<FxRGB>},                  // "Rood/Groen/Blauw"
+    {EffectIdHSB, 1000, 50084, Make<FxHSB>},                  // "Schaduw/intensiteit/helderheid"
+    {EffectIdGamma, 1000, 49526, Make<FxGamma>},                // "Gammacorrectie"
+    {EffectIdThreshold, 1000, 49541, Make<FxThreshold>},           // "Waarde beperken"
+    {EffectIdPosterize, 1000, 49913, Make<FxPosterize>},           // "Poster"
+    {EffectIdUnsharpMask, 5000, 50115, Make<FxUnsharpMask>},         // "Masker onscherp"
+    {EffectIdSharpen, 5000, 49976, Make<FxSharpen>},             // "Verscherpen" (not in the registry order)
+    {EffectIdGaussBlurSel, 12000, 49531, Make<FxGaussBlurSel>},       // "Gaussiaanse vervaging (intelligent)"
+    {EffectIdBlur, 12000, 50176, Make<FxBlur>},               // "Soft-focuseffect"
+    {EffectIdMotionBlur, 12000, 49294, Make<FxMotionBlur>},         // "Bewegingsvervaging"
+    {EffectIdZoomBlur, 12000, 49619, Make<FxZoomBlur>},           // "Camerazoom"
+    {EffectIdRotationBlur, 12000, 49967, Make<FxRotationBlur>},       // "Rotatie"
+    {EffectIdMedian, 7000, 49743, Make<FxMedian>},              // "Mediaan"
+    {EffectIdMaximum, 7000, 49741, Make<FxMaximum>},             // "Maximum"
+    {EffectIdMinimum, 7000, 49749, Make<FxMinimum>},             // "Minimum"
+    {EffectIdRemoveSpots, 7000, 49507, Make<FxRemoveSpots>},         // "Vlekken verwijderen"
+    {EffectIdAddNoise, 7000, 49936, Make<FxAddNoise>},            // "Ruis toevoegen"
+    {EffectIdRandomize, 7000, 50215, Make<FxRandomize>},           // "Verstrooien"
+    {EffectIdDentBump, 10000, 49369, Make<FxDentBump>},           // "Deuk/bult"
+    {EffectIdTwirl, 10000, 50194, Make<FxTwirl>},              // "Kromtrekken"
+    {EffectIdConcentricWaves, 10000, 49653, Make<FxConcentricWaves>},    // "Concentrische golven"
+    {EffectIdPlanarWaves, 10000, 49415, Make<FxPlanarWaves>},        // "Gelijkmatige golven"
+    {EffectIdEdges, 6000, 49626, Make<FxEdges>},               // "Randen zoeken"
+    {EffectIdDeinterlace, 11000, 49367, Make<FxDeinterlace>},        // "De-interlace"
+    {EffectIdRelief, 6000, 49950, Make<FxRelief>},              // "Reliëf"
+    {EffectIdPixelize, 9000, 49770, Make<FxPixelize>},            // "Mozaïek"
+    {EffectIdGaussBlur, 12000, 49530, Make<FxGaussBlur>},          // "Gaussiaanse vervaging"
+    {EffectIdClone, 0, 49639, Make<FxClone>},                  // "Klonen"
+    {EffectIdConvolution, 14000, 49281, MakeInUserFolder<FxConvolution>}, // "Gebruikersfilter"
     {EffectIdPaint, 0, 49715, Make<FxPaint>},       // "Verf"
-    {37, 14000, 50004, Make<FxFlipPage>},           // "Omdraaien"
-    {38, 1000, 49968, Make<FxRedEyesRemoval>},      // "Rode ogen verwijderen"
-    {39, 1000, 50085, Make<FxToneCurve>},           // "Schaduwcurve"
-    {40, 1000, 49755, Make<FxColorGradient>},       // "Kleur met verloop"
-    {41, 1000, 49475, Make<FxColorBalance>},        // "Kleurbalans"
-    {42, 1000, 49417, Make<FxLevelBalance>},        // "Compensatielaag"
-    {44, 6000, 49348, Make<FxBumpMap>},             // "Bumpmap"
-    {45, 14000, 49561, MakeWithUserPresets<FxHighlight>},  // "Markeren"
-    {46, 6000, 49914, Make<FxEmboss>},              // "Bosseleren"
+    {EffectIdFlipPage, 14000, 50004, Make<FxFlipPage>},           // "Omdraaien"
+    {EffectIdRedEyesRemoval, 1000, 49968, Make<FxRedEyesRemoval>},      // "Rode ogen verwijderen"
+    {EffectIdToneCurve, 1000, 50085, Make<FxToneCurve>},           // "Schaduwcurve"
+    {EffectIdColorGradient, 1000, 49755, Make<FxColorGradient>},       // "Kleur met verloop"
+    {EffectIdColorBalance, 1000, 49475, Make<FxColorBalance>},        // "Kleurbalans"
+    {EffectIdLevelBalance, 1000, 49417, Make<FxLevelBalance>},        // "Compensatielaag"
+    {EffectIdBumpMap, 6000, 49348, Make<FxBumpMap>},             // "Bumpmap"
+    {EffectIdHighlight, 14000, 49561, MakeWithUserPresets<FxHighlight>},  // "Markeren"
+    {EffectIdEmboss, 6000, 49914, Make<FxEmboss>},              // "Bosseleren"
     {EffectIdPainterly, 2000, 49236, MakeWithUserPresets<FxPennora>}, // "Schilderij"
-    {50, 10000, 49888, Make<FxPerspective>},        // "Perspectief"
-    {51, 1000, 49435, Make<FxColorize>},            // "Tint"
-    {53, 7000, 49937, Make<FxNoiseSurp>},           // "Ruisonderdrukking"
-    {54, 7000, 49938, Make<FxNoiseSurpSel>},        // "Ruisonderdrukking (selectief)"
-    {55, 10000, 50086, Make<FxBarrelPin>},          // "Bol-/Holvervorming"
-    {56, 1000, 49350, Make<FxChromAbber>},          // "Kleurafwijking"
-    {57, 5000, 49976, Make<FxBiDirSharpen>},        // "Verscherpen"
+    {EffectIdPerspective, 10000, 49888, Make<FxPerspective>},        // "Perspectief"
+    {EffectIdColorize, 1000, 49435, Make<FxColorize>},            // "Tint"
+    {EffectIdNoiseSurp, 7000, 49937, Make<FxNoiseSurp>},           // "Ruisonderdrukking"
+    {EffectIdNoiseSurpSel, 7000, 49938, Make<FxNoiseSurpSel>},        // "Ruisonderdrukking (selectief)"
+    {EffectIdBarrelPin, 10000, 50086, Make<FxBarrelPin>},          // "Bol-/Holvervorming"
+    {EffectIdChromAbber, 1000, 49350, Make<FxChromAbber>},          // "Kleurafwijking"
+    {EffectIdBiDirSharpen, 5000, 49976, Make<FxBiDirSharpen>},        // "Verscherpen"
 };
 
-constexpr EffectId kRegistryOrder[] = {23, 47, 55, 57, 15, 6, 44, 56, 34, 41, 40, 51, 35, 27, 30, 25, 29, 46,
-                                       37, 3,  9,  33, 14, 45, 8, 42, 20, 19, 21, 16, 0,  53, 54, 36, 50, 32,
-                                       28, 11, 24, 38, 22, 5,  4, 31, 7,  2,  1,  18, 10, 39, 26, 12, 17};
+constexpr EffectId kRegistryOrder[] = {
+    EffectIdAddNoise, EffectIdPainterly, EffectIdBarrelPin, EffectIdBiDirSharpen, EffectIdBlur,
+    EffectIdBrightContrast, EffectIdBumpMap, EffectIdChromAbber, EffectIdClone, EffectIdColorBalance,
+    EffectIdColorGradient, EffectIdColorize, EffectIdConvolution, EffectIdConcentricWaves,
+    EffectIdDeinterlace, EffectIdDentBump, EffectIdEdges, EffectIdEmboss, EffectIdFlipPage,
+    EffectIdChannelG2B, EffectIdGamma, EffectIdGaussBlur, EffectIdGaussBlurSel, EffectIdHighlight,
+    EffectIdHSB, EffectIdLevelBalance, EffectIdMaximum, EffectIdMedian, EffectIdMinimum,
+    EffectIdMotionBlur, EffectIdNegative, EffectIdNoiseSurp, EffectIdNoiseSurpSel, EffectIdPaint,
+    EffectIdPerspective, EffectIdPixelize, EffectIdPlanarWaves, EffectIdPosterize, EffectIdRandomize,
+    EffectIdRedEyesRemoval, EffectIdRemoveSpots, EffectIdChannelR2B, EffectIdChannelR2G, EffectIdRelief,
+    EffectIdRGB, EffectIdChannelRGB2BRG, EffectIdChannelRGB2GBR, EffectIdRotationBlur,
+    EffectIdThreshold, EffectIdToneCurve, EffectIdTwirl, EffectIdUnsharpMask, EffectIdZoomBlur
+};
 
 // Entry index by number, -1 for numbers without effect.
 constexpr std::array<int, kEffectIdLimit> kIndex = [] {

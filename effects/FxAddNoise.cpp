@@ -30,7 +30,7 @@ inline int Darken(int channel, std::uint32_t noise)
 
 } // namespace
 
-FxAddNoise::FxAddNoise() : ParamEffect(23, kTableFxAddNoise)
+FxAddNoise::FxAddNoise() : ParamEffect(EffectIdAddNoise, kTableFxAddNoise)
 {
     InitParams();
 }

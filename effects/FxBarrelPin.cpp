@@ -21,7 +21,7 @@ const ParamTable<BarrelPinParams> kTableFxBarrelPin{
 
 } // namespace
 
-FxBarrelPin::FxBarrelPin() : ParamEffect(55, kTableFxBarrelPin)
+FxBarrelPin::FxBarrelPin() : ParamEffect(EffectIdBarrelPin, kTableFxBarrelPin)
 {
     InitParams();
 }

@@ -107,7 +107,7 @@ LW_TARGET_AVX2 void BiDirEight(const BiDirJob& j, int x, int y, std::uint32_t* o
 
 } // namespace
 
-FxBiDirSharpen::FxBiDirSharpen() : ParamEffect(57, kTableFxBiDirSharpen)
+FxBiDirSharpen::FxBiDirSharpen() : ParamEffect(EffectIdBiDirSharpen, kTableFxBiDirSharpen)
 {
     InitParams();
 }

@@ -91,7 +91,7 @@ private:
 
 } // namespace
 
-FxBlur::FxBlur() : ParamEffect(15, kTableFxBlur)
+FxBlur::FxBlur() : ParamEffect(EffectIdBlur, kTableFxBlur)
 {
     InitParams();
 }

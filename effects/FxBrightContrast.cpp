@@ -39,7 +39,7 @@ void Ramp(int table[256], int start, int end, int from, int to)
 
 } // namespace
 
-FxBrightContrast::FxBrightContrast() : ParamEffect(6, kTableFxBrightContrast)
+FxBrightContrast::FxBrightContrast() : ParamEffect(EffectIdBrightContrast, kTableFxBrightContrast)
 {
     InitParams();
 }

@@ -81,7 +81,7 @@ struct Scratch {
 
 } // namespace
 
-FxBumpMap::FxBumpMap() : ParamEffect(44, kTableFxBumpMap)
+FxBumpMap::FxBumpMap() : ParamEffect(EffectIdBumpMap, kTableFxBumpMap)
 {
     InitParams();
 }

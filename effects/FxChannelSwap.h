@@ -25,29 +25,29 @@ private:
 // new R = old B, new G = old R, new B = old G
 class FxChannelRGB2GBR : public FxChannelSwap {
 public:
-    FxChannelRGB2GBR() : FxChannelSwap(1, {1, 2, 0}) {}
+    FxChannelRGB2GBR() : FxChannelSwap(EffectIdChannelRGB2GBR, {1, 2, 0}) {}
 };
 
 // new R = old G, new G = old B, new B = old R
 class FxChannelRGB2BRG : public FxChannelSwap {
 public:
-    FxChannelRGB2BRG() : FxChannelSwap(2, {2, 0, 1}) {}
+    FxChannelRGB2BRG() : FxChannelSwap(EffectIdChannelRGB2BRG, {2, 0, 1}) {}
 };
 
 // green and blue change places
 class FxChannelG2B : public FxChannelSwap {
 public:
-    FxChannelG2B() : FxChannelSwap(3, {1, 0, 2}) {}
+    FxChannelG2B() : FxChannelSwap(EffectIdChannelG2B, {1, 0, 2}) {}
 };
 
 // red and green change places
 class FxChannelR2G : public FxChannelSwap {
 public:
-    FxChannelR2G() : FxChannelSwap(4, {0, 2, 1}) {}
+    FxChannelR2G() : FxChannelSwap(EffectIdChannelR2G, {0, 2, 1}) {}
 };
 
 // red and blue change places
 class FxChannelR2B : public FxChannelSwap {
 public:
-    FxChannelR2B() : FxChannelSwap(5, {2, 1, 0}) {}
+    FxChannelR2B() : FxChannelSwap(EffectIdChannelR2B, {2, 1, 0}) {}
 };

@@ -17,7 +17,7 @@ const ParamTable<ChromAbberParams> kTableFxChromAbber{
 
 } // namespace
 
-FxChromAbber::FxChromAbber() : ParamEffect(56, kTableFxChromAbber)
+FxChromAbber::FxChromAbber() : ParamEffect(EffectIdChromAbber, kTableFxChromAbber)
 {
     InitParams();
 }

@@ -11,7 +11,7 @@ class Object;
 
 class FxClone : public InternEffectNoParams {
 public:
-    FxClone() : InternEffectNoParams(34, false) {}
+    FxClone() : InternEffectNoParams(EffectIdClone, false) {}
     bool IsHidden() const override { return true; }
     // False, nothing written, without a source object. A selected pixel (x, y) takes the source
     // object's pixel (x + offset x, y + offset y) when that lies inside the object's map, else

@@ -119,7 +119,7 @@ private:
 
 } // namespace
 
-FxColorBalance::FxColorBalance() : ParamEffect(41, kTableFxColorBalance)
+FxColorBalance::FxColorBalance() : ParamEffect(EffectIdColorBalance, kTableFxColorBalance)
 {
     InitParams();
 }

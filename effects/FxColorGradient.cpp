@@ -196,7 +196,7 @@ bool Run(LW::Effect& fx, const std::uint32_t colours[256], const GRect& rect, Pi
 
 } // namespace
 
-FxColorGradient::FxColorGradient() : ParamEffect(40, kTableFxColorGradient)
+FxColorGradient::FxColorGradient() : ParamEffect(EffectIdColorGradient, kTableFxColorGradient)
 {
     InitParams();
 }

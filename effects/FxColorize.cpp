@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-FxColorize::FxColorize() : ParamEffect(51, kTableFxColorize)
+FxColorize::FxColorize() : ParamEffect(EffectIdColorize, kTableFxColorize)
 {
     InitParams();
 }

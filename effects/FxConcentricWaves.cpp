@@ -30,7 +30,7 @@ const ParamTable<ConcentricWavesParams> kTableFxConcentricWaves{
 
 } // namespace
 
-FxConcentricWaves::FxConcentricWaves() : ParamEffect(27, kTableFxConcentricWaves)
+FxConcentricWaves::FxConcentricWaves() : ParamEffect(EffectIdConcentricWaves, kTableFxConcentricWaves)
 {
     InitParams();
 }

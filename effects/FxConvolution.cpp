@@ -20,7 +20,7 @@ const ParamTable<ConvolutionParams> kTableFxConvolution{
 
 } // namespace
 
-FxConvolution::FxConvolution(const GFileName& presetFolder) : ParamEffect(35, kTableFxConvolution), presetFolder(presetFolder)
+FxConvolution::FxConvolution(const GFileName& presetFolder) : ParamEffect(EffectIdConvolution, kTableFxConvolution), presetFolder(presetFolder)
 {
     InitParams();
 }

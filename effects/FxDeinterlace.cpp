@@ -69,7 +69,7 @@ void MeanRow(PixelPath path, const std::uint32_t* a, const std::uint32_t* b, std
 
 } // namespace
 
-FxDeinterlace::FxDeinterlace() : ParamEffect(30, kTableFxDeinterlace)
+FxDeinterlace::FxDeinterlace() : ParamEffect(EffectIdDeinterlace, kTableFxDeinterlace)
 {
     InitParams();
 }

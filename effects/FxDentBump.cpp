@@ -20,7 +20,7 @@ const ParamTable<DentBumpParams> kTableFxDentBump{
 
 } // namespace
 
-FxDentBump::FxDentBump() : ParamEffect(25, kTableFxDentBump)
+FxDentBump::FxDentBump() : ParamEffect(EffectIdDentBump, kTableFxDentBump)
 {
     InitParams();
 }

@@ -34,7 +34,7 @@ struct ScratchFxEdges {
 
 } // namespace
 
-FxEdges::FxEdges() : ParamEffect(29, kTableFxEdges)
+FxEdges::FxEdges() : ParamEffect(EffectIdEdges, kTableFxEdges)
 {
     InitParams();
 }

@@ -130,7 +130,7 @@ void Heights(const areaframe::Maps& m, int sw, int ya, int yb, int x0, int x1, S
 
 } // namespace
 
-FxEmboss::FxEmboss() : ParamEffect(46, kTableFxEmboss)
+FxEmboss::FxEmboss() : ParamEffect(EffectIdEmboss, kTableFxEmboss)
 {
     InitParams();
 }

@@ -132,7 +132,7 @@ std::uint32_t Fold(const Geometry& q, const std::uint32_t sheen[256], std::uint3
 
 } // namespace
 
-FxFlipPage::FxFlipPage() : ParamEffect(37, kTableFxFlipPage)
+FxFlipPage::FxFlipPage() : ParamEffect(EffectIdFlipPage, kTableFxFlipPage)
 {
     InitParams();
 }

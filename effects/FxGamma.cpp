@@ -26,7 +26,7 @@ const ParamTable<GammaParams> kTableFxGamma{
 
 } // namespace
 
-FxGamma::FxGamma() : ParamEffect(9, kTableFxGamma)
+FxGamma::FxGamma() : ParamEffect(EffectIdGamma, kTableFxGamma)
 {
     InitParams();
 }

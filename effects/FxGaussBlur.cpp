@@ -42,7 +42,7 @@ bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapA
         });
 }
 
-FxGaussBlur::FxGaussBlur() : ParamEffect(33, kTableFxGaussBlur)
+FxGaussBlur::FxGaussBlur() : ParamEffect(EffectIdGaussBlur, kTableFxGaussBlur)
 {
     InitParams();
 }

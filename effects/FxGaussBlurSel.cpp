@@ -167,7 +167,7 @@ void SelectiveRow(const SelJob& j, int y, std::uint32_t* out)
 
 } // namespace
 
-FxGaussBlurSel::FxGaussBlurSel() : ParamEffect(14, kTableFxGaussBlurSel)
+FxGaussBlurSel::FxGaussBlurSel() : ParamEffect(EffectIdGaussBlurSel, kTableFxGaussBlurSel)
 {
     InitParams();
 }

@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-FxHSB::FxHSB() : ParamEffect(8, kTableFxHSB)
+FxHSB::FxHSB() : ParamEffect(EffectIdHSB, kTableFxHSB)
 {
     InitParams();
 }

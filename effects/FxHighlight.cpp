@@ -204,7 +204,7 @@ int DistanceBand(const HighlightParams& p)
 } // namespace
 
 FxHighlight::FxHighlight(const GFileName& programFolder, const GFileName& userFolder)
-    : ParamEffect(45, kTableFxHighlight), programFolder(programFolder.WithSeparator()),
+    : ParamEffect(EffectIdHighlight, kTableFxHighlight), programFolder(programFolder.WithSeparator()),
       presetFile((userFolder.IsEmpty() ? programFolder : userFolder).WithSeparator() + "fx\\bevel1.dat"),
       deliveredPresetFile(programFolder.WithSeparator() + "fx\\bevel1.dat")
 {

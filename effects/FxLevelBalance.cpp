@@ -15,7 +15,7 @@ constexpr double kInv255 = 1.0 / 255;
 
 } // namespace
 
-FxLevelBalance::FxLevelBalance() : ParamEffect(42, kTableFxLevelBalance)
+FxLevelBalance::FxLevelBalance() : ParamEffect(EffectIdLevelBalance, kTableFxLevelBalance)
 {
     for (auto& table : tables)
         for (int i = 0; i < 256; ++i)

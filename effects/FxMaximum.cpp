@@ -15,7 +15,7 @@ const ParamTable<RankParams> kTableFxMaximum{
 
 } // namespace
 
-FxMaximum::FxMaximum() : RankParamEffect(20, kTableFxMaximum)
+FxMaximum::FxMaximum() : RankParamEffect(EffectIdMaximum, kTableFxMaximum)
 {
     InitParams();
 }

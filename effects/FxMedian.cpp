@@ -15,7 +15,7 @@ const ParamTable<RankParams> kTableFxMedian{
 
 } // namespace
 
-FxMedian::FxMedian() : RankParamEffect(19, kTableFxMedian)
+FxMedian::FxMedian() : RankParamEffect(EffectIdMedian, kTableFxMedian)
 {
     InitParams();
 }

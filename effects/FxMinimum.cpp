@@ -15,7 +15,7 @@ const ParamTable<RankParams> kTableFxMinimum{
 
 } // namespace
 
-FxMinimum::FxMinimum() : RankParamEffect(21, kTableFxMinimum)
+FxMinimum::FxMinimum() : RankParamEffect(EffectIdMinimum, kTableFxMinimum)
 {
     InitParams();
 }

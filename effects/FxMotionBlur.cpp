@@ -44,7 +44,7 @@ struct Buffers {
 
 } // namespace
 
-FxMotionBlur::FxMotionBlur() : ParamEffect(16, kTableFxMotionBlur)
+FxMotionBlur::FxMotionBlur() : ParamEffect(EffectIdMotionBlur, kTableFxMotionBlur)
 {
     InitParams();
 }

@@ -5,6 +5,6 @@
 
 class FxNegative : public InternEffectNoParams {
 public:
-    FxNegative() : InternEffectNoParams(0, true) {}
+    FxNegative() : InternEffectNoParams(EffectIdNegative, true) {}
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 };

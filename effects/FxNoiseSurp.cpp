@@ -126,7 +126,7 @@ LW_TARGET_AVX2 int Span256(const Maps& maps, int x, int y, int count, int t)
 
 } // namespace
 
-FxNoiseSurp::FxNoiseSurp() : ParamEffect(53, kTableFxNoiseSurp)
+FxNoiseSurp::FxNoiseSurp() : ParamEffect(EffectIdNoiseSurp, kTableFxNoiseSurp)
 {
     InitParams();
 }

@@ -186,7 +186,7 @@ LW_TARGET_AVX512 int SpanPair512(const Maps& maps, int x, int y, int count, int 
 
 } // namespace
 
-FxNoiseSurpSel::FxNoiseSurpSel() : ParamEffect(54, kTableFxNoiseSurpSel)
+FxNoiseSurpSel::FxNoiseSurpSel() : ParamEffect(EffectIdNoiseSurpSel, kTableFxNoiseSurpSel)
 {
     InitParams();
 }

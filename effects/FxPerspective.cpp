@@ -139,7 +139,7 @@ void ScalarPixel(const Maps& m, const FxPerspective::Plane& plane, std::uint32_t
 
 } // namespace
 
-FxPerspective::FxPerspective() : ParamEffect(50, kTableFxPerspective)
+FxPerspective::FxPerspective() : ParamEffect(EffectIdPerspective, kTableFxPerspective)
 {
     InitParams();
 }

@@ -22,7 +22,7 @@ const ParamTable<PixelizeParams> kTableFxPixelize{
 
 } // namespace
 
-FxPixelize::FxPixelize() : ParamEffect(32, kTableFxPixelize)
+FxPixelize::FxPixelize() : ParamEffect(EffectIdPixelize, kTableFxPixelize)
 {
     InitParams();
 }

@@ -33,7 +33,7 @@ const ParamTable<PlanarWavesParams> kTableFxPlanarWaves{
 
 } // namespace
 
-FxPlanarWaves::FxPlanarWaves() : ParamEffect(28, kTableFxPlanarWaves)
+FxPlanarWaves::FxPlanarWaves() : ParamEffect(EffectIdPlanarWaves, kTableFxPlanarWaves)
 {
     InitParams();
 }

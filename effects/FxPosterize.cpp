@@ -19,7 +19,7 @@ const ParamTable<PosterizeParams> kTableFxPosterize{
 
 } // namespace
 
-FxPosterize::FxPosterize() : ParamEffect(11, kTableFxPosterize)
+FxPosterize::FxPosterize() : ParamEffect(EffectIdPosterize, kTableFxPosterize)
 {
     InitParams();
 }

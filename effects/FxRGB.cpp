@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-FxRGB::FxRGB() : ParamEffect(7, kTableFxRGB)
+FxRGB::FxRGB() : ParamEffect(EffectIdRGB, kTableFxRGB)
 {
     InitParams();
 }

@@ -21,7 +21,7 @@ const ParamTable<RandomizeParams> kTableFxRandomize{
 
 } // namespace
 
-FxRandomize::FxRandomize() : ParamEffect(24, kTableFxRandomize)
+FxRandomize::FxRandomize() : ParamEffect(EffectIdRandomize, kTableFxRandomize)
 {
     InitParams();
 }

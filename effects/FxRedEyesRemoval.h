@@ -6,7 +6,7 @@
 
 class FxRedEyesRemoval : public InternEffectNoParams {
 public:
-    FxRedEyesRemoval() : InternEffectNoParams(38, false) {}
+    FxRedEyesRemoval() : InternEffectNoParams(EffectIdRedEyesRemoval, false) {}
     bool IsHidden() const override { return true; }
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 };

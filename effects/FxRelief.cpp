@@ -100,7 +100,7 @@ LW_TARGET_AVX512 int ReliefRow512(const areaframe::Maps& m, const TapFxRelief* t
 
 } // namespace
 
-FxRelief::FxRelief() : ParamEffect(31, kTableFxRelief)
+FxRelief::FxRelief() : ParamEffect(EffectIdRelief, kTableFxRelief)
 {
     InitParams();
 }

@@ -16,7 +16,7 @@ const ParamTable<RankParams> kTableFxRemoveSpots{
 
 } // namespace
 
-FxRemoveSpots::FxRemoveSpots() : RankParamEffect(22, kTableFxRemoveSpots)
+FxRemoveSpots::FxRemoveSpots() : RankParamEffect(EffectIdRemoveSpots, kTableFxRemoveSpots)
 {
     InitParams();
 }

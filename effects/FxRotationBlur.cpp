@@ -182,7 +182,7 @@ std::uint32_t RotationPixel(const RotationJob& j, int x, int y)
 
 } // namespace
 
-FxRotationBlur::FxRotationBlur() : ParamEffect(18, kTableFxRotationBlur)
+FxRotationBlur::FxRotationBlur() : ParamEffect(EffectIdRotationBlur, kTableFxRotationBlur)
 {
     InitParams();
 }

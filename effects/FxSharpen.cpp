@@ -24,7 +24,7 @@ constexpr Kernel kKernels[3] = {
 
 } // namespace
 
-FxSharpen::FxSharpen() : ParamEffect(13, kTableFxSharpen)
+FxSharpen::FxSharpen() : ParamEffect(EffectIdSharpen, kTableFxSharpen)
 {
     InitParams();
 }

@@ -76,7 +76,7 @@ private:
 
 } // namespace
 
-FxThreshold::FxThreshold() : ParamEffect(10, kTableFxThreshold)
+FxThreshold::FxThreshold() : ParamEffect(EffectIdThreshold, kTableFxThreshold)
 {
     InitParams();
 }

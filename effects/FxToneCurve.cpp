@@ -13,7 +13,7 @@ const ParamTable<ToneCurveParams> kTableFxToneCurve{};
 
 } // namespace
 
-FxToneCurve::FxToneCurve() : ParamEffect(39, kTableFxToneCurve)
+FxToneCurve::FxToneCurve() : ParamEffect(EffectIdToneCurve, kTableFxToneCurve)
 {
     InitParams();
 }

@@ -219,7 +219,7 @@ LW_TARGET_AVX512 void TwirlGather512(const areaframe::Maps& m, std::size_t i0, c
 
 } // namespace
 
-FxTwirl::FxTwirl() : ParamEffect(26, kTableFxTwirl)
+FxTwirl::FxTwirl() : ParamEffect(EffectIdTwirl, kTableFxTwirl)
 {
     InitParams();
 }

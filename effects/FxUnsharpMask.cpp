@@ -90,7 +90,7 @@ void SharpenRow(PixelPath path, const std::uint32_t* s, const std::uint32_t* b, 
 
 } // namespace
 
-FxUnsharpMask::FxUnsharpMask() : ParamEffect(12, kTableFxUnsharpMask)
+FxUnsharpMask::FxUnsharpMask() : ParamEffect(EffectIdUnsharpMask, kTableFxUnsharpMask)
 {
     InitParams();
 }

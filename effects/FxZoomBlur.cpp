@@ -65,7 +65,7 @@ std::uint32_t ZoomPixel(const ZoomJob& j, int x, int y)
 
 } // namespace
 
-FxZoomBlur::FxZoomBlur() : ParamEffect(17, kTableFxZoomBlur)
+FxZoomBlur::FxZoomBlur() : ParamEffect(EffectIdZoomBlur, kTableFxZoomBlur)
 {
     InitParams();
 }
