@@ -150,7 +150,9 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
     const QImage first = firstTitle.screen;
     SaveScreenshot(program.X().Grab(frame), "news_centre_program.png");
 
-    // The next-page button shows the second item.
+    // The next-page button shows the second item. Its time on show counts from this click: on a
+    // loaded machine the test may see the page only a while after the program showed it.
+    const auto shown = std::chrono::steady_clock::now();
     program.X().Click(frame.left() + frame.width() * 375 / 400, frame.top() + frame.height() * 77 / 160);
     // Its title in bold: the ink of the page once two reads in a row show the same.
     int boldInk = -1;
@@ -165,7 +167,6 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
         10s, {}, list);
     ASSERT_TRUE(next) << "the next page did not show: " << next.report;
     // Shown for more than four seconds, it is read: its title is no longer bold (fewer dark pixels).
-    const auto shown = std::chrono::steady_clock::now();
     EXPECT_TRUE(PollUntil([&] { return NewsDarkPixels(program.X().Grab(list)) < boldInk - 10; }, 10s))
         << "the second item was not marked read";
     EXPECT_GT(std::chrono::steady_clock::now() - shown, 2s) << "read only after it stayed shown";
