@@ -125,8 +125,8 @@ void CKV_EditListenerAccu::FireEditEvent(uint32_t event, CKV_Sender* sender, boo
     });
 }
 
-CKV_Edit::CKV_Edit(CWnd* owner, DWORD flags, DWORD xflags)
-    : m_owner(owner), m_flags(flags), m_xflags(xflags), m_staticTextColor(::GetSysColor(COLOR_BTNTEXT)),
+CKV_Edit::CKV_Edit(CWnd* /*owner*/, DWORD flags, DWORD xflags)
+    : m_flags(flags), m_xflags(xflags), m_staticTextColor(::GetSysColor(COLOR_BTNTEXT)),
       m_staticBkColor(EditStaticBackground()), m_levelColor(::GetSysColor(COLOR_BTNFACE))
 {
 }

@@ -81,6 +81,8 @@ public:
     static constexpr int kFormatCapacity = 20;
 
     CKV_Edit() : CKV_Edit(nullptr, 0, 0) {}
+    // The owner window is taken and not kept: notifications go to the parent window and the
+    // listeners.
     CKV_Edit(CWnd* owner, DWORD flags, DWORD xflags);
     ~CKV_Edit() override;
 
@@ -177,7 +179,6 @@ private:
     LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
 
-    CWnd* m_owner = nullptr;
     DWORD m_flags = 0;
     DWORD m_xflags = 0;
     bool m_likeStatic = false;
