@@ -7,7 +7,6 @@
 #include "kvgui/Source/KVStringAndIntTable.h"
 #include "kvgui/Source/KVTextException.h"
 #include "kvgui/Source/KVTimerObject.h"
-#include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinSystem.h"
@@ -68,6 +67,8 @@ AlphaBlendProc g_alphaBlend = nullptr;
 TransparentBltProc g_transparentBlt = nullptr;
 int g_versionClass = 0;
 bool g_versionRead = false;
+UINT g_doDropMessage = 0;
+UINT g_queryDropMessage = 0;
 
 LONGLONG Now()
 {
@@ -368,6 +369,22 @@ int GetOsVersionClass()
     else if (major == 6 && minor == 0)
         g_versionClass = 3;
     return g_versionClass;
+}
+
+UINT KVRegisteredDoDropMessage()
+{
+    return g_doDropMessage;
+}
+
+UINT KVRegisteredQueryDropMessage()
+{
+    return g_queryDropMessage;
+}
+
+void RegisterKVDropMessages()
+{
+    g_doDropMessage = ::RegisterWindowMessageA("MyListBox.DoDrop");
+    g_queryDropMessage = ::RegisterWindowMessageA("MyListBox.QueryDrop");
 }
 
 bool IsWin4xPlatform()

@@ -67,6 +67,12 @@ int GetOsVersionClass();
 bool IsWin4xPlatform();
 bool IsWin2000Platform();
 
+// The registered messages a list sends to a button it drags over ("MyListBox.DoDrop" and
+// "MyListBox.QueryDrop"), registered when the library starts; 0 before.
+UINT KVRegisteredDoDropMessage();
+UINT KVRegisteredQueryDropMessage();
+void RegisterKVDropMessages();
+
 // The nearest integer, halves away from zero; values beyond the int range give its ends.
 int RoundToInt(double value);
 void* AllocOrNull(std::size_t bytes);

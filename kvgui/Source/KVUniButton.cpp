@@ -14,9 +14,6 @@
 
 namespace {
 
-UINT g_doDropMessage = 0;
-UINT g_queryDropMessage = 0;
-
 // Copies at most the caption's room, always terminated.
 void CopyCaption(char* target, const char* text)
 {
@@ -61,22 +58,6 @@ POINT PointOfKVUniButton(LPARAM lParam)
 }
 
 } // namespace
-
-UINT KVRegisteredDoDropMessage()
-{
-    return g_doDropMessage;
-}
-
-UINT KVRegisteredQueryDropMessage()
-{
-    return g_queryDropMessage;
-}
-
-void RegisterKVDropMessages()
-{
-    g_doDropMessage = ::RegisterWindowMessageA("MyListBox.DoDrop");
-    g_queryDropMessage = ::RegisterWindowMessageA("MyListBox.QueryDrop");
-}
 
 // ---------------------------------------------------------------------------------------------
 // Listener list
@@ -1252,12 +1233,14 @@ BOOL CKV_UniButton::PreTranslateMessage(MSG* msg)
 
 LRESULT CKV_UniButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != 0 && message == g_doDropMessage) {
+    const UINT doDrop = KVRegisteredDoDropMessage();
+    const UINT queryDrop = KVRegisteredQueryDropMessage();
+    if (message != 0 && message == doDrop) {
         if (HasParent())
             ::SendMessageA(m_parent, KVB_MSG_DROP, m_id, lParam);
         return 1;
     }
-    if (message != 0 && message == g_queryDropMessage)
+    if (message != 0 && message == queryDrop)
         return HasParent() ? ::SendMessageA(m_parent, KVB_MSG_QUERYDROP, m_id, lParam) : 0;
     UpdateBatch batch(*this);
     return MemoryDCDrawer<CBaseCtrl>::WindowProc(message, wParam, lParam);

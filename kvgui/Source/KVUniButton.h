@@ -29,12 +29,6 @@ inline constexpr WORD KVB_NOTIFY_RCLICK = 2;
 inline constexpr UINT_PTR KVB_TIMER_HOVER = 48;
 inline constexpr UINT_PTR KVB_TIMER_REPEAT = 64;
 
-// The registered messages a list sends to a button it drags over ("MyListBox.DoDrop" and
-// "MyListBox.QueryDrop"), registered when the library starts; 0 before.
-UINT KVRegisteredDoDropMessage();
-UINT KVRegisteredQueryDropMessage();
-void RegisterKVDropMessages();
-
 class CKV_UniButtonListener : public CKV_Listener {
 public:
     virtual int OnButtonKeyMessage(CKV_Sender*, MSG*) { return 0; }

@@ -4,6 +4,7 @@
 #include "KVControlTest.h"
 
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "platform/win32/WinCommonDialog.h"
 
