@@ -4,13 +4,13 @@
 // repaint of the thumb fader per pixel.
 #include <benchmark/benchmark.h>
 
-#include "kvgui/Source/KVFader.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Controls/KVFader.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinWindowHost.h"

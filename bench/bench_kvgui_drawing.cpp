@@ -24,11 +24,11 @@
 #include <QRegion>
 
 #include "bench/BenchSupport.h"
-#include "kvgui/Source/KVBitmapPlacement.h"
-#include "kvgui/Source/KVDCLayer.h"
-#include "kvgui/Source/KVDialogUtilities.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVBitmapPlacement.h"
+#include "kvgui/Skin/KVDCLayer.h"
+#include "kvgui/Skin/KVDialogUtilities.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CDC.h"
 #include "platform/standins/KelpoIpl/KelpoIpl.h"
 #include "platform/win32/WinGdi.h"

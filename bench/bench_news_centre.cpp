@@ -4,11 +4,11 @@
 // under 16 ms a page step.
 #include <benchmark/benchmark.h>
 
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVNFCBeautyDialog.h"
-#include "kvgui/Source/KVNewsFeedControl.h"
-#include "kvgui/Source/KVUniButton.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/News/KVNFCBeautyDialog.h"
+#include "kvgui/News/KVNewsFeedControl.h"
+#include "kvgui/Controls/KVUniButton.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/WinDialogTemplate.h"
 #include "platform/win32/WinResource.h"

@@ -3,8 +3,8 @@
 // QTextDocument laying out and drawing the same text at the same width into a QImage.
 #include <benchmark/benchmark.h>
 
-#include "kvgui/Source/KVEntityBuilder.h"
-#include "kvgui/Source/KVMarkupFormatter.h"
+#include "kvgui/News/KVEntityBuilder.h"
+#include "kvgui/News/KVMarkupFormatter.h"
 #include "platform/win32/WinGdi.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -4,10 +4,10 @@
 // thread. No peer: no other library draws this meter.
 #include <benchmark/benchmark.h>
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVPeakMeterCtrl.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Controls/KVPeakMeterCtrl.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinWindowHost.h"

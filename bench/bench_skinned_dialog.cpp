@@ -4,9 +4,9 @@
 // composed and presented). Budgets: 50 ms per build, 16 ms per resize step.
 #include <benchmark/benchmark.h>
 
-#include "kvgui/Source/KVBeautyDialog.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Dialogs/KVBeautyDialog.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/WinDialogTemplate.h"
 #include "platform/win32/WinPath.h"

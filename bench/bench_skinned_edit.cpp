@@ -3,13 +3,13 @@
 // combo box of 200 items (the popup answered at once by the window system's menu hook) beside a
 // QComboBox showing and hiding its popup. The QApplication is made before anything of the
 // platform runs, so that the platform uses it.
-#include "kvgui/Source/KVComboBox.h"
-#include "kvgui/Source/KVEdit.h"
-#include "kvgui/Source/KVListTemplates.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Controls/KVComboBox.h"
+#include "kvgui/Controls/KVEdit.h"
+#include "kvgui/Skin/KVListTemplates.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinMenu.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
 #include "platform/mfc/CWinApp.h"
 
 #include <QApplication>

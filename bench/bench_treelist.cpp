@@ -2,7 +2,7 @@
 // layout and sorting of 100,000 items beside QTreeWidget doing the same through its model
 // (offscreen). The QApplication is made before anything of the platform runs, so that the
 // platform uses it.
-#include "kvgui/Source/KVTreeListCtrl.h"
+#include "kvgui/Controls/KVTreeListCtrl.h"
 
 #include <QApplication>
 #include <QTreeWidget>

@@ -4,10 +4,10 @@
 // the whole list, and hit-testing 10,000 points in a laid-out tree of 100,000 items beside
 // QTreeView::indexAt. The QApplication is made before anything of the platform runs, so that the
 // platform uses it.
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVTLCBaseListbox.h"
-#include "kvgui/Source/KVTLCView.h"
-#include "kvgui/Source/KVTreeListCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVTLCBaseListbox.h"
+#include "kvgui/Controls/KVTLCView.h"
+#include "kvgui/Controls/KVTreeListCtrl.h"
 
 #include <QApplication>
 #include <QImage>

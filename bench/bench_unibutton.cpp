@@ -4,10 +4,10 @@
 // the same picture (the key as transparency) and text into a QImage.
 #include <benchmark/benchmark.h>
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVUniButton.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Controls/KVUniButton.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinWindowHost.h"

@@ -3,8 +3,8 @@
 // records point at (a record's pointers never come from a file).
 #pragma once
 
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KV_DIB.h"
 
 #include <array>
 #include <cstdint>

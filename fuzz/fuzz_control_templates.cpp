@@ -5,11 +5,11 @@
 // and every section is read as a tree-list view template.
 #include "FuzzCodecHarness.h"
 
-#include "kvgui/Source/KVControlTemplateCacheEntry.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVTLCViewTemplate.h"
-#include "kvgui/Source/KVBitmapPlacement.h"
+#include "kvgui/Skin/KVControlTemplateCacheEntry.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Skin/KVTLCViewTemplate.h"
+#include "kvgui/Skin/KVBitmapPlacement.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "FuzzSkinnedInput.h"
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFarbTafelCtrl.h"
-#include "kvgui/Source/KVKnob.h"
-#include "kvgui/Source/KVPeakMeterCtrl.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Controls/KVFarbTafelCtrl.h"
+#include "kvgui/Controls/KVKnob.h"
+#include "kvgui/Controls/KVPeakMeterCtrl.h"
 
 #include <bit>
 #include <cstring>

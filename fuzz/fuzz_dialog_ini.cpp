@@ -6,10 +6,10 @@
 #include "FuzzCodecHarness.h"
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVBeautyDialog.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVLayoutManager.h"
+#include "kvgui/Dialogs/KVBeautyDialog.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Dialogs/KVLayoutManager.h"
 #include "platform/win32/WinDialogTemplate.h"
 
 #include <algorithm>

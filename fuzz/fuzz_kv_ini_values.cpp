@@ -4,9 +4,9 @@
 // points, longest tokens); outputs with a capacity are followed by guard bytes.
 #include "FuzzCodecHarness.h"
 
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVIniValues.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Skin/KVIniValues.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,7 @@
 // bounded.
 #include "FuzzCodecHarness.h"
 
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/standins/ijl10/ijl10.h"
 #include "platform/win32/WinGdi.h"
 

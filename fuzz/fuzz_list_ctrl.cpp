@@ -5,8 +5,8 @@
 #include "FuzzSkinnedInput.h"
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVListCtrl.h"
-#include "kvgui/Source/KVScrollBar.h"
+#include "kvgui/Controls/KVListCtrl.h"
+#include "kvgui/Controls/KVScrollBar.h"
 
 #include <string>
 

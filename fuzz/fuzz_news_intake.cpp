@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kvgui/Source/KVNewsFeedSynchronizer.h"
+#include "kvgui/News/KVNewsFeedSynchronizer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 // The render target draws text through Qt, which starts fontconfig.
 #include "FuzzFontconfigLeaks.h"
-#include "kvgui/Source/KVEntityBuilder.h"
-#include "kvgui/Source/KVMarkupFormatter.h"
+#include "kvgui/News/KVEntityBuilder.h"
+#include "kvgui/News/KVMarkupFormatter.h"
 #include "platform/win32/WinGdi.h"
 
 namespace {

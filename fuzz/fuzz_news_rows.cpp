@@ -10,8 +10,8 @@
 // The render target draws text through Qt, which starts fontconfig.
 #include "FuzzCheck.h"
 #include "FuzzFontconfigLeaks.h"
-#include "kvgui/Source/KVMarkupFormatter.h"
-#include "kvgui/Source/KVNewsFeedCenterDlg.h"
+#include "kvgui/News/KVMarkupFormatter.h"
+#include "kvgui/News/KVNewsFeedCenterDlg.h"
 #include "platform/win32/WinGdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

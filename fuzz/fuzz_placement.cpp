@@ -4,8 +4,8 @@
 // layers must stay bounded by what can show.
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVDCLayer.h"
-#include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Skin/KVDCLayer.h"
+#include "kvgui/Skin/KVGUIUtils.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
 

@@ -6,7 +6,7 @@
 #include "FuzzSkinnedInput.h"
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVPointField.h"
+#include "kvgui/Controls/KVPointField.h"
 #include "platform/standins/dinput8/JoystickDevice.h"
 #include "platform/win32/WinJoystick.h"
 

@@ -6,9 +6,9 @@
 // save and a reload, and the whole input is loaded once more as a text.
 #include "FuzzCodecHarness.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVStringAndIntTable.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Skin/KVStringAndIntTable.h"
 #include "platform/win32/WinFile.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // the picture and the layer.
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVDialogUtilities.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVDialogUtilities.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win32/WinGdi.h"
 

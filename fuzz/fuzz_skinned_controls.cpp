@@ -5,14 +5,14 @@
 #include "FuzzSkinnedInput.h"
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVFader.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStatic.h"
-#include "kvgui/Source/KVStaticTemplates.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Controls/KVFader.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Controls/KVStatic.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KV_DIB.h"
 
 #include <array>
 #include <cstdio>

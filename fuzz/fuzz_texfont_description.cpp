@@ -1,7 +1,7 @@
 // Fuzz target: bitmap-font glyph descriptions. The input is parsed as description text; a parse
 // that succeeds must leave a consistent range (first and last within 1 .. 255 when any code was
 // named).
-#include "kvgui/Source/KVTexFontMapper.h"
+#include "kvgui/Skin/KVTexFontMapper.h"
 
 #include <cstdint>
 #include <cstdlib>

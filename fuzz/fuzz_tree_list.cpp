@@ -7,8 +7,8 @@
 // selection, rubber bands and drag and drop following from them.
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVTreeListCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVTreeListCtrl.h"
 #include "platform/mfc/CWinApp.h"
 
 #include <algorithm>

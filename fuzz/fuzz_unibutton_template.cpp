@@ -6,11 +6,11 @@
 #include "FuzzSkinnedInput.h"
 #include "FuzzWindowHarness.h"
 
-#include "kvgui/Source/KVBaseCtrl.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVUniButton.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Controls/KVBaseCtrl.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Controls/KVUniButton.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinCommonDialog.h"
 
 #include <array>

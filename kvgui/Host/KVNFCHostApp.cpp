@@ -3,9 +3,9 @@
 // the dialog templates 101 and 102, the string-table texts 1 to 5 and the link cursor 103, starts
 // the skinned-control library's shared service and the host's deferred-work window, and takes all
 // of it down again when the library is unloaded.
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVNFCHost.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/News/KVNFCHost.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "newshost/NFCHostInterface.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/WinResource.h"

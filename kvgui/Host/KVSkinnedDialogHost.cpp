@@ -1,6 +1,6 @@
 // The exports through which a host shows a skinned dialog of its own from a dialog INI file and
 // switches its designer mode on.
-#include "kvgui/Source/KVBeautyDialog.h"
+#include "kvgui/Dialogs/KVBeautyDialog.h"
 #include "newshost/SkinnedDialogInterface.h"
 #include "platform/win32/WinDialogTemplate.h"
 #include "platform/win32/WinUser.h"

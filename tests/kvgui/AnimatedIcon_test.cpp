@@ -2,8 +2,8 @@
 // the manual clock, starting and stopping, refused records and frames past the count.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVAnimatedIcon.h"
-#include "kvgui/Source/KVUniButton.h"
+#include "kvgui/Controls/KVAnimatedIcon.h"
+#include "kvgui/Controls/KVUniButton.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 // classes are plugged in.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVFader.h"
-#include "kvgui/Source/KVLayoutManager.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStatic.h"
-#include "kvgui/Source/KVUniButton.h"
+#include "kvgui/Controls/KVFader.h"
+#include "kvgui/Dialogs/KVLayoutManager.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Controls/KVStatic.h"
+#include "kvgui/Controls/KVUniButton.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // and erasing, the back buffer, window shapes, frame removal, hit testing and the maximised size.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVUniButton.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Controls/KVUniButton.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinResource.h"

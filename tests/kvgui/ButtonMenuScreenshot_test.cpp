@@ -4,10 +4,10 @@
 // are checked.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVListTemplates.h"
-#include "kvgui/Source/KVMenu.h"
-#include "kvgui/Source/KVUniButton.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVListTemplates.h"
+#include "kvgui/Controls/KVMenu.h"
+#include "kvgui/Controls/KVUniButton.h"
 #include "platform/win32/WinMenu.h"
 #include "platform/win32/WinModal.h"
 

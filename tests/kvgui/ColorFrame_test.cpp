@@ -1,7 +1,7 @@
 #include "KVControlTest.h"
-#include "kvgui/Source/KVColorFrame.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Controls/KVColorFrame.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
 
 #include <cstring>
 #include <functional>

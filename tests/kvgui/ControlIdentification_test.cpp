@@ -1,5 +1,5 @@
 // The identification part of skinned controls: defaults, tags, redraw and linked controls.
-#include "kvgui/Source/KVControlIdentification.h"
+#include "kvgui/Controls/KVControlIdentification.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/WinGdi.h"
 

@@ -2,16 +2,16 @@
 // of every control class, read from small skin folders written by the tests.
 #include "KVSkinFolder.h"
 
-#include "kvgui/Source/KVControlTemplateCacheEntry.h"
-#include "kvgui/Source/KVDialogTemplate.h"
-#include "kvgui/Source/KVDialogUtilities.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVListTemplates.h"
-#include "kvgui/Source/KVStaticTemplates.h"
-#include "kvgui/Source/KVTLCViewTemplate.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVControlTemplateCacheEntry.h"
+#include "kvgui/Skin/KVDialogTemplate.h"
+#include "kvgui/Skin/KVDialogUtilities.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVListTemplates.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
+#include "kvgui/Skin/KVTLCViewTemplate.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinSystem.h"
 
 #include <cstring>

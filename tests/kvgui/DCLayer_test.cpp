@@ -1,11 +1,11 @@
 // Memory-DC layers and placement drawing, checked pixel by pixel against references written from
 // the drawing rules on generated pictures.
-#include "kvgui/Source/KVBlendBytes.h"
-#include "kvgui/Source/KVDCLayer.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVSkinExtent.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVBlendBytes.h"
+#include "kvgui/Skin/KVDCLayer.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVSkinExtent.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"

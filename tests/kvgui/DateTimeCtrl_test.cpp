@@ -1,9 +1,9 @@
 #include "KVControlTest.h"
-#include "kvgui/Source/KVDateTimeCtrl.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVStaticTemplates.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "kvgui/Controls/KVDateTimeCtrl.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
 #include "platform/win32/WinInput.h"
 
 using namespace kvtest;

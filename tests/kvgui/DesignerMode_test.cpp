@@ -4,10 +4,10 @@
 // written back with the new place.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVBeautyDialogDesignerInfo.h"
-#include "kvgui/Source/KVBeautyDialogDesignerMode.h"
-#include "kvgui/Source/KVFader.h"
-#include "kvgui/Source/KVStatic.h"
+#include "kvgui/Dialogs/KVBeautyDialogDesignerInfo.h"
+#include "kvgui/Dialogs/KVBeautyDialogDesignerMode.h"
+#include "kvgui/Controls/KVFader.h"
+#include "kvgui/Controls/KVStatic.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinSystem.h"
 

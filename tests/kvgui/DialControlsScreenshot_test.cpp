@@ -6,11 +6,11 @@
 #include "tests/support/ScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
-#include "kvgui/Source/KVBeautyDialogDesignerInfo.h"
-#include "kvgui/Source/KVFarbTafelCtrl.h"
-#include "kvgui/Source/KVKnob.h"
-#include "kvgui/Source/KVPeakMeterCtrl.h"
-#include "kvgui/Source/KVPointField.h"
+#include "kvgui/Dialogs/KVBeautyDialogDesignerInfo.h"
+#include "kvgui/Controls/KVFarbTafelCtrl.h"
+#include "kvgui/Controls/KVKnob.h"
+#include "kvgui/Controls/KVPeakMeterCtrl.h"
+#include "kvgui/Controls/KVPointField.h"
 
 #include <cmath>
 #include <cstring>

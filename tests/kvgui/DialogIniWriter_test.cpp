@@ -3,7 +3,7 @@
 // writes in one second, failures that leave the loaded file as it was).
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVLayoutManager.h"
+#include "kvgui/Dialogs/KVLayoutManager.h"
 #include "platform/win32/WinFile.h"
 
 #include <ctime>

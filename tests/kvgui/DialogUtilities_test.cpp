@@ -1,9 +1,9 @@
 // Dialog utilities: free ids, alignment, rescaling, the locale font, the font check and window
 // regions cut out of skin pictures.
-#include "kvgui/Source/KVDialogUtilities.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVDialogUtilities.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/standins/ZFN/ZFN.h"

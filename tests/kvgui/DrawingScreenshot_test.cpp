@@ -3,10 +3,10 @@
 // and bitmap-font text over a captured background.
 #include "KVSkinFolder.h"
 
-#include "kvgui/Source/KVDCLayer.h"
-#include "kvgui/Source/KVDialogUtilities.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVTexFontMapper.h"
+#include "kvgui/Skin/KVDCLayer.h"
+#include "kvgui/Skin/KVDialogUtilities.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVTexFontMapper.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"

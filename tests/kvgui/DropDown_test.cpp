@@ -3,8 +3,8 @@
 // popup loses the activation.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVDropDown.h"
-#include "kvgui/Source/KVUniButton.h"
+#include "kvgui/Dialogs/KVDropDown.h"
+#include "kvgui/Controls/KVUniButton.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "KVControlTest.h"
-#include "kvgui/Source/KVColorFrame.h"
-#include "kvgui/Source/KVEdit.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Controls/KVColorFrame.h"
+#include "kvgui/Controls/KVEdit.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
 #include "platform/win32/WinInput.h"
 
 #include <QImage>

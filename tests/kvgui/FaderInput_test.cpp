@@ -3,8 +3,8 @@
 // window, key notification, and the small control's drawing.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFader.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVFader.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 // track-bar messages, the forwarded wheel, thumb sizes, cut thumb frames and generated images.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFader.h"
-#include "kvgui/Source/KVFaderInternal.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVFader.h"
+#include "kvgui/Controls/KVFaderInternal.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
 
 #include <cmath>
 #include <vector>

@@ -2,9 +2,9 @@
 // change message, the double-click reset, the cross-hair's drawing, the picture part and the ranges.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFarbTafelCtrl.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Controls/KVFarbTafelCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The flag name table: the vocabulary's names and values, flag texts, and styles written as text
 // (with the class part chosen by the window's class name).
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVStringAndIntTable.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVStringAndIntTable.h"
 
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"

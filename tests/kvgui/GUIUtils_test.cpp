@@ -2,12 +2,12 @@
 // the small utilities.
 #include "KVSkinFolder.h"
 
-#include "kvgui/Source/KVControlTemplateCacheEntry.h"
-#include "kvgui/Source/KVDialogUtilities.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVStringAndIntTable.h"
-#include "kvgui/Source/KVTimerObject.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVControlTemplateCacheEntry.h"
+#include "kvgui/Skin/KVDialogUtilities.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Skin/KVStringAndIntTable.h"
+#include "kvgui/Skin/KVTimerObject.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSystem.h"

@@ -1,5 +1,5 @@
 // The stopwatch on the performance counter of the one clock (1 MHz).
-#include "kvgui/Source/KVHighPerformanceTimer.h"
+#include "kvgui/Controls/KVHighPerformanceTimer.h"
 #include "platform/win32/WinClock.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The skin INI reader: parsing rules, lookups, includes, buffer rules, changes in memory and
 // writing back by line numbers.
-#include "kvgui/Source/KVIniFileReader.h"
+#include "kvgui/Skin/KVIniFileReader.h"
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"

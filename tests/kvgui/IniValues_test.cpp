@@ -1,9 +1,9 @@
 // The INI value readers: rectangles, colours, flag words, integers, delimited fields and anchored
 // point lists, each with its default for missing readers, keys and values.
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVIniValues.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Skin/KVIniValues.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // offers messages to the framework's objects first, as the program's message loop does.
 #pragma once
 
-#include "kvgui/Source/KVBaseCtrl.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Controls/KVBaseCtrl.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/WinClock.h"

@@ -3,8 +3,8 @@
 // shared bitmap list.
 #include "KVSkinFolder.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KV_DIB.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinResource.h"
 

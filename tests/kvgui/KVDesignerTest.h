@@ -6,14 +6,14 @@
 
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVBeautyDialog.h"
-#include "kvgui/Source/KVControlTemplateCacheEntry.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVGUIUtils.h"
-#include "kvgui/Source/KVIniFileReader.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Dialogs/KVBeautyDialog.h"
+#include "kvgui/Skin/KVControlTemplateCacheEntry.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVIniFileReader.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
 #include "platform/win32/WinDialogTemplate.h"
 #include "platform/win32/WinPath.h"
 

@@ -2,7 +2,7 @@
 // test (CKVGUIUtils) and shut down after it.
 #pragma once
 
-#include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Skin/KVGUIUtils.h"
 #include "platform/win32/WinPath.h"
 
 #include <gtest/gtest.h>

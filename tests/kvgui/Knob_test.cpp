@@ -2,8 +2,8 @@
 // the cursor warp, double clicks, the wheel with its wrap, and the value messages to the owner.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVKnob.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVKnob.h"
 
 #include <climits>
 #include <cmath>

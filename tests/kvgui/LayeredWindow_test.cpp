@@ -2,7 +2,7 @@
 // the system module, and the paint fan-out with its mask and re-entry guard.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVLayeredWindow.h"
+#include "kvgui/Controls/KVLayeredWindow.h"
 #include "platform/win32/WinLibrary.h"
 
 namespace {

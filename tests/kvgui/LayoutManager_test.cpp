@@ -1,7 +1,7 @@
 // The layout manager: anchors with their mirrors, refused ties and sets, placing and redrawing.
-#include "kvgui/Source/KVControlIdentification.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVLayoutManager.h"
+#include "kvgui/Controls/KVControlIdentification.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Dialogs/KVLayoutManager.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinWindowHost.h"

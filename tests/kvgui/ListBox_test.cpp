@@ -1,11 +1,11 @@
 #include "KVControlTest.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVListBox.h"
-#include "kvgui/Source/KVListTemplates.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStaticTemplates.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVListBox.h"
+#include "kvgui/Skin/KVListTemplates.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
 #include "platform/win32/WinInput.h"
 
 #include <QImage>

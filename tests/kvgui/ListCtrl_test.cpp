@@ -7,12 +7,12 @@
 #include "KVDesignerTest.h"
 #include "tests/support/Screenshots.h"
 
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVListCtrl.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStaticTemplates.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVListCtrl.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
 #include "platform/win32/WinInput.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // Listener lists: registration, masks, the re-entry guards and the result kinds, and the
 // designer's events.
-#include "kvgui/Source/KVDesignerListener.h"
-#include "kvgui/Source/KVListener.h"
+#include "kvgui/Controls/KVDesignerListener.h"
+#include "kvgui/Controls/KVListener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The markup engine against a render target of fixed metrics: builder, vocabulary, layout and
 // the events that climb the entity tree.
-#include "kvgui/Source/KVEntityBuilder.h"
-#include "kvgui/Source/KVMarkupFormatter.h"
+#include "kvgui/News/KVEntityBuilder.h"
+#include "kvgui/News/KVMarkupFormatter.h"
 #include "platform/win32/WinGdi.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The markup engine drawing with the GDI render target on a memory DC; the news rows go into a
 // screenshot for review ("screenshots" of the build's tests folder).
-#include "kvgui/Source/KVEntityBuilder.h"
-#include "kvgui/Source/KVMarkupFormatter.h"
+#include "kvgui/News/KVEntityBuilder.h"
+#include "kvgui/News/KVMarkupFormatter.h"
 #include "platform/win32/WinGdi.h"
 
 #include <gtest/gtest.h>

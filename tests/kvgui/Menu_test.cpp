@@ -3,9 +3,9 @@
 // the menu hook and the real menu loop, and the lifetime of menu handles and item records.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVListTemplates.h"
-#include "kvgui/Source/KVMenu.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVListTemplates.h"
+#include "kvgui/Controls/KVMenu.h"
 #include "platform/win32/WinMenu.h"
 #include "platform/win32/WinModal.h"
 

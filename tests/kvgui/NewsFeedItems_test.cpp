@@ -1,4 +1,4 @@
-#include "kvgui/Source/KVNewsFeedItem.h"
+#include "kvgui/News/KVNewsFeedItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The synchroniser against a service of the test's own that delivers its records during Update.
-#include "kvgui/Source/KVNewsFeedSynchronizer.h"
+#include "kvgui/News/KVNewsFeedSynchronizer.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinResource.h"
 

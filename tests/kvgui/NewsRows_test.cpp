@@ -2,8 +2,8 @@
 // stay text, a body that does not parse, the row's date text and the current row after a delete.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVMarkupFormatter.h"
-#include "kvgui/Source/KVNewsFeedCenterDlg.h"
+#include "kvgui/News/KVMarkupFormatter.h"
+#include "kvgui/News/KVNewsFeedCenterDlg.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
 // How the synchroniser binds the news service's library: the first one loads it from the program
 // folder, a later one takes the library already loaded without a second load. Checked in a fresh
 // process (the other tests of this binary load the library themselves).
-#include "kvgui/Source/KVNewsFeedSynchronizer.h"
+#include "kvgui/News/KVNewsFeedSynchronizer.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinResource.h"
 #include "tests/support/ChildTest.h"

@@ -1,7 +1,7 @@
 // The synchroniser with the news-service stand-in of the program folder: feeds from files
 // (delivered during Update or, with the test control, through a posted message), the stand-in's
 // test controls, and feeds fetched over HTTP from a server of the test's own on 127.0.0.1.
-#include "kvgui/Source/KVNewsFeedSynchronizer.h"
+#include "kvgui/News/KVNewsFeedSynchronizer.h"
 #include "platform/standins/oskivofa/OFAFeedParser.h"
 #include "platform/standins/oskivofa/OFATestControls.h"
 #include "platform/win32/WinFile.h"

@@ -2,8 +2,8 @@
 // from the table, the fall-off on the clock, resizing, and the analog needle.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVPeakMeterCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVPeakMeterCtrl.h"
 
 #include <climits>
 #include <cmath>

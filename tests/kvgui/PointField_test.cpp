@@ -3,7 +3,7 @@
 // the info box.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVPointField.h"
+#include "kvgui/Controls/KVPointField.h"
 #include "platform/standins/dinput8/JoystickDevice.h"
 #include "platform/win32/WinJoystick.h"
 

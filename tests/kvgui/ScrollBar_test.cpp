@@ -3,11 +3,11 @@
 // messages or internal moves, dynamic hiding, showing, moving and sizing.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStaticTemplates.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
 
 #include <set>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "KVDesignerTest.h"
-#include "kvgui/Source/KVColorFrame.h"
-#include "kvgui/Source/KVComboBox.h"
-#include "kvgui/Source/KVDateTimeCtrl.h"
-#include "kvgui/Source/KVRichEditCtrlEx.h"
-#include "kvgui/Source/KVEdit.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVListBox.h"
-#include "kvgui/Source/KVSpinButtonCtrl.h"
+#include "kvgui/Controls/KVColorFrame.h"
+#include "kvgui/Controls/KVComboBox.h"
+#include "kvgui/Controls/KVDateTimeCtrl.h"
+#include "kvgui/Controls/KVRichEditCtrlEx.h"
+#include "kvgui/Controls/KVEdit.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVListBox.h"
+#include "kvgui/Controls/KVSpinButtonCtrl.h"
 
 using namespace kvdlgtest;
 

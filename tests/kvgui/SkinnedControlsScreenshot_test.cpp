@@ -5,11 +5,11 @@
 // checked.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVStatic.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Controls/KVStatic.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinImageList.h"
 

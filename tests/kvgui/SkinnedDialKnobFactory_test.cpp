@@ -2,8 +2,8 @@
 // creates them at the INI's place with the template's pictures and settings.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVFarbTafelCtrl.h"
-#include "kvgui/Source/KVKnob.h"
+#include "kvgui/Controls/KVFarbTafelCtrl.h"
+#include "kvgui/Controls/KVKnob.h"
 
 namespace {
 

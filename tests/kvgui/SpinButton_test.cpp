@@ -1,8 +1,8 @@
 #include "KVControlTest.h"
-#include "kvgui/Source/KVBeautyDialogDesigner.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVSpinButtonCtrl.h"
+#include "kvgui/Dialogs/KVBeautyDialogDesigner.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVSpinButtonCtrl.h"
 #include "platform/mfc/CEdit.h"
 #include "platform/win32/WinInput.h"
 

@@ -2,10 +2,10 @@
 // generic end-cap background, the caption static, text-only drawing, window texts and colours.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVSkinExtent.h"
-#include "kvgui/Source/KVStatic.h"
-#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVSkinExtent.h"
+#include "kvgui/Controls/KVStatic.h"
+#include "kvgui/Skin/KVStaticTemplates.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // bar redrawn through its identification as the layout manager does.
 #include "KVDesignerTest.h"
 
-#include "kvgui/Source/KVTabStatusCtrls.h"
+#include "kvgui/Controls/KVTabStatusCtrls.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The bitmap font: description parsing, glyph cuts, scaled widths and glyph colouring.
 #include "KVSkinFolder.h"
 
-#include "kvgui/Source/KVTexFontMapper.h"
+#include "kvgui/Skin/KVTexFontMapper.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"

@@ -1,6 +1,6 @@
 // Text formats: one text drawn with font, colour, insets and flags; sets of texts per key with one
 // format per state; cloning.
-#include "kvgui/Source/KVTextFormat.h"
+#include "kvgui/Skin/KVTextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The single timer registry, the text exception and the library loader, and the shared library
 // itself as the program folder holds it.
-#include "kvgui/Source/KVDLL.h"
-#include "kvgui/Source/KVTextException.h"
-#include "kvgui/Source/KVTimerObject.h"
+#include "kvgui/Skin/KVDLL.h"
+#include "kvgui/Skin/KVTextException.h"
+#include "kvgui/Skin/KVTimerObject.h"
 
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinFile.h"

@@ -1,5 +1,5 @@
 // The intrusive list primitives and the element pool behind the tree list's items.
-#include "kvgui/Source/KVTreeElementPool.h"
+#include "kvgui/Controls/KVTreeElementPool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // sort arrows, hot and pressed bands, and titles left out of narrow columns.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVHeadCtrl.h"
+#include "kvgui/Controls/KVHeadCtrl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // labels, and in mixed mode. Key pixels are checked.
 #include "TreeListTest.h"
 
-#include "kvgui/Source/KVTreeListResources.h"
+#include "kvgui/Controls/KVTreeListResources.h"
 #include "platform/win32/WinResource.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // wheel steps, the scroll zones' repeat timeline, bringing items into view and the faders.
 #include "TreeListTest.h"
 
-#include "kvgui/Source/KVScrollBar.h"
+#include "kvgui/Controls/KVScrollBar.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinClock.h"
 

@@ -4,8 +4,8 @@
 
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVTreeListCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVTreeListCtrl.h"
 
 #include <string>
 #include <vector>

@@ -4,10 +4,10 @@
 // are checked.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVTLCBaseListbox.h"
-#include "kvgui/Source/KVTLCView.h"
-#include "kvgui/Source/KVTreeListCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVTLCBaseListbox.h"
+#include "kvgui/Controls/KVTLCView.h"
+#include "kvgui/Controls/KVTreeListCtrl.h"
 
 #include <QImage>
 

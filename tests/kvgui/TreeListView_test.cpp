@@ -4,14 +4,14 @@
 // column, dragging with the drop container's references, and the routing of notifications.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVFaderTemplates.h"
-#include "kvgui/Source/KVHeadCtrl.h"
-#include "kvgui/Source/KVScrollBar.h"
-#include "kvgui/Source/KVTLCBaseListbox.h"
-#include "kvgui/Source/KVTLCView.h"
-#include "kvgui/Source/KVTLCViewTemplate.h"
-#include "kvgui/Source/KVTreeListCtrl.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVFaderTemplates.h"
+#include "kvgui/Controls/KVHeadCtrl.h"
+#include "kvgui/Controls/KVScrollBar.h"
+#include "kvgui/Controls/KVTLCBaseListbox.h"
+#include "kvgui/Controls/KVTLCView.h"
+#include "kvgui/Skin/KVTLCViewTemplate.h"
+#include "kvgui/Controls/KVTreeListCtrl.h"
 #include "platform/win32/WinPath.h"
 
 #include <fstream>

@@ -3,8 +3,8 @@
 // skinned dialog's back buffer.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVUniButton.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Controls/KVUniButton.h"
 
 #include <QImage>
 

@@ -3,8 +3,9 @@
 // the drop messages, the dialog codes and captions.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVUniButton.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Controls/KVUniButton.h"
 #include "platform/win32/WinCommonDialog.h"
 
 #include <cstring>

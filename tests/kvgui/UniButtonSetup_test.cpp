@@ -2,10 +2,10 @@
 // pictures and their rectangles, generated pictures, the marker and the non-client border.
 #include "KVControlTest.h"
 
-#include "kvgui/Source/KVFlagVocabulary.h"
-#include "kvgui/Source/KVSkinExtent.h"
-#include "kvgui/Source/KVUniButton.h"
-#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
+#include "kvgui/Skin/KVSkinExtent.h"
+#include "kvgui/Controls/KVUniButton.h"
+#include "kvgui/Skin/KVUniButtonTemplate.h"
 
 #include <cstdio>
 #include <functional>

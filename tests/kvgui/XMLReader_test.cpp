@@ -1,4 +1,4 @@
-#include "kvgui/Source/KVXMLReader.h"
+#include "kvgui/News/KVXMLReader.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,0 +1,237 @@
+#include "kvgui/News/KVClientEmulator.h"
+
+#include "kvgui/Skin/KV_DIB.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinResource.h"
+#include "platform/win32/WinUser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kClientListColumns = "60,400,\"Datum\",\"Nachricht\"";
+constexpr const char* kClientLinkLabel = "Link";
+constexpr int kClientNewsDialogId = 101;
+constexpr int kClientLinkCursorId = 103;
+constexpr int kClientControlIds[NewsControlSettings::kControlCount] = {1008, 1005, 1006, 1004,
+                                                                       1010, 1011, 1003, 1009};
+
+// The skin folder: a relative folder lies in the program's folder (never the current folder).
+std::string ClientSkinFolder(const char* given)
+{
+    std::string folder = given ? given : "";
+    const bool absolute = (folder.size() >= 2 && folder[1] == ':') || (!folder.empty() && folder[0] == '\\');
+    if (!absolute) {
+        char program[MAX_PATH] = {};
+        const DWORD length = ::GetModuleFileNameA(nullptr, program, sizeof program);
+        std::string base(program, length < sizeof program ? length : 0);
+        const std::size_t slash = base.find_last_of('\\');
+        base = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
+        folder = base + folder;
+    }
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+} // namespace
+
+std::string NewsHostString(unsigned id)
+{
+    char text[1024] = {};
+    const int length = ::LoadStringA(KVResourceModule(), id, text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+ClientEmulator::ClientEmulator() = default;
+
+ClientEmulator::~ClientEmulator()
+{
+    TakeDown();
+    RemoveAllListeners();
+}
+
+// In the order of the emulator's destruction: the view leaves the LED button, the control goes,
+// then the LED dialog.
+void ClientEmulator::TakeDown()
+{
+    if (m_control) {
+        m_control->RemoveListener(static_cast<CKV_NewsFeedControlListener*>(this));
+        if (CKV_NewsFeedCenterDlgView* view = m_control->GetView())
+            view->DetachFromButton();
+        m_control.reset();
+    }
+    if (m_ledDialog) {
+        m_ledDialog->RemoveLedListener(this);
+        if (m_ledDialog->GetSafeHwnd())
+            m_ledDialog->DestroyWindow();
+        m_ledDialog.reset();
+    }
+}
+
+int ClientEmulator::Create(const NFCHostParams* params)
+{
+    if (!params || !params->newsDialogIni || !params->bitmapFolder || !params->feedUrl || !params->productPath ||
+        !params->installDate)
+        return kMissingText;
+    TakeDown();
+    if (!params->hostWindow || !::IsWindow(params->hostWindow))
+        return kNoLedDialog;
+    m_ledDialog = std::make_unique<CKV_NFCBeautyDialog>();
+    m_ledDialog->AddLedListener(this);
+    if (!m_ledDialog->Create(CKV_NFCBeautyDialog::kTemplateId, CWnd::FromHandle(params->hostWindow)))
+        return kNoLedDialog;
+    const std::string skinFolder = ClientSkinFolder(params->bitmapFolder);
+    m_ledDialog->LoadDesign(params->ledDialogIni ? params->ledDialogIni : "", skinFolder.c_str());
+    FitLedDialog(params->hostWindow);
+
+    m_control = std::make_unique<CKV_NewsFeedControl>();
+    NewsControlSettings settings;
+    CWnd* button = m_ledDialog->GetControlWindow("IDC_BTN_LED");
+    if (!button) {
+        HWND handle = ::GetDlgItem(m_ledDialog->GetSafeHwnd(), CKV_NFCBeautyDialog::kLedButtonId);
+        button = handle ? CWnd::FromHandle(handle) : nullptr;
+    }
+    settings.ledButton = button;
+    settings.ledDialog = m_ledDialog.get();
+    settings.categoryNames[0] = NewsHostString(4);
+    settings.categoryNames[1] = NewsHostString(1);
+    settings.categoryNames[2] = NewsHostString(2);
+    settings.categoryNames[3] = NewsHostString(3);
+    settings.bitmapFolder = skinFolder;
+    settings.dialogIni = params->newsDialogIni;
+    settings.listColumns = kClientListColumns;
+    settings.emptyListText = NewsHostString(5);
+    settings.linkLabel = kClientLinkLabel;
+    settings.dialogTemplateId = kClientNewsDialogId;
+    settings.linkCursorId = kClientLinkCursorId;
+    std::memcpy(settings.controlIds, kClientControlIds, sizeof settings.controlIds);
+    settings.itemStates = m_itemStates.data();
+    settings.itemStateCount = static_cast<int>(m_itemStates.size());
+    settings.productPath = params->productPath;
+    settings.feedUrl = params->feedUrl;
+    settings.installDate = params->installDate;
+    settings.flags = NewsControlSettings::kCreateView | NewsControlSettings::kReapplyStates;
+    if (!m_control->Init(&settings))
+        return kNoControl;
+    m_control->AddListenerWithMask(static_cast<CKV_NewsFeedControlListener*>(this), 0);
+    m_control->Update(false);
+    if (m_control && m_control->GetView())
+        m_control->GetView()->Refresh(false);
+    return kCreated;
+}
+
+// A host window smaller than the LED dialog (the program's news panel) holds it whole: the
+// dialog and its button take the host's client area.
+void ClientEmulator::FitLedDialog(HWND hostWindow)
+{
+    RECT host{};
+    RECT led{};
+    HWND dialog = m_ledDialog ? m_ledDialog->GetSafeHwnd() : nullptr;
+    if (!dialog || !::GetClientRect(hostWindow, &host) || !::GetWindowRect(dialog, &led))
+        return;
+    const int width = host.right - host.left, height = host.bottom - host.top;
+    if (width <= 0 || height <= 0 || (led.right - led.left <= width && led.bottom - led.top <= height))
+        return;
+    ::SetWindowPos(dialog, nullptr, 0, 0, std::min<int>(width, led.right - led.left),
+                   std::min<int>(height, led.bottom - led.top), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    if (HWND button = ::GetDlgItem(dialog, CKV_NFCBeautyDialog::kLedButtonId))
+        ::MoveWindow(button, 0, 0, client.right, client.bottom, TRUE);
+}
+
+HWND ClientEmulator::GetLEDWindow() const
+{
+    return m_ledDialog ? m_ledDialog->GetSafeHwnd() : nullptr;
+}
+
+bool ClientEmulator::UpdateNews(bool userRequest)
+{
+    return m_control && m_control->Update(userRequest);
+}
+
+void ClientEmulator::EnableUpdates(bool allow)
+{
+    if (m_control)
+        m_control->EnableUpdates(allow);
+}
+
+void ClientEmulator::RefreshView()
+{
+    if (m_control && m_control->GetView())
+        m_control->GetView()->Refresh(false);
+}
+
+int ClientEmulator::GetShownCategory() const
+{
+    return m_control ? m_control->GetShownCategory() : 0;
+}
+
+int ClientEmulator::QueryView() const
+{
+    return m_control && m_control->GetView() ? m_control->GetView()->GetItemCount() : 0;
+}
+
+int ClientEmulator::GetItemStates(ItemStatePair** out)
+{
+    if (m_control) {
+        m_itemStates.clear();
+        if (INewsFeedItemsCollection* collection = m_control->GetCollection())
+            for (int i = 0; i < collection->GetCount(); ++i)
+                if (INewsFeedItem* item = collection->GetAt(static_cast<unsigned>(i)))
+                    m_itemStates.push_back(ItemStatePair{static_cast<std::uint32_t>(item->GetId()), item->GetState()});
+    }
+    const int count = m_control ? static_cast<int>(m_itemStates.size()) : 0;
+    // A new array each time: the one handed out before is no longer valid.
+    std::vector<ItemStatePair> exported(m_itemStates.begin(), m_itemStates.begin() + count);
+    exported.reserve(1);
+    m_exportedStates.swap(exported);
+    if (out)
+        *out = m_exportedStates.data();
+    return count;
+}
+
+void ClientEmulator::SetItemStates(ItemStatePair** pairs, int count)
+{
+    if (!pairs || !*pairs || count <= 0)
+        return;
+    m_itemStates.assign(*pairs, *pairs + count);
+}
+
+int ClientEmulator::GetNewItemCount(const int* category) const
+{
+    return m_control && category ? m_control->GetNewItemCount(category) : 0;
+}
+
+bool ClientEmulator::OnItemAction(CKV_Sender*, NewsItemAction* action)
+{
+    NotifyAll(m_clientGuard, 0, [&](ClientEmulatorListener* l) { l->OnItemAction(action); });
+    return true;
+}
+
+bool ClientEmulator::OnStateChanged(CKV_Sender*, int flags)
+{
+    std::int32_t word = flags;
+    NotifyAll(m_clientGuard, 0, [&](ClientEmulatorListener* l) { l->OnStateChanged(&word); });
+    return true;
+}
+
+void ClientEmulator::GetApplicationInfo(CKV_Sender*, ApplicationInfo* info)
+{
+    NotifyAll(m_clientGuard, 0, [&](ClientEmulatorListener* l) { l->GetApplicationInfo(info); });
+}
+
+void ClientEmulator::OnToolTipNeeded(int32_t* controlId)
+{
+    if (!controlId || *controlId != CKV_NFCBeautyDialog::kLedButtonId)
+        return;
+    std::string title;
+    if (m_control && m_control->GetView())
+        m_control->GetView()->GetCurrentTitle(&title);
+    char buffer[260] = {};
+    std::strncpy(buffer, title.c_str(), sizeof buffer - 1);
+    int length = static_cast<int>(std::strlen(buffer));
+    NotifyAll(m_clientGuard, 0, [&](ClientEmulatorListener* l) { l->OnLEDButton(buffer, &length); });
+}
