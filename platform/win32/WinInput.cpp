@@ -371,6 +371,19 @@ void InjectMouse(const MouseInput& input)
             return;
         SetAsync(vk, input.action == MouseAction::Down);
     }
+    if (input.action == MouseAction::Move && s.haveClick) {
+        // A press whose button is still held when the pointer leaves the double-click rectangle
+        // became a drag, not a click: the next press starts a pair of its own, even where the
+        // drag began and however soon (a second drag from the same point is not a double click).
+        const int held = s.clickButton == WM_LBUTTONDOWN   ? VK_LBUTTON
+                         : s.clickButton == WM_RBUTTONDOWN ? VK_RBUTTON
+                         : s.clickButton == WM_MBUTTONDOWN ? VK_MBUTTON
+                                                           : 0;
+        if (held && AsyncDown(held) &&
+            (std::abs(pt.x - s.clickPoint.x) > Metric(SM_CXDOUBLECLK) / 2 ||
+             std::abs(pt.y - s.clickPoint.y) > Metric(SM_CYDOUBLECLK) / 2))
+            s.haveClick = false;
+    }
     if (s.moveWindow) {
         if (input.action == MouseAction::Move || (input.action == MouseAction::Up && vk == VK_LBUTTON)) {
             TrackMoveSize(pt, input.action == MouseAction::Up);

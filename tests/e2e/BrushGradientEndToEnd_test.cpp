@@ -99,7 +99,12 @@ protected:
 
 TEST_F(BrushGradientEndToEnd, TheWindowMenuShowsTheBrushWindowBesideThePictures)
 {
-    const QImage before = m_program->SettledScreen();
+    // The picture in its place before the menu is opened.
+    const ScreenWait placed = m_program->WaitForScreen(
+        "the picture in its place", [&](const QImage& now) { return SamePixels(now.copy(m_area), m_picture); }, 10s,
+        [](const QImage&) { return std::string("other pixels there"); });
+    ASSERT_TRUE(placed) << placed.report;
+    const QImage before = placed.screen;
     // Something changes right of the picture, where the tool windows stand.
     const QRect right(m_area.right() + 1, 60, before.width() - m_area.right() - 1, before.height() - 120);
     ChooseMenuEntry(*m_program, m_table, "WindowsMI", "BrushTwMI");

@@ -42,7 +42,9 @@ protected:
         });
         ASSERT_TRUE(m_program->Started()) << m_program->StartError();
         ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
-        m_program->SettledScreen();
+        // The opened picture shows before the first key is typed.
+        const ScreenWait shown = m_program->WaitForPicture("the opened picture", picture);
+        ASSERT_TRUE(shown) << shown.report;
     }
 
     // Chooses the entry and waits for its dialog, settled on the screen.

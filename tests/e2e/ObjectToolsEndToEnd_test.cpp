@@ -161,6 +161,46 @@ protected:
         EXPECT_EQ(column, 0) << "pixels of the picture's column " << band.right() + 1 << " beside the crop";
         EXPECT_EQ(row, 0) << "pixels of the picture's row " << band.bottom() + 1 << " below the crop";
     }
+    // Waits for the crop frame around `band` with the picture darkened outside it: the picture's
+    // pixels well inside the band as they are, every pixel well outside it no brighter than the
+    // picture's and some darker. The frame's edges and handles lie between the two and are not
+    // looked at. The grab of the picture's place, and what it showed at the bound.
+    ScreenWait WaitForCropFrame(const QRect& band)
+    {
+        const QRect inside = band.adjusted(6, 6, -6, -6);
+        const QRect around = band.adjusted(-6, -6, 6, 6);
+        const auto brightness = [](QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); };
+        int changedInside = 0, brighterOutside = 0, darkerOutside = 0;
+        const auto count = [&](const QImage& now) {
+            changedInside = brighterOutside = darkerOutside = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb shown = now.pixel(x, y);
+                    const QRgb was = picture.pixel(x, y);
+                    if (inside.contains(x, y))
+                        changedInside += (shown & 0xFFFFFFu) != (was & 0xFFFFFFu);
+                    else if (!around.contains(x, y)) {
+                        brighterOutside += brightness(shown) > brightness(was);
+                        darkerOutside += brightness(shown) < brightness(was);
+                    }
+                }
+        };
+        return program->WaitForScreen(
+            "the crop frame around " + std::to_string(band.width()) + " x " + std::to_string(band.height()) +
+                " pixels with the picture darkened outside it",
+            [&](const QImage& now) {
+                count(now);
+                return changedInside == 0 && brighterOutside == 0 && darkerOutside > 0;
+            },
+            10s,
+            [&](const QImage& now) {
+                count(now);
+                return std::to_string(changedInside) + " pixels changed inside the frame, " +
+                       std::to_string(darkerOutside) + " darker and " + std::to_string(brighterOutside) +
+                       " brighter outside it";
+            },
+            QRect(origin, picture.size()));
+    }
     void Undo()
     {
         ASSERT_TRUE(program->X().Key("ctrl+z"));
@@ -181,14 +221,12 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     for (const QRect& band : {QRect(10, 10, 30, 20), QRect(10, 10, 49, 20)}) {
         SCOPED_TRACE(testing::Message() << "band " << band.width() << " x " << band.height());
         Drag(band.left(), band.top(), band.right(), band.bottom());
-        // Enter typed at once after the release of a second crop's drag has been seen to crop a
-        // column short with no shading shown: until that is mended, the crop waits for a quiet
-        // screen here as it did before.
-        program->SettledScreen();
-        // The frame and the shading outside it lie over the picture.
-        ASSERT_TRUE(Gone(picture)) << "no crop frame or shading over the picture";
+        // The frame and the shading outside it lie over the picture: Enter is typed once they show.
         const QRect pictureArea(origin, picture.size());
-        const QImage framed = program->X().Grab(pictureArea);
+        const ScreenWait shaded = WaitForCropFrame(band);
+        ASSERT_TRUE(shaded) << "no crop frame or shading over the picture: " << shaded.report;
+        ASSERT_TRUE(Gone(picture)) << "no crop frame or shading over the picture";
+        const QImage framed = shaded.screen;
         if (band.width() == 30)
             SaveScreenshot(program->X().Grab(), "crop_tool_shading_program.png");
         ASSERT_TRUE(program->X().Key("Return"));
@@ -228,6 +266,36 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     program->X().Click(origin.x() + 32, origin.y() + 24);
     const QImage doubled = picture.copy(24, 18, 16, 12).scaled(32, 24);
     EXPECT_TRUE(Find(doubled)) << "the middle of the picture at twice its size";
+}
+
+// A crop frame given up with Esc and a new band dragged at once from the same corner: the new
+// drag is no double click of the last one, its frame shows and Enter keeps exactly that band.
+TEST_F(ObjectToolsEndToEnd, ASecondBandDraggedAtOnceFromTheSameCornerGetsItsFrame)
+{
+    ChooseTool("Crop");
+    const QRect pictureArea(origin, picture.size());
+    const QRect first(10, 10, 30, 20);
+    Drag(first.left(), first.top(), first.right(), first.bottom());
+    const ScreenWait firstFrame = WaitForCropFrame(first);
+    ASSERT_TRUE(firstFrame) << firstFrame.report;
+    ASSERT_TRUE(program->X().Key("Escape"));
+    const ScreenWait given = program->WaitForScreen(
+        "the picture without frame or shading", [&](const QImage& now) { return SamePixels(now, picture); }, 10s, {},
+        pictureArea);
+    ASSERT_TRUE(given) << "Esc gave the frame up: " << given.report;
+    const QRect band(10, 10, 49, 20);
+    Drag(band.left(), band.top(), band.right(), band.bottom());
+    const ScreenWait shaded = WaitForCropFrame(band);
+    ASSERT_TRUE(shaded) << "the second drag: " << shaded.report;
+    ASSERT_TRUE(program->X().Key("Return"));
+    // Taken, the crop leaves the frame's place and the window shows the band alone.
+    const QImage cropped = picture.copy(band);
+    std::optional<QPoint> at;
+    const ScreenWait taken = program->WaitForScreen("the cropped band in place of the frame", [&](const QImage& now) {
+        return !SamePixels(now.copy(pictureArea), shaded.screen) && (at = FindOnScreen(now, cropped)).has_value();
+    });
+    ASSERT_TRUE(taken) << "Enter did not crop: " << taken.report << ShorterCropNote(band);
+    ExpectNothingBeyond(*at, band);
 }
 
 // The program ended by the desktop while a crop frame is open ends cleanly: the picture's crop

@@ -38,9 +38,15 @@ TEST(ProgramBrushFiles, AFreshBuildStartsWithItsBrushTemplatesAndShowsNoMessage)
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(std::filesystem::exists(program.ProgramFolder() + "/Brushes/brshs.dat"));
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    program.SettledScreen();
-    const std::vector<XWindowInfo> windows = program.ProgramWindows();
     // The main window alone: no box stands over it.
+    std::vector<XWindowInfo> windows;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            windows = program.ProgramWindows();
+            return windows.size() == 1u && IsMainWindowBrushFiles(windows[0]);
+        },
+        10s))
+        << "the main window alone: " << DescribeBrushFiles(windows);
     ASSERT_EQ(windows.size(), 1u) << DescribeBrushFiles(windows);
     EXPECT_TRUE(IsMainWindowBrushFiles(windows[0])) << DescribeBrushFiles(windows);
     EXPECT_TRUE(program.Running());

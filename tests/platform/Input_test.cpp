@@ -235,6 +235,41 @@ TEST_F(InputTest, DoubleClicksFollowTheClockTheRectangleAndTheClassStyle)
         ASSERT_EQ(downs.size(), 4u) << c.name;
         EXPECT_EQ(downs[2], c.expectedSecond) << c.name;
     }
+    // A press that became a drag (its button held while the pointer left the rectangle) is no
+    // click: a quick second press where it began is a press of its own. Moves within the
+    // rectangle, or away and back with the button up, keep the pair.
+    struct Moved {
+        const char* name;
+        std::vector<POINT> heldMoves, freeMoves;
+        UINT expectedSecond;
+    };
+    const Moved moved[] = {
+        {"dragged away and back", {{80, 60}, {50, 50}}, {}, WM_LBUTTONDOWN},
+        {"dragged out by one pixel past the rectangle", {{53, 50}}, {}, WM_LBUTTONDOWN},
+        {"trembling inside the rectangle", {{52, 48}, {48, 52}}, {}, WM_LBUTTONDBLCLK},
+        {"moved away and back after the release", {}, {{80, 60}, {50, 50}}, WM_LBUTTONDBLCLK},
+    };
+    for (const Moved& c : moved) {
+        lwplatform::test::AdvanceClock(2000);
+        Log().clear();
+        lwplatform::InjectMouseMove(50, 50);
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, 50, 50);
+        for (const POINT& p : c.heldMoves)
+            lwplatform::InjectMouseMove(p.x, p.y);
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, 50, 50);
+        for (const POINT& p : c.freeMoves)
+            lwplatform::InjectMouseMove(p.x, p.y);
+        lwplatform::test::AdvanceClock(100);
+        Click(50, 50);
+        Pump();
+        std::vector<UINT> buttons;
+        for (const UINT kind : Kinds(InputOf()))
+            if (kind != WM_MOUSEMOVE)
+                buttons.push_back(kind);
+        ASSERT_EQ(buttons.size(), 4u) << c.name;
+        EXPECT_EQ(buttons[0], WM_LBUTTONDOWN) << c.name;
+        EXPECT_EQ(buttons[2], c.expectedSecond) << c.name;
+    }
     // A third quick click starts a new pair.
     lwplatform::test::AdvanceClock(2000);
     Log().clear();
