@@ -49,11 +49,15 @@ const Pattern kPatterns[] = {
      "renames a file; a replacing write goes through the platform's replacing write "
      "(platform/win32/WinReplace.h), a move through MoveHostEntry"},
     {"pi", R"((^|[^0-9.])(3\.14159|6\.28318|1\.5707963267948))", "writes π as a number; use std::numbers::pi (<numbers>)"},
-    // A function of its own, named for a byte order and width (PutU16LE, ReadBe32, U32BE ...), whose
-    // first parameter is bytes or a byte vector: a copy of a load or store. Stream functions
-    // (WriteUInt32LE(GStream&, ...)) and calls are not definitions of that form.
+    // A function of its own, named for a byte order and width (PutU16LE, ReadBe32, U32BE ...), for a
+    // byte order alone at the end of its name (PutLe, GetBE: the width a parameter), or for a width
+    // after U or a verb of loading or storing at the end (Get32, PutResU16), whose first
+    // parameter is bytes or a byte vector: a copy of a load or store. Stream functions
+    // (WriteUInt32LE(GStream&, ...)), calls, and names that merely end in a width (Pixels32) are not
+    // definitions of that form. An attribute ([[maybe_unused]]) may stand before the definition.
     {"byteorder",
-     R"(^\s*((static|inline|constexpr)\s+)*[\w:<>*&]+\s+[\w:]*((LE|BE|Le|Be)(Int)?(16|32)|(16|32)(LE|BE|Le|Be))\w*\s*\()"
+     R"(^\s*(\[\[[^\]]*\]\]\s*)?((static|inline|constexpr)\s+)*[\w:<>*&]+\s+[\w:]*)"
+     R"(((LE|BE|Le|Be)(Int)?(16|32|64)\w*|(16|32|64)(LE|BE|Le|Be)\w*|LE|BE|Le|Be|(U|Get|Put|Load|Store|Read|Write|Peek)(16|32|64))\s*\()"
      R"(\s*(const\s+)?((un)?signed\s+char|char|(std::)?u?int8_t|BYTE|quint8|uchar|std::vector\s*<[^>]*>)\s*[*&])",
      "defines a byte-order load or store of its own; use those of platform/ByteOrder.h"},
 };

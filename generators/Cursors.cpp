@@ -4,6 +4,8 @@
 // spot is the pixel the tool works on: the centre of a symmetric cursor, the tip of a pointer, the
 // crossing of the small cross that tool cursors carry in their upper left corner.
 // Usage: Cursors <output.cpp>
+#include "platform/ByteOrder.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -274,18 +276,6 @@ std::vector<Cursor> Cursors()
     return cursors;
 }
 
-void Put16(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
 // A .cur file of one 32-bit picture: directory, BITMAPINFOHEADER of twice the height, the colour
 // rows and the mask rows (1 where the picture is fully transparent), both bottom-up.
 std::vector<unsigned char> CursorFile(const QImage& picture, QPoint hotSpot)
@@ -295,28 +285,28 @@ std::vector<unsigned char> CursorFile(const QImage& picture, QPoint hotSpot)
     constexpr std::uint32_t kMaskStride = ((kSide + 31) / 32) * 4;
     const std::uint32_t bytes = kHeader + kSide * kSide * 4 + kMaskStride * kSide;
     std::vector<unsigned char> out;
-    Put16(out, 0);
-    Put16(out, 2); // a cursor
-    Put16(out, 1);
+    lw::AppendLE16(out, 0);
+    lw::AppendLE16(out, 2); // a cursor
+    lw::AppendLE16(out, 1);
     out.push_back(kSide);
     out.push_back(kSide);
     out.push_back(0);
     out.push_back(0);
-    Put16(out, static_cast<unsigned>(hotSpot.x()));
-    Put16(out, static_cast<unsigned>(hotSpot.y()));
-    Put32(out, bytes);
-    Put32(out, 6 + 16);
-    Put32(out, kHeader);
-    Put32(out, kSide);
-    Put32(out, kSide * 2);
-    Put16(out, 1);
-    Put16(out, 32);
+    lw::AppendLE16(out, static_cast<std::uint16_t>(hotSpot.x()));
+    lw::AppendLE16(out, static_cast<std::uint16_t>(hotSpot.y()));
+    lw::AppendLE32(out, bytes);
+    lw::AppendLE32(out, 6 + 16);
+    lw::AppendLE32(out, kHeader);
+    lw::AppendLE32(out, kSide);
+    lw::AppendLE32(out, kSide * 2);
+    lw::AppendLE16(out, 1);
+    lw::AppendLE16(out, 32);
     for (int i = 0; i < 6; ++i)
-        Put32(out, i == 1 ? kSide * kSide * 4 : 0);
+        lw::AppendLE32(out, i == 1 ? kSide * kSide * 4 : 0);
     for (int y = kSide - 1; y >= 0; --y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         for (int x = 0; x < kSide; ++x)
-            Put32(out, row[x]);
+            lw::AppendLE32(out, row[x]);
     }
     for (int y = kSide - 1; y >= 0; --y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));

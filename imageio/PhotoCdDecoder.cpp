@@ -8,6 +8,18 @@
 #include <memory>
 #include <new>
 
+// The loops over every sample of a plane or a line (enlarging, interpolating, converting) hold no
+// branch the pack's bytes steer: a fuzzing build's coverage hooks in them would only be called once
+// a sample, millions of times a picture, and tell the fuzzer nothing. They are built without them
+// (the address checks stay).
+#if defined(__clang__)
+#define PCD_SAMPLE_LOOP __attribute__((no_sanitize("coverage")))
+#elif defined(__GNUC__) && __GNUC__ >= 12
+#define PCD_SAMPLE_LOOP __attribute__((no_sanitize_coverage))
+#else
+#define PCD_SAMPLE_LOOP
+#endif
+
 namespace {
 
 constexpr int kBaseWidth = 768;
@@ -28,13 +40,13 @@ int SideOf(int resolution, bool height)
 // C2 and blue from C1 at twice their offset from 137 and 156, green from both; a right shift of a
 // negative sum rounds toward minus infinity, as the conversion wants. Sums run from -312 to 595
 // and are clamped to 0..255 without a branch (this runs for every pixel of a 3072 x 2048 picture).
-inline int ClampByteArithmetic(int v)
+[[gnu::always_inline]] inline int ClampByteArithmetic(int v)
 {
     v &= ~(v >> 31);                  // below 0: 0
     return (v | ((255 - v) >> 31)) & 255; // above 255: 255
 }
 
-inline void SampleToRgb(int luma, int chroma1, int chroma2, int& red, int& green, int& blue)
+[[gnu::always_inline]] inline void SampleToRgb(int luma, int chroma1, int chroma2, int& red, int& green, int& blue)
 {
     const int y = (360 * luma) >> 8;
     red = ClampByteArithmetic(y + 2 * chroma2 - 274);
@@ -52,7 +64,7 @@ inline std::uint8_t Clamp255(int v)
 // its colour bytes set and copied back whole (of a size known here, one load and one store), which
 // keeps a fourth byte as it was.
 template <int kBytes, int kRedAt, int kBlueAt>
-void ConvertSamples(const std::uint8_t* y, std::ptrdiff_t yStep, const std::uint8_t* c1, const std::uint8_t* c2,
+PCD_SAMPLE_LOOP void ConvertSamples(const std::uint8_t* y, std::ptrdiff_t yStep, const std::uint8_t* c1, const std::uint8_t* c2,
                     int count, std::uint8_t* place, std::ptrdiff_t placeStep)
 {
     std::uint8_t pixel[kBytes] = {};
@@ -69,7 +81,7 @@ void ConvertSamples(const std::uint8_t* y, std::ptrdiff_t yStep, const std::uint
 
 // From n samples, 2n: the samples at even places, the rounded mean of two neighbours between them,
 // the last sample twice at the end. Works backwards, so out may start where s does.
-void DoubleRow(const std::uint8_t* s, int n, std::uint8_t* out)
+PCD_SAMPLE_LOOP void DoubleRow(const std::uint8_t* s, int n, std::uint8_t* out)
 {
     const std::uint8_t last = s[n - 1];
     for (int k = n - 2; k >= 0; --k) {
@@ -83,7 +95,7 @@ void DoubleRow(const std::uint8_t* s, int n, std::uint8_t* out)
 
 // A row between rows u and d (both full at their even places): the mean of the two at even
 // places, of four at odd places, and the last two from the last even place.
-void BetweenRows(const std::uint8_t* u, const std::uint8_t* d, int w, std::uint8_t* out)
+PCD_SAMPLE_LOOP void BetweenRows(const std::uint8_t* u, const std::uint8_t* d, int w, std::uint8_t* out)
 {
     for (int k = 0; 2 * k < w - 2; ++k) {
         out[2 * k] = static_cast<std::uint8_t>((u[2 * k] + d[2 * k] + 1) >> 1);
@@ -96,7 +108,7 @@ void BetweenRows(const std::uint8_t* u, const std::uint8_t* d, int w, std::uint8
 
 // The odd rows of the top-left w x h of a plane whose even rows are full; the last row is the row
 // above it doubled from its even samples.
-void FillOddRows(std::uint8_t* data, int stride, int w, int h)
+PCD_SAMPLE_LOOP void FillOddRows(std::uint8_t* data, int stride, int w, int h)
 {
     const auto row = [&](int r) { return data + static_cast<std::size_t>(r) * stride; };
     for (int r = 1; r < h - 1; r += 2)
@@ -113,7 +125,7 @@ void FillOddRows(std::uint8_t* data, int stride, int w, int h)
 
 // Row r of the top-left w/2 x h/2 becomes row 2r of w x h, doubled; last row first, so the
 // rows still to be read are never overwritten.
-void ExpandPlane(std::uint8_t* data, int stride, int w, int h)
+PCD_SAMPLE_LOOP void ExpandPlane(std::uint8_t* data, int stride, int w, int h)
 {
     for (int r = h / 2 - 1; r >= 0; --r)
         DoubleRow(data + static_cast<std::size_t>(r) * stride, w / 2, data + static_cast<std::size_t>(2 * r) * stride);
@@ -211,8 +223,8 @@ int PhotoCdDecoder::GetRotation() const
 
 int PhotoCdDecoder::Select(int resolution, int rotation)
 {
-    m_planes.clear();
-    m_planes.shrink_to_fit();
+    m_planes.reset();
+    m_planeBytes = 0;
     m_y = m_c1 = m_c2 = nullptr;
     m_width = m_height = 0;
     for (HuffmanTable& t : m_tables) {
@@ -223,33 +235,47 @@ int PhotoCdDecoder::Select(int resolution, int rotation)
         return -1;
     if (resolution > 3 && m_file.size() == kBaseOnlyBytes)
         return -1;
-    const int width = SideOf(resolution, false);
-    const int height = SideOf(resolution, true);
-    try {
-        m_planes.assign(static_cast<std::size_t>(width) * height * 3 / 2, 0);
-        m_lineC1.assign(static_cast<std::size_t>(std::max(width, height)), 0);
-        m_lineC2.assign(static_cast<std::size_t>(std::max(width, height)), 0);
-    } catch (const std::bad_alloc&) {
-        m_planes.clear();
-        return -1;
-    }
     m_resolution = resolution;
     m_rotation = rotation & 3;
-    m_width = width;
-    m_height = height;
-    m_y = m_planes.data();
-    m_c1 = m_y + static_cast<std::size_t>(width) * height;
-    m_c2 = m_c1 + static_cast<std::size_t>(width / 2) * (height / 2);
+    m_width = SideOf(resolution, false);
+    m_height = SideOf(resolution, true);
+    // The enlarged resolutions are allocated by Decode once the pack is known to hold their levels.
+    return resolution <= 3 ? AllocatePlanes() : 0;
+}
+
+int PhotoCdDecoder::AllocatePlanes()
+{
+    const std::size_t lumaSamples = static_cast<std::size_t>(m_width) * m_height;
+    // Left unset: the base image or its enlargement writes every sample before one is read.
+    m_planes.reset(new (std::nothrow) std::uint8_t[lumaSamples * 3 / 2]);
+    if (!m_planes)
+        return -1;
+    try {
+        m_lineC1.assign(static_cast<std::size_t>(std::max(m_width, m_height)), 0);
+        m_lineC2.assign(static_cast<std::size_t>(std::max(m_width, m_height)), 0);
+    } catch (const std::bad_alloc&) {
+        m_planes.reset();
+        return -1;
+    }
+    m_planeBytes = lumaSamples * 3 / 2;
+    m_y = m_planes.get();
+    m_c1 = m_y + lumaSamples;
+    m_c2 = m_c1 + static_cast<std::size_t>(m_width / 2) * (m_height / 2);
     return 0;
 }
 
 int PhotoCdDecoder::Decode()
 {
-    if (!m_y)
+    if (m_resolution < 1 || m_resolution > 5 || m_width == 0)
         return -1;
     if (m_resolution <= 3)
-        return LoadBase(m_resolution);
-    return m_resolution == 4 ? DecodeResolution4() : DecodeResolution5();
+        return m_y ? LoadBase(m_resolution) : -1;
+    // The tables and levels are read through once without planes: a pack that does not hold them
+    // whole (cut short, damaged) is refused by work bounded by its bytes, before the planes of the
+    // full size are allocated, enlarged and corrected.
+    if (DecodeLevels(false) != 0 || AllocatePlanes() != 0)
+        return -1;
+    return DecodeLevels(true);
 }
 
 int PhotoCdDecoder::LoadBase(int resolution)
@@ -269,7 +295,7 @@ int PhotoCdDecoder::LoadBase(int resolution)
     return 0;
 }
 
-void PhotoCdDecoder::UpsampleBase()
+PCD_SAMPLE_LOOP void PhotoCdDecoder::UpsampleBase()
 {
     // The base image lies inside every pack (it ends at the base-only size).
     const std::uint8_t* group = m_file.data() + kBaseOffsetsPhotoCdDecoder[3];
@@ -309,7 +335,7 @@ std::int64_t PhotoCdDecoder::ReadTable(std::uint64_t offset, HuffmanTable& table
     return static_cast<std::int64_t>(length);
 }
 
-std::int64_t PhotoCdDecoder::DecodeLevel(std::uint64_t offset, const Level& level)
+std::int64_t PhotoCdDecoder::DecodeLevel(std::uint64_t offset, const Level& level, bool apply)
 {
     BitReader r{m_file.data(), m_file.size(), offset * 8};
     for (;;) {
@@ -329,58 +355,54 @@ std::int64_t PhotoCdDecoder::DecodeLevel(std::uint64_t offset, const Level& leve
         const HuffmanTable& table = m_tables[plane == 0 ? 0 : plane - 1];
         if (table.length.empty())
             return -1;
+        const int count = plane == 0 ? level.lumaWidth : level.lumaWidth / 2;
         std::uint8_t* samples = nullptr;
-        int count = 0;
-        if (plane == 0) {
-            samples = LumaPlane().Row(row);
-            count = level.lumaWidth;
-        } else {
-            samples = (plane == 2 ? Chroma1Plane() : Chroma2Plane()).Row(row / 2);
-            count = level.lumaWidth / 2;
-        }
+        if (apply)
+            samples = plane == 0 ? LumaPlane().Row(row) : (plane == 2 ? Chroma1Plane() : Chroma2Plane()).Row(row / 2);
         for (int i = 0; i < count; ++i) {
             const unsigned index = r.Peek16();
             const unsigned bits = table.length[index];
             // A code the table does not hold: the stream is damaged.
             if (bits == 0 || !r.Skip(bits))
                 return -1;
-            samples[i] = Clamp255(samples[i] + table.value[index]);
+            if (samples)
+                samples[i] = Clamp255(samples[i] + table.value[index]);
         }
     }
 }
 
-int PhotoCdDecoder::DecodeResolution4()
+int PhotoCdDecoder::DecodeLevels(bool apply)
 {
-    UpsampleBase();
-    FillOddRows(m_c1, m_width / 2, 768, 512);
-    FillOddRows(m_c2, m_width / 2, 768, 512);
-    FillOddRows(m_y, m_width, 1536, 1024);
-    const std::int64_t length = ReadTable(kFirstTableOffset, m_tables[0]);
-    if (length < 0)
-        return -1;
-    const std::uint64_t start = (kFirstTableOffset + static_cast<std::uint64_t>(length) + 2047) / 1024 * 1024;
-    return DecodeLevel(start, {1024, 1536}) < 0 ? -1 : 0;
-}
-
-int PhotoCdDecoder::DecodeResolution5()
-{
-    UpsampleBase();
-    for (std::uint8_t* chroma : {m_c1, m_c2}) {
-        FillOddRows(chroma, m_width / 2, 768, 512);
-        ExpandPlane(chroma, m_width / 2, 1536, 1024);
-        FillOddRows(chroma, m_width / 2, 1536, 1024);
+    // Each pass reads the tables afresh: the level of 1536 x 1024 has a luma table only.
+    for (HuffmanTable& t : m_tables) {
+        t.value.clear();
+        t.length.clear();
     }
-    FillOddRows(m_y, m_width, 1536, 1024);
+    if (apply) {
+        UpsampleBase();
+        FillOddRows(m_c1, m_width / 2, 768, 512);
+        FillOddRows(m_c2, m_width / 2, 768, 512);
+        if (m_resolution == 5) {
+            for (std::uint8_t* chroma : {m_c1, m_c2}) {
+                ExpandPlane(chroma, m_width / 2, 1536, 1024);
+                FillOddRows(chroma, m_width / 2, 1536, 1024);
+            }
+        }
+        FillOddRows(m_y, m_width, 1536, 1024);
+    }
     std::int64_t length = ReadTable(kFirstTableOffset, m_tables[0]);
     if (length < 0)
         return -1;
     const std::uint64_t base4 = (kFirstTableOffset + static_cast<std::uint64_t>(length) + 2047) / 1024 * 1024;
-    const std::int64_t consumed = DecodeLevel(base4, {1024, 1536});
+    const std::int64_t consumed = DecodeLevel(base4, {1024, 1536}, apply);
     if (consumed < 0)
         return -1;
-    ExpandPlane(m_y, m_width, 3072, 2048);
-    FillOddRows(m_y, m_width, 3072, 2048);
-
+    if (m_resolution == 4)
+        return 0;
+    if (apply) {
+        ExpandPlane(m_y, m_width, 3072, 2048);
+        FillOddRows(m_y, m_width, 3072, 2048);
+    }
     std::uint64_t offset = base4 + static_cast<std::uint64_t>(consumed);
     for (HuffmanTable& table : m_tables) {
         length = ReadTable(offset, table);
@@ -389,7 +411,7 @@ int PhotoCdDecoder::DecodeResolution5()
         offset += static_cast<std::uint64_t>(length);
     }
     const std::uint64_t base16 = (offset + 2047) / 1024 * 1024;
-    return DecodeLevel(base16, {2048, 3072}) < 0 ? -1 : 0;
+    return DecodeLevel(base16, {2048, 3072}, apply) < 0 ? -1 : 0;
 }
 
 void PhotoCdDecoder::ToRgb(int luma, int chroma1, int chroma2, std::uint8_t* rgb)
@@ -401,7 +423,7 @@ void PhotoCdDecoder::ToRgb(int luma, int chroma1, int chroma2, std::uint8_t* rgb
     rgb[2] = static_cast<std::uint8_t>(blue);
 }
 
-void PhotoCdDecoder::ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const
+PCD_SAMPLE_LOOP void PhotoCdDecoder::ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const
 {
     const int cw = m_width / 2;
     const int ch = m_height / 2;
@@ -427,7 +449,7 @@ void PhotoCdDecoder::ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) c
     }
 }
 
-void PhotoCdDecoder::ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const
+PCD_SAMPLE_LOOP void PhotoCdDecoder::ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const
 {
     const int cw = m_width / 2;
     const int ch = m_height / 2;
@@ -475,7 +497,7 @@ void PhotoCdDecoder::GetLineBgrx(int line, std::uint8_t* out)
     WriteLine(line, out, true);
 }
 
-void PhotoCdDecoder::WriteLine(int line, std::uint8_t* out, bool bgrx)
+PCD_SAMPLE_LOOP void PhotoCdDecoder::WriteLine(int line, std::uint8_t* out, bool bgrx)
 {
     // The line's samples are a row of the planes (rotations 0 and 2) or a column (1 and 3): the
     // luma from y on, yStep apart, and the chroma line made for that row or column.
@@ -512,8 +534,8 @@ void PhotoCdDecoder::Close()
 {
     m_file.clear();
     m_file.shrink_to_fit();
-    m_planes.clear();
-    m_planes.shrink_to_fit();
+    m_planes.reset();
+    m_planeBytes = 0;
     m_y = m_c1 = m_c2 = nullptr;
     m_width = m_height = 0;
     m_resolution = 0;
@@ -524,3 +546,5 @@ void PhotoCdDecoder::Close()
         t.length.shrink_to_fit();
     }
 }
+
+#undef PCD_SAMPLE_LOOP

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "libs/GCL/GFileName.h"
@@ -49,11 +50,13 @@ public:
             return oldByte;
         return attributes & 3;
     }
-    // Chooses the resolution (1 to 5; 4 and 5 need more than the base-only size) and the rotation
-    // and allocates the planes: 0, or -1. Frees an earlier selection.
+    // Chooses the resolution (1 to 5; 4 and 5 need more than the base-only size) and the rotation,
+    // and allocates the planes of resolutions 1 to 3: 0, or -1. Frees an earlier selection.
     int Select(int resolution, int rotation);
     // Builds the selected resolution in the planes: 0, or -1 on an invalid table, a missing sync
-    // or a row header out of range.
+    // or a row header out of range. Resolutions 4 and 5 read their tables and levels through
+    // first, and allocate their planes only when the pack holds them whole: a damaged or short pack
+    // costs work bounded by its bytes and no planes.
     int Decode();
     // Writes line (0 to ResultHeight() - 1) of the turned picture as ResultWidth() red, green,
     // blue triples.
@@ -66,6 +69,8 @@ public:
     // The size of the turned picture: W x H for rotation codes 0 and 2, H x W for 1 and 3.
     int ResultWidth() const { return m_rotation & 1 ? m_height : m_width; }
     int ResultHeight() const { return m_rotation & 1 ? m_width : m_height; }
+    // The bytes of the planes allocated (0 until a selection has them).
+    std::size_t PlaneBytes() const { return m_planeBytes; }
     // The unturned planes' size (after Select).
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -102,11 +107,13 @@ private:
     void UpsampleBase();
     // Reads a table at offset into table; its length in bytes, or -1.
     std::int64_t ReadTable(std::uint64_t offset, HuffmanTable& table) const;
-    // Applies a level's corrections from offset; the length consumed (rounded up to 2048, plus
-    // 24576), or -1.
-    std::int64_t DecodeLevel(std::uint64_t offset, const Level& level);
-    int DecodeResolution4();
-    int DecodeResolution5();
+    // Applies a level's corrections from offset (with apply false, reads them only); the length
+    // consumed (rounded up to 2048, plus 24576), or -1.
+    std::int64_t DecodeLevel(std::uint64_t offset, const Level& level, bool apply);
+    // Resolution 4 or 5 from the base image and the levels: 0, or -1. With apply false nothing is
+    // written to the planes (there need be none): the tables and levels are only checked.
+    int DecodeLevels(bool apply);
+    int AllocatePlanes();
     void ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const;
     void ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const;
     // The work of GetLine (bgrx false) and GetLineBgrx (true).
@@ -117,7 +124,8 @@ private:
     int m_rotation = 0;
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint8_t> m_planes;
+    std::unique_ptr<std::uint8_t[]> m_planes;
+    std::size_t m_planeBytes = 0;
     std::uint8_t* m_y = nullptr;
     std::uint8_t* m_c1 = nullptr;
     std::uint8_t* m_c2 = nullptr;

@@ -1,8 +1,9 @@
-// GStream's formatted output, and the fixed-width little- and big-endian fields, assembled byte by
-// byte so the result does not depend on the host's byte order.
+// GStream's formatted output, and the fixed-width little- and big-endian fields, stored and loaded
+// by the platform's byte-order functions so the result does not depend on the host's byte order.
 #include "libs/GCL/GStream.h"
 
 #include "libs/GCL/GString.h"
+#include "platform/ByteOrder.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -29,43 +30,36 @@ bool ReadBytes(GStream& s, unsigned char* b, std::int32_t n)
     return s.Read(b, n) == n;
 }
 
-void PutLE(unsigned char* b, std::uint64_t v, int n)
+// A field of 2 or 4 bytes in the order Big names.
+template <bool Big>
+void StoreField(unsigned char* b, std::uint16_t v)
 {
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<unsigned char>(v >> (8 * i));
+    lw::Store16(b, v, Big);
 }
 
-void PutBE(unsigned char* b, std::uint64_t v, int n)
+template <bool Big>
+void StoreField(unsigned char* b, std::uint32_t v)
 {
-    for (int i = 0; i < n; ++i)
-        b[n - 1 - i] = static_cast<unsigned char>(v >> (8 * i));
+    lw::Store32(b, v, Big);
 }
 
-std::uint64_t GetLE(const unsigned char* b, int n)
+template <bool Big>
+void LoadField(const unsigned char* b, std::uint16_t& v)
 {
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return v;
+    v = lw::Load16(b, Big);
 }
 
-std::uint64_t GetBE(const unsigned char* b, int n)
+template <bool Big>
+void LoadField(const unsigned char* b, std::uint32_t& v)
 {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | b[i];
-    return v;
+    v = lw::Load32(b, Big);
 }
 
 template <typename T, bool Big>
 bool WriteField(GStream& s, T v)
 {
     unsigned char b[sizeof(T)];
-    const std::uint64_t u = static_cast<std::uint64_t>(v);
-    if (Big)
-        PutBE(b, u, sizeof(T));
-    else
-        PutLE(b, u, sizeof(T));
+    StoreField<Big>(b, v);
     return WriteBytes(s, b, sizeof(T));
 }
 
@@ -75,7 +69,7 @@ bool ReadField(GStream& s, T& v)
     unsigned char b[sizeof(T)];
     if (!ReadBytes(s, b, sizeof(T)))
         return false;
-    v = static_cast<T>(Big ? GetBE(b, sizeof(T)) : GetLE(b, sizeof(T)));
+    LoadField<Big>(b, v);
     return true;
 }
 
@@ -110,18 +104,23 @@ bool ReadInt32BE(GStream& s, std::int32_t& v)
     return true;
 }
 
+// A double is its 64 bits, the low 32 first, each half little-endian.
 bool WriteDoubleLE(GStream& s, double v)
 {
     std::uint64_t u;
     std::memcpy(&u, &v, sizeof u);
-    return WriteField<std::uint64_t, false>(s, u);
+    unsigned char b[8];
+    lw::StoreLE32(b, static_cast<std::uint32_t>(u));
+    lw::StoreLE32(b + 4, static_cast<std::uint32_t>(u >> 32));
+    return WriteBytes(s, b, 8);
 }
 
 bool ReadDoubleLE(GStream& s, double& v)
 {
-    std::uint64_t u;
-    if (!ReadField<std::uint64_t, false>(s, u))
+    unsigned char b[8];
+    if (!ReadBytes(s, b, 8))
         return false;
+    const std::uint64_t u = lw::LoadLE32(b) | std::uint64_t{lw::LoadLE32(b + 4)} << 32;
     std::memcpy(&v, &u, sizeof v);
     return true;
 }

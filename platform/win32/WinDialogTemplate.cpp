@@ -1,6 +1,8 @@
 // Dialog templates: the builder and the bounded reader of the binary form.
 #include "platform/win32/WinDialogTemplate.h"
 
+#include "platform/ByteOrder.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -43,16 +45,8 @@ std::optional<WORD> OrdinalOf(const std::string& text)
 
 class Writer {
 public:
-    void Word(WORD v)
-    {
-        m_bytes.push_back(static_cast<BYTE>(v & 0xFF));
-        m_bytes.push_back(static_cast<BYTE>(v >> 8));
-    }
-    void Dword(DWORD v)
-    {
-        Word(static_cast<WORD>(v & 0xFFFF));
-        Word(static_cast<WORD>(v >> 16));
-    }
+    void Word(WORD v) { lw::AppendLE16(m_bytes, v); }
+    void Dword(DWORD v) { lw::AppendLE32(m_bytes, v); }
     void Short(short v) { Word(static_cast<WORD>(v)); }
     void String(const std::string& utf8)
     {
@@ -94,16 +88,16 @@ public:
     {
         if (m_size - m_pos < 2)
             return false;
-        v = static_cast<WORD>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+        v = lw::LoadLE16(m_data + m_pos);
         m_pos += 2;
         return true;
     }
     bool Dword(DWORD& v)
     {
-        WORD low = 0, high = 0;
-        if (!Word(low) || !Word(high))
+        if (m_size - m_pos < 4)
             return false;
-        v = low | (static_cast<DWORD>(high) << 16);
+        v = lw::LoadLE32(m_data + m_pos);
+        m_pos += 4;
         return true;
     }
     bool Short(short& v)
@@ -134,7 +128,7 @@ public:
         WORD first = 0;
         if (m_size - m_pos < 2)
             return false;
-        first = static_cast<WORD>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+        first = lw::LoadLE16(m_data + m_pos);
         ordinal.reset();
         text.clear();
         if (first != 0xFFFF)

@@ -1,5 +1,6 @@
 #include "platform/win32/WinLibrary.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/LibraryResources.h"
 
 #include "platform/win32/WinFile.h"
@@ -418,7 +419,7 @@ public:
     {
         if (size - pos < 2)
             return false;
-        value = static_cast<unsigned>(bytes[pos]) | static_cast<unsigned>(bytes[pos + 1]) << 8;
+        value = lw::LoadLE16(bytes + pos);
         pos += 2;
         return true;
     }
@@ -426,8 +427,7 @@ public:
     {
         if (size - pos < 4)
             return false;
-        value = static_cast<std::uint32_t>(bytes[pos]) | static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
-                static_cast<std::uint32_t>(bytes[pos + 2]) << 16 | static_cast<std::uint32_t>(bytes[pos + 3]) << 24;
+        value = lw::LoadLE32(bytes + pos);
         pos += 4;
         return true;
     }
@@ -470,23 +470,11 @@ private:
 // The smallest entry: two number keys, language, offset and size.
 constexpr std::size_t kLibResMinEntry = 3 + 3 + 2 + 4 + 4;
 
-void PutLibResU16(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void PutLibResU32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
-}
-
 void PutLibResKey(std::vector<unsigned char>& out, const lwplatform::LibraryResourceKey& key)
 {
     if (key.isNumber) {
         out.push_back(0);
-        PutLibResU16(out, key.number);
+        lw::AppendLE16(out, key.number);
         return;
     }
     out.push_back(1);
@@ -533,18 +521,18 @@ std::vector<unsigned char> BuildLibraryResources(const std::vector<LibraryResour
 {
     std::vector<unsigned char> out(kLibResTag, kLibResTag + 4);
     out.resize(8);
-    PutLibResU32(out, 4, static_cast<std::uint32_t>(resources.size()));
+    lw::StoreLE32(out.data() + 4, static_cast<std::uint32_t>(resources.size()));
     std::vector<std::size_t> offsetAt;
     for (const LibraryResourceSource& r : resources) {
         PutLibResKey(out, r.type);
         PutLibResKey(out, r.name);
-        PutLibResU16(out, r.language);
+        lw::AppendLE16(out, r.language);
         offsetAt.push_back(out.size());
         out.resize(out.size() + 8);
     }
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        PutLibResU32(out, offsetAt[i], static_cast<std::uint32_t>(out.size()));
-        PutLibResU32(out, offsetAt[i] + 4, static_cast<std::uint32_t>(resources[i].data.size()));
+        lw::StoreLE32(out.data() + offsetAt[i], static_cast<std::uint32_t>(out.size()));
+        lw::StoreLE32(out.data() + offsetAt[i] + 4, static_cast<std::uint32_t>(resources[i].data.size()));
         out.insert(out.end(), resources[i].data.begin(), resources[i].data.end());
     }
     return out;

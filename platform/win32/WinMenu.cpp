@@ -2,6 +2,7 @@
 // read from the standard menu template.
 #include "platform/win32/WinMenuInternal.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
@@ -259,7 +260,7 @@ public:
     {
         if (m_size - m_pos < 2)
             return false;
-        v = static_cast<WORD>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+        v = lw::LoadLE16(m_data + m_pos);
         m_pos += 2;
         return true;
     }

@@ -1,5 +1,6 @@
 #include "platform/win32/WinMetafile.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinGdiInternal.h"
 
 #include <QByteArray>
@@ -43,25 +44,15 @@ std::map<HENHMETAFILE, std::unique_ptr<EnhMetaFile>>& RegistryWinMetafile()
     return registry;
 }
 
-DWORD Get32(const BYTE* p)
-{
-    return p[0] | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
-
-LONG GetLong(const BYTE* p)
-{
-    return static_cast<LONG>(static_cast<std::int32_t>(Get32(p)));
-}
-
 // The length of the records up to and including the end-of-file record, or 0 when they are not
 // a sound metafile.
 std::size_t RecordsLength(const BYTE* data, std::size_t size)
 {
-    if (size < kHeaderMinBytes || Get32(data) != EMR_HEADER || Get32(data + 40) != ENHMETA_SIGNATURE)
+    if (size < kHeaderMinBytes || lw::LoadLE32(data) != EMR_HEADER || lw::LoadLE32(data + 40) != ENHMETA_SIGNATURE)
         return 0;
     for (std::size_t at = 0; at + 8 <= size;) {
-        const DWORD type = Get32(data + at);
-        const DWORD length = Get32(data + at + 4);
+        const DWORD type = lw::LoadLE32(data + at);
+        const DWORD length = lw::LoadLE32(data + at + 4);
         if (length < 8 || length % 4 != 0 || length > size - at)
             return 0;
         if (at == 0 && length < kHeaderMinBytes)
@@ -103,25 +94,25 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
     if (!m)
         return 0;
     const BYTE* p = m->bytes.data();
-    const UINT recordSize = Get32(p + 4);
+    const UINT recordSize = lw::LoadLE32(p + 4);
     if (!header)
         return recordSize;
     ENHMETAHEADER h{};
-    h.iType = Get32(p);
+    h.iType = lw::LoadLE32(p);
     h.nSize = recordSize;
-    h.rclBounds = {GetLong(p + 8), GetLong(p + 12), GetLong(p + 16), GetLong(p + 20)};
-    h.rclFrame = {GetLong(p + 24), GetLong(p + 28), GetLong(p + 32), GetLong(p + 36)};
-    h.dSignature = Get32(p + 40);
-    h.nVersion = Get32(p + 44);
-    h.nBytes = Get32(p + 48);
-    h.nRecords = Get32(p + 52);
-    h.nHandles = static_cast<WORD>(p[56] | p[57] << 8);
-    h.sReserved = static_cast<WORD>(p[58] | p[59] << 8);
-    h.nDescription = Get32(p + 60);
-    h.offDescription = Get32(p + 64);
-    h.nPalEntries = Get32(p + 68);
-    h.szlDevice = {GetLong(p + 72), GetLong(p + 76)};
-    h.szlMillimeters = {GetLong(p + 80), GetLong(p + 84)};
+    h.rclBounds = {lw::LoadLEInt32(p + 8), lw::LoadLEInt32(p + 12), lw::LoadLEInt32(p + 16), lw::LoadLEInt32(p + 20)};
+    h.rclFrame = {lw::LoadLEInt32(p + 24), lw::LoadLEInt32(p + 28), lw::LoadLEInt32(p + 32), lw::LoadLEInt32(p + 36)};
+    h.dSignature = lw::LoadLE32(p + 40);
+    h.nVersion = lw::LoadLE32(p + 44);
+    h.nBytes = lw::LoadLE32(p + 48);
+    h.nRecords = lw::LoadLE32(p + 52);
+    h.nHandles = lw::LoadLE16(p + 56);
+    h.sReserved = lw::LoadLE16(p + 58);
+    h.nDescription = lw::LoadLE32(p + 60);
+    h.offDescription = lw::LoadLE32(p + 64);
+    h.nPalEntries = lw::LoadLE32(p + 68);
+    h.szlDevice = {lw::LoadLEInt32(p + 72), lw::LoadLEInt32(p + 76)};
+    h.szlMillimeters = {lw::LoadLEInt32(p + 80), lw::LoadLEInt32(p + 84)};
     const UINT copied = std::min<UINT>(size, sizeof(ENHMETAHEADER));
     std::memcpy(header, &h, copied);
     return copied;
@@ -138,13 +129,13 @@ void SanitizeHeaderStrings(std::vector<BYTE>& bytes)
     if (bytes.size() < 88)
         return;
     BYTE* p = bytes.data();
-    const std::uint64_t record = std::min<std::uint64_t>(Get32(p + 4), bytes.size());
+    const std::uint64_t record = std::min<std::uint64_t>(lw::LoadLE32(p + 4), bytes.size());
     const auto clear = [p](std::size_t at) { std::memset(p + at, 0, 8); };
-    const std::uint64_t count = Get32(p + 60), at = Get32(p + 64);
+    const std::uint64_t count = lw::LoadLE32(p + 60), at = lw::LoadLE32(p + 64);
     if ((count != 0 || at != 0) && (count == 0 || at < 88 || at > record || (record - at) / 2 < count))
         clear(60);
     if (record >= 100) {
-        const std::uint64_t size = Get32(p + 88), place = Get32(p + 92);
+        const std::uint64_t size = lw::LoadLE32(p + 88), place = lw::LoadLE32(p + 92);
         if ((size != 0 || place != 0) && (size == 0 || place < 100 || place > record || record - place < size))
             clear(88);
     }
@@ -328,12 +319,8 @@ std::vector<BYTE> FirstEmfRecords(const std::vector<BYTE>& bytes, const std::vec
     std::vector<BYTE> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(starts[count + 1]));
     static const BYTE kEnd[20] = {14, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 20, 0, 0, 0};
     out.insert(out.end(), kEnd, kEnd + sizeof kEnd);
-    const auto put = [&out](std::size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            out[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
-    };
-    put(48, static_cast<DWORD>(out.size()));
-    put(52, static_cast<DWORD>(count + 2));
+    lw::StoreLE32(out.data() + 48, static_cast<std::uint32_t>(out.size()));
+    lw::StoreLE32(out.data() + 52, static_cast<std::uint32_t>(count + 2));
     return out;
 }
 
@@ -341,6 +328,47 @@ std::vector<BYTE> FirstEmfRecords(const std::vector<BYTE>& bytes, const std::vec
 // wide forms) follow wherever the record says, sized by that count.
 constexpr DWORD kEmrExtTextOutA = 83, kEmrExtTextOutW = 84, kEmrSmallTextOut = 108;
 constexpr std::size_t kExtTextOutCountAt = 44, kSmallTextOutCountAt = 16;
+// Where the string starts: the wide and narrow forms name its offset from the record's start; the
+// small form has it after its fixed fields and a clipping rectangle (left out with
+// kEtoNoRect), in one-byte characters with kEtoSmallChars.
+constexpr std::size_t kExtTextOutStringAt = 48, kSmallTextOutOptionsAt = 20, kSmallTextOutFixedBytes = 36;
+constexpr DWORD kEtoNoRect = 0x100, kEtoSmallChars = 0x200;
+
+// The place of a text record's character count (0: not a text record, or one too short to hold
+// it), and the characters its bytes hold from where its string starts to where the record ends.
+struct EmfTextField {
+    std::size_t countAt = 0;
+    std::uint64_t charactersHeld = 0;
+};
+
+EmfTextField EmfTextOf(const BYTE* record)
+{
+    const DWORD type = lw::LoadLE32(record);
+    const std::uint64_t size = lw::LoadLE32(record + 4);
+    const bool extTextOut = type == kEmrExtTextOutA || type == kEmrExtTextOutW;
+    EmfTextField field;
+    if (!extTextOut && type != kEmrSmallTextOut)
+        return field;
+    const std::size_t countAt = extTextOut ? kExtTextOutCountAt : kSmallTextOutCountAt;
+    if (size < countAt + 4)
+        return field;
+    field.countAt = countAt;
+    // A record that ends before it says where its string is holds none.
+    const std::size_t placeAt = extTextOut ? kExtTextOutStringAt : kSmallTextOutOptionsAt;
+    if (size < placeAt + 4)
+        return field;
+    std::uint64_t stringAt = 0, characterBytes = 2;
+    if (extTextOut) {
+        stringAt = lw::LoadLE32(record + kExtTextOutStringAt);
+        characterBytes = type == kEmrExtTextOutA ? 1 : 2;
+    } else {
+        const DWORD options = lw::LoadLE32(record + kSmallTextOutOptionsAt);
+        stringAt = kSmallTextOutFixedBytes + (options & kEtoNoRect ? 0 : 16);
+        characterBytes = options & kEtoSmallChars ? 1 : 2;
+    }
+    field.charactersHeld = stringAt < size ? (size - stringAt) / characterBytes : 0;
+    return field;
+}
 
 // Each text record is drawn on one line, and a line crosses the picture over at most width +
 // height pixels; characters beyond kEmfCharactersPerLinePixel per pixel of that line cannot be
@@ -368,22 +396,34 @@ EmfTextCut CutEmfText(std::vector<BYTE>& bytes, const std::vector<std::size_t>& 
     EmfTextCut cut;
     for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
         BYTE* record = bytes.data() + starts[i];
-        const DWORD type = Get32(record);
-        const std::size_t countAt = type == kEmrExtTextOutA || type == kEmrExtTextOutW ? kExtTextOutCountAt
-                                    : type == kEmrSmallTextOut                        ? kSmallTextOutCountAt
-                                                                                      : 0;
-        if (countAt == 0 || Get32(record + 4) < countAt + 4)
+        const EmfTextField field = EmfTextOf(record);
+        if (field.countAt == 0)
             continue;
-        const std::uint64_t count = Get32(record + countAt);
-        const std::uint64_t kept = std::min({count, perRecord, left});
+        // A count beyond the characters the record holds names bytes of other records: only
+        // those it holds are drawn.
+        const std::uint64_t count = lw::LoadLE32(record + field.countAt);
+        const std::uint64_t kept = std::min({count, field.charactersHeld, perRecord, left});
         left -= kept;
         cut.kept += kept;
         cut.leftOut += count - kept;
         if (kept < count)
-            for (int k = 0; k < 4; ++k)
-                record[countAt + static_cast<std::size_t>(k)] = static_cast<BYTE>(kept >> (8 * k));
+            lw::StoreLE32(record + field.countAt, static_cast<std::uint32_t>(kept));
     }
     return cut;
+}
+
+// The metafile with its text records' strings left empty: what is measured of the drawing. Text is
+// bounded by its cut (CutEmfText) and measured by it alone; laying it out to measure it would
+// cost as much as drawing it.
+std::vector<BYTE> EmfWithoutText(std::vector<BYTE> bytes, const std::vector<std::size_t>& starts)
+{
+    for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
+        BYTE* record = bytes.data() + starts[i];
+        const EmfTextField field = EmfTextOf(record);
+        if (field.countAt != 0)
+            lw::StoreLE32(record + field.countAt, 0);
+    }
+    return bytes;
 }
 
 thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
@@ -411,10 +451,11 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 
     // Where each record starts (the header's first); the last entry is the end record's start.
     std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at < bytes.size(); at += Get32(bytes.data() + at + 4))
+    for (std::size_t at = 0; at < bytes.size(); at += lw::LoadLE32(bytes.data() + at + 4))
         starts.push_back(at);
     const std::size_t records = starts.size() - 2; // between the header and the end record
     const EmfTextCut text = CutEmfText(bytes, starts, width, height);
+    const std::vector<BYTE> shapes = text.kept + text.leftOut == 0 ? bytes : EmfWithoutText(bytes, starts);
     // The longest run of records from the start whose drawing stays within the work the bytes
     // buy: runs of 64, 256, 1024 … records are measured until one goes beyond it or all are in,
     // then halved from 64 where even that one does. The drawing's work is bounded by the bytes;
@@ -427,7 +468,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
         double pixels = -1; // below 0: the converter or the SVG reader refused it
     };
     const auto measure = [&](std::size_t count) {
-        Run run{count, EmfToSvg(count == records ? bytes : FirstEmfRecords(bytes, starts, count), width, height)};
+        Run run{count, EmfToSvg(count == records ? shapes : FirstEmfRecords(shapes, starts, count), width, height)};
         run.pixels = run.document.isEmpty() ? -1 : MeasureEmfSvg(run.document, width, height);
         return run;
     };
@@ -450,7 +491,11 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             return FALSE;
     }
     t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut};
-    const QByteArray& document = drawn.document;
+    // The run measured is drawn with its text.
+    const QByteArray document =
+        text.kept + text.leftOut == 0
+            ? drawn.document
+            : EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height);
     QSvgRenderer renderer(document);
     if (!renderer.isValid())
         return FALSE;

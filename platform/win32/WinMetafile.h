@@ -48,7 +48,7 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
 // Draws the metafile into the rectangle (logical coordinates), its bounds stretched to fill it.
 // The drawing's work is bounded by the metafile's bytes (MetafileDrawingBudget over the
 // rectangle's pixels): records beyond that work are left out, and the strings of text records are
-// cut to what the rectangle can show.
+// cut to the characters their records hold and to what the rectangle can show.
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 
@@ -67,8 +67,10 @@ std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targe
 
 // What the last PlayEnhMetaFile on this thread drew: the records between the header and the end
 // record, how many of them from the start were drawn (the rest were left out), and the pixels
-// their drawing covers as measured before it was drawn; the characters of its text records handed
-// on to be laid out and those cut from their strings as more than the picture can show.
+// their drawing covers as measured before it was drawn (text aside: it is bounded by its
+// characters, not laid out to be measured); the characters of its text records handed on to be
+// laid out and those cut from their strings as more than their records hold or the picture can
+// show.
 struct EnhMetaFilePlay {
     std::size_t records = 0;
     std::size_t recordsDrawn = 0;

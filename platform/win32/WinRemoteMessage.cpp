@@ -1,5 +1,6 @@
 #include "platform/win32/WinRemoteMessage.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
@@ -39,18 +40,16 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFrameTimeout = std::chrono::seconds(10);
 constexpr std::size_t kAnswerSize = 12;
 
-void PutLe(std::vector<unsigned char>& out, std::uint64_t value, int bytes)
+// The 8-byte fields of a frame: two little-endian halves, the low one first.
+void AppendRemoteField64(std::vector<unsigned char>& out, std::uint64_t value)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    lw::AppendLE32(out, static_cast<std::uint32_t>(value));
+    lw::AppendLE32(out, static_cast<std::uint32_t>(value >> 32));
 }
 
-std::uint64_t GetLe(const unsigned char* p, int bytes)
+std::uint64_t LoadRemoteField64(const unsigned char* p)
 {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
+    return lw::LoadLE32(p) | std::uint64_t{lw::LoadLE32(p + 4)} << 32;
 }
 
 int RemainingMs(Clock::time_point deadline)
@@ -230,8 +229,8 @@ void ServeConnection(int fd)
                                                           [fd] { return PeerGone(fd); }, &result);
     }
     std::vector<unsigned char> answer;
-    PutLe(answer, delivered ? 1 : 0, 4);
-    PutLe(answer, static_cast<std::uint64_t>(result), 8);
+    lw::AppendLE32(answer, delivered ? 1 : 0);
+    AppendRemoteField64(answer, static_cast<std::uint64_t>(result));
     WriteAll(fd, answer.data(), answer.size(), Clock::now() + kFrameTimeout);
     close(fd);
 }
@@ -476,11 +475,11 @@ std::vector<unsigned char> EncodeMessageFrame(const MessageFrame& frame)
         return {};
     std::vector<unsigned char> out;
     out.reserve(kMessageFrameHeaderSize + frame.data.size());
-    PutLe(out, frame.window, 4);
-    PutLe(out, frame.message, 4);
-    PutLe(out, frame.wParam, 8);
-    PutLe(out, frame.dwData, 8);
-    PutLe(out, frame.data.size(), 4);
+    lw::AppendLE32(out, frame.window);
+    lw::AppendLE32(out, frame.message);
+    AppendRemoteField64(out, frame.wParam);
+    AppendRemoteField64(out, frame.dwData);
+    lw::AppendLE32(out, static_cast<std::uint32_t>(frame.data.size()));
     out.insert(out.end(), frame.data.begin(), frame.data.end());
     return out;
 }
@@ -490,13 +489,13 @@ bool ReadMessageFrame(int fd, Clock::time_point deadline, MessageFrame& frame)
     unsigned char header[kMessageFrameHeaderSize];
     if (!ReadAll(fd, header, sizeof header, deadline))
         return false;
-    const std::uint64_t size = GetLe(header + 24, 4);
+    const std::uint64_t size = lw::LoadLE32(header + 24);
     if (size > kMaxMessageFrameData)
         return false;
-    frame.window = static_cast<std::uint32_t>(GetLe(header, 4));
-    frame.message = static_cast<std::uint32_t>(GetLe(header + 4, 4));
-    frame.wParam = GetLe(header + 8, 8);
-    frame.dwData = GetLe(header + 16, 8);
+    frame.window = lw::LoadLE32(header);
+    frame.message = lw::LoadLE32(header + 4);
+    frame.wParam = LoadRemoteField64(header + 8);
+    frame.dwData = LoadRemoteField64(header + 16);
     frame.data.clear();
     return ReadAppend(fd, frame.data, static_cast<std::size_t>(size), deadline);
 }
@@ -607,11 +606,11 @@ bool SendRemoteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
         }
     }
     close(fd);
-    if (!answered || GetLe(answer, 4) != 1) {
+    if (!answered || lw::LoadLE32(answer) != 1) {
         SetLastError(error);
         return false;
     }
-    *result = static_cast<LRESULT>(GetLe(answer + 4, 8));
+    *result = static_cast<LRESULT>(LoadRemoteField64(answer + 4));
     return true;
 }
 

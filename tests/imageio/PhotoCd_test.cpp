@@ -604,6 +604,51 @@ TEST_F(PhotoCdTest, DamagedLevelsAndTablesAreRefused)
         c.damage(pack);
         PhotoCdDecoder d;
         EXPECT_EQ(Decode(d, pack, 4), c.result);
+        // A refused pack is found out before the planes of 1536 x 1024 are allocated.
+        EXPECT_EQ(d.PlaneBytes(), c.result == 0 ? std::size_t{1536} * 1024 * 3 / 2 : 0u);
+    }
+}
+
+// The second level of resolution 5 damaged or missing: refused without the planes of 3072 x 2048
+// (nor the enlarging of the first level), whatever the first level held.
+TEST_F(PhotoCdTest, Resolution5RefusesADamagedSecondLevelBeforeAllocatingIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&, std::size_t start, std::size_t levelBytes)> second;
+        int result;
+    };
+    const auto withRows = [](const std::function<void(Residuals&)>& fill) {
+        return [fill](Bytes& pack, std::size_t start, std::size_t levelBytes) {
+            Residuals rows;
+            fill(rows);
+            AddLevel16(pack, start, levelBytes, rows);
+        };
+    };
+    const Case cases[] = {
+        {"a sound second level", withRows([](Residuals& r) { r.End(2048); }), 0},
+        {"no second level: the pack ends after the first", [](Bytes&, std::size_t, std::size_t) {}, -1},
+        {"no end row", withRows([](Residuals& r) { r.Row(0, 3, 3072, {3}); }), -1},
+        {"a row above the height", withRows([](Residuals& r) { r.End(2049); }), -1},
+        {"a row cut short", [](Bytes& pack, std::size_t start, std::size_t levelBytes) {
+             Residuals rows;
+             rows.Row(0, 3, 3072, {3});
+             rows.End(2048);
+             AddLevel16(pack, start, levelBytes, rows);
+             pack.resize(pack.size() - rows.Data().size() / 2 - 16); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes pack = MakePack();
+        Residuals level4;
+        level4.Row(0, 10, 1536, {10});
+        level4.End(1024);
+        const std::size_t start = AddLevel4(pack, Table(kCodes), level4);
+        c.second(pack, start, level4.Data().size());
+        PhotoCdDecoder d;
+        EXPECT_EQ(Decode(d, pack, 5), c.result);
+        EXPECT_EQ(d.PlaneBytes(), c.result == 0 ? std::size_t{3072} * 2048 * 3 / 2 : 0u);
+        EXPECT_EQ(d.Width(), 3072); // the selection stands; only its planes are missing
     }
 }
 

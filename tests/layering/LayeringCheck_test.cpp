@@ -115,6 +115,10 @@ protected:
                             "bool ReadInt32BE(GStream& s, std::int32_t& v);\n"
                             "void Pixels32(const std::uint8_t* row, int width);\n"
                             "float Angle16(const unsigned char* cell);\n"
+                            "int AtoiInt32(const char* text);\n"
+                            "std::uint32_t PutInt32(unsigned char* p, std::uint32_t v) { lw::StoreLE32(p, v); return v; }\n"
+                            "void DecodeTable(const unsigned char* p, std::size_t n);\n"
+                            "bool ReadUInt16(GStream& s, std::uint16_t& v);\n"
                             "// void PutU16LE(std::uint8_t* p, std::uint32_t v)\n");
         WriteFileOfLayering(m_root / "kit/Panel.h", "#pragma once\n#include \"document/Picture.h\"\n");
         // Not the product: tests include and rename as they like.
@@ -192,6 +196,18 @@ TEST_F(LayeringCheckTest, EachFaultFailsWithItsMessage)
          "document/Brush.cpp:1: defines a byte-order load or store"},
         {"a byte-order store in the platform beside its home", "platform/Clip.cpp",
          "void WriteLE32(BYTE *p, DWORD v) {}\n", "platform/Clip.cpp:1: defines a byte-order load or store"},
+        {"a load named for its width alone", "platform/Meta.cpp", "namespace {\nDWORD Get32(const BYTE* p)\n{\n}\n}\n",
+         "platform/Meta.cpp:2: defines a byte-order load or store"},
+        {"a store whose width is a parameter", "platform/Frame.cpp",
+         "void PutLe(std::vector<unsigned char>& out, std::uint64_t value, int bytes);\n",
+         "platform/Frame.cpp:1: defines a byte-order load or store"},
+        {"a load of any width in big-endian order", "document/Stream.cpp", "std::uint64_t GetBE(const unsigned char* b, int n);\n",
+         "document/Stream.cpp:1: defines a byte-order load or store"},
+        {"an attributed store of a record's own", "kit/Plugin.h",
+         "[[maybe_unused]] void PluginPutU32(std::vector<unsigned char>& out, std::uint32_t value)\n{\n}\n",
+         "kit/Plugin.h:1: defines a byte-order load or store"},
+        {"a 64-bit little-endian load", "kit/Wide.cpp", "static std::uint64_t LoadLE64(const std::uint8_t* p);\n",
+         "kit/Wide.cpp:1: defines a byte-order load or store"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

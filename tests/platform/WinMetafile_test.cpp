@@ -288,3 +288,62 @@ TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
         }
     }
 }
+
+namespace {
+
+// A text record (the wide form) of text at (4, y), its count given apart from the text it holds;
+// its advances (8 each) follow the string.
+Bytes WideText(const std::u16string& text, std::uint32_t count, std::uint32_t y)
+{
+    const auto held = static_cast<std::uint32_t>(text.size());
+    const std::uint32_t dxAt = 76 + (2 * held + 3) / 4 * 4;
+    std::vector<std::uint32_t> fields = {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0, 0, 4, y, count, 76, 0, 0, 0,
+                                         0xFFFFFFFFu, 0xFFFFFFFFu, dxAt};
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        fields.push_back(text[i] | (i + 1 < text.size() ? std::uint32_t{text[i + 1]} << 16 : 0u));
+    fields.insert(fields.end(), held, 8);
+    return Record(84, fields);
+}
+
+} // namespace
+
+// The text drawn is bounded by the characters its records really hold and by what the picture can
+// show: a count beyond the record is cut to the characters the record holds (from its string to
+// its end), a long string to what one line across the picture shows; the text is still drawn.
+TEST(WinMetafile, TextIsBoundedByTheRecordsAndThePicture)
+{
+    const std::u16string ten(10, u'W');
+    const std::u16string thousand(1000, u'W');
+    // 100 x 100 pixels: a line crosses 200 of them, two characters to a pixel.
+    constexpr std::uint64_t kLine = 400;
+    struct Case {
+        const char* what;
+        Bytes record;
+        std::uint64_t count, kept;
+    };
+    const Case cases[] = {
+        {"a short string as it is", WideText(ten, 10, 40), 10, 10},
+        {"a count beyond the record", WideText(ten, 100000, 40), 100000, (20 + 40) / 2},
+        {"a count of the whole file", WideText(ten, 0xFFFFFFFFu, 40), 0xFFFFFFFFu, (20 + 40) / 2},
+        {"a string longer than a line", WideText(thousand, 1000, 40), 1000, kLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = RedDrawing({c.record});
+        HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        ASSERT_NE(mf, nullptr);
+        GdiCanvas canvas(100, 100, 0xFFFFFFFFu);
+        const RECT target{0, 0, 100, 100};
+        ASSERT_TRUE(PlayEnhMetaFile(canvas.dc, mf, &target));
+        DeleteEnhMetaFile(mf);
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        EXPECT_EQ(play.characters, c.kept);
+        EXPECT_EQ(play.charactersLeftOut, c.count - c.kept);
+        EXPECT_EQ(play.recordsDrawn, play.records);
+        int dark = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                dark += (canvas.at(x, y) & 0xFFu) < 0x80 ? 1 : 0;
+        EXPECT_GT(dark, 0) << "the text is drawn";
+    }
+}

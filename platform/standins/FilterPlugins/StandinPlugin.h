@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/FilterPlugin.h"
 #include "platform/win32/LibraryResources.h"
 
@@ -40,24 +41,16 @@ struct StandinProperty {
     std::vector<unsigned char> data;
 };
 
-[[maybe_unused]] void StandinPutU32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-}
-
+// A four-character code as a number: its first character the most significant byte.
 [[maybe_unused]] std::uint32_t StandinCode(const char* code)
 {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+    return lw::LoadBE32(reinterpret_cast<const unsigned char*>(code));
 }
 
 [[maybe_unused]] std::vector<unsigned char> StandinCodeBytes(const char* code)
 {
     std::vector<unsigned char> out;
-    StandinPutU32(out, StandinCode(code));
+    lw::AppendLE32(out, StandinCode(code));
     return out;
 }
 
@@ -95,13 +88,13 @@ struct StandinProperty {
     std::vector<unsigned char> out;
     out.push_back('P');
     out.push_back('L');
-    StandinPutU32(out, 0);
-    StandinPutU32(out, static_cast<std::uint32_t>(properties.size()));
+    lw::AppendLE32(out, 0);
+    lw::AppendLE32(out, static_cast<std::uint32_t>(properties.size()));
     for (const StandinProperty& p : properties) {
-        StandinPutU32(out, StandinCode("8BIM"));
-        StandinPutU32(out, StandinCode(p.key));
-        StandinPutU32(out, 0);
-        StandinPutU32(out, static_cast<std::uint32_t>(p.data.size()));
+        lw::AppendLE32(out, StandinCode("8BIM"));
+        lw::AppendLE32(out, StandinCode(p.key));
+        lw::AppendLE32(out, 0);
+        lw::AppendLE32(out, static_cast<std::uint32_t>(p.data.size()));
         out.insert(out.end(), p.data.begin(), p.data.end());
     }
     return out;
