@@ -44,6 +44,8 @@ constexpr QRect kBatchStepsBelowTypeField(4 + 112, 364 + 18 + 21 + 2, 217, 40);
 constexpr QRect kBatchStepsDestinationField(4 + 112, 364 + 50, 217, 21);
 constexpr QRect kBatchStepsStart(8, 472, 73, 25);
 constexpr QRect kBatchStepsCancel(96, 472, 73, 25);
+// The file dialogs' name field, from their frame's top left.
+constexpr QPoint kBatchStepsFileDialogName(217, 227);
 // The run window's controls in its client area.
 constexpr QRect kBatchStepsRunLog(8, 8, 361, 177);
 constexpr QRect kBatchStepsRunOk(8, 256, 73, 25);
@@ -148,6 +150,12 @@ public:
         Click(button);
         const WindowWait dialog = WaitForNewWindow(m_program, m_withConverter, QSize(), 30s);
         ASSERT_TRUE(dialog) << "no file dialog; " << dialog.report;
+        // The name is typed into the name field after a click into it, as a user does when the
+        // dialog does not show active: on a loaded machine the display's late word that the
+        // program lost the focus can leave the new dialog inactive, and keys would reach no field.
+        const QPoint field = dialog.window->frame.topLeft() + kBatchStepsFileDialogName;
+        m_program.X().Click(field.x(), field.y());
+        ASSERT_TRUE(m_program.X().Key("ctrl+a"));
         ASSERT_TRUE(m_program.X().Type(text));
         ASSERT_TRUE(m_program.X().Key("Return"));
         const std::string stays = WaitForWindowClosed(m_program, dialog.window->id, "the file dialog", 30s);
