@@ -9,10 +9,10 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "effects/EffectSrv.h"
-#include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "platform/win32/WinPath.h"
+#include "tests/e2e/BatchSteps.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
@@ -30,32 +30,6 @@
 namespace {
 
 using namespace lwtest;
-
-// The client sizes of the converter and its run window; their frames are centred around them.
-constexpr int kBatchClientWidth = 484;
-constexpr int kBatchClientHeight = 500;
-constexpr int kRunClientWidth = 377;
-constexpr int kRunClientHeight = 288;
-
-// The client area's top left of a skinned dialog on the screen: the frame's side borders are
-// equal, the title bar takes the rest of the height above the client.
-QPoint ClientOrigin(const QRect& frame, int clientWidth, int clientHeight)
-{
-    const int side = (frame.width() - clientWidth) / 2;
-    const int top = frame.height() - clientHeight - side;
-    return frame.topLeft() + QPoint(side, top);
-}
-
-// The PNG line of the converter's type list: the writable formats in the load service's order.
-int PngLineOfTypeList()
-{
-    LoaderSrv service;
-    LoaderSrv* previous = SetCurrentLoaderSrv(&service);
-    const SaveFileDlgFilter filter;
-    const int index = filter.IndexOf(ImageFormatPNG);
-    SetCurrentLoaderSrv(previous);
-    return index;
-}
 
 QImage Rgb(const QImage& image)
 {
@@ -80,7 +54,7 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     const std::vector<TableMenu> table = ReadMenuTable();
     const MenuPlace batch = FindMenuPlace(table, "FileMI", "BatchItem");
     ASSERT_GE(batch.entry, 0) << "File > Batchverwerking not in the menu table";
-    const int pngLine = PngLineOfTypeList();
+    const int pngLine = BatchStepsPngLine();
     ASSERT_GE(pngLine, 0);
 
     const QImage first = EndToEndPicture();
@@ -97,59 +71,19 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     const std::string out = program.WorkFolder() + "/out";
 
     // File > Batchverwerking opens the converter.
-    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
-    const QImage screenBefore = program.X().Grab();
-    {
-        MenuDriver menus(program);
-        ASSERT_TRUE(menus.Open(batch.menu));
-        ASSERT_TRUE(menus.Highlight(batch.entry, -1));
-        ASSERT_TRUE(menus.Choose());
-    }
-    const WindowWait converter = WaitForNewWindowDrawn(program, mainOnly, screenBefore, QSize(), 30s);
-    ASSERT_TRUE(converter) << "File > Batchverwerking opened no window; " << converter.report << "\n" << program.Log();
-    const XWindowInfo dialog = *converter.window;
-    const QPoint c = ClientOrigin(dialog.frame, kBatchClientWidth, kBatchClientHeight);
+    BatchStepsConverter converter(program);
+    ASSERT_NO_FATAL_FAILURE(converter.Open());
+    const XWindowInfo dialog = converter.Dialog();
     SaveScreenshot(program.X().Grab(), "batch_dialog_program.png");
-    auto click = [&](int x, int y) {
-        program.X().Click(c.x() + x, c.y() + y);
-        program.SettledScreen(2s);
-    };
 
     // "Afbeelding toevoegen...": both pictures by their host paths in the open dialog.
-    std::vector<unsigned long> withConverter = mainOnly;
-    withConverter.push_back(dialog.id);
-    const QImage beforeOpen = program.X().Grab();
-    program.X().Click(c.x() + 4 + 344 + 62, c.y() + 0 + 16 + 12);
-    const WindowWait open = WaitForNewWindowDrawn(program, withConverter, beforeOpen, QSize(), 30s);
-    ASSERT_TRUE(open) << "no open dialog; frame " << dialog.frame.x() << "," << dialog.frame.y() << " "
-                      << dialog.frame.width() << "x" << dialog.frame.height() << " " << dialog.name << "; " << open.report;
-    ASSERT_TRUE(program.X().Type("\"" + program.WorkFolder() + "/first.png\" \"" + program.WorkFolder() + "/second.bmp\""));
-    ASSERT_TRUE(program.X().Key("Return"));
-    ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the open dialog stays";
-    program.SettledScreen();
-
+    ASSERT_NO_FATAL_FAILURE(
+        converter.AddPictures("\"" + program.WorkFolder() + "/first.png\" \"" + program.WorkFolder() + "/second.bmp\""));
     // The tree: its first node, five down is "Verticaal spiegelen"; "-->" adds it.
-    click(4 + 8 + 40, 152 + 16 + 8);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(program.X().Key("Down"));
-    program.SettledScreen(2s);
-    click(4 + 216 + 40, 152 + 24 + 12);
-
-    // The type: the PNG line of the drop-down list.
-    click(4 + 112 + 100, 364 + 18 + 10);
-    for (int i = 0; i < pngLine; ++i)
-        ASSERT_TRUE(program.X().Key("Down"));
-    ASSERT_TRUE(program.X().Key("Return"));
-    program.SettledScreen(2s);
-
-    // The destination, typed into its box.
-    click(4 + 112 + 100, 364 + 50 + 10);
-    ASSERT_TRUE(program.X().Key("ctrl+a"));
-    ASSERT_TRUE(program.X().Type(lwplatform::FromHostPath(out)));
-    program.SettledScreen(2s);
-
-    // Start: the run window converts both files.
-    click(8 + 36, 472 + 12);
+    ASSERT_NO_FATAL_FAILURE(converter.AddFlip());
+    // The type: the PNG line of the drop-down list; the destination, typed into its box; Start:
+    // the run window converts both files.
+    ASSERT_NO_FATAL_FAILURE(converter.RunInto(out, pngLine));
     const std::string firstOut = out + "/first.png";
     const std::string secondOut = out + "/second.png";
     // Each output once it is whole: it reads as a picture.
@@ -162,11 +96,9 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     ASSERT_TRUE(secondWritten) << "the run wrote no PNG files; " << secondWritten.report << "\n" << program.Log();
     // The run window with its log after the run, in place of the converter.
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s));
-    WindowMatch runMatch;
-    runMatch.except = withConverter;
-    const WindowWait runWait = program.WaitForWindow(runMatch, 20s);
-    ASSERT_TRUE(runWait) << "the run window replaces the hidden converter; " << runWait.report;
-    const XWindowInfo run = *runWait.window;
+    const std::optional<XWindowInfo> runWindow = BatchStepsFinishedRun(program, converter.WindowsWithConverter());
+    ASSERT_TRUE(runWindow) << "the run window replaces the hidden converter";
+    const XWindowInfo run = *runWindow;
     EXPECT_NE(run.id, dialog.id) << "the run window replaces the hidden converter";
     SaveScreenshot(program.X().Grab(), "batch_run_program.png");
 
@@ -176,8 +108,8 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     EXPECT_EQ(Rgb(b), Rgb(second.mirrored(false, true))) << "second.bmp flipped";
 
     // OK closes the run window and with it the converter.
-    const QPoint r = ClientOrigin(run.frame, kRunClientWidth, kRunClientHeight);
-    program.X().Click(r.x() + 8 + 36, r.y() + 256 + 12);
+    const QPoint r = BatchStepsClientOrigin(run.frame, kBatchStepsRunWidth, kBatchStepsRunHeight);
+    program.X().Click(r.x() + kBatchStepsRunOk.center().x(), r.y() + kBatchStepsRunOk.center().y());
     EXPECT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 1; }, 10s)) << "the run window stays";
     EXPECT_TRUE(program.Running()) << program.Log();
 }
@@ -192,7 +124,7 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
     const std::vector<TableMenu> table = ReadMenuTable();
     const MenuPlace batch = FindMenuPlace(table, "FileMI", "BatchItem");
     ASSERT_GE(batch.entry, 0);
-    const int pngLine = PngLineOfTypeList();
+    const int pngLine = BatchStepsPngLine();
     ASSERT_GE(pngLine, 0);
 
     // The script, made from the effect's own record as the converter makes it.
@@ -220,54 +152,16 @@ TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     const std::string work = program.WorkFolder();
 
-    const std::vector<unsigned long> mainOnly = ProgramWindowIds(program);
-    const QImage screenBefore = program.X().Grab();
-    {
-        MenuDriver menus(program);
-        ASSERT_TRUE(menus.Open(batch.menu));
-        ASSERT_TRUE(menus.Highlight(batch.entry, -1));
-        ASSERT_TRUE(menus.Choose());
-    }
-    const WindowWait converter = WaitForNewWindowDrawn(program, mainOnly, screenBefore, QSize(), 30s);
-    ASSERT_TRUE(converter) << "File > Batchverwerking opened no window; " << converter.report;
-    const XWindowInfo dialog = *converter.window;
-    std::vector<unsigned long> withConverter = mainOnly;
-    withConverter.push_back(dialog.id);
-    const QPoint c = ClientOrigin(dialog.frame, kBatchClientWidth, kBatchClientHeight);
-    auto click = [&](int x, int y) {
-        program.X().Click(c.x() + x, c.y() + y);
-        program.SettledScreen(2s);
-    };
-    // Clicks the button at (x, y) of the converter and answers the open dialog it opens.
-    auto answerOpenDialog = [&](int x, int y, const std::string& names) {
-        const QImage beforeOpen = program.X().Grab();
-        program.X().Click(c.x() + x, c.y() + y);
-        const WindowWait open = WaitForNewWindowDrawn(program, withConverter, beforeOpen, QSize(), 30s);
-        ASSERT_TRUE(open) << "no open dialog; " << open.report;
-        ASSERT_TRUE(program.X().Type(names));
-        ASSERT_TRUE(program.X().Key("Return"));
-        const bool gone = PollUntil([&] { return program.ProgramWindows().size() == 2; }, 30s);
-        ASSERT_TRUE(gone) << "the open dialog stays after " << names << "; " << program.DescribeWindows() << "; "
-                          << SaveTestGrab(program.X().Grab(), "open-dialog-stays");
-        program.SettledScreen();
-    };
-
+    BatchStepsConverter converter(program);
+    ASSERT_NO_FATAL_FAILURE(converter.Open());
     // "Afbeelding toevoegen...": the three pictures.
-    answerOpenDialog(4 + 344 + 62, 0 + 16 + 12, "\"" + work + "/one.bmp\" \"" + work + "/two.png\" \"" + work + "/three.jpg\"");
+    ASSERT_NO_FATAL_FAILURE(
+        converter.AddPictures("\"" + work + "/one.bmp\" \"" + work + "/two.png\" \"" + work + "/three.jpg\""));
     // "Script laden...": the script dialog starts in the program folder's "Scripts".
-    answerOpenDialog(4 + 240 + 54, 152 + 176 + 12, "tint.vms");
-    // PNG, and the destination.
-    click(4 + 112 + 100, 364 + 18 + 10);
-    for (int i = 0; i < pngLine; ++i)
-        ASSERT_TRUE(program.X().Key("Down"));
-    ASSERT_TRUE(program.X().Key("Return"));
-    program.SettledScreen(2s);
+    ASSERT_NO_FATAL_FAILURE(converter.LoadScript("tint.vms"));
+    // PNG, and the destination; Start.
     std::filesystem::create_directories(work + "/out");
-    click(4 + 112 + 100, 364 + 50 + 10);
-    ASSERT_TRUE(program.X().Key("ctrl+a"));
-    ASSERT_TRUE(program.X().Type(lwplatform::FromHostPath(work + "/out")));
-    program.SettledScreen(2s);
-    click(8 + 36, 472 + 12);
+    ASSERT_NO_FATAL_FAILURE(converter.RunInto(work + "/out", pngLine));
 
     const std::vector<std::string> names = {"one", "two", "three"};
     // Each output once it is whole: it reads as a picture.

@@ -70,40 +70,56 @@ TEST(BrowserStripsEndToEnd, TheEffectSamplesScrollByTheWheelAndTheScrollBarsArro
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     const std::vector<TableMenu> table = ReadMenuTable();
     ChooseMenuEntry(program, table, "WindowsMI", "EffectBrowserTwMI");
-    std::optional<QPoint> row;
-    const ScreenWait samplesShown = program.WaitForScreen(
-        "the effect samples' first row", [&](const QImage& s) { return (row = StripsE2ESampleRow(s)).has_value(); },
-        30s, [](const QImage&) { return std::string("no run of 200 sky-blue pixels"); });
-    ASSERT_TRUE(samplesShown) << "no effect samples on the screen; " << samplesShown.report;
-    // The first sample, "Origineel", where the strip starts; what any scroll replaces.
-    const QRect firstSample(row->x(), row->y(), 100, 100);
-    // The row as it stands once the other samples have been drawn beside the first.
-    const QImage first = program.SettledScreen().copy(firstSample);
-
-    // The wheel, once a click into the strip (on the first sample, "Origineel", which changes
-    // nothing) gave it the focus: other samples come into view.
-    program.X().Click(row->x() + 60, row->y() + 60);
-    // The strip takes the focus when the program handles the press, which nothing on the screen
-    // shows, and a wheel the program reads before that goes to the picture: the wheel turns once
-    // the program has gone quiet after the click.
-    program.SettledScreen(2s);
-    program.X().Click(row->x() + 60, row->y() + 60, 5);
-    const ScreenWait wheeled = program.WaitForScreenChange("another sample where the first stood", first, 30s, firstSample);
-    EXPECT_TRUE(wheeled) << "the wheel did not scroll the samples; " << wheeled.report;
-
-    // The scroll bar's down arrow, right of the samples.
+    // The scroll bar's down arrow, right of the samples: it shows once the strip has laid its
+    // samples out beside the ranged bar, where they stay.
     const GFormSkin* skin = ProgramSkins().GetPictureFormSkin();
     ASSERT_NE(skin, nullptr);
     const QImage arrow = StripsE2EPhase(skin->GetArrowDown() ? skin->GetArrowDown()->GetPhase(0) : nullptr);
     ASSERT_FALSE(arrow.isNull());
-    const QRect arrowArea(row->x(), row->y() - 30, samplesShown.screen.width() - row->x(), 200);
+    std::optional<QPoint> row;
+    std::optional<QPoint> down;
+    const auto arrowAreaOf = [&](const QImage& screen, const QPoint& at) {
+        return QRect(at.x(), at.y() - 30, screen.width() - at.x(), 200);
+    };
+    const ScreenWait samplesShown = program.WaitForScreen(
+        "the effect samples' first row and the down arrow beside it",
+        [&](const QImage& s) {
+            down.reset();
+            if (!(row = StripsE2ESampleRow(s)))
+                return false;
+            return (down = FindButtonPicture(s, arrow, arrowAreaOf(s, *row))).has_value();
+        },
+        30s,
+        [&](const QImage&) {
+            return std::string(row ? "the samples' row without the down arrow beside it" : "no run of 200 sky-blue pixels");
+        });
+    ASSERT_TRUE(samplesShown) << "no effect samples with their scroll bar on the screen; " << samplesShown.report;
+    ASSERT_TRUE(row && down);
+    // The first sample, "Origineel", where the strip starts; what any scroll replaces.
+    const QRect firstSample(row->x(), row->y(), 100, 100);
+    // The row as it stands laid out, the other samples drawn beside the first (one paint draws
+    // the strip).
+    const QImage first = samplesShown.screen.copy(firstSample);
+
+    // The wheel, once a click into the strip (on the first sample, "Origineel", which changes
+    // nothing) gave it the focus: other samples come into view. The strip takes the focus when
+    // the program handles the press, and the wheel goes where the focus is when the program reads
+    // it, so it is turned straight after the click.
+    program.X().Click(row->x() + 60, row->y() + 60);
+    program.X().Click(row->x() + 60, row->y() + 60, 5);
+    const ScreenWait wheeled = program.WaitForScreenChange("another sample where the first stood", first, 30s, firstSample);
+    EXPECT_TRUE(wheeled) << "the wheel did not scroll the samples; " << wheeled.report;
+
+    // The scroll bar's down arrow, still beside the samples.
+    const QRect arrowArea = arrowAreaOf(samplesShown.screen, *row);
     const ScreenWait arrowShown = program.WaitForScreen("the down arrow beside the samples", [&](const QImage& s) {
         return FindButtonPicture(s, arrow, arrowArea).has_value();
     });
-    const std::optional<QPoint> down = FindButtonPicture(arrowShown.screen, arrow, arrowArea);
+    down = FindButtonPicture(arrowShown.screen, arrow, arrowArea);
     ASSERT_TRUE(down) << "no down arrow beside the samples; " << arrowShown.report;
-    // The samples the wheel brought, drawn, before the arrow scrolls on.
-    const QImage beforeArrow = program.SettledScreen().copy(firstSample);
+    // The samples the wheel brought, drawn in the paint that showed them, before the arrow
+    // scrolls on.
+    const QImage beforeArrow = wheeled ? wheeled.screen : first;
     program.X().Click(down->x() + arrow.width() / 2, down->y() + arrow.height() / 2);
     const ScreenWait arrowed =
         program.WaitForScreenChange("another sample where the first stood", beforeArrow, 30s, firstSample);
