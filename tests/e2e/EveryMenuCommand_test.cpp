@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/EveryMenuCommandSweep.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
@@ -120,10 +121,14 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
 
     // The commands of this menu, from a first start.
     std::vector<Command> commands;
+    FreshStarts starts;
+    std::unique_ptr<ProgramHarness> program;
     {
-        const std::unique_ptr<ProgramHarness> program = StartWithPicture();
+        SweepTimes times("the menu's commands");
+        program = starts.Take(true);
         ASSERT_TRUE(program->Started()) << program->StartError();
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        times.Step("start");
         MenuDriver menus(*program);
         ASSERT_EQ(menus.Captions().size(), table.size()) << "the menu bar does not show the table's menus";
         ASSERT_TRUE(menus.Open(menu));
@@ -134,6 +139,8 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
         CollectCommands(menus, entries, {}, table[static_cast<std::size_t>(menu)].name, &names,
                         &table[static_cast<std::size_t>(menu)].entries, commands);
         menus.CloseAll();
+        times.Step("walk");
+        starts.Retire(program);
     }
     ASSERT_FALSE(commands.empty());
 
@@ -141,23 +148,29 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
     // the program as it found it for the next one.
     // A command that acts only in a state of its own gets a start of its own in that state.
     const std::map<std::string, CommandState> states = CommandStates();
-    std::unique_ptr<ProgramHarness> program;
+    std::size_t lastOfShare = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        if (static_cast<int>(i % static_cast<std::size_t>(GetParam().shares)) == GetParam().share)
+            lastOfShare = i;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (static_cast<int>(i % static_cast<std::size_t>(GetParam().shares)) != GetParam().share)
             continue;
         const Command& command = commands[i];
         SCOPED_TRACE(command.name);
+        SweepTimes times(command.name);
         const auto state = states.find(command.name);
         if (state != states.end())
-            program.reset();
+            starts.Retire(program);
         if (!program) {
             program = state != states.end() ? StartWithPicture(state->second.pictures, state->second.browserStandIn)
-                                            : StartWithPicture();
+                                            : starts.Take(i < lastOfShare);
             ASSERT_TRUE(program->Started()) << program->StartError();
             ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+            times.Step("start");
         }
         if (state != states.end() && state->second.prepare) {
             ASSERT_NO_FATAL_FAILURE(state->second.prepare(*program)) << "the state " << command.name << " acts in";
+            times.Step("prepare");
         }
         MenuDriver menus(*program);
         const std::vector<QRect> captions = menus.Captions();
@@ -170,17 +183,23 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
         const QRect bar = std::accumulate(captions.begin(), captions.end(), QRect(), std::bit_or<QRect>());
         scene.masked.push_back(QRect(0, bar.top() - 4, program->X().ScreenSize().width(), bar.height() + 8));
         const ProgramState before = ObserveProgram(*program);
+        times.Step("before");
         ASSERT_TRUE(ChooseCommand(*program, menus, menu, command, scene.closedPopups))
             << "the menu did not open the way to the command";
         program->X().MoveTo(rest.x(), rest.y());
+        times.Step("choose");
         std::string seen;
         std::string change = state != states.end() && state->second.look ? state->second.look(*program) : std::string();
         QImage after;
         if (change.empty())
             change = WaitForCommandChange(*program, before, scene, 10s, &seen, &after);
+        times.Step("change");
+        times.Note(change.empty() ? "no change" : change);
         ExpectActsOrWaits(waiting, command.name, !change.empty(), change, seen, after, before.screen);
-        if (!change.empty() || state != states.end())
-            program.reset();
+        if (!change.empty() || state != states.end()) {
+            starts.Retire(program);
+            times.Step("end");
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kit/GButtonPhases.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/EveryMenuCommandSweep.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -64,10 +65,14 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
 
     SkinSrv& skins = ProgramSkins();
     std::vector<ShownButton> shown;
+    FreshStarts starts;
+    std::unique_ptr<ProgramHarness> program;
     {
-        const std::unique_ptr<ProgramHarness> program = StartWithPicture();
+        SweepTimes times("the bar's buttons");
+        program = starts.Take(true);
         ASSERT_TRUE(program->Started()) << program->StartError();
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        times.Step("start");
         const QImage screen = program->SettledScreen();
         for (const TableButton& b : table) {
             GSkin* skin = bar == "Tools" ? skins.GetToolsTbButtonsSkin() : skins.GetMainTbButtonsSkin();
@@ -85,28 +90,32 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
             ASSERT_TRUE(found) << "the " << b.phase << " button is not on the screen";
             shown.push_back(*found);
         }
+        times.Step("find");
+        starts.Retire(program);
     }
 
     // Each button from a start where nothing has happened yet, as for the menus; a button that
     // acts only in a state of its own gets a start in that state.
     const std::map<std::string, CommandState> states = CommandStates();
-    std::unique_ptr<ProgramHarness> program;
     for (const ShownButton& button : shown) {
         if (!button.enabled)
             continue;
         const std::string name = "Button/" + button.button.phase;
         SCOPED_TRACE(name);
+        SweepTimes times(name);
         const auto state = states.find(name);
         if (state != states.end())
-            program.reset();
+            starts.Retire(program);
         if (!program) {
             program = state != states.end() ? StartWithPicture(state->second.pictures, state->second.browserStandIn)
-                                            : StartWithPicture();
+                                            : starts.Take(&button != &shown.back());
             ASSERT_TRUE(program->Started()) << program->StartError();
             ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+            times.Step("start");
         }
         if (state != states.end() && state->second.prepare) {
             ASSERT_NO_FATAL_FAILURE(state->second.prepare(*program)) << "the state " << name << " acts in";
+            times.Step("prepare");
         }
         // The pointer rests on the button before and after the click, as a user's does: the
         // button's own look (lit under the pointer, pressed) and its tooltip are left out; a
@@ -116,15 +125,20 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
         CommandScene scene;
         scene.masked.push_back(button.frame.adjusted(-2, -2, 2, 2));
         const ProgramState before = ObserveProgram(*program);
+        times.Step("before");
         program->X().Click(centre.x(), centre.y());
         std::string seen;
         std::string change = state != states.end() && state->second.look ? state->second.look(*program) : std::string();
         QImage after;
         if (change.empty())
             change = WaitForCommandChange(*program, before, scene, 10s, &seen, &after);
+        times.Step("change");
+        times.Note(change.empty() ? "no change" : change);
         ExpectActsOrWaits(waiting, name, !change.empty(), change, seen, after, before.screen);
-        if (!change.empty() || state != states.end())
-            program.reset();
+        if (!change.empty() || state != states.end()) {
+            starts.Retire(program);
+            times.Step("end");
+        }
     }
 }
 

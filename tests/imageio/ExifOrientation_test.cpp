@@ -180,10 +180,14 @@ TEST_F(ExifOrientation, ReducedCopiesStandAsThePictureOpens)
         int width, height;
     };
     const Box boxes[] = {{"8 x 8, from the embedded thumbnail", 8, 8}, {"32 x 32", 32, 32}, {"12 x 30", 12, 30}};
+    // The same eight files with the setting on and off (the load service only reads them).
+    std::vector<std::string> tagged;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        tagged.push_back(Tagged(orientation));
     for (const bool setting : {true, false}) {
         settings.readExif = setting;
         for (int orientation = 1; orientation <= 8; ++orientation) {
-            const std::string file = Tagged(orientation);
+            const std::string& file = tagged[static_cast<std::size_t>(orientation - 1)];
             const Picture shown = setting ? ToolToPnm({kConvertOrient, file, "-auto-orient", "ppm:-"}, dir) : stored;
             for (const Box& box : boxes) {
                 SCOPED_TRACE(std::string(setting ? "EXIF on" : "EXIF off") + ", orientation " + std::to_string(orientation)

@@ -50,9 +50,12 @@ inline Bytes ReadFileBytes(const GFileName& name)
     Bytes bytes;
     try {
         GFileStream s(name, 0, 0);
-        int c;
-        while ((c = s.GetChar()) >= 0)
-            bytes.push_back(static_cast<std::uint8_t>(c));
+        // In blocks: a read of the file stream is a read of the file (a picture of a megabyte
+        // read byte by byte costs a second of system calls).
+        std::uint8_t block[65536];
+        std::int32_t got;
+        while ((got = s.Read(block, static_cast<std::int32_t>(sizeof block))) > 0)
+            bytes.insert(bytes.end(), block, block + got);
     } catch (const GExFileStreamError&) {
     }
     return bytes;
