@@ -148,8 +148,10 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
 
     Help.SetHelpFile("vm.chm");
     RegisterCursors();
+    // The counts are read now; the start is written once the window shows (CompleteStart) or at
+    // the latest with the log's save.
     if (TheCore && TheCore->GetUserLogSrv())
-        TheCore->GetUserLogSrv()->Load();
+        TheCore->GetUserLogSrv()->ReadCounts();
     // Dropped files arrive at SubClassWndProc.
     DragAcceptFiles(Handle(), TRUE);
     OldWindowProc = WindowProc;
@@ -478,6 +480,8 @@ void TMainForm::CompleteStartLater()
 
 void TMainForm::CompleteStart()
 {
+    if (TheCore && TheCore->GetUserLogSrv())
+        TheCore->GetUserLogSrv()->RecordStart();
     if (!m_lateStartWork)
         return;
     m_lateStartWork = false;

@@ -83,19 +83,42 @@ GIniFile* UserLogSrv::OpenIniFile() const
 
 bool UserLogSrv::Load()
 {
+    ReadCounts();
+    RecordStart();
+    return true;
+}
+
+void UserLogSrv::ReadCounts()
+{
     const std::unique_ptr<GIniFile> ini(OpenIniFile());
     GStringVector keys;
     ini->GetKeys("Counters", keys);
     for (const GString& key : keys)
         AddTo(key, ini->ReadInt("Counters", key, 0));
-    if (ini->ReadString("SESSIONS", "StartSession", "").IsEmpty())
-        ini->WriteString("SESSIONS", "StartSession", Timestamp());
-    ini->WriteString("SESSION", "StartCount", IntText(Saturate(static_cast<std::int64_t>(ini->ReadInt("SESSION", "StartCount", 0)) + 1)));
+    m_startPending = true;
+}
+
+bool UserLogSrv::RecordStart()
+{
+    if (!m_startPending)
+        return true;
+    const std::unique_ptr<GIniFile> ini(OpenIniFile());
+    if (ini->ReadString("SESSIONS", "StartSession", "").IsEmpty() &&
+        !ini->WriteString("SESSIONS", "StartSession", Timestamp()))
+        return false;
+    const std::int64_t starts = static_cast<std::int64_t>(ini->ReadInt("SESSION", "StartCount", 0)) + 1;
+    if (!ini->WriteString("SESSION", "StartCount", IntText(Saturate(starts))))
+        return false;
+    m_startPending = false;
     return true;
 }
 
 bool UserLogSrv::Save()
 {
+    // A start not yet recorded goes in first; one whose write failed is tried again by the next
+    // save.
+    if (!RecordStart())
+        return false;
     const std::unique_ptr<GIniFile> ini(OpenIniFile());
     const GString title = Core::GetProgramTitle(true, true);
     if (!WriteAll(*ini, "VERSION",

@@ -28,6 +28,12 @@ public:
     GIniFile* OpenIniFile() const;
     // Adds the file's counters to the table and records the start. False only without an INI object.
     bool Load();
+    // Load in two halves: the file's counters added to the table without writing anything, and the
+    // start recorded later (the first window shows without waiting for a file write). RecordStart
+    // writes once after ReadCounts and does nothing otherwise; Save records a start still pending.
+    void ReadCounts();
+    bool RecordStart();
+    bool IsStartPending() const { return m_startPending; }
     // Writes the table and the facts; false when any write fails (the table stays).
     bool Save();
 
@@ -42,4 +48,5 @@ private:
     void AddTo(const GString& name, std::int64_t n);
 
     std::map<GString, std::int32_t, ByteOrder> m_counters;
+    bool m_startPending = false;
 };

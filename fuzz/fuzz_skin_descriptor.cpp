@@ -2,7 +2,8 @@
 // and a form skin is built from it over a small built-in JPEG picture, which reads the four groups
 // and every frame metric by path. Every piece is then looked up and checked against the picture,
 // the turned copies against their sources, and tool bars in both orientations and frame buttons
-// are painted from the skin, so that no cut, copy or paint reads or writes outside its bitmaps.
+// are painted from the skin, so that no cut, copy or paint reads or writes outside its bitmaps. The
+// same skin decoding its picture on first use must give the same pieces and pixels.
 #include "FuzzWindowHarness.h"
 
 #include "libs/GCL/GMemStream.h"
@@ -18,6 +19,7 @@
 #include "platform/win32/WinMessageBox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -154,6 +156,57 @@ void CheckSkin(const GFormSkin& skin)
     (void)skin.GetCaptionButtonWidth();
 }
 
+void CheckSameBitmap(const GBitmap* a, const GBitmap* b)
+{
+    if (!a != !b)
+        __builtin_trap();
+    if (!a)
+        return;
+    if (a->GetSize() != b->GetSize() || b->IsPending() == false)
+        __builtin_trap();
+    const std::size_t count = static_cast<std::size_t>(a->GetWidth()) * static_cast<std::size_t>(a->GetHeight());
+    if (std::memcmp(a->GetPixels(), b->GetPixels(), count * 4) != 0)
+        __builtin_trap();
+}
+
+// The skin decoding on first use against the one decoding at once: the same pieces of the same
+// sizes, and the same pixels once asked (the first ask decodes and fills them all).
+void CheckSameSkin(const GFormSkin& now, const GFormSkin& later)
+{
+    if (now.HasWholePicture() != later.HasWholePicture() || now.GetIntValues() != later.GetIntValues() ||
+        now.GetSnippets().size() != later.GetSnippets().size() ||
+        now.GetButtonPhasesMap().size() != later.GetButtonPhasesMap().size() ||
+        now.GetBorderPhasesMap().size() != later.GetBorderPhasesMap().size())
+        __builtin_trap();
+    bool first = true;
+    const auto same = [&first](const GBitmap* a, const GBitmap* b) {
+        // Only the first piece asked is still pending when compared; the others were filled with it.
+        if (!first && b && b->IsPending())
+            __builtin_trap();
+        if (first && b) {
+            CheckSameBitmap(a, b);
+            first = false;
+            return;
+        }
+        if (!a != !b || (a && (a->GetSize() != b->GetSize() ||
+                               std::memcmp(a->GetPixels(), b->GetPixels(),
+                                           static_cast<std::size_t>(a->GetWidth()) * a->GetHeight() * 4) != 0)))
+            __builtin_trap();
+    };
+    for (const auto& [name, bitmap] : now.GetSnippets())
+        same(bitmap, later.GetSnippet(name));
+    for (const auto& [name, phases] : now.GetButtonPhasesMap())
+        for (int i = 0; i < GButtonPhases::kPhaseCount; ++i)
+            same(phases->GetPhase(i), later.GetButtonPhases(name)->GetPhase(i));
+    for (const auto& [name, phases] : now.GetBorderPhasesMap())
+        for (int i = 0; i < GBorderPhases::kPhaseCount; ++i)
+            same(phases->GetPhase(i), later.GetBorderPhases(name)->GetPhase(i));
+    const GButtonPhases* up = later.GetArrowUp();
+    for (int i = 0; up && i < 3; ++i)
+        same(now.GetArrowUp()->GetPhase(i), up->GetPhase(i));
+    same(now.GetScrollBarTop(), later.GetScrollBarTop());
+}
+
 // Lays the bar out with three children and paints it into a bitmap of its preferred size (held
 // between 1 and 400 pixels a side).
 void PaintBar(GcToolBar& bar)
@@ -208,6 +261,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GMemStream picture(kPicture, static_cast<std::int32_t>(sizeof(kPicture)));
         const GFormSkin skin(descriptor, picture);
         CheckSkin(skin);
+        // The same skin decoding its picture for the first piece asked: the same pieces.
+        GMemStream bytes(kPicture, static_cast<std::int32_t>(sizeof(kPicture)));
+        const GFormSkin later(descriptor, bytes, SkinPictureRead::OnFirstUse);
+        CheckSameSkin(skin, later);
+        CheckSkin(later);
         PaintFrameButtons(skin);
         GcToolBar row(nullptr, const_cast<GFormSkin*>(&skin));
         PaintBar(row);

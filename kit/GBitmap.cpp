@@ -26,8 +26,35 @@ GBitmap::GBitmap(const LW::Picture* picture)
         Allocate(0, 0);
 }
 
+GBitmap::GBitmap(int width, int height, PixelFiller filler)
+{
+    // The size is checked now, so an empty bitmap is known before its pixels are needed.
+    if (!filler || !Allocate(0, 0) || width <= 0 || height <= 0 ||
+        static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) > kMaxPixels)
+        return;
+    m_width = width;
+    m_height = height;
+    m_header.biWidth = width;
+    m_header.biHeight = -height;
+    m_filler = std::move(filler);
+}
+
+void GBitmap::FillNow() const
+{
+    // Taken first: a filler that reaches this bitmap again finds its pixels being made.
+    const PixelFiller filler = std::move(m_filler);
+    m_filler = nullptr;
+    const int width = m_width;
+    const int height = m_height;
+    // The members are mutable: a pending bitmap is only ever made by the constructor above.
+    auto* self = const_cast<GBitmap*>(this);
+    if (self->Allocate(width, height) && m_pixels)
+        filler(m_pixels.get(), width, height);
+}
+
 GBitmap::GBitmap(const GBitmap& other) : TGraphic()
 {
+    other.FillPending();
     if (Allocate(other.m_width, other.m_height) && m_pixels)
         std::memcpy(m_pixels.get(), other.m_pixels.get(),
                     static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
@@ -91,6 +118,8 @@ void GBitmap::CopyFromPicture(const LW::Picture* picture, const GRect& rect)
 
 void GBitmap::Draw(TCanvas* canvas, const TRect& rect)
 {
+    if (canvas)
+        FillPending();
     if (!canvas || !m_pixels)
         return;
     HDC dc = canvas->Handle();
@@ -105,17 +134,38 @@ GBitmap* GBitmap::Clone() const
     return new GBitmap(*this);
 }
 
+namespace {
+
+// Turns the width x height pixels 90 degrees clockwise into the height x width pixels of out.
+void TurnPixelsOfBitmap(const std::uint32_t* in, int width, int height, std::uint32_t* out)
+{
+    const std::size_t outWidth = static_cast<std::size_t>(height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = in + static_cast<std::size_t>(y) * width;
+        const std::size_t outX = static_cast<std::size_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            out[static_cast<std::size_t>(x) * outWidth + outX] = row[x];
+    }
+}
+
+} // namespace
+
 GBitmap* GBitmap::RotatedCopy() const
 {
+    if (m_filler) {
+        // A pending bitmap gives a pending turned copy: the source's pixels are made for it when
+        // the copy's are needed.
+        const int width = m_width;
+        const int height = m_height;
+        return new GBitmap(height, width, [filler = m_filler, width, height](std::uint32_t* out, int, int) {
+            GBitmap source(width, height, filler);
+            if (const std::uint32_t* in = source.GetPixels())
+                TurnPixelsOfBitmap(in, width, height, out);
+        });
+    }
     auto* turned = new GBitmap(m_height, m_width);
     if (!m_pixels || !turned->m_pixels)
         return turned;
-    const std::size_t outWidth = static_cast<std::size_t>(m_height);
-    for (int y = 0; y < m_height; ++y) {
-        const std::uint32_t* row = m_pixels.get() + static_cast<std::size_t>(y) * m_width;
-        const std::size_t outX = static_cast<std::size_t>(m_height - 1 - y);
-        for (int x = 0; x < m_width; ++x)
-            turned->m_pixels[static_cast<std::size_t>(x) * outWidth + outX] = row[x];
-    }
+    TurnPixelsOfBitmap(m_pixels.get(), m_width, m_height, turned->m_pixels.get());
     return turned;
 }

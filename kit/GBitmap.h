@@ -4,6 +4,10 @@
 //
 // A bitmap that could not be made (a negative or oversized request, no memory, nothing of the
 // requested rectangle inside the picture) is empty: 0 x 0 with no pixels. Drawing it draws nothing.
+//
+// A bitmap may also be made with its size only and a function that fills its pixels when they are
+// first needed (drawn, read through GetPixels, copied or turned): skins cut their pieces so, and
+// decode their picture only for the first piece drawn. Bitmaps are used on one thread at a time.
 #pragma once
 
 #include "libs/GCL/GRect.h"
@@ -12,6 +16,7 @@
 #include "platform/win32/WinGdi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace LW {
@@ -33,6 +38,12 @@ public:
     GBitmap(const LW::Picture* picture, const GRect& rect);
     // The whole background layer of the picture.
     explicit GBitmap(const LW::Picture* picture);
+    // Fills width x height pixels (zeroed, rows top-down) when they are first needed.
+    using PixelFiller = std::function<void(std::uint32_t* pixels, int width, int height)>;
+    // A bitmap of the size whose pixels the filler gives on first need; a size refused as by
+    // GBitmap(width, height), or no filler, gives an empty bitmap. A bitmap that then finds no
+    // memory for its pixels becomes empty.
+    GBitmap(int width, int height, PixelFiller filler);
     GBitmap(const GBitmap& other);
     GBitmap& operator=(const GBitmap&) = delete;
     ~GBitmap() override;
@@ -46,11 +57,22 @@ public:
 
     GSize GetSize() const { return GSize(m_width, m_height); }
     // True only for a bitmap that could not be made (0 x 0, no pixels).
-    bool IsNull() const { return !m_pixels; }
+    bool IsNull() const { return !m_pixels && !m_filler; }
+    // Whether the pixels are still to be filled (nothing has needed them yet).
+    bool IsPending() const { return static_cast<bool>(m_filler); }
 
-    // The pixels, rows top-down, GetWidth() values a row; null for an empty bitmap.
-    std::uint32_t* GetPixels() { return m_pixels.get(); }
-    const std::uint32_t* GetPixels() const { return m_pixels.get(); }
+    // The pixels, rows top-down, GetWidth() values a row; null for an empty bitmap. Fills a
+    // pending bitmap first.
+    std::uint32_t* GetPixels()
+    {
+        FillPending();
+        return m_pixels.get();
+    }
+    const std::uint32_t* GetPixels() const
+    {
+        FillPending();
+        return m_pixels.get();
+    }
     // The header describing the pixels (40 bytes, the width, minus the height, one plane, 32 bits).
     const BITMAPINFOHEADER& GetHeader() const { return m_header; }
 
@@ -68,9 +90,18 @@ private:
     // Allocates zeroed pixels of the size; false (bitmap left empty) when the size is refused.
     bool Allocate(int width, int height);
     void CopyFromPicture(const LW::Picture* picture, const GRect& rect);
+    // Gives a pending bitmap its pixels (the filler runs once).
+    void FillPending() const
+    {
+        if (m_filler)
+            FillNow();
+    }
+    void FillNow() const;
 
-    int m_width = 0;
-    int m_height = 0;
-    std::unique_ptr<std::uint32_t[]> m_pixels;
-    BITMAPINFOHEADER m_header{};
+    // The pixel state is filled in on first need, also through a const bitmap.
+    mutable int m_width = 0;
+    mutable int m_height = 0;
+    mutable std::unique_ptr<std::uint32_t[]> m_pixels;
+    mutable BITMAPINFOHEADER m_header{};
+    mutable PixelFiller m_filler;
 };

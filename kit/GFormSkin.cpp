@@ -1,5 +1,6 @@
 #include "kit/GFormSkin.h"
 
+#include "kit/GBitmap.h"
 #include "kit/GSkinDescriptor.h"
 
 #include <algorithm>
@@ -64,11 +65,25 @@ std::unique_ptr<GBitmap> Turned(const GBitmap* source)
 
 } // namespace
 
-GFormSkin::GFormSkin(const GSkinDescriptor& descriptor, GStream& imageStream) : GSkin(descriptor, imageStream)
+GFormSkin::GFormSkin(const GSkinDescriptor& descriptor, GStream& imageStream, SkinPictureRead read)
+    : GSkin(descriptor, imageStream, read)
 {
     ReadMetrics(descriptor);
     LookUpPieces();
     MakeTurnedPieces();
+}
+
+void GFormSkin::FillPendingPieces()
+{
+    GSkin::FillPendingPieces();
+    for (const GButtonPhases* set : {m_arrowUp.get(), m_arrowDown.get(), m_gripperGradientVert.get(), m_gripperTop.get(),
+                                     m_gripperCenterVert.get(), m_gripperBottom.get()})
+        for (int i = 0; set && i < GButtonPhases::kPhaseCount; ++i)
+            if (GBitmap* phase = set->GetPhase(i))
+                phase->GetPixels();
+    for (GBitmap* piece : {m_scrollBarGradientVert.get(), m_scrollBarTop.get(), m_scrollBarBottom.get()})
+        if (piece)
+            piece->GetPixels();
 }
 
 GFormSkin::~GFormSkin() = default;

@@ -18,7 +18,7 @@
 
 class GFormSkin : public GSkin {
 public:
-    GFormSkin(const GSkinDescriptor& descriptor, GStream& imageStream);
+    GFormSkin(const GSkinDescriptor& descriptor, GStream& imageStream, SkinPictureRead read = SkinPictureRead::Now);
     ~GFormSkin() override;
 
     // ---- Metrics ----
@@ -95,6 +95,10 @@ public:
     GBitmap* GetScrollBarGradientVert() const { return m_scrollBarGradientVert.get(); }
     GBitmap* GetScrollBarTop() const { return m_scrollBarTop.get(); }
     GBitmap* GetScrollBarBottom() const { return m_scrollBarBottom.get(); }
+
+protected:
+    // The turned pieces too.
+    void FillPendingPieces() override;
 
 private:
     void ReadMetrics(const GSkinDescriptor& descriptor);

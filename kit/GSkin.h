@@ -20,6 +20,13 @@
 // edited by users, and a piece that is missing is a null pointer that every caller checks. When a
 // group holds two entries of the same name, the later one replaces the earlier one. When the picture
 // cannot be decoded the skin stays empty, without a message.
+//
+// A skin may also keep its picture's bytes and decode them only when the pixels of one of its
+// pieces are first needed (SkinPictureRead::OnFirstUse): the descriptor and the picture's header
+// are read at once, so sizes, values and HasWholePicture are known from the start, and the first
+// piece drawn decodes the picture and cuts every piece of the skin. A picture whose header does
+// not read as a JPEG gives the empty skin; one whose header reads but whose pixels then fail to
+// decode leaves the pieces transparent black.
 #pragma once
 
 #include "libs/GCL/GMap.h"
@@ -28,6 +35,8 @@
 #include "kit/GBitmap.h"
 #include "kit/GButtonPhases.h"
 
+#include <memory>
+
 class GSkinDescriptor;
 class GStream;
 class TiXmlElement;
@@ -35,6 +44,13 @@ class TiXmlElement;
 namespace LW {
 class Picture;
 }
+
+class SkinPieceCutter;
+class SkinPictureBytes;
+
+// When a skin decodes its picture: at its construction, or for the first piece whose pixels are
+// needed.
+enum class SkinPictureRead { Now, OnFirstUse };
 
 class GSkin {
 public:
@@ -45,7 +61,7 @@ public:
 
     // Decodes the stream as a JPEG picture and reads the four groups in the order IntValues,
     // Snippets, ButtonPhases, BorderPhases.
-    GSkin(const GSkinDescriptor& descriptor, GStream& imageStream);
+    GSkin(const GSkinDescriptor& descriptor, GStream& imageStream, SkinPictureRead read = SkinPictureRead::Now);
     GSkin(const GSkin&) = delete;
     GSkin& operator=(const GSkin&) = delete;
     virtual ~GSkin();
@@ -66,14 +82,24 @@ public:
     const GButtonPhasesMap& GetButtonPhasesMap() const { return m_buttonPhases; }
     const GBorderPhasesMap& GetBorderPhasesMap() const { return m_borderPhases; }
 
+    // Whether the picture has been decoded for the pieces (always so for a skin that decodes at
+    // once; false for an empty skin).
+    bool IsPictureDecoded() const;
+
+protected:
+    // Gives every pending piece its pixels; called once, when the picture has just been decoded
+    // for the first piece drawn. A skin with pieces of its own beyond the maps gives them theirs.
+    virtual void FillPendingPieces();
+
 private:
+    void ReadPieces(const GSkinDescriptor& descriptor, const SkinPieceCutter& cutter);
     void ReadIntValues(const TiXmlElement* group);
-    void ReadSnippets(const TiXmlElement* group, const LW::Picture& picture);
-    void ReadButtonPhases(const TiXmlElement* group, const LW::Picture& picture);
-    void ReadBorderPhases(const TiXmlElement* group, const LW::Picture& picture);
+    void ReadSnippets(const TiXmlElement* group, const SkinPieceCutter& cutter);
+    void ReadButtonPhases(const TiXmlElement* group, const SkinPieceCutter& cutter);
+    void ReadBorderPhases(const TiXmlElement* group, const SkinPieceCutter& cutter);
     // Counts a piece of the descriptor that does not lie wholly on the picture.
-    void CountPieceOutside(const LW::Picture& picture, int x, int y, int w, int h);
-    void CountPhasesOutside(const LW::Picture& picture, const int* numbers, int read, int count);
+    void CountPieceOutside(const GSize& size, int x, int y, int w, int h);
+    void CountPhasesOutside(const GSize& size, const int* numbers, int read, int count);
 
     IntValueMap m_intValues;
     SnippedMap m_snippets{true};
@@ -81,4 +107,6 @@ private:
     GBorderPhasesMap m_borderPhases{true};
     bool m_pictureRead = false;
     int m_piecesOutside = 0;
+    // The picture's bytes while a skin reading on first use has pieces to fill.
+    std::shared_ptr<SkinPictureBytes> m_pictureBytes;
 };

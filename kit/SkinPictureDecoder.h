@@ -9,7 +9,9 @@
 #pragma once
 
 #include "document/GImageFormat.h"
+#include "libs/GCL/GSize.h"
 
+#include <cstddef>
 #include <functional>
 
 class GStream;
@@ -29,3 +31,9 @@ int DecodeSkinPicture(GStream& stream, GImageFormat format, LW::Picture*& pictur
 // The load service's stream read (LoaderSrv::LoadStream) through the current service, or a
 // service made for the call while none exists: the picture is flattened into its background.
 int DecodePictureStreamWithPool(GStream& stream, GImageFormat format, LW::Picture*& picture);
+
+// The width and height a JPEG's frame header gives, read from the markers before the first scan
+// without decoding anything: false for bytes that do not start as a JPEG (SOI), that end or hold a
+// marker segment running past their end before a frame header, that reach a scan or the end of
+// the picture first, or whose frame gives a side of 0. Looks at each byte at most once.
+bool ReadJpegPictureSize(const unsigned char* bytes, std::size_t size, GSize& pictureSize);

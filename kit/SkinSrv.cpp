@@ -61,7 +61,7 @@ std::unique_ptr<Skin> LoadResourceSkin(const char* descriptorName, const char* p
     const ResourceBytes bytes = FindProgramResource(pictureName);
     const bool usable = bytes.data && bytes.size <= static_cast<DWORD>(INT_MAX);
     GMemStream picture(usable ? bytes.data : nullptr, usable ? static_cast<std::int32_t>(bytes.size) : 0);
-    return std::make_unique<Skin>(*descriptor, picture);
+    return std::make_unique<Skin>(*descriptor, picture, SkinPictureRead::OnFirstUse);
 }
 
 // A file skin: the descriptor file, and the picture its "General:SkinImage" names in the same
@@ -87,7 +87,7 @@ std::unique_ptr<GSkin> LoadFileSkin(const GFileName& folder, const char* fileNam
         std::unique_ptr<GSkin> skin;
         try {
             GFileStream picture(GFileName(descriptorFile.GetPath() + pictureName), 0, 0);
-            skin = std::make_unique<GSkin>(descriptor, picture);
+            skin = std::make_unique<GSkin>(descriptor, picture, SkinPictureRead::OnFirstUse);
         } catch (const GExFileStreamError&) {
             const DWORD found = GetFileAttributesA(GFileName(descriptorFile.GetPath() + pictureName).c_str());
             throw ExSkinFile(pictureName, folder, found == INVALID_FILE_ATTRIBUTES);

@@ -9,6 +9,9 @@
 // the user which file it is and where it was looked for. The same holds for the picture a skin
 // file names: missing, undecodable, or too small for the pieces its descriptor cuts from it (a
 // resource skin's picture is part of the program and gives an empty skin when it cannot be read).
+// The skins keep their pictures' bytes and decode a picture when a piece of it is first drawn
+// (SkinPictureRead::OnFirstUse): what the start checks of a picture is its JPEG header, its size
+// against the pieces.
 //
 // The program's service is reached through GetSkinSrv: the code that creates the service installs
 // it with SetSkinSrv (the kit's buttons and edits find the controls skin there).

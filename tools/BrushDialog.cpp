@@ -174,8 +174,9 @@ TBrushDialog::TBrushDialog(TComponent* owner, TBitmapChooser* chooser) : TForm(o
     FillTemplateList();
     ToolHost* host = GetToolHost();
     ToolModeSrv* tools = host ? host->GetToolModeSrv() : nullptr;
-    ToolMode* paintBrush = tools ? tools->GetToolMode(ToolPaintBrush) : nullptr;
-    SetBrush(paintBrush ? paintBrush->GetBrush() : nullptr);
+    ToolMode* shown = tools && !tools->IsWaiting(ToolPaintBrush) ? tools->GetToolMode(ToolPaintBrush)
+                                                                   : (tools ? tools->GetCurrent() : nullptr);
+    SetBrush(shown ? shown->GetBrush() : nullptr);
     DrawPreview();
 }
 

@@ -51,7 +51,8 @@ public:
         void (LW::Brush::*set)(int) = nullptr;
     };
 
-    // Builds the window and the tip chooser and shows the paint-brush tool's brush.
+    // Builds the window and the tip chooser and shows the paint-brush tool's brush, or the current
+    // tool's while the paint brush has not been made (a tool is made on its first use).
     explicit TBrushDialog(TComponent* owner);
     // The same, with the tip chooser given (tests; taken over, may be null for the file's tips).
     TBrushDialog(TComponent* owner, TBitmapChooser* chooser);

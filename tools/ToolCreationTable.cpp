@@ -1,4 +1,5 @@
-// The program's tools in their order of creation. Each tool joins this table with its own code.
+// The program's tools in their order of creation, each under the id it has: the service makes a
+// tool when it is first asked for. Each tool joins this table with its own code.
 #include "tools/BrushToolModes.h"
 #include "tools/CloneToolMode.h"
 #include "tools/SelFormToolMode.h"
@@ -18,25 +19,25 @@
 ToolCreationTable StandardToolCreationTable()
 {
     return ToolCreationTable{
-        [] { return static_cast<ToolMode*>(new ZoomToolMode()); },
-        [] { return static_cast<ToolMode*>(new PaintBrushToolMode()); },
-        [] { return static_cast<ToolMode*>(new PaintPenToolMode()); },
-        [] { return static_cast<ToolMode*>(new SelMagicWandToolMode()); },
-        [] { return static_cast<ToolMode*>(new PipetteToolMode()); },
-        [] { return static_cast<ToolMode*>(new SelFormToolMode()); },
-        [] { return static_cast<ToolMode*>(new SelLassoToolMode()); },
-        [] { return static_cast<ToolMode*>(new TextToolMode()); },
-        [] { return static_cast<ToolMode*>(new GradientToolMode()); },
-        [] { return static_cast<ToolMode*>(new CropToolMode()); },
-        [] { return static_cast<ToolMode*>(new SelPaintToolMode()); },
-        [] { return static_cast<ToolMode*>(new DeformationToolMode()); },
-        [] { return static_cast<ToolMode*>(new FloodFillToolMode()); },
-        [] { return static_cast<ToolMode*>(new RedEyesToolMode()); },
-        [] { return static_cast<ToolMode*>(new SmoothToolMode()); },
-        [] { return static_cast<ToolMode*>(new SharpenToolMode()); },
-        [] { return static_cast<ToolMode*>(new CloneToolMode()); },
-        [] { return static_cast<ToolMode*>(new HorizonToolMode()); },
-        [] { return static_cast<ToolMode*>(new WhiteBalanceToolMode()); },
-        [] { return static_cast<ToolMode*>(new HandToolMode()); },
+        {ToolZoom, [] { return static_cast<ToolMode*>(new ZoomToolMode()); }},
+        {ToolPaintBrush, [] { return static_cast<ToolMode*>(new PaintBrushToolMode()); }},
+        {ToolPen, [] { return static_cast<ToolMode*>(new PaintPenToolMode()); }},
+        {ToolMagicWand, [] { return static_cast<ToolMode*>(new SelMagicWandToolMode()); }},
+        {ToolPipette, [] { return static_cast<ToolMode*>(new PipetteToolMode()); }},
+        {ToolRectSelection, [] { return static_cast<ToolMode*>(new SelFormToolMode()); }},
+        {ToolLassoSelection, [] { return static_cast<ToolMode*>(new SelLassoToolMode()); }},
+        {ToolText, [] { return static_cast<ToolMode*>(new TextToolMode()); }},
+        {ToolGradient, [] { return static_cast<ToolMode*>(new GradientToolMode()); }},
+        {ToolCrop, [] { return static_cast<ToolMode*>(new CropToolMode()); }},
+        {ToolPaintMaskSelection, [] { return static_cast<ToolMode*>(new SelPaintToolMode()); }},
+        {ToolObjectMover, [] { return static_cast<ToolMode*>(new DeformationToolMode()); }},
+        {ToolFloodFill, [] { return static_cast<ToolMode*>(new FloodFillToolMode()); }},
+        {ToolRedEyes, [] { return static_cast<ToolMode*>(new RedEyesToolMode()); }},
+        {ToolSmooth, [] { return static_cast<ToolMode*>(new SmoothToolMode()); }},
+        {ToolSharpen, [] { return static_cast<ToolMode*>(new SharpenToolMode()); }},
+        {ToolClone, [] { return static_cast<ToolMode*>(new CloneToolMode()); }},
+        {ToolHorizon, [] { return static_cast<ToolMode*>(new HorizonToolMode()); }},
+        {ToolWhiteBalance, [] { return static_cast<ToolMode*>(new WhiteBalanceToolMode()); }},
+        {ToolHand, [] { return static_cast<ToolMode*>(new HandToolMode()); }},
     };
 }

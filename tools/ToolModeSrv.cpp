@@ -4,11 +4,17 @@
 
 ToolModeSrv::ToolModeSrv(const ToolCreationTable& table)
 {
-    for (const auto& make : table) {
-        ToolMode* tool = make ? make() : nullptr;
+    for (const ToolCreation& entry : table) {
+        if (entry.IsIdKnown()) {
+            if (entry && !tools.count(entry.GetID()))
+                pending.emplace(entry.GetID(), [entry] { return entry(); });
+            continue;
+        }
+        ToolMode* tool = entry();
         if (!tool)
             continue;
-        if (!tools.emplace(tool->GetID(), tool).second)
+        // An id an earlier entry announced stays that entry's.
+        if (pending.count(tool->GetID()) || !tools.emplace(tool->GetID(), tool).second)
             delete tool;
     }
 }
@@ -23,8 +29,24 @@ ToolModeSrv::~ToolModeSrv()
 
 ToolMode* ToolModeSrv::GetToolMode(ToolModeID id) const
 {
-    const auto it = tools.lower_bound(id);
-    return it != tools.end() && it->first == id ? it->second : nullptr;
+    const auto it = tools.find(id);
+    if (it != tools.end())
+        return it->second;
+    const auto waiting = pending.find(id);
+    if (waiting == pending.end())
+        return nullptr;
+    // Taken out first: a tool whose making asks for itself finds none instead of being made twice.
+    const std::function<ToolMode*()> make = std::move(waiting->second);
+    pending.erase(waiting);
+    ToolMode* tool = make();
+    if (!tool)
+        return nullptr;
+    if (tool->GetID() != id || tools.count(id)) {
+        delete tool;
+        return tools.count(id) ? tools[id] : nullptr;
+    }
+    tools.emplace(id, tool);
+    return tool;
 }
 
 void ToolModeSrv::SetCurrent(ToolModeID id)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "libs/GCL/GPoint.h"
@@ -141,19 +143,52 @@ protected:
     OverlayObjectVector overlays;
 };
 
-// The tools the service builds, in their order of creation: one function per tool.
-using ToolCreationTable = std::vector<std::function<ToolMode*()>>;
-// The program's tools (tools/ToolCreationTable.cpp).
+// One tool of the service's table: the function that makes it and, when known beforehand, the id
+// of the tool it makes. A tool of a known id is made when it is first asked for (its first choice,
+// or a look-up by its id); one whose id is not given is made with the service.
+class ToolCreation {
+public:
+    template <class Make>
+        requires(!std::is_same_v<std::remove_cvref_t<Make>, ToolCreation> &&
+                 std::is_invocable_r_v<ToolMode*, const Make&>)
+    ToolCreation(Make make) : m_make(std::move(make))
+    {
+    }
+    template <class Make>
+        requires std::is_invocable_r_v<ToolMode*, const Make&>
+    ToolCreation(ToolModeID id, Make make) : m_make(std::move(make)), m_id(id), m_idKnown(true)
+    {
+    }
+
+    // A new tool owned by the caller, or null.
+    ToolMode* operator()() const { return m_make ? m_make() : nullptr; }
+    explicit operator bool() const { return static_cast<bool>(m_make); }
+    bool IsIdKnown() const { return m_idKnown; }
+    ToolModeID GetID() const { return m_id; }
+
+private:
+    std::function<ToolMode*()> m_make;
+    ToolModeID m_id = 0;
+    bool m_idKnown = false;
+};
+
+// The tools the service builds, in their order of creation.
+using ToolCreationTable = std::vector<ToolCreation>;
+// The program's tools (tools/ToolCreationTable.cpp), each with its id: the service makes each on
+// first use.
 ToolCreationTable StandardToolCreationTable();
 
 class ToolModeSrv {
 public:
     // No tools (for services of test tools that derive from this class).
     ToolModeSrv() = default;
-    // Creates the tools of the table in its order. A function answering null, or a tool whose id
-    // another tool of the table already has, is not registered (the second is deleted).
+    // Creates the tools of the table whose ids are not given, in the table's order, and keeps the
+    // others' functions for their first use. A function answering null, or a tool whose id another
+    // tool of the table already has (the earlier entry wins), is not registered (a tool made so is
+    // deleted). A tool of a given id that is made with another id is deleted and that id stays
+    // without a tool.
     explicit ToolModeSrv(const ToolCreationTable& table);
-    // Deletes every tool in ascending id order; nothing is deactivated.
+    // Deletes every tool made, in ascending id order; nothing is deactivated.
     virtual ~ToolModeSrv();
     ToolModeSrv(const ToolModeSrv&) = delete;
     ToolModeSrv& operator=(const ToolModeSrv&) = delete;
@@ -172,8 +207,12 @@ public:
     virtual void SetCurrent(ToolModeID id);
     // The tool of the id is a selection tool (group 4).
     virtual bool IsSelectionTool(ToolModeID id) const;
-    // The tool of that id, or null.
+    // The tool of that id (made now when it was not yet), or null.
     virtual ToolMode* GetToolMode(ToolModeID id) const;
+    // Whether the tool of that id has been made, and whether the table has a tool of that id still
+    // to be made on its first use (nothing is made by asking).
+    bool IsMade(ToolModeID id) const { return tools.count(id) != 0; }
+    bool IsWaiting(ToolModeID id) const { return pending.count(id) != 0; }
     // The tool lent while the space bar is held (the Hand), or null. Setting it activates nothing;
     // an id without a tool is refused.
     virtual ToolMode* GetTemporary() const { return temporary; }
@@ -181,7 +220,9 @@ public:
     virtual void ClearTemporary() { temporary = nullptr; }
 
 private:
-    std::map<ToolModeID, ToolMode*> tools;
+    // Tools made so far, and the functions of those not made yet (an id is in one map at most).
+    mutable std::map<ToolModeID, ToolMode*> tools;
+    mutable std::map<ToolModeID, std::function<ToolMode*()>> pending;
     ToolMode* current = nullptr;
     ToolMode* temporary = nullptr;
 };

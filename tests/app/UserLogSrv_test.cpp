@@ -57,6 +57,42 @@ TEST_F(UserLogTest, LoadAddsTheFileToEarlyCountsAndRecordsTheStart)
     EXPECT_EQ(Log().ReadString("SESSIONS", "StartSession", ""), GString("kept"));
 }
 
+// The start's counts are read without a write; the start is written once, by RecordStart or, when
+// that never came, by the save, so no start goes uncounted and none twice.
+TEST_F(UserLogTest, ReadingTheCountsWritesNothingAndTheStartIsRecordedOnce)
+{
+    const std::string original = "[Counters]\r\nStandaloneRuns=4\r\n[SESSION]\r\nStartCount=2\r\n";
+    for (const bool recordBeforeSave : {true, false}) {
+        SCOPED_TRACE(recordBeforeSave ? "recorded, then saved" : "saved only");
+        WriteHostFile("crm.ini", original);
+        UserLogSrv log(m_folder);
+        log.ReadCounts();
+        EXPECT_EQ(log.Get("StandaloneRuns"), 4);
+        EXPECT_TRUE(log.IsStartPending());
+        EXPECT_EQ(ReadHostFile("crm.ini"), original);
+        if (recordBeforeSave) {
+            ASSERT_TRUE(log.RecordStart());
+            EXPECT_FALSE(log.IsStartPending());
+            EXPECT_EQ(Log().ReadInt("SESSION", "StartCount", 0), 3);
+            EXPECT_EQ(Log().ReadString("SESSIONS", "StartSession", "").GetLength(), 19);
+            ASSERT_TRUE(log.RecordStart());
+            EXPECT_EQ(Log().ReadInt("SESSION", "StartCount", 0), 3);
+        }
+        ASSERT_TRUE(log.Save());
+        ASSERT_TRUE(log.Save());
+        EXPECT_FALSE(log.IsStartPending());
+        EXPECT_EQ(Log().ReadInt("SESSION", "StartCount", 0), 3);
+        EXPECT_EQ(Log().ReadInt("SESSION", "EndCount", 0), 2);
+        EXPECT_EQ(Log().ReadInt("Counters", "StandaloneRuns", 0), 4);
+    }
+    // A log whose counts were never read records no start.
+    WriteHostFile("crm.ini", original);
+    UserLogSrv fresh(m_folder);
+    EXPECT_FALSE(fresh.IsStartPending());
+    ASSERT_TRUE(fresh.RecordStart());
+    EXPECT_EQ(ReadHostFile("crm.ini"), original);
+}
+
 TEST_F(UserLogTest, SaveWritesTheSectionsAndCountsItsSaves)
 {
     WriteHostFile("Install.cfg", "[Web]\r\nProgName=EDITOR-KEY\r\n");

@@ -242,6 +242,39 @@ TEST_F(BrushDialogTest, ShowsThePaintBrushAndOnlyTheNoticeForAToolWithoutBrush)
               "Geen penseelopties voor geselecteerd gereedschap beschikbaar.");
 }
 
+// While the paint brush waits for its first use, the window shows the current tool's brush and
+// leaves the paint brush unmade; once the paint brush is chosen, its saved brush shows.
+TEST_F(BrushDialogTest, AWindowMadeBeforeThePaintBrushShowsTheCurrentToolsBrushWithoutMakingIt)
+{
+    int made = 0;
+    ToolCreationTable table;
+    table.push_back(ToolCreation(ToolPaintBrush, [this, &made] {
+        ++made;
+        return new BrushDlgTool(ToolPaintBrush, host.brushes->GetTemplate(1)->Clone());
+    }));
+    table.push_back(ToolCreation(ToolPen, [this] { return new BrushDlgTool(ToolPen, host.brushes->GetTemplate(2)->Clone()); }));
+    table.push_back(ToolCreation(ToolZoom, [] { return new BrushDlgTool(ToolZoom, nullptr); }));
+    for (const ToolModeID current : {ToolPen, ToolZoom}) {
+        SCOPED_TRACE(int(current));
+        host.tools = std::make_unique<ToolModeSrv>(table);
+        host.tools->SetCurrent(current);
+        auto dialog = MakeWindow();
+        EXPECT_EQ(made, 0);
+        EXPECT_FALSE(host.tools->IsMade(ToolPaintBrush));
+        EXPECT_EQ(dialog->GetBrush(), host.tools->GetCurrent()->GetBrush());
+        EXPECT_EQ(dialog->NoOptions->Visible(), current == ToolZoom);
+        if (current == ToolPen) {
+            EXPECT_EQ(std::string(dialog->FindParam("BrushSize")->edit->Text().c_str()), "7");
+        }
+        host.tools->SetCurrent(ToolPaintBrush);
+        dialog->SetBrush(host.tools->GetCurrent()->GetBrush());
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(dialog->PageControl->Visible());
+        EXPECT_EQ(std::string(dialog->FindParam("BrushSize")->edit->Text().c_str()), "40");
+        made = 0;
+    }
+}
+
 TEST_F(BrushDialogTest, EveryTypedParameterReachesTheBrushWithinItsRange)
 {
     auto dialog = MakeWindow();

@@ -240,4 +240,35 @@ TEST_F(PaintToolsTest, TheStandardTableMakesTheseToolsInTheServicesOrder)
     EXPECT_EQ(made, mine);
 }
 
+// The program's service makes a tool when it is first chosen: until then none of the table's tools
+// exists, and the tool made then is the one the table makes, its panel showing the tool's brush.
+TEST_F(PaintToolsTest, TheServiceMakesEachPaintToolOnItsFirstChoiceWithItsBrushOnItsPanel)
+{
+    const ToolCreationTable table = StandardToolCreationTable();
+    ToolModeSrv service(table);
+    for (const ToolCreation& entry : table) {
+        ASSERT_TRUE(entry.IsIdKnown());
+        EXPECT_FALSE(service.IsMade(entry.GetID())) << int(entry.GetID());
+    }
+    for (const PaintToolCase& c : kPaintToolCases) {
+        SCOPED_TRACE(c.name);
+        service.SetCurrent(c.id);
+        auto* tool = dynamic_cast<PaintToolMode*>(service.GetCurrent());
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetID(), c.id);
+        ASSERT_NE(tool->GetParamsDlg(), nullptr);
+        EXPECT_EQ(tool->GetParamsDlg(), tool->GetPanel());
+        auto* own = dynamic_cast<LW::Brush*>(tool->GetBrush());
+        ASSERT_NE(own, nullptr);
+        EXPECT_STREQ(own->GetName().c_str(), brushes.GetTemplate(c.startTemplate)->GetName().c_str());
+        // The panel shows what the panel of the same tool made directly shows.
+        const std::unique_ptr<PaintToolMode> direct(c.make());
+        EXPECT_STREQ(tool->GetPanel()->GetShownBrushName().c_str(), direct->GetPanel()->GetShownBrushName().c_str());
+        EXPECT_EQ(tool->GetPanel()->IsLineMode(), direct->GetPanel()->IsLineMode());
+        EXPECT_EQ(service.GetToolMode(c.id), tool);
+    }
+    for (const ToolModeID untouched : {ToolText, ToolZoom, ToolCrop, ToolMagicWand, ToolClone})
+        EXPECT_FALSE(service.IsMade(untouched)) << int(untouched);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "tests/tools/ToolTestSupport.h"
 
@@ -149,6 +151,106 @@ TEST(ToolModeSrv, DeletesEachToolOnceInAscendingIdOrder)
     for (ToolModeID id : sorted)
         expected.push_back(std::to_string(id) + " deleted");
     EXPECT_EQ(log, expected);
+}
+
+// Tools whose ids the table gives are made when first asked for, once, by any way of asking; the
+// others' ids stay unmade, and only the tools made are deleted.
+TEST(ToolModeSrv, ToolsOfGivenIdsAreMadeOnFirstUseOnce)
+{
+    FakeToolHost host;
+    std::vector<std::string> log;
+    std::map<ToolModeID, int> made;
+    {
+        ToolCreationTable table;
+        for (ToolModeID id : kSrvTestIds)
+            table.push_back(ToolCreation(id, [id, &log, &made] {
+                ++made[id];
+                return new StandInTool(id, &log);
+            }));
+        ToolModeSrv srv(table);
+        EXPECT_TRUE(made.empty());
+        struct Case {
+            const char* way;
+            ToolModeID id;
+            std::function<void(ToolModeSrv&)> ask;
+        };
+        const Case cases[] = {
+            {"look-up", ToolText, [](ToolModeSrv& s) { EXPECT_EQ(s.GetToolMode(ToolText)->GetID(), ToolText); }},
+            {"choice", ToolPaintBrush, [](ToolModeSrv& s) { s.SetCurrent(ToolPaintBrush); }},
+            {"temporary", ToolHand, [](ToolModeSrv& s) { s.SetTemporary(ToolHand); }},
+            {"selection check", ToolLassoSelection,
+             [](ToolModeSrv& s) { EXPECT_TRUE(s.IsSelectionTool(ToolLassoSelection)); }},
+        };
+        std::vector<ToolModeID> asked;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.way);
+            EXPECT_FALSE(srv.IsMade(c.id));
+            c.ask(srv);
+            c.ask(srv);
+            asked.push_back(c.id);
+            EXPECT_TRUE(srv.IsMade(c.id));
+            for (ToolModeID id : kSrvTestIds)
+                EXPECT_EQ(made.count(id) ? made[id] : 0, std::count(asked.begin(), asked.end(), id)) << int(id);
+        }
+        EXPECT_EQ(srv.GetCurrent()->GetID(), ToolPaintBrush);
+        EXPECT_EQ(srv.GetTemporary()->GetID(), ToolHand);
+        // An id the table does not give makes nothing.
+        EXPECT_EQ(srv.GetToolMode(50), nullptr);
+        EXPECT_FALSE(srv.IsSelectionTool(50));
+        EXPECT_EQ(made.size(), 4u);
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"2 deleted", "5 deleted", "9 deleted", "11 deleted"}));
+}
+
+// Each id keeps the tool of the first entry that has it; an entry whose tool comes out with
+// another id, or none, leaves its id without a tool; a tool that asks for itself while it is
+// being made is made once.
+TEST(ToolModeSrv, AnIdKeepsItsFirstEntryAndAToolOfAnotherIdIsRefused)
+{
+    FakeToolHost host;
+    std::vector<std::string> log;
+    ToolModeSrv* service = nullptr;
+    int crops = 0;
+    {
+        ToolCreationTable table;
+        table.push_back(ToolCreation(ToolZoom, [&log] { return new StandInTool(ToolZoom, &log); }));
+        // Made at once (no id given) for an id given before: deleted at once.
+        table.push_back([&log] { return new StandInTool(ToolZoom, &log); });
+        table.push_back(ToolCreation(ToolZoom, [&log] {
+            ADD_FAILURE() << "the second entry of an id is never made";
+            return new StandInTool(ToolZoom, &log);
+        }));
+        table.push_back([&log] { return new StandInTool(ToolPen, &log); });
+        table.push_back(ToolCreation(ToolPen, [&log] {
+            ADD_FAILURE() << "an id made at once keeps its tool";
+            return new StandInTool(ToolPen, &log);
+        }));
+        table.push_back(ToolCreation(ToolText, [&log] { return new StandInTool(ToolPipette, &log); }));
+        table.push_back(ToolCreation(ToolHand, [] { return static_cast<ToolMode*>(nullptr); }));
+        table.push_back(ToolCreation(ToolCrop, [&log, &service, &crops] {
+            ++crops;
+            EXPECT_EQ(service->GetToolMode(ToolCrop), nullptr);
+            return new StandInTool(ToolCrop, &log);
+        }));
+        ToolModeSrv srv(table);
+        service = &srv;
+        EXPECT_EQ(log, (std::vector<std::string>{"3 deleted"}));
+        log.clear();
+        EXPECT_TRUE(srv.IsMade(ToolPen));
+        EXPECT_EQ(srv.GetToolMode(ToolZoom)->GetID(), ToolZoom);
+        EXPECT_EQ(srv.GetToolMode(ToolPen)->GetID(), ToolPen);
+        EXPECT_EQ(srv.GetToolMode(ToolText), nullptr);
+        EXPECT_EQ(log, (std::vector<std::string>{"13 deleted"}));
+        EXPECT_EQ(srv.GetToolMode(ToolText), nullptr);
+        EXPECT_EQ(srv.GetToolMode(ToolPipette), nullptr);
+        EXPECT_EQ(srv.GetToolMode(ToolHand), nullptr);
+        EXPECT_EQ(srv.GetToolMode(ToolCrop)->GetID(), ToolCrop);
+        EXPECT_EQ(srv.GetToolMode(ToolCrop)->GetID(), ToolCrop);
+        EXPECT_EQ(crops, 1);
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"3 deleted", "8 deleted", "12 deleted"}));
 }
 
 } // namespace
