@@ -119,10 +119,9 @@ std::unique_ptr<Phases> CutPhases(const LW::Picture& picture, const std::array<i
 
 GSkin::GSkin(const GSkinDescriptor& descriptor, GStream& imageStream)
 {
-    LW::Picture* decoded = nullptr;
-    if (DecodeSkinPicture(imageStream, ImageFormatJPEG, decoded) != 0 || !decoded)
+    const std::unique_ptr<LW::Picture> picture = DecodeSkinPicture(imageStream, ImageFormatJPEG);
+    if (!picture)
         return;
-    const std::unique_ptr<LW::Picture> picture(decoded);
     m_pictureRead = true;
     ReadIntValues(descriptor.FirstChildElement("IntValues"));
     ReadSnippets(descriptor.FirstChildElement("Snippets"), *picture);

@@ -603,15 +603,13 @@ TEST_F(LoaderSrvTest, LoadStreamRestoresThePositionAndFlattens)
     buffer.insert(buffer.end(), file.begin(), file.end());
     GMemStream stream(buffer.data(), static_cast<std::int32_t>(buffer.size()));
     ASSERT_TRUE(stream.Seek(7, 0));
-    LW::Picture* out = nullptr;
-    ASSERT_EQ(service.LoadStream(stream, 7, out), 0);
-    std::unique_ptr<LW::Picture> loaded(out);
+    const std::unique_ptr<LW::Picture> loaded = service.LoadStream(stream, 7);
+    ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetLayerCount(), 1);
     picture->Flatten();
     EXPECT_EQ(LayerPixels(*loaded->GetBackground()), LayerPixels(*picture->GetBackground()));
     GMemStream wrong(buffer.data(), static_cast<std::int32_t>(buffer.size()));
-    EXPECT_EQ(service.LoadStream(wrong, 10, out), 2);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(service.LoadStream(wrong, 10), nullptr);
 }
 
 TEST_F(LoaderSrvTest, ThumbnailsGiveSizesDepthAndPreview)
