@@ -909,7 +909,7 @@ private:
 
 // A load opens the picture's file once: the header read, the early pixel check and the pixel read
 // all read the one open file, whether the codec reads a stream (JPEG) or its own file (PNG,
-// TIFF). The sidecar is a file of its own, still read.
+// TIFF). The sidecar is a file of its own, read with one open of its own for all its keys.
 TEST_F(LoaderSrvTest, LoadOpensThePictureFileOnce)
 {
     struct Case {
@@ -927,10 +927,13 @@ TEST_F(LoaderSrvTest, LoadOpensThePictureFileOnce)
         WriteHostFile(dir.File(std::string(c.file, 1) + ".jpx"), Bytes(sidecar.begin(), sidecar.end()));
 
         OpenCountOfLoad pictureOpens(dir.File(c.file));
+        OpenCountOfLoad sidecarOpens(dir.File(std::string(c.file, 1) + ".jpx"));
         ASSERT_TRUE(pictureOpens.Watching());
+        ASSERT_TRUE(sidecarOpens.Watching());
         Loaded back = Load(service, Name(c.file), 0, c.exif);
         ASSERT_EQ(back.result, LoaderSrv::Loaded);
         EXPECT_EQ(pictureOpens.Take(), 1);
+        EXPECT_EQ(sidecarOpens.Take(), 1);
         EXPECT_NE(back.picture->GetJpx(), nullptr);
         EXPECT_EQ(back.picture->GetFormat(), c.format);
     }
