@@ -3,21 +3,35 @@
 // (getrusage: minor faults of this process, of the reaped tool for djpeg). Fresh memory is asked
 // for with large pages switched off (one fault per 4 KiB page) and on (one per huge page where
 // the system has them); a decode into memory touched before shows what the faults cost.
+//
+// The whole load of the same file by the load service (header, an editor picture with its
+// background layer, selection and undo set-up, the pixel read, the sidecar look-up) is timed
+// beside the JPEG library decoding the file in-process into fresh memory of its own (read from the
+// file, 4 bytes a pixel, one block from malloc a decode), so that the row tells what the service
+// adds above the decode. bench/compare.py runs it as it is and with huge pages for both sides.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "document/Picture.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderJPEG.h"
+#include "imageio/LoaderSrv.h"
 #include "libs/GCL/GMemStream.h"
 #include "libs/GCL/MemSrv.h"
 #include "platform/win32/WinMemory.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -144,5 +158,113 @@ void BM_Decode24MpDjpeg(benchmark::State& state)
     ReportFaults(state, MinorFaults(RUSAGE_CHILDREN) - before);
 }
 BENCHMARK(BM_Decode24MpDjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The load service's whole open of the file, as the editor opens a picture. As the program runs,
+// the blocks of the picture closed before are kept by the memory service and taken again; with
+// fresh memory they are handed back to the system after each load, so that each load maps and
+// first touches its memory as the library's fresh decode below does.
+void LoadService(benchmark::State& state, bool freshMemory)
+{
+    const Input& in = In();
+    if (in.jpeg.empty())
+        return state.SkipWithError("cjpeg missing or failed");
+    LoaderSrv service;
+    const GFileName name = in.folder.File("big.jpg");
+    MemSrv& memory = MemSrv::Get();
+    memory.ReleaseKeptBlocks();
+    const long before = MinorFaults(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::unique_ptr<LW::Picture> picture;
+        if (service.Load(name, picture, 3, true, false, nullptr) != LoaderSrv::Loaded)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(picture.get());
+        picture.reset();
+        if (freshMemory)
+            memory.ReleaseKeptBlocks();
+    }
+    bench::OurSeconds()[freshMemory ? "whole load, fresh memory" : "whole load"] = Seconds(start, state);
+    ReportFaults(state, MinorFaults(RUSAGE_SELF) - before);
+}
+
+void BM_LoadService24Mp(benchmark::State& state)
+{
+    LoadService(state, false);
+}
+BENCHMARK(BM_LoadService24Mp)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_LoadService24MpFreshMemory(benchmark::State& state)
+{
+    LoadService(state, true);
+}
+BENCHMARK(BM_LoadService24MpFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The JPEG library on its own: the file read through stdio, B, G, R and alpha into a block of
+// its own, fresh from malloc for each decode unless one is given (then reused, touched before).
+bool LibraryDecode(const std::string& file, JSAMPLE* given = nullptr)
+{
+    FILE* input = std::fopen(file.c_str(), "rb");
+    if (!input)
+        return false;
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, input);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t{cinfo.output_width} * 4;
+    auto* pixels = given ? given : static_cast<JSAMPLE*>(std::malloc(stride * cinfo.output_height));
+    bool ok = pixels != nullptr;
+    while (ok && cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[4];
+        const JDIMENSION count = std::min<JDIMENSION>(4, cinfo.output_height - cinfo.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = pixels + (cinfo.output_scanline + i) * stride;
+        ok = jpeg_read_scanlines(&cinfo, rows, count) > 0;
+    }
+    if (ok)
+        jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(input);
+    benchmark::DoNotOptimize(pixels);
+    if (!given)
+        std::free(pixels);
+    return ok;
+}
+
+void BM_Decode24MpLibraryInProcess(benchmark::State& state)
+{
+    const Input& in = In();
+    if (in.jpeg.empty())
+        return state.SkipWithError("cjpeg missing or failed");
+    const long before = MinorFaults(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        if (!LibraryDecode(in.file))
+            state.SkipWithError("decode failed");
+    bench::ReportRatio(state, "whole load, fresh memory", Seconds(start, state), 1);
+    ReportFaults(state, MinorFaults(RUSAGE_SELF) - before);
+}
+BENCHMARK(BM_Decode24MpLibraryInProcess)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The library's decode alone, into one block touched before: the floor of any load, which no
+// first touch of fresh memory adds to (the service reuses the blocks of a closed picture).
+void BM_Decode24MpLibraryIntoTouchedMemory(benchmark::State& state)
+{
+    const Input& in = In();
+    if (in.jpeg.empty())
+        return state.SkipWithError("cjpeg missing or failed");
+    std::vector<std::uint8_t> memory(kBytes, 1);
+    const long before = MinorFaults(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        if (!LibraryDecode(in.file, memory.data()))
+            state.SkipWithError("decode failed");
+    bench::ReportRatio(state, "whole load", Seconds(start, state), 1);
+    ReportFaults(state, MinorFaults(RUSAGE_SELF) - before);
+}
+BENCHMARK(BM_Decode24MpLibraryIntoTouchedMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

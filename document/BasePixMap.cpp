@@ -41,7 +41,7 @@ std::int64_t PixMap::ByteSizeFor(std::uint16_t format, const GSize& size)
     return bytes;
 }
 
-bool PixMap::NewChunkFor(const GSize& newSize, std::unique_ptr<MemChunk>& chunk) const
+bool PixMap::NewChunkFor(const GSize& newSize, std::unique_ptr<MemChunk>& chunk, bool zero) const
 {
     const std::int64_t bytes = ByteSizeFor(format, newSize);
     if (bytes < 0)
@@ -50,7 +50,7 @@ bool PixMap::NewChunkFor(const GSize& newSize, std::unique_ptr<MemChunk>& chunk)
         chunk.reset();
         return true;
     }
-    chunk.reset(MemSrv::Get().NewChunk(static_cast<std::int32_t>(bytes), false));
+    chunk.reset(MemSrv::Get().NewChunk(static_cast<std::int32_t>(bytes), zero));
     return chunk != nullptr;
 }
 

@@ -88,9 +88,11 @@ public:
     static std::int64_t ByteSizeFor(std::uint16_t format, const GSize& size);
 
 protected:
-    // A new, not zeroed chunk of the byte size of a map of this format and the given size (null
-    // for a size of 0 bytes). False when the size is invalid or memory could not be had.
-    bool NewChunkFor(const GSize& newSize, std::unique_ptr<MemChunk>& chunk) const;
+    // A new chunk of the byte size of a map of this format and the given size (null for a size of
+    // 0 bytes), zero when zero is asked for, else not initialised. False when the size is invalid
+    // or memory could not be had. A zero large block fresh from the system is not touched to make
+    // it zero: its pages cost nothing until they are used.
+    bool NewChunkFor(const GSize& newSize, std::unique_ptr<MemChunk>& chunk, bool zero = false) const;
     // Takes the chunk (null only for a map of 0 bytes), deletes the old one and sets the size;
     // calls OnSizeChanged when the size changed.
     void ReplacePixels(std::unique_ptr<MemChunk> chunk, const GSize& newSize);

@@ -58,10 +58,12 @@ std::int32_t ClampEdge(std::int32_t v, std::int32_t hi)
 
 PixChannel::PixChannel() : PixChannel(GSize(1, 1)) {}
 
-PixChannel::PixChannel(const GSize& size) : PixMap(PixFormatChannel, size)
+PixChannel::PixChannel(const GSize& size) : PixChannel(size, false) {}
+
+PixChannel::PixChannel(const GSize& size, bool zero) : PixMap(PixFormatChannel, size)
 {
     std::unique_ptr<MemChunk> chunk;
-    if (!NewChunkFor(size, chunk))
+    if (!NewChunkFor(size, chunk, zero))
         throw GExNoMemory();
     pixels = std::move(chunk);
 }

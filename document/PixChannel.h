@@ -19,6 +19,8 @@ public:
     // A channel of that size, samples not initialised. Throws GExNoMemory when the memory cannot
     // be had or the size is negative.
     explicit PixChannel(const GSize& size);
+    // A channel of that size, every sample 0 when zero is asked for; throws as above.
+    PixChannel(const GSize& size, bool zero);
     // Same size and a byte copy of the samples; throws GExNoMemory.
     PixChannel(const PixChannel& other);
     PixChannel& operator=(const PixChannel&) = delete;

@@ -14,11 +14,9 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GStream.h"
 
-Selection::Selection(const GSize& size) : PixChannel(size)
-{
-    if (unsigned char* p = GetBits())
-        std::memset(p, 0, static_cast<size_t>(GetByteSize()));
-}
+// The mask is asked for zero rather than cleared here: a picture's mask stays untouched, and a
+// block fresh from the system takes no memory, until something is selected.
+Selection::Selection(const GSize& size) : PixChannel(size, true) {}
 
 Selection::Selection(const Selection& other) : PixChannel(other), bounds(other.bounds) {}
 
@@ -132,10 +130,8 @@ bool Selection::SetSize(const GSize& newSize)
     if (newSize == size)
         return true;
     std::unique_ptr<MemChunk> chunk;
-    if (!NewChunkFor(newSize, chunk))
+    if (!NewChunkFor(newSize, chunk, true))
         return false;
-    if (chunk)
-        std::memset(chunk->GetData(), 0, static_cast<size_t>(chunk->GetSize()));
     ReplacePixels(std::move(chunk), newSize);
     UpdateBounds();
     return true;

@@ -14,10 +14,10 @@
 #include "document/TextObject.h"
 #include "imageio/Bitmap24.h"
 #include "imageio/GImageLimits.h"
+#include "imageio/JpxIni.h"
 #include "imageio/LoaderSettings.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GExceptions.h"
-#include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GWindows1252.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGlobal.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // A real of the sidecar; a value that is not finite takes the default.
-double ReadReal(const GIniFile& ini, const char* section, const char* key, double def)
+double ReadReal(const JpxIni& ini, const char* section, const char* key, double def)
 {
     const double value = ini.ReadDouble(section, key, def);
     return std::isfinite(value) ? value : def;
@@ -33,7 +33,7 @@ double ReadReal(const GIniFile& ini, const char* section, const char* key, doubl
 
 // A colour written with "%x": start stays unless the text is not empty and begins with a hex
 // number. Only the three bytes of a packed colour are kept.
-int ReadColor(const GIniFile& ini, const char* section, const char* key, const char* def, int start)
+int ReadColor(const JpxIni& ini, const char* section, const char* key, const char* def, int start)
 {
     const GString text = ini.ReadString(section, key, def);
     const char* begin = text.c_str();
@@ -44,7 +44,7 @@ int ReadColor(const GIniFile& ini, const char* section, const char* key, const c
     return static_cast<int>(value & 0xFFFFFFu);
 }
 
-GString ReadText(const GIniFile& ini, const char* section, const char* key, const char* def)
+GString ReadText(const JpxIni& ini, const char* section, const char* key, const char* def)
 {
     const GString raw = ini.ReadString(section, key, def);
     return OutsideTextToUtf8(raw.c_str(), raw.GetLength());
@@ -194,7 +194,10 @@ bool JPX::Read()
     if (size > kMaxFileBytes)
         return false;
 
-    const GIniFile ini(m_fileName);
+    // The file is read once and every key answered from that reading.
+    JpxIni ini;
+    if (!ini.Load(m_fileName, kMaxFileBytes))
+        return false;
     JpxValues& v = m_values;
     v.gamma = ini.ReadInt("BrightnessTrafos", "Gamma", 0);
     v.contrast = ini.ReadInt("BrightnessTrafos", "Contrast", 0);
@@ -213,7 +216,7 @@ bool JPX::Read()
     for (int n = 0; n < kMaxRedEyes; ++n) {
         GString key;
         key.Format("RE_Rect%d", n);
-        const GString text = ini.ReadString("RedEyeProcessing", key, "");
+        const GString text = ini.ReadString("RedEyeProcessing", key.c_str(), "");
         if (text.IsEmpty())
             break;
         JpxRect rect;

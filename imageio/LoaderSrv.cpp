@@ -78,14 +78,14 @@ void ShowError(int stringId)
 }
 
 // The picture of the kind; null when its memory cannot be had.
-LW::Picture* NewPicture(std::uint8_t kind, const GSize& size)
+std::unique_ptr<LW::Picture> NewPicture(std::uint8_t kind, const GSize& size)
 {
     try {
         if (kind == kEditorKind)
-            return new LW::GcEditorPicture(size);
+            return std::make_unique<LW::GcEditorPicture>(size);
         if (kind == kTemplateKind)
-            return new LW::TemplateEditorPicture(size);
-        return new LW::Picture(size);
+            return std::make_unique<LW::TemplateEditorPicture>(size);
+        return std::make_unique<LW::Picture>(size);
     } catch (const GExNoMemory&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
@@ -204,19 +204,19 @@ void LoaderSrv::CountUsage(const char* prefix, const GFileName& fileName) const
         shell->CountUsage(key);
 }
 
-LW::Picture* LoaderSrv::BuildPicture(GImage& image, std::uint8_t kind)
+std::unique_ptr<LW::Picture> LoaderSrv::BuildPicture(GImage& image, std::uint8_t kind)
 {
     if (image.GetLayerCount() < 1)
         return nullptr;
     GLayerDesc& first = image.GetLayers()[0];
-    std::unique_ptr<LW::Picture> picture(
-        NewPicture(kind, GSize(static_cast<int>(first.width), static_cast<int>(first.height))));
+    std::unique_ptr<LW::Picture> picture =
+        NewPicture(kind, GSize(static_cast<int>(first.width), static_cast<int>(first.height)));
     if (!picture || !picture->GetBackground()->GetPixMap() || !picture->GetBackground()->GetPixMap()->GetBits())
         return nullptr;
     PointAtLayer(first, *picture->GetBackground());
     if (!AddObjects(image, *picture))
         return nullptr;
-    return picture.release();
+    return picture;
 }
 
 bool LoaderSrv::PrepareDecoder(GImage& image, const GParamSet* decoderParams)
@@ -274,7 +274,7 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
     if (m_lastLoad.status != ImgOk)
         return Failed;
 
-    std::unique_ptr<LW::Picture> made(BuildPicture(*image, kind));
+    std::unique_ptr<LW::Picture> made = BuildPicture(*image, kind);
     if (!made)
         return Failed;
     made->SetExifTags(exif.release(), DeleteExifTags);
@@ -310,21 +310,19 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
     return Loaded;
 }
 
-std::uint8_t LoaderSrv::LoadStream(GStream& stream, GImageFormat format, LW::Picture*& picture)
+std::unique_ptr<LW::Picture> LoaderSrv::LoadStream(GStream& stream, GImageFormat format)
 {
-    picture = nullptr;
     std::unique_ptr<GImage> image(m_pool->NewImage());
     const std::int32_t start = stream.Tell();
     if (image->LoadStream(stream, format) != ImgOk)
-        return Failed;
-    std::unique_ptr<LW::Picture> made(BuildPicture(*image, 0));
+        return nullptr;
+    std::unique_ptr<LW::Picture> made = BuildPicture(*image, 0);
     if (!made || !stream.Seek(start, 0) || image->ReadPixelsStream(stream) != ImgOk)
-        return Failed;
+        return nullptr;
     made->SetFormat(image->GetFormat());
     made->Flatten();
     made->SetModified(false);
-    picture = made.release();
-    return Loaded;
+    return made;
 }
 
 bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, bool pixels, const GSize& maxSize,
@@ -340,7 +338,7 @@ bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, b
     // upright size and an upright copy.
     image->SetReadExif(ReadExifSetting());
     const GImageStatus status = image->Load(fileName, pixels ? &request : nullptr);
-    delete image->GetExif();
+    const std::unique_ptr<ExifTags> exif(image->GetExif());
     image->SetExif(nullptr);
     if (pixels) {
         thumbnail.previewWidth = request.resultWidth;

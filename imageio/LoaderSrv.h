@@ -72,8 +72,9 @@ public:
     // into the codec's load set.
     std::uint8_t Load(const GFileName& fileName, std::unique_ptr<LW::Picture>& picture, std::uint8_t kind,
                       bool readExif, bool progress, const GParamSet* decoderParams);
-    // A picture of a known format from the stream's position, flattened: Loaded or Failed.
-    std::uint8_t LoadStream(GStream& stream, GImageFormat format, LW::Picture*& picture);
+    // A picture of a known format from the stream's position, flattened, owned by the caller;
+    // empty when it could not be read.
+    std::unique_ptr<LW::Picture> LoadStream(GStream& stream, GImageFormat format);
     // Header, and with pixels a reduced copy at most maxSize into buffer (maxSize.cx pixels a
     // row), both of the picture as Load makes it (upright by its EXIF orientation when the EXIF
     // setting is on). True when the file was understood and has a layer.
@@ -120,7 +121,7 @@ public:
 private:
     // Builds the picture of the kind for the image's layers and points the descriptions at its
     // layers; null when it cannot be made.
-    static LW::Picture* BuildPicture(GImage& image, std::uint8_t kind);
+    static std::unique_ptr<LW::Picture> BuildPicture(GImage& image, std::uint8_t kind);
     // Runs the decoder dialog for a format with a load set: false when it was not confirmed.
     bool PrepareDecoder(GImage& image, const GParamSet* decoderParams);
     // Asks the limit questions and applies the fixes: Loaded to go on, else Failed or Cancelled.

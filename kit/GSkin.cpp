@@ -207,13 +207,11 @@ public:
         bool fillAll = false;
         if (!m_picture && !m_failed) {
             GMemStream stream(m_bytes.data(), static_cast<std::int32_t>(m_bytes.size()));
-            LW::Picture* decoded = nullptr;
-            if (DecodeSkinPicture(stream, ImageFormatJPEG, decoded) == 0 && decoded) {
-                m_picture.reset(decoded);
+            m_picture = DecodeSkinPicture(stream, ImageFormatJPEG);
+            if (m_picture) {
                 m_decodedOnce = true;
                 fillAll = static_cast<bool>(m_fillAll);
             } else {
-                delete decoded;
                 m_failed = true;
             }
         }
@@ -281,10 +279,9 @@ GSkin::GSkin(const GSkinDescriptor& descriptor, GStream& imageStream, SkinPictur
         ReadPieces(descriptor, DeferredSkinCutter(m_pictureBytes));
         return;
     }
-    LW::Picture* decoded = nullptr;
-    if (DecodeSkinPicture(imageStream, ImageFormatJPEG, decoded) != 0 || !decoded)
+    const std::unique_ptr<LW::Picture> picture = DecodeSkinPicture(imageStream, ImageFormatJPEG);
+    if (!picture)
         return;
-    const std::unique_ptr<LW::Picture> picture(decoded);
     m_pictureRead = true;
     ReadPieces(descriptor, DecodedSkinCutter(*picture));
 }

@@ -1,5 +1,6 @@
 #include "kit/SkinPictureDecoder.h"
 
+#include "document/Picture.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 
@@ -18,22 +19,20 @@ void SetSkinPictureDecoder(SkinPictureDecoder decoder)
     InstalledDecoder() = std::move(decoder);
 }
 
-int DecodeSkinPicture(GStream& stream, GImageFormat format, LW::Picture*& picture)
+std::unique_ptr<LW::Picture> DecodeSkinPicture(GStream& stream, GImageFormat format)
 {
-    picture = nullptr;
     const SkinPictureDecoder& decoder = InstalledDecoder();
     if (decoder)
-        return decoder(stream, format, picture);
-    return DecodePictureStreamWithPool(stream, format, picture);
+        return decoder(stream, format);
+    return DecodePictureStreamWithPool(stream, format);
 }
 
-int DecodePictureStreamWithPool(GStream& stream, GImageFormat format, LW::Picture*& picture)
+std::unique_ptr<LW::Picture> DecodePictureStreamWithPool(GStream& stream, GImageFormat format)
 {
-    picture = nullptr;
     if (LoaderSrv* service = GetCurrentLoaderSrv())
-        return service->LoadStream(stream, format, picture);
+        return service->LoadStream(stream, format);
     LoaderSrv service;
-    return service.LoadStream(stream, format, picture);
+    return service.LoadStream(stream, format);
 }
 
 bool ReadJpegPictureSize(const unsigned char* bytes, std::size_t size, GSize& pictureSize)

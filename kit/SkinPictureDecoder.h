@@ -2,8 +2,8 @@
 // a known format (the skins use JPEG) into a new plain picture whose background layer holds the
 // pixels; the skin then cuts its bitmaps from that layer.
 //
-// The answer is that of the load service's stream read: 0 with the new picture (the caller deletes
-// it), 2 with a null picture for anything that could not be read. Unless a test installs a decoder
+// The answer is that of the load service's stream read: the new picture, owned by the caller, or
+// an empty pointer for anything that could not be read. Unless a test installs a decoder
 // of its own, pictures are read by the load service (DecodePictureStreamWithPool), so the program
 // keeps one road for decoding pictures.
 #pragma once
@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 class GStream;
 
@@ -20,17 +21,17 @@ namespace LW {
 class Picture;
 }
 
-using SkinPictureDecoder = std::function<int(GStream& stream, GImageFormat format, LW::Picture*& picture)>;
+using SkinPictureDecoder = std::function<std::unique_ptr<LW::Picture>(GStream& stream, GImageFormat format)>;
 
 // Installs the decoder; an empty function restores the load service's stream read.
 void SetSkinPictureDecoder(SkinPictureDecoder decoder);
 
 // Decodes through the installed decoder.
-int DecodeSkinPicture(GStream& stream, GImageFormat format, LW::Picture*& picture);
+std::unique_ptr<LW::Picture> DecodeSkinPicture(GStream& stream, GImageFormat format);
 
 // The load service's stream read (LoaderSrv::LoadStream) through the current service, or a
 // service made for the call while none exists: the picture is flattened into its background.
-int DecodePictureStreamWithPool(GStream& stream, GImageFormat format, LW::Picture*& picture);
+std::unique_ptr<LW::Picture> DecodePictureStreamWithPool(GStream& stream, GImageFormat format);
 
 // The width and height a JPEG's frame header gives, read from the markers before the first scan
 // without decoding anything: false for bytes that do not start as a JPEG (SOI), that end or hold a

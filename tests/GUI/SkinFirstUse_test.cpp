@@ -35,9 +35,9 @@ struct CountingSkinDecoder {
     int calls = 0;
     CountingSkinDecoder()
     {
-        SetSkinPictureDecoder([this](GStream& stream, GImageFormat format, LW::Picture*& picture) {
+        SetSkinPictureDecoder([this](GStream& stream, GImageFormat format) {
             ++calls;
-            return DecodePictureStreamWithPool(stream, format, picture);
+            return DecodePictureStreamWithPool(stream, format);
         });
     }
     ~CountingSkinDecoder() { SetSkinPictureDecoder(nullptr); }
@@ -172,7 +172,7 @@ TEST(SkinFirstUseTest, APictureWhoseHeaderDoesNotReadGivesTheEmptySkinAndOneThat
         EXPECT_FALSE(skin->IsPictureDecoded());
     }
     // A header that reads, pixels that do not: the piece keeps its size and stays transparent.
-    SetSkinPictureDecoder([](GStream&, GImageFormat, LW::Picture*&) { return 2; });
+    SetSkinPictureDecoder([](GStream&, GImageFormat) { return std::unique_ptr<LW::Picture>(); });
     const auto skin = MakeFirstUseSkin(descriptor);
     const GBitmap* piece = skin->GetSnippet("P");
     ASSERT_NE(piece, nullptr);

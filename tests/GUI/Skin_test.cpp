@@ -223,12 +223,12 @@ TEST(GButtonPhasesTest, CopyIsDeep)
 TEST(SkinPictureDecoderTest, TheInstalledDecoderServesTheSkins)
 {
     int calls = 0;
-    SetSkinPictureDecoder([&calls](GStream&, GImageFormat format, LW::Picture*& picture) {
+    SetSkinPictureDecoder([&calls](GStream&, GImageFormat format) {
         ++calls;
         EXPECT_EQ(format, ImageFormatJPEG);
-        picture = new LW::Picture(GSize(8, 8));
+        auto picture = std::make_unique<LW::Picture>(GSize(8, 8));
         picture->GetBackground()->Fill(GColor(1, 2, 3, 255));
-        return 0;
+        return picture;
     });
     const auto skin = MakeSkin(Group("Snippets", "<A>(0,0,4,4)</A>"), std::vector<unsigned char>{1, 2, 3});
     SetSkinPictureDecoder(nullptr);
@@ -246,18 +246,15 @@ TEST(SkinPictureDecoderTest, ThePoolReadsAJpegStreamFromItsPosition)
     bytes.insert(bytes.end(), PositionJpeg().begin(), PositionJpeg().end());
     GMemStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     ASSERT_TRUE(stream.Seek(3, 0));
-    LW::Picture* picture = nullptr;
-    ASSERT_EQ(DecodePictureStreamWithPool(stream, ImageFormatJPEG, picture), 0);
+    const std::unique_ptr<LW::Picture> picture = DecodePictureStreamWithPool(stream, ImageFormatJPEG);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetWidth(), 64);
     EXPECT_EQ(picture->GetHeight(), 48);
-    const GBitmap cut(picture, GRect(20, 10, 21, 11));
+    const GBitmap cut(picture.get(), GRect(20, 10, 21, 11));
     EXPECT_TRUE(CutAt(&cut, 20, 10));
-    delete picture;
 
     GMemStream wrongFormat(bytes.data() + 3, static_cast<std::int32_t>(bytes.size() - 3));
-    EXPECT_EQ(DecodePictureStreamWithPool(wrongFormat, ImageFormatPNG, picture), 2);
-    EXPECT_EQ(picture, nullptr);
+    EXPECT_EQ(DecodePictureStreamWithPool(wrongFormat, ImageFormatPNG), nullptr);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "document/PixChannelParallel.h"
@@ -13,6 +18,7 @@
 #include "document/Selection.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GMemStream.h"
+#include "libs/GCL/MemSrv.h"
 #include "tests/document/ProgressFake.h"
 
 namespace {
@@ -438,6 +444,54 @@ TEST(Selection, NewSizeHoldsNoOldSamples)
     EXPECT_TRUE(sel.IsEmpty());
     for (unsigned char v : SamplesSelection(sel))
         ASSERT_EQ(v, 0);
+}
+
+// Masks large enough for the memory service's large blocks, which it keeps when freed and hands
+// out again dirty: a new mask is zero there too, whether made at that size or resized to it.
+TEST(Selection, NewMasksInReusedLargeBlocksAreZero)
+{
+    const GSize big(1500, 1000);
+    const std::function<std::unique_ptr<Selection>()> ways[] = {
+        [&] { return std::make_unique<Selection>(big); },
+        [&] {
+            auto sel = std::make_unique<Selection>(GSize(10, 10));
+            EXPECT_TRUE(sel->SetSize(big));
+            return sel;
+        },
+    };
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way);
+        // Dirty blocks of that size go back to the service, to be kept for the next request.
+        for (int i = 0; i < 2; ++i) {
+            Selection dirty(big);
+            dirty.SelectAll();
+        }
+        const std::unique_ptr<Selection> sel = ways[way]();
+        EXPECT_TRUE(sel->IsEmpty());
+        const std::vector<unsigned char> samples = SamplesSelection(*sel);
+        EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), static_cast<std::ptrdiff_t>(samples.size()));
+    }
+}
+
+// A new mask in memory fresh from the system is not written to be made zero: none of its pages is
+// in memory until something is selected.
+TEST(Selection, ANewMaskTakesNoMemoryUntilSomethingIsSelected)
+{
+    MemSrv::Get().ReleaseKeptBlocks();
+    Selection sel(GSize(4096, 2048));
+    EXPECT_TRUE(sel.IsEmpty());
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto residentPages = [&] {
+        const auto begin = reinterpret_cast<std::uintptr_t>(sel.GetBits());
+        const std::uintptr_t first = begin / page * page;
+        const std::size_t length = begin + static_cast<std::size_t>(sel.GetByteSize()) - first;
+        std::vector<unsigned char> in((length + page - 1) / page);
+        EXPECT_EQ(mincore(reinterpret_cast<void*>(first), length, in.data()), 0);
+        return std::count_if(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; });
+    };
+    EXPECT_EQ(residentPages(), 0);
+    EXPECT_TRUE(sel.SelectRectangle(SelModeNew, GRect(0, 0, 4096, 2048), 0));
+    EXPECT_GT(residentPages(), 0);
 }
 
 std::vector<unsigned char> Written(const Selection& sel)

@@ -603,15 +603,13 @@ TEST_F(LoaderSrvTest, LoadStreamRestoresThePositionAndFlattens)
     buffer.insert(buffer.end(), file.begin(), file.end());
     GMemStream stream(buffer.data(), static_cast<std::int32_t>(buffer.size()));
     ASSERT_TRUE(stream.Seek(7, 0));
-    LW::Picture* out = nullptr;
-    ASSERT_EQ(service.LoadStream(stream, 7, out), 0);
-    std::unique_ptr<LW::Picture> loaded(out);
+    const std::unique_ptr<LW::Picture> loaded = service.LoadStream(stream, 7);
+    ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetLayerCount(), 1);
     picture->Flatten();
     EXPECT_EQ(LayerPixels(*loaded->GetBackground()), LayerPixels(*picture->GetBackground()));
     GMemStream wrong(buffer.data(), static_cast<std::int32_t>(buffer.size()));
-    EXPECT_EQ(service.LoadStream(wrong, 10, out), 2);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(service.LoadStream(wrong, 10), nullptr);
 }
 
 TEST_F(LoaderSrvTest, ThumbnailsGiveSizesDepthAndPreview)
@@ -911,7 +909,7 @@ private:
 
 // A load opens the picture's file once: the header read, the early pixel check and the pixel read
 // all read the one open file, whether the codec reads a stream (JPEG) or its own file (PNG,
-// TIFF). The sidecar is a file of its own, still read.
+// TIFF). The sidecar is a file of its own, read with one open of its own for all its keys.
 TEST_F(LoaderSrvTest, LoadOpensThePictureFileOnce)
 {
     struct Case {
@@ -929,10 +927,13 @@ TEST_F(LoaderSrvTest, LoadOpensThePictureFileOnce)
         WriteHostFile(dir.File(std::string(c.file, 1) + ".jpx"), Bytes(sidecar.begin(), sidecar.end()));
 
         OpenCountOfLoad pictureOpens(dir.File(c.file));
+        OpenCountOfLoad sidecarOpens(dir.File(std::string(c.file, 1) + ".jpx"));
         ASSERT_TRUE(pictureOpens.Watching());
+        ASSERT_TRUE(sidecarOpens.Watching());
         Loaded back = Load(service, Name(c.file), 0, c.exif);
         ASSERT_EQ(back.result, LoaderSrv::Loaded);
         EXPECT_EQ(pictureOpens.Take(), 1);
+        EXPECT_EQ(sidecarOpens.Take(), 1);
         EXPECT_NE(back.picture->GetJpx(), nullptr);
         EXPECT_EQ(back.picture->GetFormat(), c.format);
     }
