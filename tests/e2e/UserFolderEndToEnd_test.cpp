@@ -266,7 +266,13 @@ protected:
         EXPECT_TRUE(window) << "no brush window";
         if (!window)
             return std::nullopt;
+        // The templates page is clicked to the front; its save button is clicked once the page
+        // shows: a click the program reads before it has switched pages would go to the page
+        // that stood there.
+        const QImage pageBefore = program->X().Grab(*window);
         Click(window->topLeft() + kUserFolderTemplatesTab);
+        const ScreenWait templates = program->WaitForScreenChange("the brush window's templates page", pageBefore, 20s, *window);
+        EXPECT_TRUE(templates) << templates.report;
         const std::vector<unsigned long> before = ProgramWindowIds(*program);
         const std::size_t windows = before.size();
         const QImage screenBefore = program->X().Grab();
