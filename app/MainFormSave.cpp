@@ -13,7 +13,7 @@
 #include "controls/SaveDialogEx.h"
 #include "document/Picture.h"
 #include "imageio/FileDlgFilter.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"

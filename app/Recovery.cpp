@@ -2,7 +2,7 @@
 
 #include "app/Core.h"
 #include "document/Picture.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GStream.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/ByteOrder.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinFile.h"
 

@@ -1,7 +1,7 @@
 #include "imageio/CxKit.h"
 
 #include "imageio/CxKitFormats.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"

@@ -1,6 +1,6 @@
 #include "imageio/DescriptION.h"
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"

@@ -3,7 +3,7 @@
 #include "document/Picture.h"
 #include "imageio/DescriptION.h"
 #include "imageio/ExifTags.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "imageio/PidlHelpers.h"

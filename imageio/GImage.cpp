@@ -2,7 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/ExifTags.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderPool.h"
 #include "libs/GCL/GExceptions.h"

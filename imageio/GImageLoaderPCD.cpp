@@ -1,7 +1,7 @@
 #include "imageio/GImageLoaderPCD.h"
 
 #include "document/GProgressListener.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/GImage.h"
 #include "imageio/PhotoCdDecoder.h"
 #include "libs/GCL/GExceptions.h"

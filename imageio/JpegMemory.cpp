@@ -1,7 +1,7 @@
 #include "imageio/JpegMemory.h"
 
 #include "imageio/GImageLimits.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/JpegError.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinPath.h"

@@ -9,7 +9,7 @@
 #include "document/Selection.h"
 #include "document/Thumbnail.h"
 #include "imageio/ExifTags.h"
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderPCD.h"

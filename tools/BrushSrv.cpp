@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GResource.h"
 #include "tools/Brush.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GDirScan.h"
 #include "libs/GCL/GFileStream.h"

@@ -8,7 +8,7 @@
 // link points to (the link stays a link). The new file keeps the old one's permissions, and its
 // owner and group where this process may set them. A file with several names (hard links) is
 // written in place instead, so that all its names show the new content; a copy of the original
-// is kept beside it until the new content is on the disk (see FileReplace.cpp).
+// is kept beside it until the new content is on the disk (see GSaveFile.cpp).
 //
 // Temporary files are named "~lw-<host>-<boot>-<process id>-<number>.tmp[.<extension>]" (host
 // and boot: eight hex digits naming the machine and its current boot). One that a killed or

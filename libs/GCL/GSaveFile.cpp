@@ -1,4 +1,4 @@
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 
 #include "libs/GCL/GExceptions.h"
 #include "platform/win32/WinFile.h"
