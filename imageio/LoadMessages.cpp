@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "libs/GCL/GSaveFile.h"
+#include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GResource.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/ByteOrder.h"
 #include "tools/ToolHost.h"
