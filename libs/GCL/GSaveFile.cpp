@@ -404,12 +404,13 @@ bool GSaveFile::Open(const GFileName& target)
 
 std::int32_t GSaveFile::Write(const void* buffer, std::int32_t count)
 {
+    const bool open = IsOpen();
+    const bool tooFar = static_cast<std::int64_t>(Tell()) + count > INT32_MAX;
     const std::int32_t written = GFileStream::Write(buffer, count);
     if (count > 0 && written != count && m_pending) {
-        // A write that fell short without an error of its own ran out of room.
-        const int error = lwplatform::LastHostError();
+        // The file layer's error when it was asked to write; otherwise the stream refused.
         m_failed = true;
-        Note(error != 0 ? error : (IsOpen() ? ENOSPC : EBADF));
+        Note(!open ? EBADF : tooFar ? EFBIG : lwplatform::LastHostError());
     }
     return written;
 }
