@@ -2,9 +2,9 @@
 
 #include "app/Core.h"
 #include "document/Picture.h"
-#include "imageio/FileReplace.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
@@ -94,19 +94,20 @@ bool Keep(const LW::Picture& picture, int index)
     target += "-";
     target += GString(static_cast<unsigned>(index));
     target += kExtensionOfRecovery;
-    GFileName tempName;
-    std::unique_ptr<GFileStream> stream = CreateTempBeside(target, tempName);
-    if (!stream)
+    GSaveFile stream;
+    if (!stream.Open(target))
         return false;
     bool ok = false;
     try {
-        ok = WriteHeaderOfRecovery(*stream, picture) && picture.Write(*stream);
+        ok = WriteHeaderOfRecovery(stream, picture) && picture.Write(stream);
     } catch (const GExNoMemory&) {
         ok = false;
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    return CommitTempFile(std::move(stream), tempName, target, ok);
+    if (!ok)
+        stream.Fail();
+    return stream.Commit();
 }
 
 std::vector<GFileName> Waiting()

@@ -2,9 +2,9 @@
 
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
-#include "platform/win32/WinReplace.h"
 
 #include <algorithm>
 
@@ -219,9 +219,12 @@ bool Album::Save()
             return true;
         AlbumMakeFoldersOf(m_fileName);
     }
-    // Written beside the album as "<name>.tmp", which then replaces it.
-    int hostError = 0;
-    if (!lwplatform::WriteFileReplacing(m_fileName, FormatText(existing), ".tmp", hostError)) {
+    // Written to a temporary beside the album, which then replaces it.
+    const std::string text = FormatText(existing);
+    GSaveFile out;
+    if (out.Open(GFileName(m_fileName.c_str())) && !text.empty())
+        out.Write(text.data(), static_cast<std::int32_t>(text.size()));
+    if (!out.Commit()) {
         ShowAlbumError(kAlbumWriteErrorId, m_fileName);
         return false;
     }

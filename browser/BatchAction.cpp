@@ -12,10 +12,10 @@
 #include "document/EffectParamRecord.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
-#include "imageio/FileReplace.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/ByteOrder.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // line, on an include into a folder that the layer order puts above the including one, into a
 // folder the including one may not see, or into another folder's private header. It reads every
 // top-level folder of the source root: a source in a folder the rules do not name fails too. It
-// also fails on the patterns that have one home (a file rename, π written as a number, a byte-order
-// load or store) found in a source outside that home.
+// also fails on the patterns that have one home (a file rename, a call of the platform's replacing
+// write, π written as a number, a byte-order load or store) found in a source outside that home.
 //
 //   lw_layering_check <source root> <rules file>
 //   lw_layering_check --readme <source root> <rules file> <README>
@@ -46,8 +46,12 @@ struct Pattern {
 
 const Pattern kPatterns[] = {
     {"rename", R"(\b(rename|renameat2?|MoveFileEx[AW]?)\s*\()",
-     "renames a file; a replacing write goes through the platform's replacing write "
-     "(platform/win32/WinReplace.h), a move through MoveHostEntry"},
+     "renames a file; a replacing write goes through the save-file stream (libs/GCL/GSaveFile.h), "
+     "a move through MoveHostEntry"},
+    // The platform's replacing write, called by the save-file stream for the product; only what
+    // stands on the platform alone calls it itself.
+    {"replace", R"(\b(ReplaceFileWithTemp|ReplaceHostFileWithTemp|WriteFileReplacing)\s*\()",
+     "replaces a file through the platform's replacing write; use the save-file stream (libs/GCL/GSaveFile.h)"},
     {"pi", R"((^|[^0-9.])(3\.14159|6\.28318|1\.5707963267948))", "writes π as a number; use std::numbers::pi (<numbers>)"},
     // A function of its own, named for a byte order and width (PutU16LE, ReadBe32, U32BE ...), for a
     // byte order alone at the end of its name (PutLe, GetBE: the width a parameter), or for a width

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "imageio/FileReplace.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 
@@ -77,14 +77,14 @@ bool ConvolutionPresets::Save(const std::vector<ConvolutionPreset>& list)
     const GFileName fx = folder + "fx";
     if (!fx.DirExists())
         ::CreateDirectoryA(fx.c_str(), nullptr);
-    GFileName tempName;
-    std::unique_ptr<GFileStream> out = CreateTempBeside(target, tempName);
-    if (!out)
+    GSaveFile out;
+    if (!out.Open(target))
         return false;
     const std::vector<unsigned char> bytes = Serialize(list);
     const auto size = static_cast<std::int32_t>(bytes.size());
-    const bool ok = size == 0 || out->Write(bytes.data(), size) == size;
-    return CommitTempFile(std::move(out), tempName, target, ok);
+    if (size > 0)
+        out.Write(bytes.data(), size);
+    return out.Commit();
 }
 
 bool ConvolutionPresets::Add(const GString& name, const GParamSet& params)

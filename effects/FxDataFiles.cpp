@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/win32/WinFile.h"
 
 namespace fxdata {

@@ -1,7 +1,6 @@
 #include "imageio/CxKit.h"
 
 #include "imageio/CxKitFormats.h"
-#include "imageio/FileReplace.h"
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"

@@ -1,6 +1,6 @@
 #include "imageio/DescriptION.h"
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
@@ -177,13 +177,12 @@ bool DescriptION::Save()
         ok = !StampOf(path).exists || ::DeleteFileA(path.c_str());
     } else if (ok) {
         const GFileName target(path.c_str());
-        GFileName tempName;
-        std::unique_ptr<GFileStream> stream = CreateTempBeside(target, tempName);
+        GSaveFile stream;
         const std::string text = Format(*m_names, *m_descriptions);
-        ok = stream && stream->Write(text.data(), static_cast<std::int32_t>(text.size())) ==
-                           static_cast<std::int32_t>(text.size());
-        if (stream)
-            ok = CommitTempFile(std::move(stream), tempName, target, ok);
+        ok = stream.Open(target);
+        if (ok && !text.empty())
+            stream.Write(text.data(), static_cast<std::int32_t>(text.size()));
+        ok = ok && stream.Commit();
         if (ok) {
             const DWORD attributes = ::GetFileAttributesA(path.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES)

@@ -2,12 +2,12 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/ExifTags.h"
-#include "imageio/FileReplace.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderPool.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/win32/WinFile.h"
 
 #include <cerrno>
@@ -305,20 +305,19 @@ GImageStatus GImage::Save(const GFileName& fileName)
     ClearReplaceError();
     if (!m_loader)
         return ImgNoCodec;
-    GFileName tempName;
-    std::unique_ptr<GFileStream> stream = CreateTempBeside(fileName, tempName);
-    if (!stream) {
+    GSaveFile stream;
+    if (!stream.Open(fileName)) {
         EndProgress();
         return ImgReadWriteError;
     }
     GImageSource target;
-    target.fileName = tempName;
+    target.fileName = stream.TempName();
     if (m_loader->IsStreamBased()) {
-        target.stream = stream.get();
-    } else if (!stream->Close()) {
+        target.stream = &stream;
+    } else if (!stream.Close()) {
         // A file-based codec opens the (reserved, empty) temporary file itself.
-        NoteReplaceError(lwplatform::LastHostError());
-        stream->CloseAndDelete();
+        stream.Fail(lwplatform::LastHostError());
+        stream.Cancel();
         EndProgress();
         return ImgReadWriteError;
     }
@@ -329,15 +328,12 @@ GImageStatus GImage::Save(const GFileName& fileName)
     // Why a write failed: the file functions' error, or one the codec's library met writing the
     // file itself.
     if (status != ImgOk)
-        NoteReplaceError(lwplatform::LastHostError() != 0 ? lwplatform::LastHostError()
-                         : status == ImgNoMemory                ? ENOMEM
-                                                                : errno);
-    if (stream->IsOpen() && !stream->Close() && status == ImgOk) {
-        NoteReplaceError(lwplatform::LastHostError());
-        status = ImgReadWriteError;
-    }
+        stream.Fail(lwplatform::LastHostError() != 0 ? lwplatform::LastHostError()
+                    : status == ImgNoMemory                ? ENOMEM
+                                                           : errno);
     // A codec that wrote the file itself closed it without flushing: the replacement flushes it.
-    if (!ReplaceWithTempFile(tempName, fileName, status == ImgOk) && status == ImgOk)
+    // A write of the stream that fell short fails the save even when the codec missed it.
+    if (!stream.Commit() && status == ImgOk)
         status = ImgReadWriteError;
     EndProgress();
     return status;

@@ -2,7 +2,6 @@
 
 #include "imageio/ColorQuantizer.h"
 #include "imageio/CxKit.h"
-#include "imageio/FileReplace.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GParam.h"

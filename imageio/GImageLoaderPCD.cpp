@@ -1,7 +1,6 @@
 #include "imageio/GImageLoaderPCD.h"
 
 #include "document/GProgressListener.h"
-#include "imageio/FileReplace.h"
 #include "imageio/GImage.h"
 #include "imageio/PhotoCdDecoder.h"
 #include "libs/GCL/GExceptions.h"

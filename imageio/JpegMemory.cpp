@@ -1,8 +1,8 @@
 #include "imageio/JpegMemory.h"
 
 #include "imageio/GImageLimits.h"
-#include "imageio/FileReplace.h"
 #include "imageio/JpegError.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinPath.h"
 

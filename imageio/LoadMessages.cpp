@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GResource.h"
 
 namespace {

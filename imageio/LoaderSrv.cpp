@@ -9,7 +9,6 @@
 #include "document/Selection.h"
 #include "document/Thumbnail.h"
 #include "imageio/ExifTags.h"
-#include "imageio/FileReplace.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderPCD.h"
@@ -21,6 +20,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GStream.h"
 #include "libs/GCL/GTmpWaitCursor.h"
 #include "platform/ByteOrder.h"
@@ -663,16 +663,15 @@ bool LoaderSrv::SaveMask(const GFileName& fileName, const LW::Picture* picture)
 
     GFileName target = fileName;
     target.SetExtension("vmm");
-    GFileName tempName;
-    std::unique_ptr<GFileStream> stream = CreateTempBeside(target, tempName);
-    if (!stream)
+    GSaveFile stream;
+    if (!stream.Open(target))
         return false;
     const std::uint8_t header[kMaskHeaderBytes] = {
         'V', 'M', 'M', 'F', static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
         static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height), 0};
-    bool ok = stream->Write(header, kMaskHeaderBytes) == kMaskHeaderBytes;
+    bool ok = stream.Write(header, kMaskHeaderBytes) == kMaskHeaderBytes;
     const unsigned char* row = mask->GetBits();
     for (std::int32_t y = 0; ok && y < height; ++y, row += width)
-        ok = stream->Write(row, width) == width;
-    return CommitTempFile(std::move(stream), tempName, target, ok);
+        ok = stream.Write(row, width) == width;
+    return stream.Commit();
 }

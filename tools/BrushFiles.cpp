@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/ByteOrder.h"
 #include "tools/ToolHost.h"

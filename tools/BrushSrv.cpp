@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GSaveFile.h"
 #include "tools/Brush.h"
 #include "tools/BrushFiles.h"
 #include "platform/win32/WinFile.h"
@@ -81,18 +81,19 @@ bool BrushSrv::Save()
     const GFileName folder(target.GetPath());
     if (!folder.DirExists())
         CreateDirectoryA(folder.c_str(), nullptr);
-    GFileName tempName;
-    std::unique_ptr<GFileStream> out = CreateTempBeside(target, tempName);
-    if (!out)
+    GSaveFile out;
+    if (!out.Open(target))
         return false;
     bool ok = true;
     for (const auto& brush : m_templates) {
         if (IsDelivered(brush.get()))
             continue;
-        if (!(ok = LW::WriteBrushTemplateRecord(*out, *brush)))
+        if (!(ok = LW::WriteBrushTemplateRecord(out, *brush)))
             break;
     }
-    return CommitTempFile(std::move(out), tempName, target, ok) && ok;
+    if (!ok)
+        out.Fail();
+    return out.Commit();
 }
 
 bool BrushSrv::IsDelivered(const LW::Brush* brush) const

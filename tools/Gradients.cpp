@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "imageio/FileReplace.h"
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GDirScan.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GStringVector.h"
 #include "libs/GCL/GResource.h"
 #include "platform/ByteOrder.h"

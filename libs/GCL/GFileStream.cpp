@@ -178,3 +178,14 @@ bool GFileStream::CloseAndDelete()
     Close();
     return ::DeleteFileA(m_fileName.c_str()) != FALSE;
 }
+
+std::unique_ptr<GFileStream> OpenFileStream(const GFileName& fileName, int openMode, int access)
+{
+    try {
+        return std::make_unique<GFileStream>(fileName, openMode, access);
+    } catch (const GExFileStreamError&) {
+        return nullptr;
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
+}

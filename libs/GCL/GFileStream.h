@@ -7,6 +7,8 @@
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinTypes.h"
 
+#include <memory>
+
 class GFileStream : public GStream {
 public:
     // openMode: 0 open existing, 1 create new (fails when it exists), 2 open always,
@@ -50,3 +52,6 @@ protected:
     bool m_eof = false;
     bool m_writable = false;
 };
+
+// Opens a stream, or null when the file cannot be opened (never an exception).
+std::unique_ptr<GFileStream> OpenFileStream(const GFileName& fileName, int openMode, int access);

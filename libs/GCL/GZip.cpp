@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include <minizip/zip.h>
 
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GSaveFile.h"
 #include "platform/win32/WinFile.h"
-#include "platform/win32/WinReplace.h"
 
 namespace {
 
@@ -94,29 +93,6 @@ bool FileExists(const char* path)
 bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-// Creates a new, empty file with a fresh name in folder (which ends with a backslash).
-bool ReserveTempFile(const GString& folder, GString& name)
-{
-    static std::random_device source;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "~lwz%08x.tmp", static_cast<unsigned>(source()));
-        GString candidate = folder + suffix;
-        if (candidate.GetLength() > GZip::kMaxPath)
-            return false;
-        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            name = candidate;
-            return true;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
-    }
-    return false;
 }
 
 // The DOS date of a zip entry covers 1980 to 2107; times outside are pinned to its ends.
@@ -212,21 +188,18 @@ bool GZip::Open(const char* path, const char* baseFolder, bool append)
     if (base.GetLength() > kMaxPath)
         return false;
 
-    GString temp;
-    if (!ReserveTempFile(target.GetPath(), temp))
+    // The archive's library opens the temporary by its name: the stream only reserves it.
+    auto save = std::make_unique<GSaveFile>();
+    if (!save->Open(target) || save->TempName().GetLength() > kMaxPath || !save->Close())
         return false;
-    if (append && !CopyFileA(full, temp.c_str(), FALSE)) {
-        DeleteFileA(temp.c_str());
+    const GString temp = save->TempName();
+    if (append && !CopyFileA(full, temp.c_str(), FALSE))
         return false;
-    }
     zlib_filefunc64_def functions = PlatformFileFunctions();
     m_zip = zipOpen2_64(temp.c_str(), append ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE, nullptr, &functions);
-    if (!m_zip) {
-        DeleteFileA(temp.c_str());
+    if (!m_zip)
         return false;
-    }
-    m_target = target;
-    m_tempPath = temp;
+    m_save = std::move(save);
     m_baseFolder = base;
     m_filesAdded = 0;
     m_bytesRead = 0;
@@ -239,13 +212,11 @@ bool GZip::Close()
         return true;
     bool ok = zipClose(static_cast<zipFile>(m_zip), nullptr) == ZIP_OK;
     m_zip = nullptr;
-    // The archive's file functions close without flushing: the replacing write flushes the archive
-    // to the disk before it replaces the old one (keeping its mode and links).
-    int hostError = 0;
-    if (ok)
-        ok = lwplatform::ReplaceFileWithTemp(m_tempPath.c_str(), m_target.c_str(), hostError);
-    else
-        DeleteFileA(m_tempPath.c_str());
+    // The archive's file functions close without flushing: the commit flushes the archive to the
+    // disk before it replaces the old one (keeping its mode and links).
+    if (!ok)
+        m_save->Fail();
+    ok = m_save->Commit();
     Abandon();
     return ok;
 }
@@ -253,8 +224,7 @@ bool GZip::Close()
 void GZip::Abandon()
 {
     m_baseFolder.Clear();
-    m_target.Clear();
-    m_tempPath.Clear();
+    m_save.reset();
     m_filesAdded = 0;
     m_bytesRead = 0;
 }

@@ -1,7 +1,7 @@
 // GZip: writes zip archives (deflate) of files named relative to a base folder.
 //
-// The archive is built under a temporary name in its own folder and renamed over the target
-// when it is closed, so a failed or abandoned archive never replaces an existing file. All file
+// The archive is built in a save-file stream (libs/GCL/GSaveFile.h) that replaces the target when
+// it is closed, so a failed or abandoned archive never replaces an existing file. All file
 // access goes through the program's file layer. Entry names are stored with "/" as the zip
 // format requires; names that would reach outside the extraction folder (a ".." element, a
 // leading separator, a drive) are refused. Paths are Windows paths of at most 260 characters.
@@ -10,6 +10,10 @@
 
 #include "libs/GCL/GString.h"
 #include "platform/win32/WinTypes.h"
+
+#include <memory>
+
+class GSaveFile;
 
 class GZip {
 public:
@@ -34,7 +38,7 @@ public:
     // archive follows the file's existing bytes. Base folder: null takes the archive's folder, a
     // non-empty one is used with a trailing backslash, an empty one means none.
     bool Open(const char* path, const char* baseFolder, bool append);
-    // Finishes the archive and renames it over the target; true when nothing was open or all went
+    // Finishes the archive and commits it over the target; true when nothing was open or all went
     // well. The base folder and the counters are cleared in every case.
     bool Close();
     bool IsOpen() const { return m_zip != nullptr; }
@@ -58,8 +62,7 @@ private:
     int m_filesAdded = 0;        // since the archive was opened
     long long m_bytesRead = 0;   // read from the added files since the archive was opened
     int m_level = -1;            // 0 to 9, or -1 for the library's default
-    GString m_target;            // the archive's absolute path
-    GString m_tempPath;          // where the archive is written until Close
+    std::unique_ptr<GSaveFile> m_save; // the archive's replacing write until Close
 };
 
 // The file's last-write time, in local time when asked. The time is cleared first; false when

@@ -2,7 +2,7 @@
 // a temporary file beside the replaced file, flushed to the disk, given the old file's permissions
 // (and its owner and group where this process may set them) and renamed over it; the folder is
 // flushed then, so that the new name stays after a power loss. Every replacing write of the
-// product ends in these calls (above the platform through imageio/FileReplace.h or directly).
+// product ends in these calls (above the platform through libs/GCL/GSaveFile.h or directly).
 //
 // The replaced file is the one the name names, or, when that name is a symbolic link, the end of
 // its chain of links (the link stays a link); a temporary for it is made in that file's folder.

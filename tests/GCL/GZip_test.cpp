@@ -208,7 +208,7 @@ TEST_F(GZipTest, ArchivePassesUnzipAndHoldsTheFiles)
 
     // No temporary file is left beside the archive.
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((m_dir + "~lwz*").c_str(), &found);
+    HANDLE search = FindFirstFileA((m_dir + "~lw*").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE);
     if (search != INVALID_HANDLE_VALUE)
         FindClose(search);

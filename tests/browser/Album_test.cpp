@@ -180,6 +180,8 @@ TEST_F(AlbumTest, AFailedWriteKeepsTheOldFileAndSaysSo)
         EXPECT_NE(boxes[0].find(windows + "kept.vml"), std::string::npos) << boxes[0];
     }
     EXPECT_FALSE(std::filesystem::exists(host + "/kept.vml.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(host))
+        EXPECT_EQ(entry.path().filename().string().rfind("~lw", 0), std::string::npos) << "left behind: " << entry.path();
 }
 
 TEST_F(AlbumTest, AFailedReadShowsTheAlbumEmptyWithAnErrorBox)

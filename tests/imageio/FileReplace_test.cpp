@@ -1,7 +1,7 @@
 // Replacing files by saves: what the user had stays (permissions, owner, group, links), the
 // temporaries of interrupted saves go with the next save into the folder, and a save killed at
 // any moment leaves the old picture or the new one, whole.
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderPool.h"

@@ -45,13 +45,14 @@ void WriteFileOfLayering(const fs::path& path, const std::string& text)
 }
 
 // The rules and README of the small tree: three layers, a folder that is not the product and the
-// three patterns with their homes (one a file).
+// four patterns with their homes (some of them files).
 constexpr const char* kRulesOfLayering = R"(# the fixture's order
 layer platform
 layer document
 layer kit
 unchecked tests
 once rename : platform
+once replace : platform document/SaveFile.cpp
 once pi :
 once byteorder : platform/Files.h
 )";
@@ -94,6 +95,10 @@ protected:
                             "#include \"platform/Files.h\"\n#include <cstdio>\n"
                             "int ReplaceFile() { return std::rename(\"a\", \"b\"); }\n");
         WriteFileOfLayering(m_root / "document/Picture.h", "#pragma once\n#include <platform/Files.h>\n");
+        // The one file above the platform that calls the platform's replacing write.
+        WriteFileOfLayering(m_root / "document/SaveFile.cpp",
+                            "#include \"platform/Files.h\"\n"
+                            "bool Commit() { int e = 0; return lwplatform::ReplaceFileWithTemp(\"t\", \"a\", e); }\n");
         // Neither comments, strings, character literals nor names that merely contain a pattern
         // are code that renames or writes π.
         WriteFileOfLayering(m_root / "document/Picture.cpp",
@@ -102,6 +107,8 @@ protected:
                             "/* MoveFileExA(a, b, 0); 6.28318 */\n"
                             "const char* kText = \"rename(a, b) 3.14159\";\n"
                             "const char* kRaw = R\"x(MoveFileExA(\"a\", \"b\"))x\";\n"
+                            "// lwplatform::WriteFileReplacing(name, text, \".tmp\", e) in a comment\n"
+                            "int ReplaceFileWithTempName(int);\n"
                             "const char kQuote = '\"';\n"
                             "int Rename(int);\n"
                             "int a = Rename(1'000);\n"
@@ -150,7 +157,7 @@ TEST_F(LayeringCheckTest, ATreeThatKeepsItsRulesPasses)
 {
     const CheckRunOfLayering run = Check();
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("5 files checked, 0 faults"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("6 files checked, 0 faults"), std::string::npos) << run.output;
     const CheckRunOfLayering readme = CheckReadme();
     EXPECT_EQ(readme.exitCode, 0) << readme.output;
 }
@@ -176,6 +183,14 @@ TEST_F(LayeringCheckTest, EachFaultFailsWithItsMessage)
         {"a Windows move outside the platform", "kit/Writer.cpp", "bool ok = ::MoveFileExA(a, b, 1);\n",
          "kit/Writer.cpp:1: renames a file"},
         {"a renameat outside the platform", "kit/At.cpp", "int r = renameat (1, a, 1, b);\n", "kit/At.cpp:1: renames a file"},
+        {"the platform's replacing write called above it", "kit/Album.cpp",
+         "#include <platform/Files.h>\n\nbool Save()\n{\n    return lwplatform::WriteFileReplacing(name, text, \".tmp\", e);\n}\n",
+         "kit/Album.cpp:5: replaces a file through the platform's replacing write"},
+        {"its temporary's replacement called beside the save stream", "document/Presets.cpp",
+         "bool ok = ReplaceFileWithTemp (temp, target, e);\n",
+         "document/Presets.cpp:1: replaces a file through the platform's replacing write"},
+        {"its host form called above the platform", "kit/Host.cpp",
+         "bool ok = lwplatform::ReplaceHostFileWithTemp(t, a, e);\n", "kit/Host.cpp:1: replaces a file"},
         {"π written out", "kit/Knob.cpp", "double a = x * 3.141592653589793 / 180;\n",
          "kit/Knob.cpp:1: writes π as a number"},
         {"2π written out", "document/Turn.h", "constexpr float kTurn = 6.2831853f;\n",

@@ -1,4 +1,4 @@
-#include "imageio/FileReplace.h"
+#include "libs/GCL/GSaveFile.h"
 
 #include "libs/GCL/GExceptions.h"
 #include "platform/win32/WinFile.h"
@@ -280,17 +280,6 @@ bool WriteThroughOfReplace(const std::string& tempHost, const std::string& repla
 
 } // namespace
 
-std::unique_ptr<GFileStream> OpenFileStream(const GFileName& fileName, int openMode, int access)
-{
-    try {
-        return std::make_unique<GFileStream>(fileName, openMode, access);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
-    } catch (const GExNoMemory&) {
-        return nullptr;
-    }
-}
-
 GFileName ReplacedFileOf(const GFileName& target)
 {
     const std::string host = HostOfReplace(target);
@@ -312,40 +301,13 @@ bool IsReadOnlyFile(const GFileName& fileName)
     return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(host.c_str(), W_OK) != 0;
 }
 
-std::unique_ptr<GFileStream> CreateTempBeside(const GFileName& target, GFileName& tempName)
-{
-    const GFileName replaced = ReplacedFileOf(target);
-    const std::string replacedHost = HostOfReplace(replaced);
-    if (!replacedHost.empty())
-        RemoveStaleTempsOfReplace(FolderOfHostOfReplace(replacedHost));
-    struct stat old{};
-    const bool replacing = !replacedHost.empty() && ::stat(replacedHost.c_str(), &old) == 0;
-    const GString folder = replaced.GetPath();
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        tempName = TempNameOfReplace(folder, target);
-        if (auto stream = OpenFileStream(tempName, 1, 2)) {
-            // The old file's content may be private: the new one is until it takes its mode.
-            if (replacing) {
-                const std::string tempHost = HostOfReplace(tempName);
-                if (tempHost.empty() || ::chmod(tempHost.c_str(), S_IRUSR | S_IWUSR) != 0) {
-                    NoteOfReplace(errno);
-                    stream->CloseAndDelete();
-                    break;
-                }
-            }
-            return stream;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            NoteOfReplace(lwplatform::LastHostError());
-            break;
-        }
-    }
-    tempName.Clear();
-    return nullptr;
-}
+namespace {
 
-bool ReplaceWithTempFile(const GFileName& tempName, const GFileName& target, bool ok)
+// The temporary file (written and closed) replaces the target when ok: it takes the old file's
+// permissions, owner and group, is flushed to the disk and renamed over the replaced file, whose
+// folder is flushed then. When ok is false or a step before the rename fails, the temporary is
+// deleted and the target stays as it was. True when the target holds the new content on the disk.
+bool ReplaceWithTempOfReplace(const GFileName& tempName, const GFileName& target, bool ok)
 {
     const GFileName replaced = ReplacedFileOf(target);
     const std::string tempHost = HostOfReplace(tempName);
@@ -365,34 +327,153 @@ bool ReplaceWithTempFile(const GFileName& tempName, const GFileName& target, boo
     return ok;
 }
 
-bool CommitTempFile(std::unique_ptr<GFileStream> stream, const GFileName& tempName, const GFileName& target, bool ok)
+// Runs a step of a save and returns the first error it noted, which the thread keeps too unless
+// an earlier failure of the thread was noted already.
+template <typename Step>
+int FirstErrorOfReplace(Step&& step)
 {
-    if (stream && stream->IsOpen() && !stream->Close()) {
-        NoteOfReplace(lwplatform::LastHostError());
+    const int before = t_replaceErrorOfReplace;
+    t_replaceErrorOfReplace = 0;
+    step();
+    const int noted = t_replaceErrorOfReplace;
+    if (before != 0)
+        t_replaceErrorOfReplace = before;
+    return noted;
+}
+
+} // namespace
+
+GSaveFile::GSaveFile() : GFileStream(static_cast<unsigned char>(2)) {}
+
+GSaveFile::~GSaveFile()
+{
+    Cancel();
+}
+
+void GSaveFile::Note(int hostError)
+{
+    if (m_hostError == 0 && hostError != 0)
+        m_hostError = hostError;
+    NoteOfReplace(hostError);
+}
+
+bool GSaveFile::Open(const GFileName& target)
+{
+    Cancel();
+    ClearReplaceError();
+    m_target = target;
+    m_failed = false;
+    m_hostError = 0;
+    m_hostError = FirstErrorOfReplace([&] {
+        const GFileName replaced = ReplacedFileOf(target);
+        const std::string replacedHost = HostOfReplace(replaced);
+        if (!replacedHost.empty())
+            RemoveStaleTempsOfReplace(FolderOfHostOfReplace(replacedHost));
+        struct stat old{};
+        const bool replacing = !replacedHost.empty() && ::stat(replacedHost.c_str(), &old) == 0;
+        const GString folder = replaced.GetPath();
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            // Created exclusively: a name that exists is never reused or truncated.
+            m_fileName = TempNameOfReplace(folder, target);
+            if (GFileStream::Open(1, 2, FILE_SHARE_READ)) {
+                // The old file's content may be private: the new one is until it takes its mode.
+                if (replacing) {
+                    const std::string tempHost = HostOfReplace(m_fileName);
+                    if (tempHost.empty() || ::chmod(tempHost.c_str(), S_IRUSR | S_IWUSR) != 0) {
+                        NoteOfReplace(errno);
+                        CloseAndDelete();
+                        break;
+                    }
+                }
+                m_pending = true;
+                return;
+            }
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+                NoteOfReplace(lwplatform::LastHostError());
+                break;
+            }
+        }
+    });
+    if (!m_pending) {
+        m_fileName.Clear();
+        m_failed = true;
+    }
+    return m_pending;
+}
+
+std::int32_t GSaveFile::Write(const void* buffer, std::int32_t count)
+{
+    const bool open = IsOpen();
+    const bool tooFar = static_cast<std::int64_t>(Tell()) + count > INT32_MAX;
+    const std::int32_t written = GFileStream::Write(buffer, count);
+    if (count > 0 && written != count && m_pending) {
+        // The file layer's error when it was asked to write; otherwise the stream refused.
+        m_failed = true;
+        Note(!open ? EBADF : tooFar ? EFBIG : lwplatform::LastHostError());
+    }
+    return written;
+}
+
+bool GSaveFile::SetSize(std::int32_t size)
+{
+    const bool ok = GFileStream::SetSize(size);
+    if (!ok && m_pending) {
+        m_failed = true;
+        Note(lwplatform::LastHostError());
+    }
+    return ok;
+}
+
+void GSaveFile::Fail(int hostError)
+{
+    m_failed = true;
+    Note(hostError);
+}
+
+bool GSaveFile::Commit()
+{
+    if (!m_pending)
+        return false;
+    bool ok = !m_failed;
+    if (IsOpen() && !Close()) {
+        Note(lwplatform::LastHostError());
         ok = false;
     }
-    stream.reset();
-    return ReplaceWithTempFile(tempName, target, ok);
+    m_pending = false;
+    m_failed = !ok;
+    bool replaced = false;
+    const int error = FirstErrorOfReplace([&] { replaced = ReplaceWithTempOfReplace(m_fileName, m_target, ok); });
+    if (!replaced) {
+        m_failed = true;
+        Note(error);
+    }
+    return replaced;
+}
+
+void GSaveFile::Cancel()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    if (IsOpen())
+        Close();
+    ::DeleteFileA(m_fileName.c_str());
 }
 
 bool ReplaceFileContent(const GFileName& target, const void* bytes, std::size_t size)
 {
-    ClearReplaceError();
-    GFileName tempName;
-    std::unique_ptr<GFileStream> stream = CreateTempBeside(target, tempName);
-    if (!stream)
+    GSaveFile out;
+    if (!out.Open(target))
         return false;
-    bool ok = true;
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     constexpr std::size_t kPiece = 1u << 24;
-    for (std::size_t done = 0; ok && done < size;) {
+    for (std::size_t done = 0; !out.HasFailed() && done < size;) {
         const std::size_t piece = std::min(kPiece, size - done);
-        ok = stream->Write(p + done, static_cast<std::int32_t>(piece)) == static_cast<std::int32_t>(piece);
-        if (!ok)
-            NoteOfReplace(lwplatform::LastHostError());
+        out.Write(p + done, static_cast<std::int32_t>(piece));
         done += piece;
     }
-    return CommitTempFile(std::move(stream), tempName, target, ok);
+    return out.Commit();
 }
 
 int LastReplaceError()
