@@ -772,12 +772,14 @@ TEST_F(PhotoCdTest, LineChromaIsInterpolatedAcrossRowsAndColumns)
 // samples, the last sample twice); odd rows are the mean of the rows above and below (two samples
 // at even places, four at odd ones, the last two from the last even place); the last row comes
 // from the row above it alone.
-using Plane = std::vector<std::uint8_t>;
+namespace {
 
-Plane EnlargedPlane(const Plane& src, int sw, int sh)
+using PhotoCdPlane = std::vector<std::uint8_t>;
+
+PhotoCdPlane EnlargedPhotoCdPlane(const PhotoCdPlane& src, int sw, int sh)
 {
     const int w = 2 * sw, h = 2 * sh;
-    Plane out(static_cast<std::size_t>(w) * h);
+    PhotoCdPlane out(static_cast<std::size_t>(w) * h);
     const auto at = [&](int x, int y) -> std::uint8_t& { return out[static_cast<std::size_t>(y) * w + x]; };
     for (int r = 0; r < sh; ++r) {
         const std::uint8_t* s = src.data() + static_cast<std::size_t>(r) * sw;
@@ -803,14 +805,16 @@ Plane EnlargedPlane(const Plane& src, int sw, int sh)
     return out;
 }
 
-Plane SampledPlane(int w, int h, const std::function<int(int, int)>& sample)
+PhotoCdPlane SampledPhotoCdPlane(int w, int h, const std::function<int(int, int)>& sample)
 {
-    Plane out(static_cast<std::size_t>(w) * h);
+    PhotoCdPlane out(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             out[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(sample(x, y));
     return out;
 }
+
+} // namespace
 
 // Every sample of the enlarged planes of resolutions 4 and 5 (levels that correct nothing) and
 // every line of resolution 4 in each rotation, against the rules above, over a base image whose
@@ -829,10 +833,11 @@ TEST_F(PhotoCdTest, EnlargedPlanesAndLinesFollowTheRulesAtEverySample)
     level16.End(2048);
     AddLevel16(pack, start, level4.Data().size(), level16);
 
-    const Plane luma4 = EnlargedPlane(SampledPlane(768, 512, s.luma), 768, 512);
-    const Plane c14 = EnlargedPlane(SampledPlane(384, 256, s.c1), 384, 256);
-    const Plane c24 = EnlargedPlane(SampledPlane(384, 256, s.c2), 384, 256);
-    const auto expectPlanes = [](const PhotoCdDecoder& d, const Plane& luma, const Plane& c1, const Plane& c2) {
+    const PhotoCdPlane luma4 = EnlargedPhotoCdPlane(SampledPhotoCdPlane(768, 512, s.luma), 768, 512);
+    const PhotoCdPlane c14 = EnlargedPhotoCdPlane(SampledPhotoCdPlane(384, 256, s.c1), 384, 256);
+    const PhotoCdPlane c24 = EnlargedPhotoCdPlane(SampledPhotoCdPlane(384, 256, s.c2), 384, 256);
+    const auto expectPlanes = [](const PhotoCdDecoder& d, const PhotoCdPlane& luma, const PhotoCdPlane& c1,
+                                 const PhotoCdPlane& c2) {
         const int w = d.Width(), h = d.Height();
         int wrong = 0;
         for (int y = 0; y < h && wrong < 8; ++y)
@@ -860,12 +865,12 @@ TEST_F(PhotoCdTest, EnlargedPlanesAndLinesFollowTheRulesAtEverySample)
         PhotoCdDecoder d;
         ASSERT_EQ(Decode(d, pack, 5), 0);
         ASSERT_EQ(d.Width(), 3072);
-        expectPlanes(d, EnlargedPlane(luma4, 1536, 1024), EnlargedPlane(c14, 768, 512),
-                     EnlargedPlane(c24, 768, 512));
+        expectPlanes(d, EnlargedPhotoCdPlane(luma4, 1536, 1024), EnlargedPhotoCdPlane(c14, 768, 512),
+                     EnlargedPhotoCdPlane(c24, 768, 512));
     }
 
     // A line's chroma is the chroma plane enlarged once more, as a row or column of the full size.
-    const Plane lineC1 = EnlargedPlane(c14, 768, 512), lineC2 = EnlargedPlane(c24, 768, 512);
+    const PhotoCdPlane lineC1 = EnlargedPhotoCdPlane(c14, 768, 512), lineC2 = EnlargedPhotoCdPlane(c24, 768, 512);
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
         Bytes turned = pack;
         turned[kAttributes] = rotation;
