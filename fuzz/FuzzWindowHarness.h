@@ -17,6 +17,7 @@
 
 // Dialogs measure their fonts, which starts Qt's font database on fontconfig.
 #include "FuzzFontconfigLeaks.h"
+#include "FuzzWarmUp.h"
 
 namespace lwfuzz {
 
@@ -30,6 +31,25 @@ inline HWND FuzzParent()
                                nullptr, nullptr);
     }();
     return parent;
+}
+
+// The one-time set-up of these targets, for their LLVMFuzzerInitialize: the window system and the
+// parent, the fonts, and a few standard controls made, painted and destroyed.
+inline void WarmUpWindows()
+{
+    const HWND parent = FuzzParent();
+    WarmUpText();
+    for (const char* kind : {"Button", "Edit", "Static", "ListBox", "ComboBox"}) {
+        HWND control = CreateWindowExA(0, kind, "Ag", WS_CHILD | WS_VISIBLE, 0, 0, 48, 20, parent, nullptr, nullptr,
+                                       nullptr);
+        if (control) {
+            UpdateWindow(control);
+            DestroyWindow(control);
+        }
+    }
+    MSG msg;
+    for (int i = 0; i < 2000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessageA(&msg);
 }
 
 inline INT_PTR CALLBACK FuzzDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

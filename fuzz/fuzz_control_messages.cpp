@@ -291,6 +291,12 @@ LPARAM Parameter(Kind kind, Reader& in, Arena& arena, WPARAM& wParam, HWND contr
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     HWND parent = lwfuzz::FuzzParent();

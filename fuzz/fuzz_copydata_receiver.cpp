@@ -119,6 +119,14 @@ Harness& H()
 
 } // namespace
 
+// The program's core, its main window and the fonts start here, not within the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    H();
+    lwfuzz::WarmUpText();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Harness& h = H();

@@ -10,6 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)

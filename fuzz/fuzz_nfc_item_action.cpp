@@ -30,6 +30,12 @@ std::int32_t Int32At(const uint8_t* data, size_t size, size_t at)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     lwfuzz::FuzzParent();

@@ -122,6 +122,12 @@ void Font(std::uint8_t mode, Reader& in)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     lwfuzz::FuzzParent();

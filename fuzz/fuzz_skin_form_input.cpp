@@ -135,6 +135,12 @@ void Mouse(SkinForm& form, lwplatform::MouseAction action, int x, int y)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     World& skins = Skins();

@@ -93,6 +93,20 @@ int Text(LPARAM data, char* buffer, int size, const char* key, UINT* format)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// Besides the window system and the fonts, the application object, the parent and a first tree
+// (its class, its faces and its painting) start here: one run over every byte value.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpWindows();
+    std::uint8_t every[256];
+    for (int i = 0; i < 256; ++i)
+        every[i] = static_cast<std::uint8_t>(i);
+    LLVMFuzzerTestOneInput(every, sizeof every);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > 4096)

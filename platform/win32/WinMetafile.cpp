@@ -4,14 +4,18 @@
 #include "platform/win32/WinGdiInternal.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QString>
 #include <QSvgRenderer>
 #include <QTransform>
+#include <QXmlStreamReader>
 
 #include <emf2svg.h>
 
@@ -22,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -426,7 +431,217 @@ std::vector<BYTE> EmfWithoutText(std::vector<BYTE> bytes, const std::vector<std:
     return bytes;
 }
 
+// The converter writes each text record as one SVG text element: a start point, a font size and
+// a string, laid out along the element's x axis, in groups whose transforms place it. Characters
+// whose place on that line lies farther from the start than any point of the picture (and a margin
+// of kEmfSvgMarginEms font sizes for what a glyph draws beyond its place) cannot show, yet each
+// would be turned into its outline and filled. Their places are measured in the face the
+// element names, at kEmfSvgAdvanceShare of its advances (kerning, hinting and the face chosen for
+// bold or italic never narrow a string that much), and the characters beyond are cut from the
+// string: from its end when the element starts there, from its start when it ends there. An element
+// centred on its point, holding right-to-left characters, or written in any other form than the
+// converter's is left as it is.
+constexpr double kEmfSvgAdvanceShare = 0.75;
+constexpr double kEmfSvgMarginEms = 2;
+
+std::optional<double> SvgNumberWinMetafile(QStringView text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// An SVG transform list (matrix, translate, scale and rotate about a point) as one transform, or
+// nullopt for a list of any other form.
+std::optional<QTransform> SvgTransformWinMetafile(QStringView text)
+{
+    QTransform total;
+    qsizetype at = 0;
+    const auto skip = [&] {
+        while (at < text.size() && (text[at].isSpace() || text[at] == u','))
+            ++at;
+    };
+    for (skip(); at < text.size(); skip()) {
+        const qsizetype nameAt = at;
+        while (at < text.size() && text[at].isLetter())
+            ++at;
+        const QStringView name = text.mid(nameAt, at - nameAt);
+        skip();
+        if (at >= text.size() || text[at] != u'(')
+            return std::nullopt;
+        const qsizetype close = text.indexOf(u')', at);
+        if (close < 0)
+            return std::nullopt;
+        std::vector<double> v;
+        const QString arguments = text.mid(at + 1, close - at - 1).toString().replace(u',', u' ');
+        for (const QString& part : arguments.split(u' ', Qt::SkipEmptyParts)) {
+            const std::optional<double> number = SvgNumberWinMetafile(part);
+            if (!number)
+                return std::nullopt;
+            v.push_back(*number);
+        }
+        at = close + 1;
+        QTransform item;
+        if (name == u"matrix" && v.size() == 6)
+            item = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+        else if (name == u"translate" && (v.size() == 1 || v.size() == 2))
+            item.translate(v[0], v.size() == 2 ? v[1] : 0);
+        else if (name == u"scale" && (v.size() == 1 || v.size() == 2))
+            item.scale(v[0], v.size() == 2 ? v[1] : v[0]);
+        else if (name == u"rotate" && (v.size() == 1 || v.size() == 3))
+            item.translate(v.size() == 3 ? v[1] : 0, v.size() == 3 ? v[2] : 0)
+                .rotate(v[0])
+                .translate(v.size() == 3 ? -v[1] : 0, v.size() == 3 ? -v[2] : 0);
+        else
+            return std::nullopt;
+        // Later items of the list apply first.
+        total = item * total;
+    }
+    return total;
+}
+
+struct SvgTextCut {
+    qsizetype from = 0; // where the string starts in the document
+    qsizetype length = 0;
+    QString kept;
+};
+
+// The string of one text element with the characters the picture cannot show cut (unchanged when
+// none are), given where the element lies: device is its user space mapped to the picture's
+// pixels.
+QString SvgTextInPicture(const QString& string, const QXmlStreamAttributes& attributes, const QTransform& device,
+                         int width, int height)
+{
+    const std::optional<double> x = SvgNumberWinMetafile(attributes.value(QLatin1String("x")));
+    const std::optional<double> y = SvgNumberWinMetafile(attributes.value(QLatin1String("y")));
+    const std::optional<double> size = SvgNumberWinMetafile(attributes.value(QLatin1String("font-size")));
+    const QStringView anchor = attributes.value(QLatin1String("text-anchor"));
+    const bool fromEnd = anchor == u"end";
+    if (!x || !y || !size || !(*size > 0) || (!fromEnd && !anchor.isEmpty() && anchor != u"start"))
+        return string;
+    for (const QChar c : string) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return string;
+        default:
+            break;
+        }
+    }
+    const QPointF start = device.map(QPointF(*x, *y));
+    const double along = QLineF(start, device.map(QPointF(*x + 1, *y))).length();
+    const double across = QLineF(start, device.map(QPointF(*x, *y + 1))).length();
+    double reach = 0;
+    for (const QPointF corner : {QPointF(0, 0), QPointF(width, 0), QPointF(0, height), QPointF(width, height)})
+        reach = std::max(reach, QLineF(start, corner).length());
+    reach += kEmfSvgMarginEms * *size * (along + across);
+    if (!std::isfinite(reach) || !(along > 0))
+        return string;
+    // Advances at a size of 100 pixels, scaled to the element's size and to the picture.
+    QFont face(attributes.value(QLatin1String("font-family")).toString());
+    face.setPixelSize(100);
+    const QFontMetricsF metrics(face);
+    const double scale = kEmfSvgAdvanceShare * *size / 100 * along;
+    // Spaces only count where they are kept as they are; a line break starts the count afresh.
+    const bool spacesKept = attributes.value(QLatin1String("style")).contains(u"white-space:pre");
+    const auto advance = [&](QChar c) {
+        return !spacesKept && c.isSpace() ? 0.0 : metrics.horizontalAdvance(c) * scale;
+    };
+    const auto breaksLine = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator
+               || c == QChar::ParagraphSeparator;
+    };
+    const qsizetype n = string.size();
+    double distance = 0; // from the element's point to the character's nearer side
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = fromEnd ? n - 1 - k : k;
+        const QChar c = string[i];
+        if (breaksLine(c)) {
+            distance = 0;
+            continue;
+        }
+        if (fromEnd)
+            distance += advance(c);
+        if (distance > reach)
+            return fromEnd ? string.mid(i + 1) : string.left(i);
+        if (!fromEnd)
+            distance += advance(c);
+    }
+    return string;
+}
+
+// The SVG document with its text strings cut to what a picture of width x height pixels can show
+// (SvgTextInPicture); the characters cut are added to leftOut. The document comes back as it is
+// when it holds nothing to cut, is not of the form the converter writes, or the size is empty.
+QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height, std::uint64_t& leftOut)
+{
+    if (width <= 0 || height <= 0)
+        return document;
+    const QString text = QString::fromUtf8(document);
+    QXmlStreamReader reader(text);
+    std::vector<QTransform> placed; // the transform of each open element, to the picture's pixels
+    std::vector<SvgTextCut> cuts;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (!placed.empty())
+                placed.pop_back();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        QTransform parent;
+        if (placed.empty()) {
+            // The root: its width and height are drawn over the picture (no view box).
+            const std::optional<double> w = SvgNumberWinMetafile(attributes.value(QLatin1String("width")));
+            const std::optional<double> h = SvgNumberWinMetafile(attributes.value(QLatin1String("height")));
+            if (reader.name() != u"svg" || attributes.hasAttribute(QLatin1String("viewBox")) || !w || !h || !(*w > 0) || !(*h > 0))
+                return document;
+            parent = QTransform::fromScale(width / *w, height / *h);
+        } else {
+            parent = placed.back();
+        }
+        QTransform own;
+        if (attributes.hasAttribute(QLatin1String("transform"))) {
+            const std::optional<QTransform> t = SvgTransformWinMetafile(attributes.value(QLatin1String("transform")));
+            if (!t)
+                return document;
+            own = *t;
+        }
+        placed.push_back(own * parent);
+        if (reader.name() != u"text")
+            continue;
+        // A string of one piece, its characters exactly where the document holds them.
+        if (reader.readNext() != QXmlStreamReader::Characters)
+            return document;
+        const QString string = reader.text().toString();
+        const qsizetype end = reader.characterOffset();
+        const qsizetype close = reader.isCDATA() ? 3 : 0;
+        const qsizetype from = end - close - string.size();
+        if (from < 0 || QStringView(text).mid(from, string.size()) != string
+            || (close != 0 && QStringView(text).mid(end - close, close) != u"]]>"))
+            return document;
+        const QString kept = SvgTextInPicture(string, attributes, placed.back(), width, height);
+        if (kept.size() != string.size()) {
+            leftOut += static_cast<std::uint64_t>(string.size() - kept.size());
+            cuts.push_back({from, string.size(), kept});
+        }
+    }
+    if (reader.hasError() || cuts.empty())
+        return document;
+    QString out = text;
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut)
+        out.replace(cut->from, cut->length, cut->kept);
+    return out.toUtf8();
+}
+
 thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
+thread_local bool t_emfTextUncut = false;
 
 } // namespace
 
@@ -491,11 +706,13 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             return FALSE;
     }
     t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut};
-    // The run measured is drawn with its text.
+    // The run measured is drawn with its text, cut to what the picture shows.
     const QByteArray document =
-        text.kept + text.leftOut == 0
+        text.kept == 0
             ? drawn.document
-            : EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height);
+            : EmfSvgTextInPicture(
+                  EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height),
+                  t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture);
     QSvgRenderer renderer(document);
     if (!renderer.isValid())
         return FALSE;
@@ -511,6 +728,11 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 lwplatform::EnhMetaFilePlay lwplatform::LastEnhMetaFilePlay()
 {
     return t_lastEmfPlay;
+}
+
+void lwplatform::test::DrawEnhMetaFileTextUncut(bool uncut)
+{
+    t_emfTextUncut = uncut;
 }
 
 std::uint64_t lwplatform::MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels)

@@ -70,14 +70,22 @@ std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targe
 // their drawing covers as measured before it was drawn (text aside: it is bounded by its
 // characters, not laid out to be measured); the characters of its text records handed on to be
 // laid out and those cut from their strings as more than their records hold or the picture can
-// show.
+// show; and of those handed on, the characters then cut because their places on their lines lie
+// beyond the picture (measured in their faces).
 struct EnhMetaFilePlay {
     std::size_t records = 0;
     std::size_t recordsDrawn = 0;
     double pixels = 0;
     std::uint64_t characters = 0;
     std::uint64_t charactersLeftOut = 0;
+    std::uint64_t charactersOffPicture = 0;
 };
 EnhMetaFilePlay LastEnhMetaFilePlay();
+
+namespace test {
+// With uncut true, PlayEnhMetaFile on this thread draws the strings of its text records without
+// cutting the characters that lie beyond the picture (their drawing is compared with the cut one).
+void DrawEnhMetaFileTextUncut(bool uncut);
+} // namespace test
 
 } // namespace lwplatform

@@ -767,6 +767,141 @@ TEST_F(PhotoCdTest, LineChromaIsInterpolatedAcrossRowsAndColumns)
     EXPECT_EQ(column[3 * 1022], red((237 + 187 + 187 + 162 + 2) >> 2));
 }
 
+// The enlargement rules written out plainly, one sample at a time: a plane of sw x sh becomes
+// 2sw x 2sh. Even rows are the source rows doubled (the rounded mean of two neighbours between
+// samples, the last sample twice); odd rows are the mean of the rows above and below (two samples
+// at even places, four at odd ones, the last two from the last even place); the last row comes
+// from the row above it alone.
+namespace {
+
+using PhotoCdPlane = std::vector<std::uint8_t>;
+
+PhotoCdPlane EnlargedPhotoCdPlane(const PhotoCdPlane& src, int sw, int sh)
+{
+    const int w = 2 * sw, h = 2 * sh;
+    PhotoCdPlane out(static_cast<std::size_t>(w) * h);
+    const auto at = [&](int x, int y) -> std::uint8_t& { return out[static_cast<std::size_t>(y) * w + x]; };
+    for (int r = 0; r < sh; ++r) {
+        const std::uint8_t* s = src.data() + static_cast<std::size_t>(r) * sw;
+        for (int k = 0; k < sw - 1; ++k) {
+            at(2 * k, 2 * r) = s[k];
+            at(2 * k + 1, 2 * r) = static_cast<std::uint8_t>((s[k] + s[k + 1] + 1) >> 1);
+        }
+        at(w - 2, 2 * r) = at(w - 1, 2 * r) = s[sw - 1];
+    }
+    for (int y = 1; y < h - 1; y += 2) {
+        for (int k = 0; 2 * k < w - 2; ++k) {
+            at(2 * k, y) = static_cast<std::uint8_t>((at(2 * k, y - 1) + at(2 * k, y + 1) + 1) >> 1);
+            at(2 * k + 1, y) = static_cast<std::uint8_t>(
+                (at(2 * k, y - 1) + at(2 * k + 2, y - 1) + at(2 * k, y + 1) + at(2 * k + 2, y + 1) + 2) >> 2);
+        }
+        at(w - 2, y) = at(w - 1, y) = static_cast<std::uint8_t>((at(w - 2, y - 1) + at(w - 2, y + 1) + 1) >> 1);
+    }
+    for (int k = 0; 2 * k < w - 2; ++k) {
+        at(2 * k, h - 1) = at(2 * k, h - 2);
+        at(2 * k + 1, h - 1) = static_cast<std::uint8_t>((at(2 * k, h - 2) + at(2 * k + 2, h - 2) + 1) >> 1);
+    }
+    at(w - 2, h - 1) = at(w - 1, h - 1) = at(w - 2, h - 2);
+    return out;
+}
+
+PhotoCdPlane SampledPhotoCdPlane(int w, int h, const std::function<int(int, int)>& sample)
+{
+    PhotoCdPlane out(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(sample(x, y));
+    return out;
+}
+
+} // namespace
+
+// Every sample of the enlarged planes of resolutions 4 and 5 (levels that correct nothing) and
+// every line of resolution 4 in each rotation, against the rules above, over a base image whose
+// neighbouring samples all differ.
+TEST_F(PhotoCdTest, EnlargedPlanesAndLinesFollowTheRulesAtEverySample)
+{
+    BaseSamples s;
+    s.luma = [](int x, int y) { return (x * 37 + y * 101 + (x * y) % 53) & 255; };
+    s.c1 = [](int x, int y) { return (x * 11 + y * 29 + (x ^ y)) & 255; };
+    s.c2 = [](int x, int y) { return (255 - x * 5 + y * 17 + (x * y) % 7) & 255; };
+    Bytes pack = MakePack(kBaseOnly, 0, s);
+    Residuals level4;
+    level4.End(1024);
+    const std::size_t start = AddLevel4(pack, Table(kCodes), level4);
+    Residuals level16;
+    level16.End(2048);
+    AddLevel16(pack, start, level4.Data().size(), level16);
+
+    const PhotoCdPlane luma4 = EnlargedPhotoCdPlane(SampledPhotoCdPlane(768, 512, s.luma), 768, 512);
+    const PhotoCdPlane c14 = EnlargedPhotoCdPlane(SampledPhotoCdPlane(384, 256, s.c1), 384, 256);
+    const PhotoCdPlane c24 = EnlargedPhotoCdPlane(SampledPhotoCdPlane(384, 256, s.c2), 384, 256);
+    const auto expectPlanes = [](const PhotoCdDecoder& d, const PhotoCdPlane& luma, const PhotoCdPlane& c1,
+                                 const PhotoCdPlane& c2) {
+        const int w = d.Width(), h = d.Height();
+        int wrong = 0;
+        for (int y = 0; y < h && wrong < 8; ++y)
+            for (int x = 0; x < w && wrong < 8; ++x)
+                if (d.Luma(x, y) != luma[static_cast<std::size_t>(y) * w + x]) {
+                    ADD_FAILURE() << "luma at " << x << "," << y;
+                    ++wrong;
+                }
+        for (int y = 0; y < h / 2 && wrong < 8; ++y)
+            for (int x = 0; x < w / 2 && wrong < 8; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * (w / 2) + x;
+                if (d.Chroma1(x, y) != c1[i] || d.Chroma2(x, y) != c2[i]) {
+                    ADD_FAILURE() << "chroma at " << x << "," << y;
+                    ++wrong;
+                }
+            }
+    };
+    {
+        PhotoCdDecoder d;
+        ASSERT_EQ(Decode(d, pack, 4), 0);
+        ASSERT_EQ(d.Width(), 1536);
+        expectPlanes(d, luma4, c14, c24);
+    }
+    {
+        PhotoCdDecoder d;
+        ASSERT_EQ(Decode(d, pack, 5), 0);
+        ASSERT_EQ(d.Width(), 3072);
+        expectPlanes(d, EnlargedPhotoCdPlane(luma4, 1536, 1024), EnlargedPhotoCdPlane(c14, 768, 512),
+                     EnlargedPhotoCdPlane(c24, 768, 512));
+    }
+
+    // A line's chroma is the chroma plane enlarged once more, as a row or column of the full size.
+    const PhotoCdPlane lineC1 = EnlargedPhotoCdPlane(c14, 768, 512), lineC2 = EnlargedPhotoCdPlane(c24, 768, 512);
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        Bytes turned = pack;
+        turned[kAttributes] = rotation;
+        PhotoCdDecoder d;
+        ASSERT_EQ(Decode(d, turned, 4), 0);
+        const int w = 1536, h = 1024;
+        std::vector<std::uint8_t> line(3 * static_cast<std::size_t>(std::max(w, h)));
+        int wrong = 0;
+        for (int l = 0; l < d.ResultHeight() && wrong < 8; ++l) {
+            d.GetLine(l, line.data());
+            for (int i = 0; i < d.ResultWidth() && wrong < 8; ++i) {
+                // Where sample i of line l lies in the unturned planes.
+                int x = i, y = l;
+                switch (rotation) {
+                case 1: x = w - 1 - l; y = i; break;
+                case 2: x = w - 1 - i; y = h - 1 - l; break;
+                case 3: x = l; y = h - 1 - i; break;
+                default: break;
+                }
+                const std::size_t at = static_cast<std::size_t>(y) * w + x;
+                std::uint8_t rgb[3];
+                PhotoCdDecoder::ToRgb(luma4[at], lineC1[at], lineC2[at], rgb);
+                if (!std::equal(rgb, rgb + 3, line.data() + 3 * i)) {
+                    ADD_FAILURE() << "rotation " << int(rotation) << " line " << l << " sample " << i;
+                    ++wrong;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PhotoCdTest, HighResolutionPixelReadFillsTheDescriptionAndReportsLines)
 {
     struct Listener final : GProgressListener {

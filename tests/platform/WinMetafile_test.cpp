@@ -347,3 +347,95 @@ TEST(WinMetafile, TextIsBoundedByTheRecordsAndThePicture)
         EXPECT_GT(dark, 0) << "the text is drawn";
     }
 }
+
+namespace {
+
+// A font record (the wide form) of a face at height pixels, its lines turned by escapement tenths
+// of a degree, into handle 2.
+Bytes WideFont(std::int32_t height, std::int32_t escapement, const std::u16string& face)
+{
+    std::vector<std::uint32_t> fields = {2, static_cast<std::uint32_t>(height), 0, static_cast<std::uint32_t>(escapement),
+                                         static_cast<std::uint32_t>(escapement), 400, 0, 0};
+    std::u16string name = face;
+    name.resize(32, u'\0');
+    for (std::size_t i = 0; i < name.size(); i += 2)
+        fields.push_back(name[i] | std::uint32_t{name[i + 1]} << 16);
+    return Record(82, fields);
+}
+
+// A text record (the wide form) of text at (x, y), without advances.
+Bytes WideTextAt(const std::u16string& text, std::uint32_t x, std::uint32_t y)
+{
+    const auto held = static_cast<std::uint32_t>(text.size());
+    std::vector<std::uint32_t> fields = {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0, 0, x, y, held, 76, 0, 0, 0,
+                                         0xFFFFFFFFu, 0xFFFFFFFFu, 0};
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        fields.push_back(text[i] | (i + 1 < text.size() ? std::uint32_t{text[i + 1]} << 16 : 0u));
+    return Record(84, fields);
+}
+
+std::u16string Sentences(std::size_t characters)
+{
+    const std::u16string sentence = u"The quick brown fox jumps over the lazy dog, iiii llll .... WWWW. ";
+    std::u16string out;
+    while (out.size() < characters)
+        out += sentence;
+    out.resize(characters);
+    return out;
+}
+
+} // namespace
+
+// Characters whose places on their lines lie beyond the picture are not drawn, and the picture is
+// the same to the pixel as the one drawn with every character: lines leaving the picture to the
+// right, to the left (text aligned at its right end), slanting across it, in small and large faces;
+// a line within the picture is drawn whole.
+TEST(WinMetafile, TextBeyondThePictureIsCutWithoutChangingThePicture)
+{
+    const std::u16string longLine = Sentences(3000);
+    constexpr std::uint32_t kAlignRight = 2;
+    struct Case {
+        const char* what;
+        std::vector<Bytes> records;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a 10-pixel fixed face", {WideFont(-10, 0, u"Courier New"), Record(37, {2}), WideTextAt(longLine, 4, 40)}, true},
+        {"a 30-pixel face", {WideFont(-30, 0, u"Arial"), Record(37, {2}), WideTextAt(longLine, 4, 60)}, true},
+        {"a 6-pixel face", {WideFont(-6, 0, u"Arial"), Record(37, {2}), WideTextAt(longLine, 4, 60)}, true},
+        {"aligned at its right end",
+         {WideFont(-14, 0, u"Arial"), Record(37, {2}), Record(22, {kAlignRight}), WideTextAt(longLine, 96, 50)},
+         true},
+        {"slanting at 45 degrees", {WideFont(-16, 450, u"Arial"), Record(37, {2}), WideTextAt(longLine, 4, 90)}, true},
+        {"a line within the picture", {WideFont(-12, 0, u"Arial"), Record(37, {2}), WideTextAt(u"Wiggly", 4, 50)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = RedDrawing(c.records);
+        HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        ASSERT_NE(mf, nullptr);
+        const RECT target{0, 0, 100, 100};
+        GdiCanvas whole(100, 100, 0xFFFFFFFFu);
+        lwplatform::test::DrawEnhMetaFileTextUncut(true);
+        ASSERT_TRUE(PlayEnhMetaFile(whole.dc, mf, &target));
+        lwplatform::test::DrawEnhMetaFileTextUncut(false);
+        EXPECT_EQ(lwplatform::LastEnhMetaFilePlay().charactersOffPicture, 0u);
+        GdiCanvas cut(100, 100, 0xFFFFFFFFu);
+        ASSERT_TRUE(PlayEnhMetaFile(cut.dc, mf, &target));
+        DeleteEnhMetaFile(mf);
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        if (c.cut) {
+            EXPECT_GT(play.charactersOffPicture, play.characters / 2) << "most of the line lies beyond the picture";
+        } else {
+            EXPECT_EQ(play.charactersOffPicture, 0u);
+        }
+        int dark = 0, differ = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                dark += (whole.at(x, y) & 0xFFu) < 0x80 ? 1 : 0;
+                differ += whole.at(x, y) != cut.at(x, y) ? 1 : 0;
+            }
+        EXPECT_GT(dark, 0) << "the text is drawn";
+        EXPECT_EQ(differ, 0);
+    }
+}
