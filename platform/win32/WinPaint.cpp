@@ -3,6 +3,7 @@
 #include "platform/win32/WinUser.h"
 
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinGdiInternal.h"
 #include "platform/win32/WinPaint.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
@@ -243,10 +244,18 @@ void EnsureWindowImage(Window& w)
         }
         std::fill(row + x, row + image->width(), 0xFFFFFFFFu);
     }
-    // A DC still drawing into the old image keeps it alive until the DC is released.
+    // The DCs out on the window draw into the new image from now on: what is drawn through a DC
+    // taken before the window took its new size is not lost in the old one. The old image stays
+    // alive until they are released, for whoever asked a DC for its image (ImageOfDC).
     bool inUse = false;
-    for (const auto& [dc, info] : Dcs())
-        inUse = inUse || info.top == Handle(w);
+    for (const auto& [dc, info] : Dcs()) {
+        if (info.top != Handle(w))
+            continue;
+        inUse = true;
+        // A DC that has not drawn yet asks for the window's image when it first does.
+        if (lwplatform::gdi::DC* d = lwplatform::gdi::AsDC(dc); d && d->surface)
+            d->surface = image.get();
+    }
     if (inUse && w.image)
         w.retiredImages.push_back(std::move(w.image));
     w.image = std::move(image);

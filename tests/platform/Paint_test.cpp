@@ -627,3 +627,58 @@ TEST_F(PaintFixture, DrawingIntoTheScreenDcMakesItsImageOnFirstUse)
     ReleaseDC(nullptr, read);
     lwplatform::test::SetFakeScreen(previous);
 }
+
+// A window DC kept while its window takes another size draws into the image the window has then:
+// what it drew before the resize is kept where it still fits, and what it draws after is not lost
+// in the image the window had when the DC was taken. On the screen or hidden meanwhile, drawn
+// through before or not.
+TEST_F(PaintFixture, ADcKeptAcrossAResizeDrawsIntoTheWindowsPresentImage)
+{
+    struct Case {
+        const char* name;
+        bool drawnBefore;
+        bool hiddenForTheResize;
+    };
+    const Case cases[] = {
+        {"drawn through, then resized on the screen", true, false},
+        {"taken, then resized on the screen before any drawing", false, false},
+        {"drawn through, then hidden, resized and shown again", true, true},
+        {"taken, then hidden, resized and shown again", false, true},
+    };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    for (const Case& c : cases) {
+        HWND w = Make("Quiet", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+        ASSERT_TRUE(w) << c.name;
+        Pump();
+        HDC dc = GetWindowDC(w);
+        ASSERT_TRUE(dc) << c.name;
+        const RECT before{10, 10, 20, 20};
+        if (c.drawnBefore)
+            FillRect(dc, &before, red);
+        if (c.hiddenForTheResize)
+            ShowWindow(w, SW_HIDE);
+        SetWindowPos(w, nullptr, 0, 0, 200, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.hiddenForTheResize) {
+            ShowWindow(w, SW_SHOWNA);
+            // The screen reads the window as soon as it shows, before anything paints it.
+            const QImage* shown = lwplatform::TopLevelImage(w);
+            ASSERT_TRUE(shown) << c.name;
+            EXPECT_EQ(shown->size(), QSize(200, 160)) << c.name;
+        }
+        const RECT after{30, 30, 40, 40};
+        FillRect(dc, &after, green);
+        ReleaseDC(w, dc);
+
+        const QImage* image = lwplatform::TopLevelImage(w);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->size(), QSize(200, 160)) << c.name;
+        EXPECT_EQ(PixelAt(w, 35, 35), RGB(0, 255, 0)) << c.name;
+        EXPECT_EQ(PixelAt(w, 15, 15), c.drawnBefore ? RGB(255, 0, 0) : RGB(0, 0, 255)) << c.name;
+        EXPECT_EQ(PixelAt(w, 150, 120), RGB(255, 255, 255)) << c.name; // not painted yet
+        DestroyWindow(w);
+        Pump();
+    }
+    DeleteObject(red);
+    DeleteObject(green);
+}
