@@ -253,17 +253,40 @@ std::optional<COLORREF> SysColorBrush(HBRUSH brush)
     return std::nullopt;
 }
 
+QImage* SurfaceOf(DC* dc)
+{
+    if (!dc->surface && dc->makeSurface) {
+        // Called once: a maker that gives nothing leaves a DC that draws nothing.
+        const std::function<QImage*()> make = std::move(dc->makeSurface);
+        dc->makeSurface = nullptr;
+        QImage* image = make();
+        if (image && !image->isNull() && image->format() == QImage::Format_ARGB32)
+            dc->surface = image;
+    }
+    return dc->surface;
+}
+
 Target TargetOf(DC* dc)
 {
     Target t;
     if (dc->printer)
         return t; // a printer draws through its device, not into memory
-    if (dc->surface) {
-        t.image = dc->surface;
+    if (dc->surfaceDC) {
+        if (!dc->surface && dc->makeSurface && dc->limit.isEmpty()) {
+            // Nothing can be drawn through a DC with no area (a hidden window's): its image is not
+            // made for that. Readers of pixels make it first (SourceOfDC).
+            static const QImage noPixels(1, 1, QImage::Format_ARGB32);
+            t.image = const_cast<QImage*>(&noPixels);
+            return t;
+        }
+        QImage* surface = SurfaceOf(dc);
+        if (!surface)
+            return t;
+        t.image = surface;
         t.origin = dc->origin;
-        t.width = std::max(0, dc->surface->width() - dc->origin.x());
-        t.height = std::max(0, dc->surface->height() - dc->origin.y());
-        QRegion bounds(QRect(-dc->origin.x(), -dc->origin.y(), dc->surface->width(), dc->surface->height()));
+        t.width = std::max(0, surface->width() - dc->origin.x());
+        t.height = std::max(0, surface->height() - dc->origin.y());
+        QRegion bounds(QRect(-dc->origin.x(), -dc->origin.y(), surface->width(), surface->height()));
         t.allowed = dc->limit.intersected(bounds);
     } else {
         t.bitmap = dc->s.bitmap ? dc->s.bitmap : Stocks().monoBitmap;
@@ -641,7 +664,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
         break;
     case Kind::Bitmap: {
         auto* b = static_cast<Bitmap*>(o);
-        if (dc->surface || dc->information)
+        if (dc->surfaceDC || dc->information)
             return nullptr;
         // A bitmap can be selected into one DC at a time (the stock bitmap into any number).
         if (!b->stock && HolderOf(b, dc))
@@ -683,7 +706,7 @@ DWORD GetObjectType(HGDIOBJ object)
     case Kind::Font: return OBJ_FONT;
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Region: return OBJ_REGION;
-    case Kind::DC: return static_cast<DC*>(o)->surface ? OBJ_DC : OBJ_MEMDC;
+    case Kind::DC: return static_cast<DC*>(o)->surfaceDC ? OBJ_DC : OBJ_MEMDC;
     }
     return 0;
 }
@@ -789,7 +812,7 @@ namespace {
 // as deep as the screen.
 int DepthOf(const DC* dc)
 {
-    if (dc->surface || dc->information)
+    if (dc->surfaceDC || dc->information)
         return ScreenBitsPixel();
     return dc->s.bitmap ? dc->s.bitmap->bitsPixel : 1;
 }
@@ -1497,6 +1520,8 @@ QRect SourceArea(int x, int y, int w, int h)
 BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
 {
     BlitSource s;
+    if (dc->surfaceDC)
+        SurfaceOf(dc); // pixels are read, whatever area the DC may draw on
     Target t = TargetOf(dc);
     if (full)
         *full = QRect(0, 0, t.width, t.height);
@@ -1524,7 +1549,7 @@ BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
 // Failed when it cannot be read, NotDisplay for the window system's own desktop.
 lwplatform::detail::ScreenRead ScreenSourceWinGdi(DC* dc, const QRect& needed, BlitSource& s)
 {
-    if (!dc->surface || !lwplatform::detail::IsScreenSurface(dc->surface))
+    if (!dc->screen)
         return lwplatform::detail::ScreenRead::NotDisplay;
     QRect bounds;
     const auto read = lwplatform::detail::ReadScreenArea(needed, &s.image, &bounds);
@@ -1647,7 +1672,7 @@ std::pair<const uchar*, const uchar*> ImageBytesWinGdi(const QImage& image)
 // the blit to the general path (which copies the source first).
 bool DirectCopyWinGdi(DC* d, int x, int y, int w, int h, DC* s, int sx, int sy)
 {
-    if (!s->memory || s->information || s->printer || s->surface)
+    if (!s->memory || s->information || s->printer || s->surfaceDC)
         return false;
     const Target ts = TargetOf(s);
     Target t = TargetOf(d);
@@ -2487,7 +2512,23 @@ HDC CreateSurfaceDC(QImage* image, POINT origin, const QRegion& clip)
     auto dc = std::make_unique<DC>();
     InitState(dc->s);
     dc->memory = false;
+    dc->surfaceDC = true;
     dc->surface = image;
+    dc->origin = QPoint(origin.x, origin.y);
+    dc->limit = clip;
+    return static_cast<HDC>(Register(std::move(dc)));
+}
+
+HDC CreateLazySurfaceDC(std::function<QImage*()> make, POINT origin, const QRegion& clip, bool screen)
+{
+    if (!make)
+        return nullptr;
+    auto dc = std::make_unique<DC>();
+    InitState(dc->s);
+    dc->memory = false;
+    dc->surfaceDC = true;
+    dc->makeSurface = std::move(make);
+    dc->screen = screen;
     dc->origin = QPoint(origin.x, origin.y);
     dc->limit = clip;
     return static_cast<HDC>(Register(std::move(dc)));
@@ -2496,7 +2537,7 @@ HDC CreateSurfaceDC(QImage* image, POINT origin, const QRegion& clip)
 void SetSurfaceClip(HDC handle, POINT origin, const QRegion& clip)
 {
     DC* dc = AsDC(handle);
-    if (!dc || !dc->surface)
+    if (!dc || !dc->surfaceDC)
         return;
     dc->origin = QPoint(origin.x, origin.y);
     dc->limit = clip;
@@ -2570,7 +2611,7 @@ bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerByt
 QImage* ImageOfDC(HDC handle)
 {
     DC* dc = AsDC(handle);
-    return dc ? dc->surface : nullptr;
+    return dc && dc->surfaceDC ? SurfaceOf(dc) : nullptr;
 }
 
 void SetSixteenBitScreenForTesting(bool on) { g_sixteenBitScreen = on; }

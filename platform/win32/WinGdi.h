@@ -10,6 +10,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class QImage;
@@ -587,6 +588,12 @@ namespace lwplatform {
 // (0, 0) lands on image pixel origin; drawing is limited to clip (in device coordinates, i.e.
 // relative to origin) and to the image. The image must outlive the DC; DeleteDC releases it.
 HDC CreateSurfaceDC(QImage* image, POINT origin, const QRegion& clip);
+// A surface DC whose image is not made until something draws into it or reads its pixels:
+// selecting objects, measuring text and asking for capabilities need none. `make` is called once,
+// at that first use, and gives the image (Format_ARGB32, outliving the DC from then on); while it
+// gives none, drawing does nothing and reading finds no pixels. `screen`: the DC stands for the
+// whole screen, and a blit from it reads the display where there is one (else the image).
+HDC CreateLazySurfaceDC(std::function<QImage*()> make, POINT origin, const QRegion& clip, bool screen = false);
 // Replace a surface DC's limiting clip (device coordinates) and origin, e.g. for a new paint.
 void SetSurfaceClip(HDC dc, POINT origin, const QRegion& clip);
 
@@ -604,7 +611,8 @@ BYTE* BitmapPixelRows(HBITMAP bitmap, std::ptrdiff_t* step);
 // StretchDIBits, SetDIBitsToDevice or CreateDIBitmap, which trust them as Windows does.
 bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerBytes, std::size_t* imageBytes);
 
-// The image a surface DC draws into, or null (memory DCs: use ImageOfBitmap).
+// The image a surface DC draws into (made now if it waits for its first use), or null (memory
+// DCs: use ImageOfBitmap).
 QImage* ImageOfDC(HDC dc);
 
 // Test hook: a 16-bit screen while on (off by default). GetDeviceCaps answers 16 bits for the

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,7 +127,13 @@ struct DC : Object {
     std::vector<DCState> saved;
     bool memory = true;
     bool information = false; // an information context on the screen: answers questions, holds no bitmap
-    QImage* surface = nullptr; // surface DCs: the image drawn into
+    // Surface DCs draw into an image they do not own (a window's or the screen's), never into a
+    // selected bitmap. The image may be made on first need: `makeSurface` gives it the first time
+    // something draws or reads pixels (SurfaceOf), so a DC that only measures costs no pixels.
+    bool surfaceDC = false;
+    QImage* surface = nullptr; // surface DCs: the image drawn into, once known
+    std::function<QImage*()> makeSurface;
+    bool screen = false; // the screen's DC: reading from it reads the display where there is one
     QPoint origin; // surface DCs: image pixel of device point (0, 0)
     QRegion limit; // surface DCs: drawing allowed here (device coordinates)
     std::shared_ptr<PrinterDevice> printer; // printer DCs: the device their drawing goes to
@@ -197,6 +204,8 @@ struct Target {
     // A pixel as the target holds it.
     quint32 stored(quint32 v) const { return bitmap && bitmap->bitsPixel != 32 ? StoredPixel(bitmap->bitsPixel, v) : v; }
 };
+// The image of a surface DC, made now if it waits for its first use; null when there is none.
+QImage* SurfaceOf(DC* dc);
 Target TargetOf(DC* dc);
 
 // One axis of the mapping: value x num / den, rounded half away from zero, kept inside int.

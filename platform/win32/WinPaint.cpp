@@ -3,6 +3,8 @@
 #include "platform/win32/WinUser.h"
 
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinGdiInternal.h"
+#include "platform/win32/WinPaint.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 #include "platform/win32/WinCaptureInternal.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -64,13 +67,28 @@ QRect ClientBounds(const Window& w)
     return QRect(0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top);
 }
 
-QImage& ScreenImage()
+// Images made for top-level windows (new or resized), for the tests.
+int g_windowImagesMadeWinPaint = 0;
+
+// The screen's image: what is drawn into the screen DC where no display is read. Made on the
+// first drawing into the screen DC, not for measuring through it.
+QImage*& ScreenImageSlot()
 {
     static QImage* image = nullptr;
+    return image;
+}
+
+QRect ScreenBoundsWinPaint()
+{
+    return QRect(0, 0, std::clamp(Metric(SM_CXSCREEN), 1, kMaxImageSide), std::clamp(Metric(SM_CYSCREEN), 1, kMaxImageSide));
+}
+
+QImage& ScreenImage()
+{
+    QImage*& image = ScreenImageSlot();
     if (!image) {
-        const int cx = std::clamp(Metric(SM_CXSCREEN), 1, 8192);
-        const int cy = std::clamp(Metric(SM_CYSCREEN), 1, 8192);
-        image = new QImage(cx, cy, QImage::Format_ARGB32);
+        const QRect bounds = ScreenBoundsWinPaint();
+        image = new QImage(bounds.width(), bounds.height(), QImage::Format_ARGB32);
         image->fill(0xFF000000u);
     }
     return *image;
@@ -202,14 +220,55 @@ const std::array<COLORREF, 31>& SysColors()
     return colors;
 }
 
+// Brings a top-level window's image to the window's size (made if it has none); what was drawn is
+// kept where it still fits, the rest is white.
+void EnsureWindowImage(Window& w)
+{
+    const int cx = std::clamp(static_cast<int>(w.rect.right - w.rect.left), 1, kMaxImageSide);
+    const int cy = std::clamp(static_cast<int>(w.rect.bottom - w.rect.top), 1, kMaxImageSide);
+    if (w.image && w.image->width() == cx && w.image->height() == cy)
+        return;
+    auto image = std::make_unique<QImage>(cx, cy, QImage::Format_ARGB32);
+    if (image->isNull())
+        image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
+    ++g_windowImagesMadeWinPaint;
+    const QImage* old = w.image && !w.image->isNull() ? w.image.get() : nullptr;
+    const int keptRows = old ? std::min(image->height(), old->height()) : 0;
+    const int keptWidth = old ? std::min(image->width(), old->width()) : 0;
+    for (int y = 0; y < image->height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image->scanLine(y));
+        int x = 0;
+        if (y < keptRows) {
+            std::memcpy(row, old->constScanLine(y), static_cast<std::size_t>(keptWidth) * 4);
+            x = keptWidth;
+        }
+        std::fill(row + x, row + image->width(), 0xFFFFFFFFu);
+    }
+    // The DCs out on the window draw into the new image from now on: what is drawn through a DC
+    // taken before the window took its new size is not lost in the old one. The old image stays
+    // alive until they are released, for whoever asked a DC for its image (ImageOfDC).
+    bool inUse = false;
+    for (const auto& [dc, info] : Dcs()) {
+        if (info.top != Handle(w))
+            continue;
+        inUse = true;
+        // A DC that has not drawn yet asks for the window's image when it first does.
+        if (lwplatform::gdi::DC* d = lwplatform::gdi::AsDC(dc); d && d->surface)
+            d->surface = image.get();
+    }
+    if (inUse && w.image)
+        w.retiredImages.push_back(std::move(w.image));
+    w.image = std::move(image);
+}
+
 HDC MakeWindowDC(HWND window, bool wholeWindow, const QRegion* limit, bool clipChildren)
 {
     WindowPtr w = Find(window);
     if (!w)
         return nullptr;
     if (IsDesktop(window)) {
-        QImage& screen = ScreenImage();
-        HDC dc = lwplatform::CreateSurfaceDC(&screen, POINT{0, 0}, QRegion(screen.rect()));
+        HDC dc = lwplatform::CreateLazySurfaceDC([] { return &ScreenImage(); }, POINT{0, 0},
+                                                 QRegion(ScreenBoundsWinPaint()), true);
         if (dc)
             Dcs()[dc] = DcInfo{window, nullptr, QRect()};
         return dc;
@@ -218,13 +277,20 @@ HDC MakeWindowDC(HWND window, bool wholeWindow, const QRegion* limit, bool clipC
     WindowPtr top = Find(topHandle);
     if (!top)
         return nullptr;
-    if (!top->image)
-        ResizeImage(*top);
     const POINT origin = wholeWindow ? OffsetInTopLevel(*w) : ClientOffsetInTopLevel(*w);
     QRegion visible = VisibleRegionInTopLevel(*w, !wholeWindow, clipChildren);
     if (limit)
         visible &= limit->translated(origin.x, origin.y);
-    HDC dc = lwplatform::CreateSurfaceDC(top->image.get(), origin, visible.translated(-origin.x, -origin.y));
+    // The image is made (or brought to the window's size) when the DC first draws or reads: a DC
+    // that only measures text, as hidden windows' DCs mostly do, costs no pixels.
+    auto make = [topHandle]() -> QImage* {
+        WindowPtr owner = Find(topHandle);
+        if (!owner || !IsTopLevel(*owner))
+            return nullptr;
+        EnsureWindowImage(*owner);
+        return owner->image.get();
+    };
+    HDC dc = lwplatform::CreateLazySurfaceDC(make, origin, visible.translated(-origin.x, -origin.y));
     if (dc)
         Dcs()[dc] = DcInfo{window, topHandle, visible.boundingRect()};
     return dc;
@@ -252,34 +318,15 @@ namespace lwplatform::detail {
 
 bool IsScreenSurface(const QImage* surface)
 {
-    return surface && surface == &ScreenImage();
+    return surface && surface == ScreenImageSlot();
 }
 
 void ResizeImage(Window& w)
 {
-    const int cx = std::clamp(static_cast<int>(w.rect.right - w.rect.left), 0, kMaxImageSide);
-    const int cy = std::clamp(static_cast<int>(w.rect.bottom - w.rect.top), 0, kMaxImageSide);
-    if (w.image && w.image->width() == cx && w.image->height() == cy)
-        return;
-    auto image = std::make_unique<QImage>(std::max(cx, 1), std::max(cy, 1), QImage::Format_ARGB32);
-    if (image->isNull()) {
-        image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
-    }
-    image->fill(0xFFFFFFFFu);
-    if (w.image && !w.image->isNull()) {
-        // Keep what was drawn where it still fits.
-        const int rows = std::min(image->height(), w.image->height());
-        const int bytes = std::min(image->width(), w.image->width()) * 4;
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(image->scanLine(y), w.image->constScanLine(y), static_cast<std::size_t>(bytes));
-    }
-    // A DC still drawing into the old image keeps it alive until the DC is released.
-    bool inUse = false;
-    for (const auto& [dc, info] : Dcs())
-        inUse = inUse || info.top == Handle(w);
-    if (inUse && w.image)
-        w.retiredImages.push_back(std::move(w.image));
-    w.image = std::move(image);
+    // A hidden window only keeps its rectangle: its image is made or resized to it when something
+    // draws, reads or shows it (EnsureWindowImage). A shown window's image follows at once.
+    if (w.image && IsReallyVisible(Handle(w)))
+        EnsureWindowImage(w);
 }
 
 void InvalidateAll(HWND window, bool erase, bool frame, bool children)
@@ -442,8 +489,7 @@ const QImage* TopLevelImage(HWND window)
     WindowPtr w = Find(window);
     if (!w || !IsTopLevel(*w))
         return nullptr;
-    if (!w->image)
-        ResizeImage(*w);
+    EnsureWindowImage(*w);
     return w->image.get();
 }
 
@@ -683,6 +729,7 @@ int ScrollWindowEx(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clip
     const QRegion uncovered = QRegion(changing) - covered;
     WindowPtr top = Find(TopLevelOf(window));
     if (top && top->image && !covered.isEmpty()) {
+        EnsureWindowImage(*top);
         QImage& image = *top->image;
         const QRect from = covered.boundingRect().translated(-dx + offset.x, -dy + offset.y);
         const QImage copy = image.copy(from);
@@ -754,3 +801,20 @@ HBRUSH GetSysColorBrush(int index)
         brush = CreateSolidBrush(colors[static_cast<std::size_t>(index)]);
     return brush;
 }
+
+namespace lwplatform::test {
+
+int TopLevelImagesMade() { return g_windowImagesMadeWinPaint; }
+
+bool ScreenImageMade() { return ScreenImageSlot() != nullptr; }
+
+bool DropScreenImage()
+{
+    for (const auto& [dc, info] : Dcs())
+        if (IsDesktop(info.window))
+            return false;
+    delete std::exchange(ScreenImageSlot(), nullptr);
+    return true;
+}
+
+} // namespace lwplatform::test

@@ -154,18 +154,25 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
     // loaded machine the test may see the page only a while after the program showed it.
     const auto shown = std::chrono::steady_clock::now();
     program.X().Click(frame.left() + frame.width() * 375 / 400, frame.top() + frame.height() * 77 / 160);
-    // Its title in bold: the ink of the page once two reads in a row show the same.
-    int boldInk = -1;
+    // Its title in bold: the ink of the page once it has settled, with another title's ink than
+    // the first page and the same for a quarter of a second. The list glides to the next item
+    // after its scroll bar has jumped there, so a loaded machine can show the first item under the
+    // moved scroll bar, or both titles half way, for a while; neither is the page to measure.
+    const int firstInk = NewsDarkPixels(first);
+    QImage lastNext;
+    std::optional<std::chrono::steady_clock::time_point> nextSince;
     const ScreenWait next = program.WaitForScreen(
         "the next page's item",
         [&](const QImage& now) {
-            const int ink = NewsDarkPixels(now);
-            const bool same = ink == boldInk;
-            boldInk = ink;
-            return NewsChangedPixels(now, first) > 50 && same;
+            const auto at = std::chrono::steady_clock::now();
+            if (!nextSince || now != lastNext)
+                nextSince = at;
+            lastNext = now;
+            return NewsChangedPixels(now, first) > 50 && NewsDarkPixels(now) != firstInk && at - *nextSince >= 250ms;
         },
-        10s, {}, list);
+        10s, [](const QImage& now) { return std::to_string(NewsDarkPixels(now)) + " dark pixels"; }, list);
     ASSERT_TRUE(next) << "the next page did not show: " << next.report;
+    const int boldInk = NewsDarkPixels(next.screen);
     // Shown for more than four seconds, it is read: its title is no longer bold (fewer dark pixels).
     EXPECT_TRUE(PollUntil([&] { return NewsDarkPixels(program.X().Grab(list)) < boldInk - 10; }, 10s))
         << "the second item was not marked read";

@@ -1,5 +1,6 @@
 // Drawing state and shapes: DC state and its save stack, colours, origins, clipping, object
-// selection rules, lines with their end-point rule, rectangles, fills, frames and surface DCs.
+// selection rules, lines with their end-point rule, rectangles, fills, frames and surface DCs
+// (those whose image is made on first use included).
 #include "tests/platform/GdiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,76 @@ TEST(GdiDraw, SurfaceDCDrawsAtOriginInsideItsClip)
     EXPECT_EQ(SelectObject(dc, CreateBitmap(1, 1, 1, 32, nullptr)), nullptr); // no bitmaps in a surface DC
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(lwplatform::CreateSurfaceDC(nullptr, POINT{0, 0}, QRegion()), nullptr);
+}
+
+// A surface DC whose image is made on first use: questions and text measurement leave it unmade,
+// the first drawing makes it once; a DC with no area to draw on (a hidden window's) draws nothing
+// without it, and a read from it makes it.
+TEST(GdiDraw, ALazySurfaceDCMakesItsImageOnlyForPixels)
+{
+    QImage image(10, 10, QImage::Format_ARGB32);
+    image.fill(kBlack);
+    int made = 0;
+    HDC dc = lwplatform::CreateLazySurfaceDC([&] { ++made; return &image; }, POINT{2, 3}, QRegion(0, 0, 4, 4));
+    ASSERT_NE(dc, nullptr);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE extent{};
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, "Brush", 5, &extent));
+    EXPECT_GT(extent.cx, 0);
+    TEXTMETRICA metrics{};
+    EXPECT_TRUE(GetTextMetricsA(dc, &metrics));
+    RECT calc{0, 0, 40, 0};
+    EXPECT_GT(DrawTextA(dc, "two words", -1, &calc, DT_CALCRECT | DT_WORDBREAK), 0);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_DC));
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 32, nullptr);
+    EXPECT_EQ(SelectObject(dc, bitmap), nullptr); // still no bitmaps in a surface DC
+    DeleteObject(bitmap);
+    EXPECT_EQ(made, 0);
+
+    RECT all{-5, -5, 20, 20};
+    EXPECT_NE(FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
+    EXPECT_EQ(made, 1);
+    int inked = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            if (image.pixel(x, y) == kWhite) {
+                ++inked;
+                EXPECT_TRUE(x >= 2 && x < 6 && y >= 3 && y < 7) << x << "," << y;
+            }
+    EXPECT_EQ(inked, 16);
+    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(255, 0, 0)), RGB(255, 0, 0));
+    EXPECT_EQ(image.pixel(2, 3), kRed);
+    EXPECT_EQ(lwplatform::ImageOfDC(dc), &image);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(DeleteDC(dc));
+
+    int hiddenMade = 0;
+    HDC hidden = lwplatform::CreateLazySurfaceDC([&] { ++hiddenMade; return &image; }, POINT{0, 0}, QRegion());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_NE(FillRect(hidden, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+    EXPECT_EQ(GetPixel(hidden, 3, 3), CLR_INVALID);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(hidden, &box), NULLREGION);
+    EXPECT_EQ(hiddenMade, 0);
+    GdiCanvas copy(2, 2, kBlack);
+    EXPECT_TRUE(BitBlt(copy.dc, 0, 0, 2, 2, hidden, 2, 3, SRCCOPY));
+    EXPECT_EQ(hiddenMade, 1);
+    EXPECT_EQ(copy.at(0, 0), kRed);
+    EXPECT_EQ(copy.at(1, 1), kWhite);
+    EXPECT_TRUE(DeleteDC(hidden));
+
+    // A maker that gives no image leaves a DC that draws and reads nothing.
+    int noneMade = 0;
+    HDC none = lwplatform::CreateLazySurfaceDC([&]() -> QImage* { ++noneMade; return nullptr; }, POINT{0, 0},
+                                               QRegion(0, 0, 4, 4));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(SetPixel(none, 1, 1, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_EQ(GetPixel(none, 1, 1), CLR_INVALID);
+    EXPECT_EQ(lwplatform::ImageOfDC(none), nullptr);
+    EXPECT_EQ(noneMade, 1);
+    EXPECT_TRUE(DeleteDC(none));
+    EXPECT_EQ(lwplatform::CreateLazySurfaceDC(nullptr, POINT{0, 0}, QRegion()), nullptr);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Painting: invalidations coalesce into one WM_PAINT, validation, erasing with the class brush,
 // children painting into their part of the top-level window's composed image, clipping, the
-// frame drawn by the window system, and the notifications a screen host receives.
+// frame drawn by the window system, the notifications a screen host receives, and the images of
+// windows and of the screen made only when pixels are needed.
 #include "platform/win32/WinUser.h"
 
+#include "platform/win32/WinCapture.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinPaint.h"
 #include "platform/win32/WinWindowHost.h"
 
 #include "tests/platform/WindowTestSupport.h"
@@ -16,6 +19,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -442,4 +447,238 @@ TEST_F(PaintFixture, AnAreaInvalidatedWithChildrenReachesTheGrandchildUnderIt)
         Pump();
         EXPECT_EQ(PaintsOf(inner), c.innerPaints) << c.area.left << "," << c.area.top;
     }
+}
+
+// A hidden window laid out many times before it is shown only records its sizes: measuring and
+// drawing through its DC (nothing of it is on the screen) make no image either. Shown, it gets one
+// image at its last size, painted all over.
+TEST_F(PaintFixture, AHiddenWindowMakesNoImageUntilShownAndThenPaintsAtItsLastSize)
+{
+    HWND w = Make("Painter", WS_POPUP, 10, 10, 40, 30);
+    ASSERT_TRUE(w);
+    const int before = lwplatform::test::TopLevelImagesMade();
+    for (int i = 1; i <= 40; ++i)
+        SetWindowPos(w, nullptr, 0, 0, 40 + 9 * (i % 7) + i, 30 + 5 * (i % 5) + i, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveWindow(w, 20, 20, 260, 190, TRUE);
+    HDC dc = GetDC(w);
+    ASSERT_TRUE(dc);
+    SIZE extent{};
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, "Layout", 6, &extent));
+    EXPECT_GT(extent.cx, 0);
+    RECT all{0, 0, 260, 190};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+    Pump();
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before);
+
+    ShowWindow(w, SW_SHOWNA);
+    Pump();
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before + 1);
+    const QImage* image = lwplatform::TopLevelImage(w);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(260, 190));
+    for (const QPoint p : {QPoint(0, 0), QPoint(259, 0), QPoint(0, 189), QPoint(259, 189), QPoint(130, 95)})
+        EXPECT_EQ(PixelAt(w, p.x(), p.y()), RGB(255, 0, 0)) << p.x() << "," << p.y();
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before + 1);
+
+    // Shown, a new size is a new image at once.
+    MoveWindow(w, 20, 20, 300, 120, TRUE);
+    Pump();
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before + 2);
+    EXPECT_EQ(lwplatform::TopLevelImage(w)->size(), QSize(300, 120));
+    EXPECT_EQ(PixelAt(w, 299, 119), RGB(255, 0, 0));
+}
+
+// A window resized while hidden can still be captured: through its DC or as its composed image,
+// it gives what was painted where that still fits, at its present size. Shown, it is painted anew.
+TEST_F(PaintFixture, AWindowResizedWhileHiddenIsCapturedAtItsPresentSize)
+{
+    HWND w = Make("Painter", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+    ASSERT_TRUE(w);
+    Pump();
+    ShowWindow(w, SW_HIDE);
+    const int before = lwplatform::test::TopLevelImagesMade();
+    for (const SIZE size : {SIZE{60, 50}, SIZE{200, 40}, SIZE{150, 120}})
+        SetWindowPos(w, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before);
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 150, 120);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ReleaseDC(nullptr, screen);
+    HDC dc = GetWindowDC(w);
+    EXPECT_TRUE(BitBlt(memory, 0, 0, 150, 120, dc, 0, 0, SRCCOPY));
+    ReleaseDC(w, dc);
+    EXPECT_EQ(GetPixel(memory, 10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(memory, 120, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(memory, 10, 100), RGB(255, 255, 255));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+
+    const QImage* image = lwplatform::TopLevelImage(w);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(150, 120));
+    EXPECT_EQ(PixelAt(w, 10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(w, 149, 119), RGB(255, 255, 255));
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before + 1);
+
+    g_fill = RGB(0, 0, 255);
+    ShowWindow(w, SW_SHOWNA);
+    Pump();
+    EXPECT_EQ(PixelAt(w, 10, 10), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(w, 149, 119), RGB(0, 0, 255));
+    EXPECT_EQ(lwplatform::test::TopLevelImagesMade(), before + 1);
+}
+
+// Text measured through the screen DC gives what an information context or a memory DC gives,
+// and no screen-sized image is made for it; nor for the questions asked of it.
+TEST_F(PaintFixture, TextMeasuredThroughTheScreenDcMakesNoScreenImage)
+{
+    ASSERT_TRUE(lwplatform::test::DropScreenImage());
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HDC screen = GetDC(nullptr);
+    HDC info = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    ASSERT_TRUE(font && screen && info && memory);
+    EXPECT_EQ(GetObjectType(screen), static_cast<DWORD>(OBJ_DC));
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), GetDeviceCaps(info, BITSPIXEL));
+    const HDC others[] = {info, memory};
+    for (HDC dc : {screen, info, memory})
+        SelectObject(dc, font);
+    const char* const texts[] = {"", "W", "Layout of the brush panel", "Tab\tstop", "Zoom 100 %\r\nFit"};
+    for (const char* text : texts) {
+        const int length = static_cast<int>(std::strlen(text));
+        SIZE onScreen{};
+        ASSERT_TRUE(GetTextExtentPoint32A(screen, text, length, &onScreen));
+        RECT wrapped{0, 0, 60, 0};
+        DrawTextA(screen, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+        int fit = -1;
+        SIZE fitted{};
+        GetTextExtentExPointA(screen, text, length, 50, &fit, nullptr, &fitted);
+        for (HDC other : others) {
+            SIZE expected{};
+            GetTextExtentPoint32A(other, text, length, &expected);
+            EXPECT_EQ(onScreen.cx, expected.cx) << text;
+            EXPECT_EQ(onScreen.cy, expected.cy) << text;
+            RECT expectedWrap{0, 0, 60, 0};
+            DrawTextA(other, text, -1, &expectedWrap, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+            EXPECT_TRUE(EqualRect(&wrapped, &expectedWrap)) << text;
+            int expectedFit = -1;
+            GetTextExtentExPointA(other, text, length, 50, &expectedFit, nullptr, &expected);
+            EXPECT_EQ(fit, expectedFit) << text;
+        }
+    }
+    TEXTMETRICA onScreen{}, expected{};
+    EXPECT_TRUE(GetTextMetricsA(screen, &onScreen));
+    EXPECT_TRUE(GetTextMetricsA(info, &expected));
+    EXPECT_EQ(onScreen.tmHeight, expected.tmHeight);
+    EXPECT_EQ(onScreen.tmAveCharWidth, expected.tmAveCharWidth);
+    EXPECT_FALSE(lwplatform::test::ScreenImageMade());
+    ReleaseDC(nullptr, screen);
+    DeleteDC(info);
+    DeleteDC(memory);
+    DeleteObject(font);
+    EXPECT_FALSE(lwplatform::test::ScreenImageMade());
+}
+
+// Drawing into the screen DC makes its image at the first drawing; later screen DCs draw into the
+// same one. A blit from the screen DC reads the display where there is one, without the image.
+TEST_F(PaintFixture, DrawingIntoTheScreenDcMakesItsImageOnFirstUse)
+{
+    ASSERT_TRUE(lwplatform::test::DropScreenImage());
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(lwplatform::test::DropScreenImage()); // not while a screen DC is out
+    EXPECT_FALSE(lwplatform::test::ScreenImageMade());
+    EXPECT_EQ(SetPixel(screen, 5, 6, RGB(10, 20, 30)), RGB(10, 20, 30));
+    EXPECT_TRUE(lwplatform::test::ScreenImageMade());
+    HBRUSH brush = CreateSolidBrush(RGB(200, 100, 50));
+    const RECT box{20, 20, 30, 25};
+    EXPECT_NE(FillRect(screen, &box, brush), 0);
+    DeleteObject(brush);
+    EXPECT_EQ(GetPixel(screen, 5, 6), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(screen, 29, 24), RGB(200, 100, 50));
+    EXPECT_EQ(GetPixel(screen, 30, 24), RGB(0, 0, 0));
+    ReleaseDC(nullptr, screen);
+    HDC again = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(again, 5, 6), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(again, 25, 22), RGB(200, 100, 50));
+    ReleaseDC(nullptr, again);
+
+    auto display = std::make_shared<lwplatform::test::FakeScreen>();
+    display->width = 8;
+    display->height = 8;
+    display->pixels.assign(64, 0xFF336699u);
+    const auto previous = lwplatform::test::SetFakeScreen(display);
+    ASSERT_TRUE(lwplatform::test::DropScreenImage());
+    HDC read = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(read);
+    HBITMAP bitmap = CreateCompatibleBitmap(read, 4, 4);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    EXPECT_TRUE(BitBlt(memory, 0, 0, 4, 4, read, 2, 2, SRCCOPY));
+    EXPECT_EQ(GetPixel(memory, 1, 1), RGB(0x33, 0x66, 0x99));
+    EXPECT_FALSE(lwplatform::test::ScreenImageMade());
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, read);
+    lwplatform::test::SetFakeScreen(previous);
+}
+
+// A window DC kept while its window takes another size draws into the image the window has then:
+// what it drew before the resize is kept where it still fits, and what it draws after is not lost
+// in the image the window had when the DC was taken. On the screen or hidden meanwhile, drawn
+// through before or not.
+TEST_F(PaintFixture, ADcKeptAcrossAResizeDrawsIntoTheWindowsPresentImage)
+{
+    struct Case {
+        const char* name;
+        bool drawnBefore;
+        bool hiddenForTheResize;
+    };
+    const Case cases[] = {
+        {"drawn through, then resized on the screen", true, false},
+        {"taken, then resized on the screen before any drawing", false, false},
+        {"drawn through, then hidden, resized and shown again", true, true},
+        {"taken, then hidden, resized and shown again", false, true},
+    };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    for (const Case& c : cases) {
+        HWND w = Make("Quiet", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+        ASSERT_TRUE(w) << c.name;
+        Pump();
+        HDC dc = GetWindowDC(w);
+        ASSERT_TRUE(dc) << c.name;
+        const RECT before{10, 10, 20, 20};
+        if (c.drawnBefore)
+            FillRect(dc, &before, red);
+        if (c.hiddenForTheResize)
+            ShowWindow(w, SW_HIDE);
+        SetWindowPos(w, nullptr, 0, 0, 200, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.hiddenForTheResize) {
+            ShowWindow(w, SW_SHOWNA);
+            // The screen reads the window as soon as it shows, before anything paints it.
+            const QImage* shown = lwplatform::TopLevelImage(w);
+            ASSERT_TRUE(shown) << c.name;
+            EXPECT_EQ(shown->size(), QSize(200, 160)) << c.name;
+        }
+        const RECT after{30, 30, 40, 40};
+        FillRect(dc, &after, green);
+        ReleaseDC(w, dc);
+
+        const QImage* image = lwplatform::TopLevelImage(w);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->size(), QSize(200, 160)) << c.name;
+        EXPECT_EQ(PixelAt(w, 35, 35), RGB(0, 255, 0)) << c.name;
+        EXPECT_EQ(PixelAt(w, 15, 15), c.drawnBefore ? RGB(255, 0, 0) : RGB(0, 0, 255)) << c.name;
+        EXPECT_EQ(PixelAt(w, 150, 120), RGB(255, 255, 255)) << c.name; // not painted yet
+        DestroyWindow(w);
+        Pump();
+    }
+    DeleteObject(red);
+    DeleteObject(green);
 }
