@@ -16,6 +16,7 @@
 #include "document/EffectModalSession.h"
 #include "document/Object.h"
 #include "document/Selection.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "effects/EffectSrv.h"
 #include "kit/GcStatusBar.h"
 #include "kit/NcButton.h"
@@ -561,11 +562,14 @@ protected:
         EXPECT_NE(effect, nullptr);
         return effect;
     }
-    // One move of the effect's slider as its panel reports it.
+    // One move of the effect's slider as its panel reports it: the effect parameter window,
+    // bound to the layer by the session, hears it.
     static void Move(TMainForm& f, FakeEffect* effect, int level)
     {
+        ASSERT_NE(f.EffectParamsDlg, nullptr);
+        ASSERT_EQ(f.EffectParamsDlg->GetEffect(), effect);
         effect->level = level;
-        f.RestartFxParamsTimer();
+        effect->OnPanelChanged();
     }
     static void Wait(std::uint32_t ms)
     {
@@ -589,7 +593,7 @@ TEST_F(MainFormEffectEditsTest, ABurstOfMovesBecomesOneStep350MsAfterTheLast)
     TMainForm& f = BuildShown();
     FakeEffect* effect = StartEffect(f);
     ASSERT_NE(effect, nullptr);
-    EXPECT_FALSE(f.FxParamsTimer->Enabled());
+    EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
     Move(f, effect, 2);
     Wait(100);
     Move(f, effect, 3);
@@ -599,7 +603,7 @@ TEST_F(MainFormEffectEditsTest, ABurstOfMovesBecomesOneStep350MsAfterTheLast)
     EXPECT_EQ(Steps(), 0);
     Wait(1);
     EXPECT_EQ(Steps(), 1);
-    EXPECT_FALSE(f.FxParamsTimer->Enabled());
+    EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
     Wait(1000);
     EXPECT_EQ(Steps(), 1);
 
@@ -669,7 +673,7 @@ TEST_F(MainFormEffectEditsTest, EndingTheSessionRecordsThePendingChangeFirst)
         EXPECT_EQ(asked, apply ? 0 : 1);
         EXPECT_EQ(EffectSession(picture), nullptr);
         EXPECT_EQ(effects.log.paramsSet, sets + 1) << "the held-back change was recorded";
-        EXPECT_FALSE(f.FxParamsTimer->Enabled());
+        EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
         Wait(1000);
         EXPECT_EQ(effects.log.paramsSet, sets + 1);
         CloseFrames();
