@@ -560,6 +560,10 @@ protected:
         EXPECT_TRUE(TheCore->StartEffect(ToolRectSelection, 3, -1));
         auto* effect = dynamic_cast<FakeEffect*>(picture->GetBackground()->GetEffect());
         EXPECT_NE(effect, nullptr);
+        // In the program the session service brings the main window in line once the session is
+        // listed, which binds the effect parameter window to the layer with its new effect; the
+        // window of this fixture is not synchronised that way.
+        f.SetEffectPanelLayer(picture->GetBackground());
         return effect;
     }
     // One move of the effect's slider as its panel reports it: the effect parameter window,
@@ -602,8 +606,9 @@ TEST_F(MainFormEffectEditsTest, ABurstOfMovesBecomesOneStep350MsAfterTheLast)
     Wait(349);
     EXPECT_EQ(Steps(), 0);
     Wait(1);
-    EXPECT_EQ(Steps(), 1);
+    // The timer stopped when it recorded (Steps' own undo and redo are heard by the window).
     EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
+    EXPECT_EQ(Steps(), 1);
     Wait(1000);
     EXPECT_EQ(Steps(), 1);
 

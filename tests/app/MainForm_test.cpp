@@ -152,8 +152,7 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
     EXPECT_EQ(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);
     EXPECT_FALSE(f.IsReady());
     EXPECT_FALSE(f.RootPanel->IsLayoutEnabled());
-    ASSERT_NE(f.EffectParamsDlg, nullptr);
-    EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
+    // The effect parameter window (made once the window is ready) collects edits for 350 ms.
     EXPECT_EQ(TEffectParameterDlg::kStepDelay, 350u);
     EXPECT_NE(ReadSettingsFile().find("FirstRunDate="), std::string::npos);
 }
