@@ -210,7 +210,6 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     StartupMark("mf recent");
     InitColorSwatches();
     StartupMark("mf swatches");
-    CreateFxParamsTimer();
     BuildEffectsMenu(FindMenuItem("EffectsMI"));
 
     StartupMark("mf fxmenu");
@@ -305,14 +304,6 @@ void TMainForm::CheckTwain()
     FindMenuItem("SelectSourceItem")->SetEnabled(Config.twainAvailable);
 }
 
-void TMainForm::CreateFxParamsTimer()
-{
-    FxParamsTimer = new TTimer(this);
-    FxParamsTimer->SetEnabled(false);
-    FxParamsTimer->SetInterval(350);
-    FxParamsTimer->OnTimer = [this](TObject* sender) { OnFxParamsTimer(sender); };
-}
-
 void TMainForm::KeyboardHomeLater(TWinControl* control)
 {
     // Dialogs and tool windows of their own keep the keyboard for their controls.
@@ -375,7 +366,6 @@ void TMainForm::DestroyOwned()
     LayerClipboard = nullptr;
     m_recent.reset();
     m_recentIni.reset();
-    DeleteFxParamsTimer();
     for (auto& entry : m_buttons)
         delete entry.second;
     m_buttons.clear();

@@ -138,8 +138,8 @@ public:
     void UpdatePictureCaption(LW::Picture*) override {}
     // Binds the effect parameter window to the layer (null: none).
     void SetEffectPanelLayer(LW::Layer* layer) override;
-    // Records the parameter change that the effect-parameter timer still holds back, for the
-    // given layer on its own picture (null: the active picture's current layer).
+    // Records the parameter change that the effect parameter window still holds back (it belongs
+    // to the layer the window is bound to, whichever layer is named).
     void FlushEffectParameters(LW::Layer* layer) override;
     void ShowStatusText(const GString& text) override;
 
@@ -262,7 +262,6 @@ public:
     void RelayoutToolParams() override;
     TPicFrame* ActiveToolFrame() const override { return GetActiveFrame(); }
     void OnColorChooserChanged(CtColorChooser* chooser);
-    void CreateFxParamsTimer();
     void SyncZoomControls(TPicFrame* frame);
 
     // ---- Progress and news ----
@@ -397,10 +396,9 @@ public:
     // window with the effect the session rendered over the layer as it began. False when no
     // session started.
     bool StartEffectShown(ToolModeID tool, EffectId effect, int preset);
-    // Effect edits: every parameter change restarts the timer; 350 ms after the last one the
-    // change is recorded as one undoable step.
-    void RestartFxParamsTimer() override;
-    void DeleteFxParamsTimer();
+    // Effect edits: the effect parameter window collects a burst of parameter changes and hands
+    // over one finished step, which is recorded as one undoable action on the layer's picture.
+    void RecordEffectStep(LW::Layer& layer, const GParamSet& before, const GParamSet& after) override;
     void ApplyEffectSession() override;
     void CancelEffectSession() override;
     void DiscardEffectSession() override;
@@ -530,7 +528,6 @@ public:
     void OnToolButton(GcButton* button);
     void OnEffectButton(GcButton* button);
     void OnCloseTimer(GTimer* timer);
-    void OnFxParamsTimer(TObject*);
     void OnFrameActivated(TPicFrame* frame) override;
 
     // ---- Members ----
@@ -559,7 +556,6 @@ public:
     LW::Clipboard* LayerClipboard = nullptr;
     GHtmlHelp Help;
     GTimer CloseTimer;
-    TTimer* FxParamsTimer = nullptr;
     TWndMethod OldWindowProc;
     TMenuItem* PluginMenu = nullptr;
     // The Effects menu's effect entries: from FirstEffectItem to before EndEffectItem.

@@ -1,6 +1,6 @@
-// Effect edits as undoable steps: the effect parameter window reports every change of a layer's
-// effect, and the main window records a burst of changes as one step once the user has paused
-// for the timer's interval. Also the effect-session commands of that window.
+// Effect edits as undoable steps: the effect parameter window collects a burst of changes of its
+// layer's effect and hands over one finished step once the user has paused; the main window
+// records it. Also the effect-session commands of that window.
 #include "app/MainForm.h"
 
 #include <memory>
@@ -12,7 +12,6 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "libs/GCL/GParamSet.h"
-#include "platform/vcl/ExtCtrls.h"
 
 namespace {
 
@@ -22,57 +21,20 @@ constexpr int kAskAndEndEffect = 2;
 
 } // namespace
 
-void TMainForm::RestartFxParamsTimer()
+void TMainForm::RecordEffectStep(LW::Layer& layer, const GParamSet& before, const GParamSet& after)
 {
-    if (!FxParamsTimer)
+    // On the layer's own picture, whichever picture window is active now; the action puts the
+    // parameters in place and makes them the recorded ones.
+    LW::Picture* picture = layer.GetPicture();
+    if (!picture || !layer.GetEffect())
         return;
-    FxParamsTimer->SetEnabled(false);
-    FxParamsTimer->SetEnabled(true);
+    picture->Do(new (std::nothrow) LW::ActnChangeFxParams(picture, layer.GetIndex(), before, after));
 }
 
-void TMainForm::DeleteFxParamsTimer()
+void TMainForm::FlushEffectParameters(LW::Layer*)
 {
-    delete FxParamsTimer;
-    FxParamsTimer = nullptr;
-}
-
-namespace {
-
-// Records one step taking the layer's effect from the last recorded parameters to its current
-// ones, on the layer's own picture; nothing when they are equal.
-void RecordFxParamsStep(LW::Layer* layer)
-{
-    LW::Picture* picture = layer ? layer->GetPicture() : nullptr;
-    if (!picture || !layer->GetEffect())
-        return;
-    GParamSet current;
-    const GParamSet* recorded = layer->GetRecordedEffectParams();
-    if (!recorded || !layer->GetEffectParams(current) || recorded->IsEqual(current))
-        return;
-    picture->Do(new (std::nothrow) LW::ActnChangeFxParams(picture, layer->GetIndex(), *recorded, current));
-}
-
-} // namespace
-
-void TMainForm::OnFxParamsTimer(TObject*)
-{
-    if (FxParamsTimer)
-        FxParamsTimer->SetEnabled(false);
-    LW::Picture* picture = GetActivePicture();
-    RecordFxParamsStep(picture ? picture->GetCurrentLayer() : nullptr);
-}
-
-void TMainForm::FlushEffectParameters(LW::Layer* layer)
-{
-    if (!FxParamsTimer || !FxParamsTimer->Enabled())
-        return;
-    if (!layer) {
-        OnFxParamsTimer(FxParamsTimer);
-        return;
-    }
-    // The edit belongs to the given layer, whichever picture window is active now.
-    FxParamsTimer->SetEnabled(false);
-    RecordFxParamsStep(layer);
+    if (EffectParamsDlg)
+        EffectParamsDlg->RecordPendingStep();
 }
 
 void TMainForm::SetEffectPanelLayer(LW::Layer* layer)

@@ -17,7 +17,6 @@
 #include "document/EffectHost.h"
 #include "document/Picture.h"
 #include "document/ShellServices.h"
-#include "effectpanels/EffectParameterDlg.h"
 #include "imageio/LoaderServices.h"
 #include "kit/DisplayGamma.h"
 #include "kit/GCanvas.h"
@@ -56,12 +55,6 @@ public:
         if (dialog.RunModal() != TGradientDialog::ResultOk)
             return nullptr;
         return dialog.GetSelectedGradient();
-    }
-    void OnEffectChanged(LW::Effect& effect) override
-    {
-        TMainForm* window = GetMainWindow();
-        if (window && window->EffectParamsDlg)
-            window->EffectParamsDlg->OnEffectChanged(effect);
     }
 
 private:

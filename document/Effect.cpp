@@ -3,7 +3,44 @@
 #include "document/EffectParamRecord.h"
 #include "libs/GCL/GParamSet.h"
 
+#include <algorithm>
+
 namespace LW {
+
+Effect::~Effect()
+{
+    // Each listener is taken off before it hears, so one that unsubscribes in its handler finds
+    // nothing left to remove.
+    while (!listeners.empty()) {
+        EffectListener* listener = listeners.back();
+        listeners.pop_back();
+        listener->OnEffectGone(*this);
+    }
+}
+
+void Effect::AddListener(EffectListener* listener)
+{
+    if (listener && !HasListener(listener))
+        listeners.push_back(listener);
+}
+
+void Effect::RemoveListener(EffectListener* listener)
+{
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+bool Effect::HasListener(const EffectListener* listener) const
+{
+    return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
+}
+
+void Effect::NotifyListeners(EffectChange change)
+{
+    const std::vector<EffectListener*> now = listeners;
+    for (EffectListener* listener : now)
+        if (HasListener(listener))
+            listener->OnEffectChanged(*this, change);
+}
 
 bool Effect::Apply(const GRect&, PixMapARGB32&, const PixMapARGB32&, PixChannel*)
 {
@@ -25,6 +62,7 @@ void Effect::UpdatePanel()
     GParamSet params;
     GetParams(params);
     SetCurrentParams(params);
+    NotifyListeners(EffectChange::Reloaded);
 }
 
 bool Effect::CopyParamsFrom(const Effect& other)

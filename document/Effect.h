@@ -6,13 +6,15 @@
 //
 // Change protocol with the panel: the panel writes a changed value into the effect and calls
 // OnPanelChanged; the effect compares its parameters with the current parameter set and, when
-// they differ, tells the effect parameter window (through the effect host) and takes the new set
-// as current. While the panel is being loaded from the effect (UpdatePanel) nobody is told.
+// they differ, tells its listeners (an edit) and takes the new set as current. While the panel is
+// being loaded from the effect (UpdatePanel) no edit is reported; the load itself is reported as a
+// reload once it is done.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "document/EffectEnv.h"
 #include "document/EffectIds.h"
@@ -35,11 +37,41 @@ public:
 
 namespace LW {
 
+class Effect;
+
+enum class EffectChange {
+    // A user's edit through the panel (or a caller acting as the panel) that changed the
+    // parameters.
+    Edited,
+    // The parameters were loaded as a whole and the panel reloaded: a preset, an undo or redo of
+    // a parameter step, the values of another effect taken over, a reset to the defaults.
+    Reloaded,
+};
+
+// What an effect tells about itself, on the main thread. A listener subscribes with
+// Effect::AddListener and unsubscribes with RemoveListener; it may do so from inside a notice.
+class EffectListener {
+public:
+    virtual void OnEffectChanged(Effect& effect, EffectChange change) = 0;
+    // The effect is being destroyed (its own parts are gone already: only its address is left to
+    // compare). The listener is unsubscribed by then.
+    virtual void OnEffectGone(Effect& effect) = 0;
+
+protected:
+    ~EffectListener() = default;
+};
+
 class Effect : public PresetModel, public EffectControlPanelListener {
 public:
     Effect() = default;
 
-    ~Effect() override = default;
+    // Tells the listeners that the effect goes.
+    ~Effect() override;
+
+    // Subscribes a listener (once however often it is added; not owned).
+    void AddListener(EffectListener* listener);
+    void RemoveListener(EffectListener* listener);
+    bool HasListener(const EffectListener* listener) const;
     virtual EffectId GetId() const = 0;
     // The menu group (0, 1000, 1100, 2000 ... 14000).
     virtual std::uint16_t GetGroup() const = 0;
@@ -65,7 +97,8 @@ public:
     // With a panel: the defaults captured at construction, then UpdatePanel.
     virtual void RevertToSnapshot();
     // With a panel: loads it from the effect; then the current parameter set becomes the
-    // effect's parameters, so a later edit back to an earlier value still counts as a change.
+    // effect's parameters, so a later edit back to an earlier value still counts as a change, and
+    // the listeners hear of a reload.
     virtual void UpdatePanel();
     // False without a panel or for an effect of another number; otherwise takes the other's
     // parameters, which also become the current set. The panel is not reloaded.
@@ -98,9 +131,15 @@ public:
     bool SetFromStoredRecord(const void* bytes, std::size_t length, std::uint8_t* mixOp = nullptr,
                              std::uint8_t* mixTransp = nullptr);
 
+protected:
+    // Tells every listener subscribed now; one that another listener removes meanwhile is not
+    // told any more.
+    void NotifyListeners(EffectChange change);
+
 private:
     EffectEnvStd env;
     std::atomic<std::int32_t> progressTotal{0};
+    std::vector<EffectListener*> listeners;
 };
 
 } // namespace LW

@@ -43,12 +43,6 @@ const GradientBase* HostPickGradient()
     return g_host ? g_host->PickGradient() : nullptr;
 }
 
-void HostNotifyEffectChanged(Effect& effect)
-{
-    if (g_host)
-        g_host->OnEffectChanged(effect);
-}
-
 void HostSetForegroundColor(const GColor& colour)
 {
     if (g_host)

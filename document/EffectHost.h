@@ -1,9 +1,9 @@
 // The services of the application shell that layers and their effects call: the foreground
 // colour of the settings (read and set), whether an effect session is open, the display-gamma
-// tables, the colour and gradient dialogs and the effect parameter window's change notice. The
-// shell installs its host; tests install a fake. Without a host the foreground colour is opaque
-// black, no session is open, colours are shown uncorrected, both dialogs count as cancelled and
-// nobody is notified.
+// tables and the colour and gradient dialogs. The shell installs its host; tests install a fake.
+// Without a host the foreground colour is opaque black, no session is open, colours are shown
+// uncorrected and both dialogs count as cancelled. (Who wants to hear of an effect's changes
+// subscribes to the effect itself: Effect::AddListener.)
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@
 class GradientBase;
 
 namespace LW {
-
-class Effect;
 
 class EffectHost {
 public:
@@ -37,9 +35,6 @@ public:
     // Runs the gradient dialog: the chosen gradient (the program's, not the caller's), or null
     // when the dialog was cancelled or the chosen gradient does not exist.
     virtual const GradientBase* PickGradient() { return nullptr; }
-    // A real parameter change of the effect, from its panel: the effect parameter window
-    // re-renders its preview or restarts the parameter timer.
-    virtual void OnEffectChanged(Effect& effect) { (void)effect; }
 
 protected:
     ~EffectHost() = default;
@@ -55,7 +50,6 @@ bool HostEffectSessionActive();
 const std::uint8_t* HostDisplayTables();
 bool HostPickColor(std::uint32_t colorRef, std::uint32_t& chosen);
 const GradientBase* HostPickGradient();
-void HostNotifyEffectChanged(Effect& effect);
 // Sets the installed host's foreground colour; nothing without a host.
 void HostSetForegroundColor(const GColor& colour);
 

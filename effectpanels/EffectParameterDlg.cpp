@@ -20,6 +20,7 @@
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinSystem.h"
 
@@ -143,13 +144,21 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
             });
     }
 
+    m_stepTimer = std::make_unique<TTimer>(nullptr);
+    m_stepTimer->SetEnabled(false);
+    m_stepTimer->SetInterval(kStepDelay);
+    m_stepTimer->OnTimer = [this](TObject*) { RecordPendingStep(); };
+
     SetEnabled(false);
     UpdateSize();
 }
 
 TEffectParameterDlg::~TEffectParameterDlg()
 {
+    // The timer goes first: nothing fires into a window on its way out.
+    m_stepTimer.reset();
     // An open preview goes now, with its copy.
+    StopListeningToPreview();
     if (m_preview) {
         delete m_preview;
         m_preview = nullptr;
@@ -183,6 +192,7 @@ void TEffectParameterDlg::Unbind(bool layerGoing)
         m_panel = nullptr;
     }
     m_dragFrom = -1;
+    ListenTo(nullptr);
     if (!m_object)
         return;
     m_object->SetFxMixOpListener(nullptr);
@@ -199,9 +209,17 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
     // The preview renders from the bound layer's maps: it ends first, without accepting.
     if (m_preview)
         EndPreview(false);
-    // An edit younger than the timer's interval lands on the layer it was made on.
-    if (m_object && layer && layer != m_object)
-        m_host.FlushEffectParameters(m_object);
+    // An edit younger than the timer's interval lands on the layer it was made on. Without a new
+    // layer the session that owned the effect has ended: its result was taken before.
+    if (m_object && layer != m_object) {
+        if (layer)
+            RecordPendingStep();
+        else
+            DropPendingStep();
+    } else if (layer && layer->GetEffect() != m_effect) {
+        // The same layer with another effect: the burst belonged to the one it had.
+        DropPendingStep();
+    }
     LW::Layer* previous = m_object;
     Unbind(false);
     m_object = layer;
@@ -227,6 +245,7 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
         return;
     }
     SetEnabled(true);
+    ListenTo(effect);
     layer->SetFxMixOpListener(new DlgLayerListener(this, &TEffectParameterDlg::OnFxMixOpChanged));
     layer->SetFxMixTranspListener(new DlgLayerListener(this, &TEffectParameterDlg::OnFxMixTranspChanged));
     layer->SetFxPaintModeListener(new DlgLayerListener(this, &TEffectParameterDlg::OnFxPaintModeChanged));
@@ -335,17 +354,91 @@ void TEffectParameterDlg::EnableButtons(bool enabled)
         button->SetEnabled(enabled);
 }
 
-void TEffectParameterDlg::OnEffectChanged(LW::Effect& effect)
+// ---- Parameter steps ----
+
+void TEffectParameterDlg::ListenTo(LW::Effect* effect)
+{
+    if (effect == m_effect)
+        return;
+    if (m_effect)
+        m_effect->RemoveListener(this);
+    m_effect = effect;
+    if (m_effect)
+        m_effect->AddListener(this);
+}
+
+void TEffectParameterDlg::StopListeningToPreview()
+{
+    if (m_previewCopy)
+        m_previewCopy->RemoveListener(this);
+    m_previewCopy = nullptr;
+}
+
+void TEffectParameterDlg::OnEffectChanged(LW::Effect& effect, LW::EffectChange)
 {
     if (m_suppress)
         return;
-    if (m_preview && &effect == GetPreviewEffect()) {
+    if (m_preview && &effect == m_previewCopy) {
         m_preview->RequestRender();
         return;
     }
-    if (&effect != GetEffect() || m_preview)
+    // While the preview is open the bound effect changes only when the preview hands its values
+    // over, which restarts the timer itself.
+    if (m_preview || &effect != m_effect || m_effect != GetEffect())
         return;
-    m_host.RestartFxParamsTimer();
+    // An edit, or values loaded as a whole (a preset, an undo or redo): either way the step is
+    // decided when the timer runs out, by what the parameters are then.
+    RestartStepTimer();
+}
+
+void TEffectParameterDlg::OnEffectGone(LW::Effect& effect)
+{
+    // The effect has taken this listener off already.
+    if (&effect == m_previewCopy)
+        m_previewCopy = nullptr;
+    if (&effect == m_effect) {
+        m_effect = nullptr;
+        DropPendingStep();
+    }
+}
+
+void TEffectParameterDlg::RestartStepTimer()
+{
+    if (!m_stepTimer)
+        return;
+    m_stepTimer->SetEnabled(false);
+    m_stepTimer->SetEnabled(true);
+}
+
+void TEffectParameterDlg::DropPendingStep()
+{
+    if (m_stepTimer)
+        m_stepTimer->SetEnabled(false);
+}
+
+bool TEffectParameterDlg::HasPendingStep() const
+{
+    return m_stepTimer && m_stepTimer->Enabled();
+}
+
+void TEffectParameterDlg::RecordPendingStep()
+{
+    if (!HasPendingStep())
+        return;
+    m_stepTimer->SetEnabled(false);
+    LW::Effect* effect = GetEffect();
+    if (!m_object || !effect || effect != m_effect)
+        return;
+    const GParamSet* recorded = m_object->GetRecordedEffectParams();
+    GParamSet now;
+    if (!recorded || !m_object->GetEffectParams(now) || recorded->IsEqual(now))
+        return;
+    // Recording puts the parameters in place again and reloads the panel: that is no new edit.
+    const GParamSet before(*recorded);
+    const bool suppressed = m_suppress;
+    m_suppress = true;
+    m_host.RecordEffectStep(*m_object, before, now);
+    m_suppress = suppressed;
 }
 
 // ---- Layer listeners: the controls follow without firing their own handlers ----
@@ -356,6 +449,8 @@ void TEffectParameterDlg::OnLayerDestroyed(LW::Layer* layer)
         return;
     if (m_preview)
         EndPreview(false);
+    // The layer's recorded parameters go with it: nothing is left to record the burst on.
+    DropPendingStep();
     Unbind(true);
     m_object = nullptr;
     SetEnabled(false);
@@ -445,9 +540,14 @@ void TEffectParameterDlg::OpenPreview()
         EnableButtons(false);
         m_host.SetMainWindowEnabled(false);
         m_preview = new TPreviewBoxDlg(m_host.PreviewOwner(), *this, std::move(copy), *m_object);
+        // The copy's edits render the preview again.
+        m_previewCopy = m_preview->GetCopy();
+        if (m_previewCopy)
+            m_previewCopy->AddListener(this);
         m_preview->Show();
         m_preview->RequestRender();
     } catch (...) {
+        StopListeningToPreview();
         delete m_preview;
         m_preview = nullptr;
         m_host.SetMainWindowEnabled(true);
@@ -467,7 +567,7 @@ void TEffectParameterDlg::EndPreview(bool accept)
         m_previewAccepted = true;
         // The panel shows the accepted values at once.
         effect->UpdatePanel();
-        m_host.RestartFxParamsTimer();
+        RestartStepTimer();
     }
     ClosePreview();
 }
@@ -478,6 +578,7 @@ void TEffectParameterDlg::ClosePreview()
         return;
     TPreviewBoxDlg* window = m_preview;
     m_preview = nullptr;
+    StopListeningToPreview();
     // Its box renders from the bound layer's maps, which may go as soon as this returns (the
     // layer destroyed, the session ended, another layer bound): the worker ends now.
     window->StopRendering();
@@ -493,10 +594,12 @@ void TEffectParameterDlg::ResetParamsClicked(GcButton*)
     LW::Effect* effect = GetEffect();
     if (!effect)
         return;
+    const bool suppressed = m_suppress;
     m_suppress = true;
     effect->RevertToSnapshot();
-    m_suppress = false;
-    OnEffectChanged(*effect);
+    m_suppress = suppressed;
+    // One notice for the reset, whatever the effect reported on the way.
+    OnEffectChanged(*effect, LW::EffectChange::Edited);
 }
 
 void TEffectParameterDlg::ApplyClicked(GcButton*)
@@ -513,7 +616,7 @@ void TEffectParameterDlg::Apply()
 {
     if (!GetEffect() || m_preview)
         return;
-    m_host.FlushEffectParameters(m_object);
+    RecordPendingStep();
     m_host.ApplyEffectSession();
 }
 
@@ -523,7 +626,7 @@ void TEffectParameterDlg::Cancel()
         return;
     // Nothing changed since the effect was bound: nothing to ask about, the effect goes.
     const bool unchanged = IsUnchanged();
-    m_host.FlushEffectParameters(m_object);
+    RecordPendingStep();
     if (unchanged)
         m_host.DiscardEffectSession();
     else

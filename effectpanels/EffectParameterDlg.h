@@ -5,8 +5,19 @@
 // The window never owns the effect's panel: it embeds exactly the panel it was given and removes
 // that one again before it binds another layer, before the layer goes and before it is destroyed.
 // It keeps one destruction listener on the bound layer and none on any other.
+//
+// Parameter edits become undo steps here: the window listens to the bound effect (and, while the
+// fast preview is open, to the preview's copy). Every change of the bound effect restarts the
+// window's step timer; when the user has paused for kStepDelay ms the window hands the burst to
+// its host as one finished step (from the parameters the layer recorded last to the ones it has
+// now), and nothing when they are equal. Apply, Cancel and binding another layer hand over a step
+// still held back at once; unbinding (null), the layer going, the effect going and the window's
+// destruction drop it, as there is nothing left to record it on.
 #pragma once
 
+#include <memory>
+
+#include "document/Effect.h"
 #include "kit/GcContainer.h"
 #include "libs/GCL/GParamSet.h"
 
@@ -16,27 +27,33 @@ class GcComboBox;
 class GcLabel;
 class GcTrackBar;
 class TPreviewBoxDlg;
+class TTimer;
 class TWinControl;
 
 namespace LW {
-class Effect;
 class Layer;
 }
 
-class TEffectParameterDlg : public GcContainer {
+class TEffectParameterDlg : public GcContainer, private LW::EffectListener {
 public:
+    // How long the user pauses before a burst of edits becomes one step (ms).
+    static constexpr unsigned kStepDelay = 350;
+
     // Builds the controls; nothing bound.
     TEffectParameterDlg(GcContainer* owner, EffectWindowHost& host);
     ~TEffectParameterDlg() override;
 
-    // Binds the window to a layer (null: none). Binding another layer first records the edit the
-    // main window's timer still holds for the bound one.
+    // Binds the window to a layer (null: none). Binding another layer first hands over the step
+    // still held back for the bound one; the same layer again keeps it waiting.
     void SetObject(LW::Layer* layer);
     LW::Layer* GetObject() const { return m_object; }
     // The bound layer's effect, or null.
     LW::Effect* GetEffect() const;
-    // A real parameter change of an effect; acts only for the bound layer's effect.
-    void OnEffectChanged(LW::Effect& effect);
+    // Hands over the step the timer still holds back now (nothing when none waits or the
+    // parameters stand where they were recorded last).
+    void RecordPendingStep();
+    // Whether a burst of edits waits for the timer.
+    bool HasPendingStep() const;
     // PaintBrush, FastPreview, ResetParams, Apply and Cancel together.
     void EnableButtons(bool enabled);
     // What the Apply and Cancel buttons do (and Enter and Escape in the main window and here). Cancel
@@ -75,6 +92,16 @@ public:
     static constexpr int kWidth = 212;
 
 private:
+    // LW::EffectListener: the bound effect's changes restart the step timer; the preview copy's
+    // render the preview again.
+    void OnEffectChanged(LW::Effect& effect, LW::EffectChange change) override;
+    void OnEffectGone(LW::Effect& effect) override;
+    void RestartStepTimer();
+    void DropPendingStep();
+    // Subscribes to the bound layer's effect (or to none), leaving the one subscribed before.
+    void ListenTo(LW::Effect* effect);
+    void StopListeningToPreview();
+
     // Takes the panel out and unhooks the layer's listeners; the destruction listener too unless
     // the layer is being destroyed (then the layer is only forgotten).
     void Unbind(bool layerGoing);
@@ -101,6 +128,11 @@ private:
 
     EffectWindowHost& m_host;
     LW::Layer* m_object = nullptr;
+    // The effect this window listens to (the bound layer's), and the preview's copy while open.
+    LW::Effect* m_effect = nullptr;
+    LW::Effect* m_previewCopy = nullptr;
+    // Runs while a burst of edits waits to become a step.
+    std::unique_ptr<TTimer> m_stepTimer;
     TWinControl* m_panel = nullptr;
     TPreviewBoxDlg* m_preview = nullptr;
     bool m_suppress = false;

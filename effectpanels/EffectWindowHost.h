@@ -4,6 +4,7 @@
 
 #include "libs/GCL/GColor.h"
 
+class GParamSet;
 class GRect;
 class TComponent;
 
@@ -14,10 +15,10 @@ class Picture;
 
 class EffectWindowHost {
 public:
-    // A real parameter change: restarts the 350 ms timer whose expiry records one undo step.
-    virtual void RestartFxParamsTimer() = 0;
-    // Records the change the timer still holds back, for that layer on its own picture.
-    virtual void FlushEffectParameters(LW::Layer* layer) = 0;
+    // Records one finished step of parameter edits as one undoable action on the layer's own
+    // picture: the layer's effect goes from `before` (the parameters recorded last) to `after`
+    // (its parameters now). The window hands over each burst of edits once, and never an empty one.
+    virtual void RecordEffectStep(LW::Layer& layer, const GParamSet& before, const GParamSet& after) = 0;
     // Ends the effect session keeping the result, or asking whether to drop it.
     virtual void ApplyEffectSession() = 0;
     virtual void CancelEffectSession() = 0;

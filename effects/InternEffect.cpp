@@ -1,6 +1,5 @@
 #include "effects/InternEffect.h"
 
-#include "document/EffectHost.h"
 #include "document/EffectParamRecord.h"
 #include "effects/EffectPanelMakers.h"
 #include "effects/EffectTable.h"
@@ -90,7 +89,7 @@ void InternEffect::OnPanelChanged()
     if (params.IsEqual(GetCurrentParams()))
         return;
     if (!updating)
-        LW::HostNotifyEffectChanged(*this);
+        NotifyListeners(LW::EffectChange::Edited);
     SetCurrentParams(params);
 }
 

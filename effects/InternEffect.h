@@ -25,8 +25,8 @@ public:
     void ApplyPreset(int n) override;
     // Sets the parameters of built-in preset n; numbers the effect does not know change nothing.
     virtual void SelectPreset(int n);
-    // A panel control changed: when the parameters differ from the current set, the effect
-    // parameter window is told (unless the panel is being loaded) and the set becomes current.
+    // A panel control changed: when the parameters differ from the current set, the listeners
+    // hear of an edit (unless the panel is being loaded) and the set becomes current.
     void OnPanelChanged() override;
 
     bool IsUpdating() const { return updating; }

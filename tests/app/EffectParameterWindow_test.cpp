@@ -301,13 +301,13 @@ TEST_F(EffectParameterWindowTest, AnEditPendingAtAWindowSwitchGoesWithTheCancell
     LW::Effect* effect = layer->GetEffect();
     ASSERT_NE(effect, nullptr);
 
-    // The panel's edit: the effect notifies the window through the shell's host.
+    // The panel's edit: the effect notifies the window, which listens to it.
     GParamSet params;
     effect->GetParams(params);
     params.SetInt("Brightness", 50);
     effect->SetParams(params);
     effect->OnPanelChanged();
-    ASSERT_TRUE(f.FxParamsTimer->Enabled());
+    ASSERT_TRUE(f.EffectParamsDlg->HasPendingStep());
     lwplatform::test::AdvanceClock(100);
     PumpMessages();
 
@@ -413,7 +413,7 @@ TEST_F(EffectParameterWindowTest, PreviewOkFollowedAtOnceByApplyKeepsThePreviewe
     ASSERT_NE(copyPanel, nullptr);
     EXPECT_EQ(copyPanel->Parent(), window);
     copyPanel->BrightBar->SetPosition(60);
-    EXPECT_FALSE(f.FxParamsTimer->Enabled()) << "edits in the preview restart no timer";
+    EXPECT_FALSE(dlg.HasPendingStep()) << "edits in the preview restart no timer";
     EXPECT_EQ(panel->BrightBar->Position(), 0);
 
     ClickButton(window->GetOkButton());
@@ -421,7 +421,7 @@ TEST_F(EffectParameterWindowTest, PreviewOkFollowedAtOnceByApplyKeepsThePreviewe
     EXPECT_EQ(dlg.GetPreviewWindow(), nullptr);
     EXPECT_TRUE(f.Enabled());
     EXPECT_EQ(panel->BrightBar->Position(), 60) << "the bound panel shows the accepted values";
-    ASSERT_TRUE(f.FxParamsTimer->Enabled());
+    ASSERT_TRUE(dlg.HasPendingStep());
 
     ClickButton(dlg.ApplyButton());
     PumpMessages();

@@ -16,6 +16,7 @@
 #include "document/EffectModalSession.h"
 #include "document/Object.h"
 #include "document/Selection.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "effects/EffectSrv.h"
 #include "kit/GcStatusBar.h"
 #include "kit/NcButton.h"
@@ -559,13 +560,20 @@ protected:
         EXPECT_TRUE(TheCore->StartEffect(ToolRectSelection, 3, -1));
         auto* effect = dynamic_cast<FakeEffect*>(picture->GetBackground()->GetEffect());
         EXPECT_NE(effect, nullptr);
+        // In the program the session service brings the main window in line once the session is
+        // listed, which binds the effect parameter window to the layer with its new effect; the
+        // window of this fixture is not synchronised that way.
+        f.SetEffectPanelLayer(picture->GetBackground());
         return effect;
     }
-    // One move of the effect's slider as its panel reports it.
+    // One move of the effect's slider as its panel reports it: the effect parameter window,
+    // bound to the layer by the session, hears it.
     static void Move(TMainForm& f, FakeEffect* effect, int level)
     {
+        ASSERT_NE(f.EffectParamsDlg, nullptr);
+        ASSERT_EQ(f.EffectParamsDlg->GetEffect(), effect);
         effect->level = level;
-        f.RestartFxParamsTimer();
+        effect->OnPanelChanged();
     }
     static void Wait(std::uint32_t ms)
     {
@@ -589,7 +597,7 @@ TEST_F(MainFormEffectEditsTest, ABurstOfMovesBecomesOneStep350MsAfterTheLast)
     TMainForm& f = BuildShown();
     FakeEffect* effect = StartEffect(f);
     ASSERT_NE(effect, nullptr);
-    EXPECT_FALSE(f.FxParamsTimer->Enabled());
+    EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
     Move(f, effect, 2);
     Wait(100);
     Move(f, effect, 3);
@@ -598,8 +606,9 @@ TEST_F(MainFormEffectEditsTest, ABurstOfMovesBecomesOneStep350MsAfterTheLast)
     Wait(349);
     EXPECT_EQ(Steps(), 0);
     Wait(1);
+    // The timer stopped when it recorded (Steps' own undo and redo are heard by the window).
+    EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
     EXPECT_EQ(Steps(), 1);
-    EXPECT_FALSE(f.FxParamsTimer->Enabled());
     Wait(1000);
     EXPECT_EQ(Steps(), 1);
 
@@ -669,7 +678,7 @@ TEST_F(MainFormEffectEditsTest, EndingTheSessionRecordsThePendingChangeFirst)
         EXPECT_EQ(asked, apply ? 0 : 1);
         EXPECT_EQ(EffectSession(picture), nullptr);
         EXPECT_EQ(effects.log.paramsSet, sets + 1) << "the held-back change was recorded";
-        EXPECT_FALSE(f.FxParamsTimer->Enabled());
+        EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
         Wait(1000);
         EXPECT_EQ(effects.log.paramsSet, sets + 1);
         CloseFrames();

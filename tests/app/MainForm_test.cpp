@@ -5,6 +5,7 @@
 
 #include "app/Config.h"
 #include "app/GcPictureFramePanel.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSystem.h"
 #include "kit/GcForm.h"
@@ -151,8 +152,8 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
     EXPECT_EQ(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);
     EXPECT_FALSE(f.IsReady());
     EXPECT_FALSE(f.RootPanel->IsLayoutEnabled());
-    EXPECT_FALSE(f.FxParamsTimer->Enabled());
-    EXPECT_EQ(f.FxParamsTimer->Interval(), 350u);
+    // The effect parameter window (made once the window is ready) collects edits for 350 ms.
+    EXPECT_EQ(TEffectParameterDlg::kStepDelay, 350u);
     EXPECT_NE(ReadSettingsFile().find("FirstRunDate="), std::string::npos);
 }
 

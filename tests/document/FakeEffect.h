@@ -3,6 +3,7 @@
 // given by a table, and the program's string table for the duration of a test.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -72,13 +73,16 @@ public:
             }
         return true;
     }
+    // As a real effect: a reload is heard by the listeners, and so is every panel edit (the fake
+    // keeps no current set to compare with).
     void UpdatePanel() override
     {
         if (log)
             ++log->panelUpdates;
+        NotifyListeners(LW::EffectChange::Reloaded);
     }
     bool IsNeutral() const override { return false; }
-    void OnPanelChanged() override {}
+    void OnPanelChanged() override { NotifyListeners(LW::EffectChange::Edited); }
     void ProgressEnd() override
     {
         if (log)
@@ -93,11 +97,17 @@ private:
     int border;
 };
 
-// Installed while it lives.
-class FakeEffectHost : public LW::EffectHost {
+// Installed while it lives. It also hears the edits of the effects it is asked to (Hear), as the
+// effect parameter window does, and lists them in changedEffects.
+class FakeEffectHost : public LW::EffectHost, public LW::EffectListener {
 public:
     FakeEffectHost() { previous = LW::SetEffectHost(this); }
-    ~FakeEffectHost() { LW::SetEffectHost(previous); }
+    ~FakeEffectHost()
+    {
+        for (LW::Effect* effect : heard)
+            effect->RemoveListener(this);
+        LW::SetEffectHost(previous);
+    }
     FakeEffectHost(const FakeEffectHost&) = delete;
     FakeEffectHost& operator=(const FakeEffectHost&) = delete;
 
@@ -122,7 +132,19 @@ public:
         ++gradientDialogs;
         return gradientAnswer;
     }
-    void OnEffectChanged(LW::Effect& effect) override { changedEffects.push_back(&effect); }
+    // Lists the effect's edits from now on (until it goes).
+    void Hear(LW::Effect& effect)
+    {
+        effect.AddListener(this);
+        if (std::find(heard.begin(), heard.end(), &effect) == heard.end())
+            heard.push_back(&effect);
+    }
+    void OnEffectChanged(LW::Effect& effect, LW::EffectChange change) override
+    {
+        if (change == LW::EffectChange::Edited)
+            changedEffects.push_back(&effect);
+    }
+    void OnEffectGone(LW::Effect& effect) override { heard.erase(std::remove(heard.begin(), heard.end(), &effect), heard.end()); }
 
     GColor foreground = GColor(0, 0, 0, 255);
     bool sessionActive = false;
@@ -132,11 +154,42 @@ public:
     std::vector<std::uint32_t> colorDialogs;
     const GradientBase* gradientAnswer = nullptr;
     int gradientDialogs = 0;
+    // The edits of the effects heard, in order.
     std::vector<LW::Effect*> changedEffects;
     int foregroundSets = 0;
 
 private:
     LW::EffectHost* previous = nullptr;
+    std::vector<LW::Effect*> heard;
+};
+
+// Hears one effect's notices while it lives (or until the effect goes).
+class EffectNotices final : public LW::EffectListener {
+public:
+    explicit EffectNotices(LW::Effect& effect) : effect(&effect) { effect.AddListener(this); }
+    ~EffectNotices()
+    {
+        if (effect)
+            effect->RemoveListener(this);
+    }
+    EffectNotices(const EffectNotices&) = delete;
+    EffectNotices& operator=(const EffectNotices&) = delete;
+
+    void OnEffectChanged(LW::Effect& changed, LW::EffectChange change) override
+    {
+        (change == LW::EffectChange::Edited ? edits : reloads).push_back(&changed);
+    }
+    void OnEffectGone(LW::Effect& gone) override
+    {
+        if (&gone == effect)
+            effect = nullptr;
+        ++goneNotices;
+    }
+
+    LW::Effect* effect;
+    std::vector<LW::Effect*> edits;
+    std::vector<LW::Effect*> reloads;
+    int goneNotices = 0;
 };
 
 // A gradient answering from a function of (from, to, pos).

@@ -149,6 +149,26 @@ protected:
         EXPECT_TRUE(m_program->Running()) << m_program->Log();
     }
 
+    // The picture windows' area once it differs from `unlike` and then keeps its look for a
+    // quarter of a second (a change is drawn whole); a null picture when that does not come.
+    QImage SettledPictures(const QRect& pictures, const QImage& unlike)
+    {
+        QImage last;
+        std::chrono::steady_clock::time_point since;
+        const ScreenWait settled = m_program->WaitForScreen(
+            "the picture drawn whole after the change",
+            [&](const QImage& now) {
+                const auto at = std::chrono::steady_clock::now();
+                if (now != last)
+                    since = at;
+                last = now;
+                return now != unlike && at - since >= 250ms;
+            },
+            20s, {}, pictures);
+        EXPECT_TRUE(settled) << settled.report;
+        return settled ? settled.screen : QImage();
+    }
+
     const QImage m_picture = EndToEndPicture();
     std::vector<TableMenu> m_table;
     std::unique_ptr<ProgramHarness> m_program;
@@ -165,6 +185,47 @@ TEST_F(EffectPanelsEndToEnd, HighlightIntensitySliderChangesThePictureApplyKeeps
 TEST_F(EffectPanelsEndToEnd, PainterlyDensitySliderChangesThePictureApplyKeepsItAndUndoRestoresIt)
 {
     SliderApplyUndo(kPanelsE2EMenuArtistic, kPanelsE2EPainterly, QPoint(-12, -223), 146);
+}
+
+// A quick run of clicks on the light sheet's intensity slider is one step of the effect's
+// history: the first Ctrl+Z that changes the picture brings it back as the effect was opened, not
+// to a value in between, and a second Ctrl+Z finds nothing more of the run to undo.
+TEST_F(EffectPanelsEndToEnd, AQuickRunOfSliderClicksIsUndoneInOneStep)
+{
+    ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture is not on the screen";
+    ASSERT_TRUE(ChooseEffect(kPanelsE2EMenuOtherFilters, kPanelsE2EHighlight)) << "the effect is not in the Effects menu";
+    const std::optional<QPoint> brush = PaintButton();
+    ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
+    const QImage opened = m_program->SettledScreen();
+    const QRect pictures(40, 80, brush->x() - 80, opened.height() * 3 / 4 - 80);
+    const QImage before = opened.copy(pictures);
+
+    // Three clicks at three places of the rail, sent one right after the other.
+    const QPoint slider = *brush + QPoint(-12, -194);
+    constexpr int kSliderWidth = 150;
+    for (const int x : {kSliderWidth - 6, kSliderWidth / 2, kSliderWidth * 3 / 4})
+        m_program->X().Click(slider.x() + x, slider.y());
+    const QImage changed = SettledPictures(pictures, before);
+    ASSERT_FALSE(changed.isNull()) << "the clicks did not change the picture";
+
+    // The step is recorded once the user pauses: a Ctrl+Z pressed before that finds nothing to
+    // undo, so it is pressed again until the picture changes.
+    bool undone = false;
+    for (int tries = 0; !undone && tries < 20; ++tries) {
+        ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+        undone = PollUntil([&] { return m_program->X().Grab(pictures) != changed; }, 1s);
+    }
+    ASSERT_TRUE(undone) << "Ctrl+Z never undid the slider's run";
+    const QImage afterUndo = SettledPictures(pictures, changed);
+    EXPECT_TRUE(afterUndo == before) << "one Ctrl+Z did not undo the whole run: "
+                                     << SaveTestGrab(afterUndo, "after-one-undo") << " against "
+                                     << SaveTestGrab(before, "as-opened");
+
+    // Nothing of the run is left in the history.
+    ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+    EXPECT_FALSE(PollUntil([&] { return m_program->X().Grab(pictures) != before; }, 1s))
+        << "a second Ctrl+Z still changed the picture";
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
 
 } // namespace

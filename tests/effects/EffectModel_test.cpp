@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -90,10 +91,12 @@ TEST_F(EffectModelTest, OnlyRealChangesNotifyAndEditsDuringALoadNotifyNobody)
 {
     PanelMakerScope makers;
     FxBrightContrast fx;
+    EffectNotices heard(fx);
     CountingPanel* panel = g_lastPanel;
     Edit(fx, 10);
     Edit(fx, 10); // the value it already had
-    EXPECT_EQ(host.changedEffects, (std::vector<LW::Effect*>{&fx}));
+    EXPECT_EQ(heard.edits, (std::vector<LW::Effect*>{&fx}));
+    EXPECT_TRUE(heard.reloads.empty());
     EXPECT_TRUE(fx.GetCurrentParams().IsEqual(ParamsOf(fx)));
 
     panel->onLoad = [](InternEffect& e) {
@@ -102,7 +105,8 @@ TEST_F(EffectModelTest, OnlyRealChangesNotifyAndEditsDuringALoadNotifyNobody)
         EXPECT_TRUE(bc.IsUpdating());
     };
     fx.UpdatePanel();
-    EXPECT_EQ(host.changedEffects.size(), 1u);
+    EXPECT_EQ(heard.edits.size(), 1u);
+    EXPECT_EQ(heard.reloads, (std::vector<LW::Effect*>{&fx})) << "the load itself is heard once, as a reload";
     EXPECT_EQ(fx.Values().brightness, 99);
     EXPECT_TRUE(fx.GetCurrentParams().IsEqual(ParamsOf(fx)));
     EXPECT_FALSE(fx.IsUpdating());
@@ -128,13 +132,74 @@ TEST_F(EffectModelTest, AnEditBackToTheValueBeforeAnUndoStillNotifies)
     };
     for (const Case& c : cases) {
         FxBrightContrast fx;
-        host.changedEffects.clear();
+        EffectNotices heard(fx);
         Edit(fx, 10);
         c.step(fx);
         EXPECT_EQ(fx.Values().brightness, 0) << c.what;
+        EXPECT_EQ(heard.reloads.size(), 1u) << c.what << ": the values loaded as a whole are heard";
         Edit(fx, 10);
-        EXPECT_EQ(host.changedEffects.size(), 2u) << c.what;
+        EXPECT_EQ(heard.edits.size(), 2u) << c.what;
     }
+}
+
+// A listener that runs an action of the test when it hears a notice.
+class ActingListener final : public LW::EffectListener {
+public:
+    void OnEffectChanged(LW::Effect& effect, LW::EffectChange) override
+    {
+        ++heard;
+        if (onNotice)
+            onNotice(effect);
+    }
+    void OnEffectGone(LW::Effect& effect) override
+    {
+        ++gone;
+        if (onGone)
+            onGone(effect);
+    }
+    int heard = 0;
+    int gone = 0;
+    std::function<void(LW::Effect&)> onNotice;
+    std::function<void(LW::Effect&)> onGone;
+};
+
+TEST_F(EffectModelTest, ListenersHearEachNoticeOnceUntilTheyLeaveAndHearTheEffectGo)
+{
+    auto fx = std::make_unique<FxBrightContrast>();
+    ActingListener a;
+    ActingListener b;
+    ActingListener c;
+    fx->AddListener(&a);
+    fx->AddListener(&a);
+    fx->AddListener(&b);
+    fx->AddListener(&c);
+    fx->AddListener(nullptr);
+    Edit(*fx, 10);
+    EXPECT_EQ(a.heard, 1) << "added twice, told once";
+    EXPECT_EQ(b.heard, 1);
+
+    // One listener leaving while a notice is delivered: another that leaves is not told any
+    // more, and one that leaves itself is not told twice.
+    a.onNotice = [&b](LW::Effect& effect) { effect.RemoveListener(&b); };
+    c.onNotice = [&c](LW::Effect& effect) { effect.RemoveListener(&c); };
+    Edit(*fx, 20);
+    EXPECT_EQ(a.heard, 2);
+    EXPECT_EQ(b.heard, 1);
+    EXPECT_EQ(c.heard, 2);
+    EXPECT_FALSE(fx->HasListener(&b));
+    EXPECT_FALSE(fx->HasListener(&c));
+    Edit(*fx, 30);
+    EXPECT_EQ(c.heard, 2);
+
+    // The effect going: those still listening hear it once and are off the effect by then
+    // (removing themselves in the notice is harmless).
+    fx->AddListener(&b);
+    b.onGone = [](LW::Effect& effect) { effect.RemoveListener(nullptr); };
+    a.onGone = [&a](LW::Effect& effect) { EXPECT_FALSE(effect.HasListener(&a)); };
+    fx.reset();
+    EXPECT_EQ(a.gone, 1);
+    EXPECT_EQ(b.gone, 1);
+    EXPECT_EQ(c.gone, 0);
 }
 
 TEST_F(EffectModelTest, AnUnknownPresetChangesNothingButReloadsThePanel)
@@ -157,10 +222,12 @@ TEST_F(EffectModelTest, CopyParamsFromNeedsAPanelAndTheSameEffect)
     EXPECT_FALSE(a.CopyParamsFrom(rgb));
     EXPECT_FALSE(n1.CopyParamsFrom(n2));
     EXPECT_TRUE(b.IsNeutral());
+    EffectNotices heard(b);
     ASSERT_TRUE(b.CopyParamsFrom(a));
     EXPECT_EQ(b.Values().brightness, 30);
     EXPECT_TRUE(b.GetCurrentParams().IsEqual(ParamsOf(a)));
-    EXPECT_TRUE(host.changedEffects.empty());
+    EXPECT_TRUE(heard.edits.empty());
+    EXPECT_TRUE(heard.reloads.empty()) << "the panel is not reloaded, so nothing is heard yet";
 }
 
 TEST_F(EffectModelTest, ProgressReportsEvenPercentagesAndStopsForGoodAfterAReset)

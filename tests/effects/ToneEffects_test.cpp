@@ -214,6 +214,7 @@ TEST(LevelsTest, TheWhitePointSetsTheColourChannelsAndNotifies)
     p.gamma = {1.5, 1.5, 1.5, 0.7};
     p.outHigh[3] = 100;
     fx.SetValues(p);
+    EffectNotices heard(fx);
     fx.SetWhitePoint(Picked(200, 100, 50));
     const LevelsParams r = fx.Values();
     EXPECT_EQ(r.inLow, (std::array<std::int32_t, 4>{0, 0, 0, 40}));
@@ -221,11 +222,11 @@ TEST(LevelsTest, TheWhitePointSetsTheColourChannelsAndNotifies)
     EXPECT_EQ(r.outLow, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(r.outHigh, (std::array<std::int32_t, 4>{255, 255, 255, 100}));
     EXPECT_EQ(r.gamma, p.gamma);
-    ASSERT_EQ(host.changedEffects.size(), 1u);
-    EXPECT_EQ(host.changedEffects[0], &fx);
+    ASSERT_EQ(heard.edits.size(), 1u);
+    EXPECT_EQ(heard.edits[0], &fx);
     // The current parameter set is the new one: the same pick again reports nothing.
     fx.SetWhitePoint(Picked(200, 100, 50));
-    EXPECT_EQ(host.changedEffects.size(), 1u);
+    EXPECT_EQ(heard.edits.size(), 1u);
 }
 
 TEST(ToneCurveTest, EachChannelGoesThroughItsCurveThenTheGreyCurve)
@@ -335,6 +336,7 @@ TEST(ToneCurveTest, TheWhitePointResetsGreyAndRampsTheColourCurves)
     ToneCurveParams p = fx.Values();
     p.curves[0].SetWhitePoint(10);
     fx.SetValues(p);
+    EffectNotices heard(fx);
     fx.SetWhitePoint(Picked(200, 100, 50));
     const ToneCurveParams r = fx.Values();
     EXPECT_EQ(r.curves[0].Points(), (GVector<GPoint>{GPoint(0, 0), GPoint(255, 255)}));
@@ -343,7 +345,7 @@ TEST(ToneCurveTest, TheWhitePointResetsGreyAndRampsTheColourCurves)
     EXPECT_EQ(r.curves[2].Points(), (GVector<GPoint>{GPoint(0, 0), GPoint(100, 255), GPoint(255, 255)}));
     EXPECT_EQ(r.curves[3].Points(), (GVector<GPoint>{GPoint(0, 0), GPoint(50, 255), GPoint(255, 255)}));
     EXPECT_EQ(r.curves[3].Table()[50], 255);
-    EXPECT_EQ(host.changedEffects.size(), 1u);
+    EXPECT_EQ(heard.edits.size(), 1u);
 }
 
 TEST(ColorizeTest, TheRampRunsFromBlackThroughTheColourToWhite)

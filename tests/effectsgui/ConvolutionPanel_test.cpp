@@ -111,6 +111,7 @@ protected:
     TFxConvolutionDlg& Make()
     {
         effects.push_back(std::make_unique<FxConvolution>(folder));
+        host.Hear(*effects.back());
         auto* panel = dynamic_cast<TFxConvolutionDlg*>(effects.back()->GetPanel());
         EXPECT_NE(panel, nullptr);
         panel->SetParent(Form(260, 300));

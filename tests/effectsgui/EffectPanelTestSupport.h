@@ -54,6 +54,7 @@ protected:
     Dlg& Make()
     {
         effect = std::make_unique<Fx>();
+        host.Hear(*effect);
         auto* panel = dynamic_cast<Dlg*>(effect->GetPanel());
         EXPECT_NE(panel, nullptr);
         panel->SetParent(Form(260, FormHeight));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinResource.h"
 #include "resources/ProgramResources.h"
@@ -37,14 +39,31 @@
 
 namespace {
 
-// The main window as the parameter window sees it: every call in order.
+// One finished step as the window handed it over: the layer and its "Level" before and after.
+struct HandedStep {
+    LW::Layer* layer;
+    int before;
+    int after;
+    bool operator==(const HandedStep&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HandedStep& step)
+{
+    return out << "{" << step.layer << ", " << step.before << " -> " << step.after << "}";
+}
+
+// The main window as the parameter window sees it: every call in order. Steps are recorded on the
+// picture as the main window records them.
 class RecordingWindowHost : public QuietEffectWindowHost {
 public:
-    void RestartFxParamsTimer() override { calls.push_back("restart"); }
-    void FlushEffectParameters(LW::Layer* layer) override
+    void RecordEffectStep(LW::Layer& layer, const GParamSet& before, const GParamSet& after) override
     {
-        calls.push_back("flush");
-        flushed.push_back(layer);
+        calls.push_back("step");
+        HandedStep step{&layer, -1, -1};
+        before.GetInt("Level", step.before);
+        after.GetInt("Level", step.after);
+        steps.push_back(step);
+        QuietEffectWindowHost::RecordEffectStep(layer, before, after);
     }
     void ApplyEffectSession() override { calls.push_back("apply"); }
     void CancelEffectSession() override { calls.push_back("cancel"); }
@@ -70,7 +89,7 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<LW::Layer*> flushed;
+    std::vector<HandedStep> steps;
     std::vector<GRect> invalidated;
 };
 
@@ -93,6 +112,8 @@ public:
     {
         if (withPanel)
             panel = std::make_unique<DlgTestPanel>();
+        // The defaults a reset goes back to: level 1.
+        StoreSnapshot(1);
     }
     bool HasPanel() const override { return panel != nullptr; }
     EffectPanel* GetPanel() const override { return panel.get(); }
@@ -135,6 +156,25 @@ protected:
     {
         auto* effect = dynamic_cast<PanelFakeEffect*>(layer->GetEffect());
         return effect ? effect->panel.get() : nullptr;
+    }
+    // One edit of the layer's effect as its panel makes it: the value, then the panel's notice.
+    static void Edit(LW::Layer* layer, int level)
+    {
+        auto* effect = dynamic_cast<FakeEffect*>(layer->GetEffect());
+        ASSERT_NE(effect, nullptr);
+        effect->level = level;
+        effect->OnPanelChanged();
+    }
+    static int LevelOf(LW::Layer* layer)
+    {
+        auto* effect = dynamic_cast<FakeEffect*>(layer->GetEffect());
+        return effect ? effect->level : -1;
+    }
+    // Time passes on the test's clock and the timers that fell due fire.
+    static void Wait(std::uint32_t ms)
+    {
+        lwplatform::test::AdvanceClock(ms);
+        PumpMessages();
     }
 
     RecordingWindowHost host;
@@ -258,25 +298,38 @@ TEST_F(EffectParameterDlgTest, TheSameLayerKeepsTheControlsAndAnotherResetsThemW
     EXPECT_TRUE(dlg->PaintBrushButton()->IsDown());
     EXPECT_EQ(host.calls, std::vector<std::string>{});
 
+    Edit(first, 6);
+    ASSERT_TRUE(dlg->HasPendingStep());
     dlg->SetObject(first);
     EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 4);
     EXPECT_EQ(dlg->TransparencyBar()->GetPosition(), 30);
-    EXPECT_EQ(host.calls, std::vector<std::string>{}) << "rebinding the same layer flushes nothing";
+    EXPECT_EQ(host.calls, std::vector<std::string>{}) << "rebinding the same layer records nothing";
+    EXPECT_TRUE(dlg->HasPendingStep()) << "the edit still waits for the pause";
 
     dlg->SetObject(second);
     EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 0);
     EXPECT_EQ(dlg->TransparencyBar()->GetPosition(), 0);
     EXPECT_FALSE(dlg->PaintBrushButton()->IsDown());
-    // Another layer: the edit the timer holds lands on the layer it was made on.
-    EXPECT_EQ(host.calls, std::vector<std::string>{"flush"});
-    EXPECT_EQ(host.flushed, std::vector<LW::Layer*>{first});
+    // Another layer: the edit the timer holds lands on the layer it was made on, at once.
+    EXPECT_EQ(host.calls, std::vector<std::string>{"step"});
+    EXPECT_EQ(host.steps, (std::vector<HandedStep>{{first, 1, 6}}));
+    EXPECT_FALSE(dlg->HasPendingStep());
+    Wait(1000);
+    EXPECT_EQ(host.steps.size(), 1u) << "and only once";
     // The first layer's listeners are gone: its changes no longer reach the controls.
     ASSERT_TRUE(picture->ChangeFxMixOp(first->GetIndex(), 7));
     EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 0);
+    // Nor its effect's edits the timer.
+    Edit(first, 8);
+    EXPECT_FALSE(dlg->HasPendingStep());
 
-    // The session's end unbinds with null after its result was taken: no flush.
+    // The session's end unbinds with null after its result was taken: a burst still waiting then
+    // is dropped, never recorded on the ended session's layer.
+    Edit(second, 3);
     dlg->SetObject(nullptr);
-    EXPECT_EQ(host.Count("flush"), 1);
+    EXPECT_FALSE(dlg->HasPendingStep());
+    Wait(1000);
+    EXPECT_EQ(host.Count("step"), 1);
 }
 
 TEST_F(EffectParameterDlgTest, DeletingTheBoundLayerUnbindsOnceAndFormerLayersAreLeftAlone)
@@ -335,29 +388,46 @@ TEST_F(EffectParameterDlgTest, NoticesResetAndButtonsReachTheMainWindow)
     LW::Layer* layer = AddLayer(new PanelFakeEffect(true));
     dlg->SetObject(layer);
     PanelFakeEffect other(true);
-    dlg->OnEffectChanged(other);
-    EXPECT_EQ(host.calls, std::vector<std::string>{}) << "a notice from another effect is ignored";
-    dlg->OnEffectChanged(*layer->GetEffect());
-    EXPECT_EQ(host.calls, std::vector<std::string>{"restart"});
+    other.level = 5;
+    other.OnPanelChanged();
+    EXPECT_FALSE(dlg->HasPendingStep()) << "an effect the window is not bound to is not heard";
+    Edit(layer, 2);
+    EXPECT_TRUE(dlg->HasPendingStep());
+    EXPECT_EQ(host.calls, std::vector<std::string>{}) << "nothing is recorded before the pause";
 
-    host.calls.clear();
-    auto* effect = dynamic_cast<FakeEffect*>(layer->GetEffect());
-    effect->level = 9;
+    Wait(TEffectParameterDlg::kStepDelay);
+    ASSERT_EQ(host.steps, (std::vector<HandedStep>{{layer, 1, 2}}));
+
+    // A reset is one more change of a burst: the pause is counted from it.
+    Edit(layer, 9);
+    Wait(TEffectParameterDlg::kStepDelay - 50);
     ClickLeft(*dlg->ResetParamsButton(), GPoint(3, 3));
-    EXPECT_EQ(host.calls, std::vector<std::string>{"restart"}) << "a reset gives exactly one notice";
+    EXPECT_EQ(LevelOf(layer), 1);
+    Wait(TEffectParameterDlg::kStepDelay - 1);
+    EXPECT_EQ(host.steps.size(), 1u);
+    Wait(1);
+    EXPECT_EQ(host.steps, (std::vector<HandedStep>{{layer, 1, 2}, {layer, 2, 1}}));
 
+    // Apply and Cancel hand a waiting step over before the session ends; with none waiting they
+    // hand over nothing.
     host.calls.clear();
     ClickLeft(*dlg->PaintBrushButton(), GPoint(3, 3));
     ClickLeft(*dlg->PaintBrushButton(), GPoint(3, 3));
+    Edit(layer, 4);
     ClickLeft(*dlg->ApplyButton(), GPoint(3, 3));
     ClickLeft(*dlg->CancelButton(), GPoint(3, 3));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"paint on", "paint off", "flush", "apply", "flush", "cancel"}));
-    EXPECT_EQ(host.flushed, (std::vector<LW::Layer*>{layer, layer}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"paint on", "paint off", "step", "apply", "cancel"}));
+    EXPECT_EQ(host.steps.back(), (HandedStep{layer, 1, 4}));
+    Wait(1000);
+    EXPECT_EQ(host.steps.size(), 3u) << "each burst once";
 
-    // Without a bound layer the window is disabled and notices are ignored.
+    // Without a bound layer the window is disabled and hears nothing.
     dlg->SetObject(nullptr);
     host.calls.clear();
-    dlg->OnEffectChanged(other);
+    other.level = 6;
+    other.OnPanelChanged();
+    Edit(layer, 5);
+    EXPECT_FALSE(dlg->HasPendingStep());
     EXPECT_EQ(host.calls, std::vector<std::string>{});
 }
 
@@ -386,6 +456,184 @@ TEST_F(EffectParameterDlgTest, TransparencyRecordsFromTheValueBeforeTheChangeAnd
     ReleaseLeft(*bar, GPoint(thumb, y));
     EXPECT_EQ(host.Count("count FxPaintModeTranspChanged"), 1);
     EXPECT_EQ(layer->GetFxMixTransp(), 20);
+}
+
+// ---- Parameter steps on the test's clock ----
+
+TEST_F(EffectParameterDlgTest, EditsLessThanTheDelayApartBecomeOneStepTheDelayAfterTheLast)
+{
+    constexpr std::uint32_t delay = TEffectParameterDlg::kStepDelay;
+    struct Move {
+        std::uint32_t after; // ms after the move before
+        int level;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Move> edits;
+        std::vector<std::pair<int, int>> steps; // Level before and after each step
+    } cases[] = {
+        {"three moves 100 ms apart", {{0, 2}, {100, 3}, {100, 4}}, {{1, 4}}},
+        {"moves just inside the delay", {{0, 2}, {delay - 1, 3}, {delay - 1, 4}}, {{1, 4}}},
+        {"away and back", {{0, 5}, {100, 1}}, {}},
+        {"two bursts", {{0, 2}, {delay, 3}}, {{1, 2}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.steps.clear();
+        LW::Layer* layer = AddLayer(new PanelFakeEffect(true));
+        dlg->SetObject(layer);
+        for (const Move& move : c.edits) {
+            Wait(move.after);
+            Edit(layer, move.level);
+        }
+        std::vector<HandedStep> expected;
+        for (const auto& [before, after] : c.steps)
+            expected.push_back({layer, before, after});
+        // Nothing of the last burst before the pause is over; all of it right then.
+        Wait(delay - 1);
+        EXPECT_EQ(host.steps.size(), expected.empty() ? 0u : expected.size() - 1);
+        Wait(1);
+        EXPECT_EQ(host.steps, expected);
+        EXPECT_FALSE(dlg->HasPendingStep());
+        Wait(10 * delay);
+        EXPECT_EQ(host.steps, expected) << "the timer fires once per burst";
+        // The picture's history holds the steps the window handed over, and undoing them all
+        // brings the effect back to where it started.
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_TRUE(picture->Undo());
+        EXPECT_EQ(LevelOf(layer), c.steps.empty() ? c.edits.back().level : c.steps.front().first);
+        Wait(10 * delay);
+        EXPECT_EQ(host.steps, expected) << "undoing records nothing";
+    }
+}
+
+// Values loaded into the bound effect as a whole reach the window too: a preset becomes a step;
+// an undo or redo of a step becomes none (and leaves the redo in place); an edit after an undo
+// starts from the undone state.
+TEST_F(EffectParameterDlgTest, PresetsUndoAndRedoOfTheBoundEffectReachTheWindow)
+{
+    LW::Layer* layer = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(layer);
+    auto* effect = dynamic_cast<FakeEffect*>(layer->GetEffect());
+    ASSERT_NE(effect, nullptr);
+    effect->level = 8;
+    effect->ApplyPreset(0);
+    EXPECT_TRUE(dlg->HasPendingStep()) << "the loaded preset is heard";
+    Wait(TEffectParameterDlg::kStepDelay);
+    ASSERT_EQ(host.steps, (std::vector<HandedStep>{{layer, 1, 8}}));
+    Edit(layer, 3);
+    Wait(TEffectParameterDlg::kStepDelay);
+    ASSERT_EQ(host.steps.size(), 2u);
+
+    ASSERT_TRUE(picture->Undo());
+    EXPECT_EQ(LevelOf(layer), 8);
+    EXPECT_TRUE(dlg->HasPendingStep()) << "the undo is heard";
+    Wait(10 * TEffectParameterDlg::kStepDelay);
+    EXPECT_EQ(host.steps.size(), 2u);
+    ASSERT_TRUE(picture->CanRedo()) << "no step was recorded over the redo";
+    ASSERT_TRUE(picture->Redo());
+    EXPECT_EQ(LevelOf(layer), 3);
+    Wait(10 * TEffectParameterDlg::kStepDelay);
+    EXPECT_EQ(host.steps.size(), 2u);
+
+    ASSERT_TRUE(picture->Undo());
+    Edit(layer, 7);
+    Wait(TEffectParameterDlg::kStepDelay);
+    EXPECT_EQ(host.steps.back(), (HandedStep{layer, 8, 7}));
+}
+
+// A burst still waiting when the session ends through the window, or when another layer is
+// bound, is handed over at once and only once; where nothing is left to record it on (unbound,
+// the layer or effect gone, the window gone) it is dropped, and no timer fires later.
+TEST_F(EffectParameterDlgTest, AWaitingStepIsHandedOverOnceOrDroppedAndNoTimerOutlivesItsWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LW::Layer*)> act;
+        std::size_t steps;
+        // The layer's effect is still there and no window listens to it any more.
+        bool unheardAfter;
+    } cases[] = {
+        {"Apply", [this](LW::Layer*) { dlg->Apply(); }, 1, false},
+        {"Cancel", [this](LW::Layer*) { dlg->Cancel(); }, 1, false},
+        {"the main window records the waiting step twice",
+         [this](LW::Layer*) {
+             dlg->RecordPendingStep();
+             dlg->RecordPendingStep();
+         },
+         1, false},
+        {"another layer bound", [this](LW::Layer*) { dlg->SetObject(AddLayer(new PanelFakeEffect(false))); }, 1, true},
+        {"unbound", [this](LW::Layer*) { dlg->SetObject(nullptr); }, 0, true},
+        {"layer deleted", [this](LW::Layer* layer) { ASSERT_TRUE(picture->RemoveLayerDirect(layer, true)); }, 0,
+         false},
+        {"effect deleted", [](LW::Layer* layer) { layer->DetachEffect(false, false, true); }, 0, false},
+        {"window destroyed",
+         [this](LW::Layer*) {
+             delete dlg;
+             dlg = nullptr;
+         },
+         0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!dlg) {
+            dlg = new TEffectParameterDlg(nullptr, host);
+            dlg->SetParentWindow(Form(260, 260));
+        }
+        host.steps.clear();
+        // Without a panel: the window embeds nothing that the effect's deletion could take away.
+        LW::Layer* layer = AddLayer(new PanelFakeEffect(false));
+        dlg->SetObject(layer);
+        Edit(layer, 5);
+        Wait(100);
+        c.act(layer);
+        EXPECT_EQ(host.steps.size(), c.steps);
+        if (c.steps == 1 && !host.steps.empty()) {
+            EXPECT_EQ(host.steps[0], (HandedStep{layer, 1, 5}));
+        }
+        EXPECT_FALSE(dlg && dlg->HasPendingStep());
+        Wait(10 * TEffectParameterDlg::kStepDelay);
+        EXPECT_EQ(host.steps.size(), c.steps) << "a timer fired after the step was decided";
+        if (c.unheardAfter) {
+            Edit(layer, 6);
+            Wait(10 * TEffectParameterDlg::kStepDelay);
+            EXPECT_EQ(host.steps.size(), c.steps) << "the window still listens to the effect";
+        }
+    }
+}
+
+TEST_F(EffectParameterDlgTest, AnEffectsChangeReachesOnlyTheWindowBoundToIt)
+{
+    RecordingWindowHost otherHost;
+    auto* other = new TEffectParameterDlg(nullptr, otherHost);
+    other->SetParentWindow(Form(260, 260));
+    LW::Layer* a = AddLayer(new PanelFakeEffect(true));
+    LW::Layer* b = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(a);
+    other->SetObject(b);
+
+    Edit(a, 3);
+    EXPECT_TRUE(dlg->HasPendingStep());
+    EXPECT_FALSE(other->HasPendingStep());
+    Edit(b, 4);
+    EXPECT_TRUE(other->HasPendingStep());
+    Wait(TEffectParameterDlg::kStepDelay);
+    EXPECT_EQ(host.steps, (std::vector<HandedStep>{{a, 1, 3}}));
+    EXPECT_EQ(otherHost.steps, (std::vector<HandedStep>{{b, 1, 4}}));
+
+    // A destroyed window is no longer told (it would be called freed).
+    delete other;
+    Edit(b, 6);
+    EXPECT_FALSE(dlg->HasPendingStep());
+
+    // Rebinding moves the subscription along.
+    dlg->SetObject(b);
+    Edit(a, 9);
+    EXPECT_FALSE(dlg->HasPendingStep()) << "the layer bound before is not heard any more";
+    Edit(b, 7);
+    Wait(TEffectParameterDlg::kStepDelay);
+    EXPECT_EQ(host.steps.back(), (HandedStep{b, 4, 7}));
+    EXPECT_EQ(otherHost.steps.size(), 1u);
 }
 
 // ---- The fast-preview window ----
@@ -457,11 +705,11 @@ TEST_F(PreviewWindowTest, OpeningCopiesTheEffectDisablesEverythingAndCopyEditsOn
     EXPECT_GE(window->Height(), TPreviewBoxDlg::kMinHeight);
 
     // An edit of the copy renders the preview again and leaves the timer alone; so does a notice
-    // of the bound effect or of a stranger while the preview is open.
+    // of the bound effect while the preview is open.
     Copy()->level = 9;
-    dlg->OnEffectChanged(*Copy());
-    dlg->OnEffectChanged(*bound);
-    EXPECT_EQ(host.Count("restart"), 0);
+    Copy()->OnPanelChanged();
+    bound->OnPanelChanged();
+    EXPECT_FALSE(dlg->HasPendingStep());
     EXPECT_EQ(bound->level, 4);
     // A second open while one is open does nothing.
     dlg->OpenPreview();
@@ -497,7 +745,15 @@ TEST_F(PreviewWindowTest, OkHandsTheParametersOverWithOneTimerRestartAndTheOther
         c.end(*window);
         PumpMessages();
         EXPECT_EQ(bound->level, c.accepts ? 12 : 4);
-        EXPECT_EQ(host.Count("restart"), c.accepts ? 1 : 0);
+        EXPECT_EQ(dlg->HasPendingStep(), c.accepts);
+        // Taken-over values become one step after the pause; the others none.
+        Wait(TEffectParameterDlg::kStepDelay);
+        EXPECT_EQ(host.Count("step"), c.accepts ? 1 : 0);
+        if (c.accepts && !host.steps.empty()) {
+            EXPECT_EQ(host.steps.back().layer, layer);
+            EXPECT_EQ(host.steps.back().after, 12);
+        }
+        host.steps.clear();
         ExpectAllEnabled();
     }
 }

@@ -113,6 +113,8 @@ protected:
         effect.reset();
         effect.reset(srv->CreateEffect(id, -1));
         EXPECT_NE(effect, nullptr) << int(id);
+        if (effect)
+            host.Hear(*effect);
         auto* panel = effect ? dynamic_cast<TablePanel*>(effect->GetPanel()) : nullptr;
         EXPECT_NE(panel, nullptr) << int(id);
         if (!panel)

@@ -150,6 +150,7 @@ protected:
     TFxHighlightDlg& Make()
     {
         effects.push_back(std::make_unique<FxHighlight>(program, user));
+        host.Hear(*effects.back());
         auto* panel = dynamic_cast<TFxHighlightDlg*>(effects.back()->GetPanel());
         EXPECT_NE(panel, nullptr);
         // Side by side, so that input reaches the panel it is meant for.

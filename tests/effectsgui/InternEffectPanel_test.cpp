@@ -69,6 +69,7 @@ protected:
         GclInitialize(GetModuleHandleA(nullptr));
         SetEffectPanelMaker(6, &MakeBaseTestPanel);
         effect = std::make_unique<FxBrightContrast>();
+        host.Hear(*effect);
         panel = dynamic_cast<BaseTestPanel*>(effect->GetPanel());
     }
     void TearDown() override

@@ -183,6 +183,7 @@ protected:
     TFxPennoraDlg& Make()
     {
         effects.push_back(std::make_unique<FxPennora>(program, user));
+        host.Hear(*effects.back());
         auto* panel = dynamic_cast<TFxPennoraDlg*>(effects.back()->GetPanel());
         EXPECT_NE(panel, nullptr);
         panel->SetParent(Form(520, 400));

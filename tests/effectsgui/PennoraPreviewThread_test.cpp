@@ -39,11 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PennoraThreadHost : public QuietEffectWindowHost {
-public:
-    void RestartFxParamsTimer() override { ++restarts; }
-    int restarts = 0;
-};
+class PennoraThreadHost : public QuietEffectWindowHost {};
 
 // An 8-bit grey bitmap of one value.
 std::vector<unsigned char> PennoraThreadBmp(int side, std::uint8_t grey)
@@ -180,17 +176,17 @@ TEST_F(PennoraPreviewThreadTest, BrushAndPaperLoadsInTheCopysPanelWhileTheBoxRen
         const bool other = round % 2 == 0;
         Answer(Bitmap("pnr_brushes", other ? "ander.bmp" : "t_brush2.bmp"));
         panel->LoadButtonClick();
-        dlg->OnEffectChanged(*copy);
+        copy->OnPanelChanged();
         PumpMessages();
         Answer(Bitmap("pnr_paper", other ? "ruw.bmp" : "canvas.bmp"));
         panel->LoadPButtonClick();
-        dlg->OnEffectChanged(*copy);
+        copy->OnPanelChanged();
         PumpMessages();
     }
     WaitPreviewIdle(*window->GetPreviewBox());
     EXPECT_EQ(std::string(copy->GetBrushName().c_str()), "t_brush2.bmp");
     EXPECT_EQ(std::string(copy->GetPaperMap()->GetName().c_str()), "canvas.bmp");
-    EXPECT_EQ(host.restarts, 0);
+    EXPECT_FALSE(dlg->HasPendingStep());
 
     // The last load before OK: the bound effect takes the copy's names and reads their maps.
     Answer(Bitmap("pnr_brushes", "ander.bmp"));

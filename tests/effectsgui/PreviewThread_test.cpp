@@ -29,11 +29,7 @@
 
 namespace {
 
-class PreviewThreadHost : public QuietEffectWindowHost {
-public:
-    void RestartFxParamsTimer() override { ++restarts; }
-    int restarts = 0;
-};
+class PreviewThreadHost : public QuietEffectWindowHost {};
 
 class HsbCopies : public LW::EffectFactory {
 public:
@@ -96,12 +92,13 @@ TEST_F(PreviewThreadTest, PanelEditsOfTheCopyWhileTheBoxRendersKeepTheBoundEffec
     ASSERT_NE(panel, nullptr);
 
     for (int hue = 0; hue <= 360; hue += 24) {
+        // The copy hears its panel's edit and the window, listening to it, renders again.
         panel->channels[0].bar->SetPosition(hue);
-        dlg->OnEffectChanged(*dlg->GetPreviewEffect());
+        dlg->GetPreviewEffect()->OnPanelChanged();
         PumpMessages();
     }
     WaitPreviewIdle(*window->GetPreviewBox());
-    EXPECT_EQ(host.restarts, 0);
+    EXPECT_FALSE(dlg->HasPendingStep());
     HSBParams bound = static_cast<FxHSB*>(dlg->GetEffect())->Values();
     EXPECT_EQ(bound.hue, 0) << "the bound effect is untouched until OK";
 
@@ -109,7 +106,7 @@ TEST_F(PreviewThreadTest, PanelEditsOfTheCopyWhileTheBoxRendersKeepTheBoundEffec
     PumpMessages();
     bound = static_cast<FxHSB*>(dlg->GetEffect())->Values();
     EXPECT_EQ(bound.hue, 360);
-    EXPECT_EQ(host.restarts, 1);
+    EXPECT_TRUE(dlg->HasPendingStep()) << "the values taken over wait to become one step";
     delete dlg;
 }
 

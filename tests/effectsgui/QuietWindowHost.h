@@ -1,16 +1,25 @@
-// The main window as the effect windows and panels see it, doing nothing: tests derive from it and
-// override the calls they record.
+// The main window as the effect windows and panels see it, doing nothing but recording the steps
+// it is handed as the main window does: tests derive from it and override the calls they record.
 #pragma once
 
+#include <new>
+
+#include "document/ActnLayer.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
 #include "effectpanels/EffectWindowHost.h"
 #include "libs/GCL/GColor.h"
+#include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GRect.h"
 
 class QuietEffectWindowHost : public EffectWindowHost {
 public:
     virtual ~QuietEffectWindowHost() = default;
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
+    void RecordEffectStep(LW::Layer& layer, const GParamSet& before, const GParamSet& after) override
+    {
+        if (LW::Picture* picture = layer.GetPicture())
+            picture->Do(new (std::nothrow) LW::ActnChangeFxParams(picture, layer.GetIndex(), before, after));
+    }
     void ApplyEffectSession() override {}
     void CancelEffectSession() override {}
     void SetEffectPaintMode(bool) override {}
