@@ -303,7 +303,9 @@ TEST_F(InputTest, CaptureTakesTheMouseWhereverItGoes)
     Pump();
     SetCapture(a);
     Log().clear();
+    // (Each move handled before the next: moves waiting together would make one.)
     lwplatform::InjectMouseMove(250, 50);
+    Pump();
     lwplatform::InjectMouseMove(-20, 500);
     Pump();
     const auto in = InputOf();
@@ -488,10 +490,10 @@ TEST_F(InputTest, MouseLeaveIsReportedOnceWhenTracked)
     TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, a, 0};
     ASSERT_TRUE(TrackMouseEvent(&tme));
     Log().clear();
-    lwplatform::InjectMouseMove(60, 50);
-    lwplatform::InjectMouseMove(150, 50);
-    lwplatform::InjectMouseMove(160, 50);
-    Pump();
+    for (const int x : {60, 150, 160}) {
+        lwplatform::InjectMouseMove(x, 50);
+        Pump();
+    }
     EXPECT_EQ(CountOf(a, WM_MOUSELEAVE), 1);
     const auto seq = Kinds(InputOf());
     EXPECT_EQ(seq, (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSELEAVE, WM_MOUSEMOVE, WM_MOUSEMOVE}));
