@@ -55,6 +55,7 @@ struct QueuedInput {
     MSG msg{};
     bool pointer = false;
     bool routing = false; // being routed now (the messages it gives take its place)
+    std::uint64_t id = 0; // tells pointer input apart while it is routed
     lwplatform::detail::PointerEvent event{};
 };
 
@@ -75,6 +76,7 @@ struct Queue {
     std::unordered_map<std::string, UINT> registered;
     UINT nextRegistered = 0xC000u;
     MSG last{};
+    std::uint64_t nextPointerId = 1;
     // The GUI thread waits in the display's event dispatcher rather than on `changed`.
     bool screenWaiting = false;
 };
@@ -199,9 +201,6 @@ void ProcessSentMessages()
     }
 }
 
-// True on the GUI thread while it routes a pointer event.
-thread_local bool t_routingPointer = false;
-
 // True when a message of pointer input may pass a filter of this range.
 bool MayGivePointerMessage(UINT low, UINT high)
 {
@@ -218,14 +217,14 @@ bool MayGivePointerMessage(UINT low, UINT high)
 void RoutePointerInPlace(Queue& q, std::deque<QueuedInput>::iterator it, std::unique_lock<std::mutex>& lock)
 {
     it->routing = true;
+    const std::uint64_t id = it->id;
     const lwplatform::detail::PointerEvent event = it->event;
     lock.unlock();
     std::vector<MSG> messages;
-    t_routingPointer = true;
     lwplatform::detail::RoutePointerEvent(event, messages);
-    t_routingPointer = false;
     lock.lock();
-    const auto at = std::find_if(q.input.begin(), q.input.end(), [](const QueuedInput& e) { return e.routing; });
+    const auto at = std::find_if(q.input.begin(), q.input.end(),
+                                 [id](const QueuedInput& e) { return e.pointer && e.id == id; });
     if (at == q.input.end())
         return; // the queue was emptied meanwhile
     auto next = q.input.erase(at);
@@ -251,9 +250,9 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
     };
     // Keyboard input and wheel turns go to the window that has the focus when they are read, as on
     // Windows: keys typed or a wheel turned right after a click reach the control the click gave
-    // the focus to.
-    const HWND focus = GetFocus();
-    const auto routedToFocus = [focus](MSG m) {
+    // the focus to (read again once a click has been routed: it may have moved the focus).
+    HWND focus = GetFocus();
+    const auto routedToFocus = [&focus](MSG m) {
         if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL))
             m.hwnd = focus;
         return m;
@@ -274,10 +273,11 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
             if (it->pointer) {
                 // Pointer input is routed when it is reached, in its turn: what was queued before
                 // it has been handled. Input taken while one is routed (by a window procedure it
-                // calls) passes it by.
-                if (it->routing || t_routingPointer || !MayGivePointerMessage(low, high))
+                // calls, a modal loop too) passes that one by.
+                if (it->routing || !MayGivePointerMessage(low, high))
                     continue;
                 RoutePointerInPlace(q, it, lock);
+                focus = GetFocus();
                 routed = true;
                 break;
             }
@@ -514,6 +514,7 @@ void QueuePointerInput(const PointerEvent& event)
         } else {
             QueuedInput entry;
             entry.pointer = true;
+            entry.id = q.nextPointerId++;
             entry.msg.time = event.time;
             entry.msg.pt = event.input.point;
             entry.event = event;
