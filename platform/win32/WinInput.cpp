@@ -597,12 +597,15 @@ void InjectKey(int virtualKey, bool down)
         if (vk == VK_CONTROL) { SetSync(VK_LCONTROL, false); SetSync(VK_RCONTROL, false); }
         if (vk == VK_MENU) { SetSync(VK_LMENU, false); SetSync(VK_RMENU, false); }
     };
+    // With no window for it but clicks still waiting to be routed, the key goes to the window
+    // those clicks give the focus to, found when it is taken.
     if (!target || !IsWindow(target)) {
-        dropRelease();
-        return;
-    }
-    const HWND top = GetAncestor(target, GA_ROOT);
-    if (top && !IsWindowEnabled(top)) {
+        if (!detail::PointerInputWaiting()) {
+            dropRelease();
+            return;
+        }
+        target = nullptr;
+    } else if (const HWND top = GetAncestor(target, GA_ROOT); top && !IsWindowEnabled(top)) {
         dropRelease();
         return;
     }

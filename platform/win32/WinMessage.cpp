@@ -253,8 +253,18 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
     // the focus to (read again once a click has been routed: it may have moved the focus).
     HWND focus = GetFocus();
     const auto routedToFocus = [&focus](MSG m) {
-        if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL))
+        if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL)) {
             m.hwnd = focus;
+            // A key queued while no window had the focus was a system key of the active window;
+            // with a focus now (a click before it gave one) it is a plain key unless Alt is down.
+            const bool altContext = (m.lParam & (static_cast<LPARAM>(1) << 29)) != 0;
+            if (!altContext && (m.wParam & 0xFF) != VK_F10) {
+                if (m.message == WM_SYSKEYDOWN)
+                    m.message = WM_KEYDOWN;
+                else if (m.message == WM_SYSKEYUP)
+                    m.message = WM_KEYUP;
+            }
+        }
         return m;
     };
     std::unique_lock<std::mutex> lock(q.mutex);
@@ -524,6 +534,13 @@ void QueuePointerInput(const PointerEvent& event)
         WakeScreenWaiter(q);
     }
     q.changed.notify_all();
+}
+
+bool PointerInputWaiting()
+{
+    Queue& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return std::any_of(q.input.begin(), q.input.end(), [](const QueuedInput& e) { return e.pointer && !e.routing; });
 }
 
 void RemoveMessagesFor(HWND window)

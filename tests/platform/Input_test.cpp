@@ -768,3 +768,31 @@ TEST_F(InputTest, MovesWaitingTogetherMakeOneAndPressesKeepTheirPlace)
     Pump();
     EXPECT_EQ(Kinds(InputOf(top)), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE}));
 }
+
+// Keys typed right after a click, before the program has taken the click, go where the click puts
+// the focus, as plain keys, even when no window had the focus when they were typed.
+TEST_F(InputTest, KeysTypedRightAfterAClickGoWhereTheClickPutsTheFocus)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    Pump();
+    const struct {
+        const char* name;
+        bool otherActive; // another window active, with no focus
+    } cases[] = {{"no window active", false}, {"another window active without focus", true}};
+    for (const auto& c : cases) {
+        SetActiveWindow(c.otherActive ? b : nullptr);
+        SetFocus(nullptr);
+        Pump();
+        ASSERT_EQ(GetFocus(), nullptr) << c.name;
+        lwplatform::test::AdvanceClock(2000);
+        Log().clear();
+        Click(50, 50);
+        lwplatform::InjectKeyPress('K');
+        Pump();
+        EXPECT_EQ(GetFocus(), a) << c.name;
+        EXPECT_EQ(Kinds(InputOf(a)), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}))
+            << c.name;
+        EXPECT_TRUE(InputOf(b).empty()) << c.name;
+    }
+}
