@@ -5,6 +5,7 @@
 
 #include "platform/win32/WinCaptureInternal.h"
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinQueueInput.h"
 #include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,8 @@ struct InputState {
     HWND overWindow = nullptr;
     bool overClient = false;
     bool clickActivating = false;
+    // While a pointer event is routed: where the messages it gives go (in its place in the queue).
+    std::vector<MSG>* routedOut = nullptr;
 };
 
 InputState& SWinInput()
@@ -138,14 +142,24 @@ UINT ButtonBase(lwplatform::MouseButton b)
     }
 }
 
+// A message of pointer input: in the place of the event being routed, else at the queue's end.
+void EmitPointerMessage(const MSG& msg)
+{
+    if (std::vector<MSG>* out = SWinInput().routedOut)
+        out->push_back(msg);
+    else
+        QueueInput(msg);
+}
+
 void PostLeave(HWND window, bool nonClient)
 {
     if (!IsWindow(window))
         return;
-    QueueInput(MakeInputMessage(window, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0));
+    EmitPointerMessage(MakeInputMessage(window, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0));
 }
 
-void CheckHover(HWND nowOver, bool nowClient, POINT pt)
+// `when` is the clock time the pointer got to `pt`.
+void CheckHover(HWND nowOver, bool nowClient, POINT pt, std::uint64_t when)
 {
     InputState& s = SWinInput();
     if (!s.hoverWindow)
@@ -157,7 +171,7 @@ void CheckHover(HWND nowOver, bool nowClient, POINT pt)
     // Moving within the hover rectangle keeps the time running; beyond it the time starts again.
     if (std::abs(pt.x - s.hoverPoint.x) > 2 || std::abs(pt.y - s.hoverPoint.y) > 2) {
         s.hoverPoint = pt;
-        s.hoverDue = lwplatform::ClockMilliseconds() + s.hoverTime;
+        s.hoverDue = when + s.hoverTime;
     }
 }
 
@@ -335,14 +349,147 @@ void ResetFocusState()
 void BeginInternalMoveSize(HWND window, int hitTest, POINT screen)
 {
     WindowPtr w = Find(window);
-    if (!w || !AsyncDown(VK_LBUTTON))
-        return;
     InputState& s = SWinInput();
+    // The press that asks for it has been taken from the queue (its release may be waiting there).
+    if (!w || !(AsyncDown(VK_LBUTTON) || (s.syncKeys[VK_LBUTTON] & 0x80)))
+        return;
     s.moveWindow = window;
     s.moveHit = hitTest;
     s.moveStart = screen;
     s.moveRect = w->rect;
     SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+void RoutePointerEvent(const PointerEvent& event, std::vector<MSG>& out)
+{
+    InputState& s = SWinInput();
+    struct RoutedOutScope {
+        InputState& state;
+        std::vector<MSG>* outer;
+        ~RoutedOutScope() { state.routedOut = outer; }
+    } scope{s, s.routedOut};
+    s.routedOut = &out;
+    const lwplatform::MouseInput& input = event.input;
+    const POINT pt = input.point;
+    const int vk = ButtonKey(input.button);
+    // A message of this event: stamped with the time and point it was queued with.
+    const auto emit = [&](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        MSG msg = MakeInputMessage(window, message, wParam, lParam);
+        msg.time = event.time;
+        msg.pt = pt;
+        EmitPointerMessage(msg);
+    };
+    if (input.action == lwplatform::MouseAction::Move && s.haveClick) {
+        // A press whose button is still held when the pointer leaves the double-click rectangle
+        // became a drag, not a click: the next press starts a pair of its own, even where the
+        // drag began and however soon (a second drag from the same point is not a double click).
+        const WPARAM held = s.clickButton == WM_LBUTTONDOWN   ? MK_LBUTTON
+                            : s.clickButton == WM_RBUTTONDOWN ? MK_RBUTTON
+                            : s.clickButton == WM_MBUTTONDOWN ? MK_MBUTTON
+                                                              : 0;
+        const int halfX = Metric(SM_CXDOUBLECLK) / 2;
+        const int halfY = Metric(SM_CYDOUBLECLK) / 2;
+        const RECT& path = event.path;
+        if (held && (event.keys & held) &&
+            (path.left < s.clickPoint.x - halfX || path.right > s.clickPoint.x + halfX ||
+             path.top < s.clickPoint.y - halfY || path.bottom > s.clickPoint.y + halfY))
+            s.haveClick = false;
+    }
+    if (s.moveWindow) {
+        if (input.action == lwplatform::MouseAction::Move ||
+            (input.action == lwplatform::MouseAction::Up && vk == VK_LBUTTON)) {
+            TrackMoveSize(pt, input.action == lwplatform::MouseAction::Up);
+            return;
+        }
+    }
+    if (input.action == lwplatform::MouseAction::Wheel) {
+        HWND target = s.focus ? s.focus : s.active;
+        if (!target || !IsWindowEnabled(GetAncestor(target, GA_ROOT)))
+            return;
+        emit(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(event.keys), input.wheelDelta), MAKELPARAM(pt.x, pt.y));
+        return;
+    }
+
+    HWND target = nullptr;
+    int hit = HTNOWHERE;
+    if (s.capture && IsWindow(s.capture)) {
+        target = s.capture;
+        hit = HTCLIENT;
+    } else {
+        target = HitTest(pt, &hit);
+    }
+    UINT mouseMessage = WM_MOUSEMOVE;
+    if (input.action != lwplatform::MouseAction::Move)
+        mouseMessage = ButtonBase(input.button) + (input.action == lwplatform::MouseAction::Up ? 1u : 0u);
+    CheckHover(target, hit == HTCLIENT, pt, event.clock);
+    CheckLeave(target, hit == HTCLIENT);
+    if (!target)
+        return;
+    const HWND top = GetAncestor(target, GA_ROOT);
+    if (!s.capture && top && !IsWindowEnabled(top)) {
+        // A disabled window (a task-modal box is open) takes no mouse input.
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTERROR, mouseMessage));
+        if (input.action == lwplatform::MouseAction::Down)
+            MessageBeep(0);
+        return;
+    }
+    if (!s.capture)
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, mouseMessage));
+    if (!IsWindow(target))
+        return;
+
+    const bool client = hit == HTCLIENT;
+    // A press on any window but the active one asks it first, a child of the active window too:
+    // the child (or a parent it passes the question to) may activate a window of its own there.
+    if (input.action == lwplatform::MouseAction::Down && !s.capture && top && target != s.active) {
+        const LRESULT answer =
+            SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, mouseMessage));
+        if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && top != s.active) {
+            s.clickActivating = true;
+            SetActiveWindow(top);
+            s.clickActivating = false;
+        }
+        if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)
+            return;
+        if (!IsWindow(target))
+            return;
+    }
+
+    UINT message = mouseMessage;
+    if (input.action == lwplatform::MouseAction::Down) {
+        // A second press of the same button on the same window within the double-click time
+        // and rectangle is a double click (client area only with CS_DBLCLKS). The time between
+        // the presses is the display's when both have one, else that of their queueing.
+        const DWORD elapsed = input.eventTime != 0 && s.clickEventTime != 0 ? input.eventTime - s.clickEventTime
+                                                                            : event.time - s.clickTime;
+        const int halfX = Metric(SM_CXDOUBLECLK) / 2;
+        const int halfY = Metric(SM_CYDOUBLECLK) / 2;
+        WindowPtr w = Find(target);
+        const bool classAllows = !client || (w && w->cls && (w->cls->style & CS_DBLCLKS));
+        const bool isDouble = s.haveClick && s.clickWindow == target && s.clickButton == mouseMessage &&
+                              s.clickClient == client && elapsed <= s.doubleClickTime &&
+                              std::abs(pt.x - s.clickPoint.x) <= halfX && std::abs(pt.y - s.clickPoint.y) <= halfY;
+        if (isDouble && classAllows) {
+            message = mouseMessage + 2; // …BUTTONDBLCLK
+            s.haveClick = false;
+        } else {
+            s.haveClick = true;
+            s.clickWindow = target;
+            s.clickButton = mouseMessage;
+            s.clickClient = client;
+            s.clickTime = event.time;
+            s.clickEventTime = input.eventTime;
+            s.clickPoint = pt;
+        }
+    }
+    if (client) {
+        POINT local = pt;
+        ScreenToClient(target, &local);
+        emit(target, message, event.keys, MAKELPARAM(local.x, local.y));
+    } else {
+        const UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        emit(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y));
+    }
 }
 
 } // namespace lwplatform::detail
@@ -359,126 +506,25 @@ void InjectMouse(const MouseInput& input)
 {
     EnsureGuiThread();
     InputState& s = SWinInput();
-    POINT pt = input.point;
+    detail::PointerEvent event;
+    event.input = input;
+    POINT& pt = event.input.point;
     ConfineToCursorClip(pt);
     if (input.action != MouseAction::Wheel) {
         s.cursorX.store(pt.x);
         s.cursorY.store(pt.y);
     }
-    const int vk = ButtonKey(input.button);
     if (input.action == MouseAction::Down || input.action == MouseAction::Up) {
+        const int vk = ButtonKey(input.button);
         if (!vk)
             return;
         SetAsync(vk, input.action == MouseAction::Down);
     }
-    if (input.action == MouseAction::Move && s.haveClick) {
-        // A press whose button is still held when the pointer leaves the double-click rectangle
-        // became a drag, not a click: the next press starts a pair of its own, even where the
-        // drag began and however soon (a second drag from the same point is not a double click).
-        const int held = s.clickButton == WM_LBUTTONDOWN   ? VK_LBUTTON
-                         : s.clickButton == WM_RBUTTONDOWN ? VK_RBUTTON
-                         : s.clickButton == WM_MBUTTONDOWN ? VK_MBUTTON
-                                                           : 0;
-        if (held && AsyncDown(held) &&
-            (std::abs(pt.x - s.clickPoint.x) > Metric(SM_CXDOUBLECLK) / 2 ||
-             std::abs(pt.y - s.clickPoint.y) > Metric(SM_CYDOUBLECLK) / 2))
-            s.haveClick = false;
-    }
-    if (s.moveWindow) {
-        if (input.action == MouseAction::Move || (input.action == MouseAction::Up && vk == VK_LBUTTON)) {
-            TrackMoveSize(pt, input.action == MouseAction::Up);
-            return;
-        }
-    }
-    if (input.action == MouseAction::Wheel) {
-        HWND target = s.focus ? s.focus : s.active;
-        if (!target || !IsWindowEnabled(GetAncestor(target, GA_ROOT)))
-            return;
-        const WPARAM wp = MAKEWPARAM(static_cast<int>(MouseKeys()), input.wheelDelta);
-        QueueInput(MakeInputMessage(target, WM_MOUSEWHEEL, wp, MAKELPARAM(pt.x, pt.y)));
-        return;
-    }
-
-    HWND target = nullptr;
-    int hit = HTNOWHERE;
-    if (s.capture && IsWindow(s.capture)) {
-        target = s.capture;
-        hit = HTCLIENT;
-    } else {
-        target = HitTest(pt, &hit);
-    }
-    UINT mouseMessage = WM_MOUSEMOVE;
-    if (input.action != MouseAction::Move)
-        mouseMessage = ButtonBase(input.button) + (input.action == MouseAction::Up ? 1u : 0u);
-    CheckHover(target, hit == HTCLIENT, pt);
-    CheckLeave(target, hit == HTCLIENT);
-    if (!target)
-        return;
-    const HWND top = GetAncestor(target, GA_ROOT);
-    if (!s.capture && top && !IsWindowEnabled(top)) {
-        // A disabled window (a task-modal box is open) takes no mouse input.
-        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTERROR, mouseMessage));
-        if (input.action == MouseAction::Down)
-            MessageBeep(0);
-        return;
-    }
-    if (!s.capture)
-        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, mouseMessage));
-    if (!IsWindow(target))
-        return;
-
-    const bool client = hit == HTCLIENT;
-    // A press on any window but the active one asks it first, a child of the active window too:
-    // the child (or a parent it passes the question to) may activate a window of its own there.
-    if (input.action == MouseAction::Down && !s.capture && top && target != s.active) {
-        const LRESULT answer =
-            SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, mouseMessage));
-        if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && top != s.active) {
-            s.clickActivating = true;
-            SetActiveWindow(top);
-            s.clickActivating = false;
-        }
-        if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)
-            return;
-        if (!IsWindow(target))
-            return;
-    }
-
-    UINT message = mouseMessage;
-    if (input.action == MouseAction::Down) {
-        // A second press of the same button on the same window within the double-click time
-        // and rectangle is a double click (client area only with CS_DBLCLKS).
-        const DWORD now = GetTickCount();
-        const DWORD elapsed = input.eventTime != 0 && s.clickEventTime != 0 ? input.eventTime - s.clickEventTime
-                                                                            : now - s.clickTime;
-        const int halfX = Metric(SM_CXDOUBLECLK) / 2;
-        const int halfY = Metric(SM_CYDOUBLECLK) / 2;
-        WindowPtr w = Find(target);
-        const bool classAllows = !client || (w && w->cls && (w->cls->style & CS_DBLCLKS));
-        const bool isDouble = s.haveClick && s.clickWindow == target && s.clickButton == mouseMessage &&
-                              s.clickClient == client && elapsed <= s.doubleClickTime &&
-                              std::abs(pt.x - s.clickPoint.x) <= halfX && std::abs(pt.y - s.clickPoint.y) <= halfY;
-        if (isDouble && classAllows) {
-            message = mouseMessage + 2; // …BUTTONDBLCLK
-            s.haveClick = false;
-        } else {
-            s.haveClick = true;
-            s.clickWindow = target;
-            s.clickButton = mouseMessage;
-            s.clickClient = client;
-            s.clickTime = now;
-            s.clickEventTime = input.eventTime;
-            s.clickPoint = pt;
-        }
-    }
-    if (client) {
-        POINT local = pt;
-        ScreenToClient(target, &local);
-        QueueInput(MakeInputMessage(target, message, MouseKeys(), MAKELPARAM(local.x, local.y)));
-    } else {
-        const UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-        QueueInput(MakeInputMessage(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y)));
-    }
+    event.keys = MouseKeys();
+    event.clock = ClockMilliseconds();
+    event.time = static_cast<DWORD>(event.clock);
+    event.path = RECT{pt.x, pt.y, pt.x, pt.y};
+    detail::QueuePointerInput(event);
 }
 
 void InjectMouseMove(int x, int y)
@@ -551,12 +597,15 @@ void InjectKey(int virtualKey, bool down)
         if (vk == VK_CONTROL) { SetSync(VK_LCONTROL, false); SetSync(VK_RCONTROL, false); }
         if (vk == VK_MENU) { SetSync(VK_LMENU, false); SetSync(VK_RMENU, false); }
     };
+    // With no window for it but clicks still waiting to be routed, the key goes to the window
+    // those clicks give the focus to, found when it is taken.
     if (!target || !IsWindow(target)) {
-        dropRelease();
-        return;
-    }
-    const HWND top = GetAncestor(target, GA_ROOT);
-    if (top && !IsWindowEnabled(top)) {
+        if (!detail::PointerInputWaiting()) {
+            dropRelease();
+            return;
+        }
+        target = nullptr;
+    } else if (const HWND top = GetAncestor(target, GA_ROOT); top && !IsWindowEnabled(top)) {
         dropRelease();
         return;
     }

@@ -1,10 +1,12 @@
 // Input entering the window system: from the screen back end (a real display) and from tests.
 // Coordinates are screen coordinates. Each call updates the asynchronous key and button state and
-// the cursor position at once, routes the input the way Windows does (mouse by hit test and capture,
-// keys to the focus window, the wheel to the focus window) and queues the resulting messages in the
-// input queue of the GUI thread, time-stamped with the window system's clock. Hit testing
-// (WM_NCHITTEST), WM_SETCURSOR and WM_MOUSEACTIVATE are sent during the call; the input messages
-// themselves arrive through GetMessageA/PeekMessageA, after posted messages.
+// the cursor position at once and queues the input in the input queue of the GUI thread,
+// time-stamped with the window system's clock. Keys go to the window that has the focus when the
+// program takes them from the queue; mouse input is routed when the program takes it, the way
+// Windows routes it (capture, hit test with WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE), against
+// the windows as they are then: a click queued behind another goes where the pointer is once the
+// earlier one has been handled. Moves waiting one after another make one WM_MOUSEMOVE. The input
+// messages arrive through GetMessageA/PeekMessageA, after posted messages.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -5,6 +5,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinQueueInput.h"
 #include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinWindowInternal.h"
@@ -49,13 +50,22 @@ struct Timer {
     std::uint64_t due; // clock milliseconds
 };
 
+// An entry of the input queue: a message for a window, or pointer input not yet routed.
+struct QueuedInput {
+    MSG msg{};
+    bool pointer = false;
+    bool routing = false; // being routed now (the messages it gives take its place)
+    std::uint64_t id = 0; // tells pointer input apart while it is routed
+    lwplatform::detail::PointerEvent event{};
+};
+
 struct Queue {
     std::mutex mutex;
     std::condition_variable changed;
     std::uint64_t generation = 0;
     std::deque<std::shared_ptr<SentItem>> sent;
     std::deque<MSG> posted;
-    std::deque<MSG> input;
+    std::deque<QueuedInput> input;
     bool quit = false;
     int quitCode = 0;
     std::vector<Timer> timers;
@@ -66,6 +76,7 @@ struct Queue {
     std::unordered_map<std::string, UINT> registered;
     UINT nextRegistered = 0xC000u;
     MSG last{};
+    std::uint64_t nextPointerId = 1;
     // The GUI thread waits in the display's event dispatcher rather than on `changed`.
     bool screenWaiting = false;
 };
@@ -190,6 +201,40 @@ void ProcessSentMessages()
     }
 }
 
+// True when a message of pointer input may pass a filter of this range.
+bool MayGivePointerMessage(UINT low, UINT high)
+{
+    if (low == 0 && high == 0)
+        return true;
+    const auto overlaps = [&](UINT first, UINT last) { return low <= last && high >= first; };
+    return overlaps(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK) || overlaps(WM_MOUSEFIRST, WM_MOUSELAST) ||
+           overlaps(WM_NCMOUSELEAVE, WM_MOUSELEAVE);
+}
+
+// Routes the pointer event at `it` against the windows as they are now and puts the messages it
+// gives in its place. The queue's lock is let go meanwhile (routing sends messages) and held again
+// on return; `it` is not valid afterwards.
+void RoutePointerInPlace(Queue& q, std::deque<QueuedInput>::iterator it, std::unique_lock<std::mutex>& lock)
+{
+    it->routing = true;
+    const std::uint64_t id = it->id;
+    const lwplatform::detail::PointerEvent event = it->event;
+    lock.unlock();
+    std::vector<MSG> messages;
+    lwplatform::detail::RoutePointerEvent(event, messages);
+    lock.lock();
+    const auto at = std::find_if(q.input.begin(), q.input.end(),
+                                 [id](const QueuedInput& e) { return e.pointer && e.id == id; });
+    if (at == q.input.end())
+        return; // the queue was emptied meanwhile
+    auto next = q.input.erase(at);
+    for (const MSG& msg : messages) {
+        QueuedInput entry;
+        entry.msg = msg;
+        next = q.input.insert(next, entry) + 1;
+    }
+}
+
 bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
 {
     EnsureGuiThread();
@@ -205,30 +250,62 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
     };
     // Keyboard input and wheel turns go to the window that has the focus when they are read, as on
     // Windows: keys typed or a wheel turned right after a click reach the control the click gave
-    // the focus to.
-    const HWND focus = GetFocus();
-    const auto routed = [focus](MSG m) {
-        if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL))
+    // the focus to (read again once a click has been routed: it may have moved the focus).
+    HWND focus = GetFocus();
+    const auto routedToFocus = [&focus](MSG m) {
+        if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL)) {
             m.hwnd = focus;
+            // A key queued while no window had the focus was a system key of the active window;
+            // with a focus now (a click before it gave one) it is a plain key unless Alt is down.
+            const bool altContext = (m.lParam & (static_cast<LPARAM>(1) << 29)) != 0;
+            if (!altContext && (m.wParam & 0xFF) != VK_F10) {
+                if (m.message == WM_SYSKEYDOWN)
+                    m.message = WM_KEYDOWN;
+                else if (m.message == WM_SYSKEYUP)
+                    m.message = WM_KEYUP;
+            }
+        }
         return m;
     };
     std::unique_lock<std::mutex> lock(q.mutex);
-    for (auto* source : {&q.posted, &q.input}) {
-        for (auto it = source->begin(); it != source->end(); ++it) {
-            if (source == &q.input)
-                *it = routed(*it);
-            if (!passes(*it))
-                continue;
-            MSG msg = *it;
+    for (;;) {
+        auto posted = std::find_if(q.posted.begin(), q.posted.end(), passes);
+        if (posted != q.posted.end()) {
+            const MSG msg = *posted;
             if (remove)
-                source->erase(it);
+                q.posted.erase(posted);
+            *out = msg;
+            q.last = msg;
+            return true;
+        }
+        bool routed = false;
+        for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+            if (it->pointer) {
+                // Pointer input is routed when it is reached, in its turn: what was queued before
+                // it has been handled. Input taken while one is routed (by a window procedure it
+                // calls, a modal loop too) passes that one by.
+                if (it->routing || !MayGivePointerMessage(low, high))
+                    continue;
+                RoutePointerInPlace(q, it, lock);
+                focus = GetFocus();
+                routed = true;
+                break;
+            }
+            it->msg = routedToFocus(it->msg);
+            if (!passes(it->msg))
+                continue;
+            const MSG msg = it->msg;
+            if (remove)
+                q.input.erase(it);
             lock.unlock();
-            if (remove && source == &q.input)
+            if (remove)
                 ApplyKeyStateOfMessage(msg);
             *out = msg;
             q.last = msg;
             return true;
         }
+        if (!routed)
+            break;
     }
     if (q.quit) {
         MSG msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
@@ -420,11 +497,50 @@ void QueueInput(const MSG& msg)
     Queue& q = Q();
     {
         std::lock_guard<std::mutex> lock(q.mutex);
-        q.input.push_back(msg);
+        QueuedInput entry;
+        entry.msg = msg;
+        q.input.push_back(entry);
         ++q.generation;
         WakeScreenWaiter(q);
     }
     q.changed.notify_all();
+}
+
+void QueuePointerInput(const PointerEvent& event)
+{
+    Queue& q = Q();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        QueuedInput* last = q.input.empty() ? nullptr : &q.input.back();
+        if (event.input.action == lwplatform::MouseAction::Move && last && last->pointer && !last->routing &&
+            last->event.input.action == lwplatform::MouseAction::Move && last->event.keys == event.keys) {
+            // Moves waiting one after another make one move, to the last point.
+            PointerEvent merged = event;
+            const RECT& before = last->event.path;
+            merged.path = RECT{std::min(before.left, event.path.left), std::min(before.top, event.path.top),
+                               std::max(before.right, event.path.right), std::max(before.bottom, event.path.bottom)};
+            last->event = merged;
+            last->msg.time = event.time;
+        } else {
+            QueuedInput entry;
+            entry.pointer = true;
+            entry.id = q.nextPointerId++;
+            entry.msg.time = event.time;
+            entry.msg.pt = event.input.point;
+            entry.event = event;
+            q.input.push_back(entry);
+        }
+        ++q.generation;
+        WakeScreenWaiter(q);
+    }
+    q.changed.notify_all();
+}
+
+bool PointerInputWaiting()
+{
+    Queue& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return std::any_of(q.input.begin(), q.input.end(), [](const QueuedInput& e) { return e.pointer && !e.routing; });
 }
 
 void RemoveMessagesFor(HWND window)
@@ -433,7 +549,9 @@ void RemoveMessagesFor(HWND window)
     std::lock_guard<std::mutex> lock(q.mutex);
     auto gone = [&](const MSG& m) { return m.hwnd == window; };
     q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), gone), q.posted.end());
-    q.input.erase(std::remove_if(q.input.begin(), q.input.end(), gone), q.input.end());
+    q.input.erase(std::remove_if(q.input.begin(), q.input.end(),
+                                 [&](const QueuedInput& e) { return !e.pointer && gone(e.msg); }),
+                  q.input.end());
 }
 
 bool DeliverFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -754,10 +872,15 @@ DWORD GetQueueStatus(UINT flags)
             status |= QS_POSTMESSAGE;
         if (!q.sent.empty())
             status |= QS_SENDMESSAGE;
-        for (const MSG& m : q.input)
-            status |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? QS_KEY
-                      : (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) ? QS_MOUSEMOVE
-                                                                                  : QS_MOUSEBUTTON;
+        for (const QueuedInput& e : q.input) {
+            const MSG& m = e.msg;
+            if (e.pointer)
+                status |= e.event.input.action == lwplatform::MouseAction::Move ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
+            else
+                status |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? QS_KEY
+                          : (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) ? QS_MOUSEMOVE
+                                                                                      : QS_MOUSEBUTTON;
+        }
         const std::uint64_t now = lwplatform::ClockMilliseconds();
         for (const Timer& t : q.timers)
             if (TimerDue(t, now))

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -60,6 +62,24 @@ LRESULT CALLBACK AnsweringChildProc(HWND window, UINT message, WPARAM wParam, LP
         return ChildActivateAnswer();
     }
     return LogProc(window, message, wParam, lParam);
+}
+
+// What a window does when a press reaches it, as a click handler of the program would.
+std::map<HWND, std::function<void()>>& PressActions()
+{
+    static std::map<HWND, std::function<void()>> actions;
+    return actions;
+}
+
+LRESULT CALLBACK ActingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = LogProc(window, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        const auto action = PressActions().find(window);
+        if (action != PressActions().end())
+            action->second();
+    }
+    return result;
 }
 
 } // namespace
@@ -303,7 +323,9 @@ TEST_F(InputTest, CaptureTakesTheMouseWhereverItGoes)
     Pump();
     SetCapture(a);
     Log().clear();
+    // (Each move handled before the next: moves waiting together would make one.)
     lwplatform::InjectMouseMove(250, 50);
+    Pump();
     lwplatform::InjectMouseMove(-20, 500);
     Pump();
     const auto in = InputOf();
@@ -488,10 +510,10 @@ TEST_F(InputTest, MouseLeaveIsReportedOnceWhenTracked)
     TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, a, 0};
     ASSERT_TRUE(TrackMouseEvent(&tme));
     Log().clear();
-    lwplatform::InjectMouseMove(60, 50);
-    lwplatform::InjectMouseMove(150, 50);
-    lwplatform::InjectMouseMove(160, 50);
-    Pump();
+    for (const int x : {60, 150, 160}) {
+        lwplatform::InjectMouseMove(x, 50);
+        Pump();
+    }
     EXPECT_EQ(CountOf(a, WM_MOUSELEAVE), 1);
     const auto seq = Kinds(InputOf());
     EXPECT_EQ(seq, (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSELEAVE, WM_MOUSEMOVE, WM_MOUSEMOVE}));
@@ -637,4 +659,140 @@ TEST_F(InputTest, HoverComesOnceAfterTheCursorRestsLongEnough)
     Log().clear();
     Pump();
     EXPECT_EQ(CountOf(w, WM_MOUSEHOVER), 0);
+}
+
+// Clicks queued together (a quick user, a busy program) are routed one by one as the program
+// takes them: each goes where the pointer is once the input before it has been handled.
+TEST_F(InputTest, PressesQueuedTogetherGoWhereThePointerIsWhenEachIsTaken)
+{
+    enum class Does { Nothing, Capture, SwitchPage, OpenModal };
+    enum Target { None, Field, PageA, PageB };
+    struct Case {
+        const char* name;
+        Target acting; // the window whose press does it
+        Does does;
+        POINT first, second;
+        int lateMs; // how long the program was busy before it took the clicks
+        Target expectedWindow;
+        UINT expectedMessage;
+        POINT expectedAt; // in the client area of the expected window
+    };
+    const Case cases[] = {
+        {"the first press gives a field the capture", Field, Does::Capture, {50, 50}, {200, 50}, 0, Field,
+         WM_LBUTTONDOWN, {200, 50}},
+        {"the first press switches the page", Field, Does::SwitchPage, {50, 50}, {200, 50}, 0, PageB, WM_LBUTTONDOWN,
+         {50, 50}},
+        {"a double click across a page switch", PageA, Does::SwitchPage, {200, 50}, {201, 50}, 0, PageB,
+         WM_LBUTTONDOWN, {51, 50}},
+        {"the first press opens a modal box", Field, Does::OpenModal, {50, 50}, {200, 50}, 0, None, 0, {0, 0}},
+        {"a double click read late", None, Does::Nothing, {200, 50}, {201, 50}, 1000, PageA, WM_LBUTTONDBLCLK,
+         {51, 50}},
+    };
+    for (const Case& c : cases) {
+        lwplatform::test::AdvanceClock(2000); // no pair with an earlier click
+        HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+        std::map<Target, HWND> windows = {{None, nullptr},
+                                          {Field, MakeChild(top, 1, 0, 0, 100, 100)},
+                                          {PageA, MakeChild(top, 2, 150, 0, 100, 100)},
+                                          {PageB, MakeChild(top, 3, 150, 0, 100, 100, 0)}};
+        for (const auto& [target, window] : windows)
+            if (window)
+                SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActingProc));
+        PressActions().clear();
+        if (c.acting != None)
+            PressActions()[windows[c.acting]] = [&, does = c.does] {
+                switch (does) {
+                case Does::Capture: SetCapture(windows[Field]); break;
+                case Does::SwitchPage:
+                    ShowWindow(windows[PageA], SW_HIDE);
+                    ShowWindow(windows[PageB], SW_SHOW);
+                    break;
+                case Does::OpenModal: EnableWindow(top, FALSE); break;
+                case Does::Nothing: break;
+                }
+            };
+        Pump();
+        Log().clear();
+        Click(c.first.x, c.first.y);
+        lwplatform::test::AdvanceClock(100);
+        Click(c.second.x, c.second.y);
+        lwplatform::test::AdvanceClock(static_cast<std::uint32_t>(c.lateMs));
+        Pump();
+        std::vector<LoggedMessage> presses;
+        for (const auto& e : Log())
+            if (e.message == WM_LBUTTONDOWN || e.message == WM_LBUTTONDBLCLK)
+                presses.push_back(e);
+        const HWND expected = windows[c.expectedWindow];
+        ASSERT_EQ(presses.size(), expected ? 2u : 1u) << c.name;
+        if (expected) {
+            EXPECT_EQ(presses[1].window, expected) << c.name;
+            EXPECT_EQ(presses[1].message, c.expectedMessage) << c.name;
+            EXPECT_EQ(presses[1].lParam, MAKELPARAM(c.expectedAt.x, c.expectedAt.y)) << c.name;
+        }
+        PressActions().clear();
+        ReleaseCapture();
+        DestroyWindow(top);
+        Pump();
+    }
+}
+
+TEST_F(InputTest, MovesWaitingTogetherMakeOneAndPressesKeepTheirPlace)
+{
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    Pump();
+    Log().clear();
+    lwplatform::InjectMouseMove(10, 10);
+    lwplatform::InjectMouseMove(20, 20);
+    lwplatform::InjectMouseMove(30, 30);
+    EXPECT_NE(GetQueueStatus(QS_MOUSEMOVE) & QS_MOUSEMOVE, 0u);
+    EXPECT_EQ(GetQueueStatus(QS_MOUSEBUTTON) & QS_MOUSEBUTTON, 0u);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, 30, 30);
+    EXPECT_NE(GetQueueStatus(QS_MOUSEBUTTON) & QS_MOUSEBUTTON, 0u);
+    lwplatform::InjectMouseMove(40, 40);
+    lwplatform::InjectMouseMove(50, 60);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, 50, 60);
+    lwplatform::InjectMouseMove(70, 70);
+    Pump();
+    const auto in = InputOf(top);
+    ASSERT_EQ(Kinds(in), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_MOUSEMOVE}));
+    EXPECT_EQ(in[0].lParam, MAKELPARAM(30, 30)); // the last point of the moves merged
+    EXPECT_EQ(in[0].wParam, 0u);
+    EXPECT_EQ(in[2].lParam, MAKELPARAM(50, 60));
+    EXPECT_EQ(in[2].wParam, static_cast<WPARAM>(MK_LBUTTON)); // the button held while it moved
+    EXPECT_EQ(in[4].lParam, MAKELPARAM(70, 70));
+    // A move taken before the next one comes stays a move of its own.
+    Log().clear();
+    lwplatform::InjectMouseMove(80, 80);
+    Pump();
+    lwplatform::InjectMouseMove(90, 90);
+    Pump();
+    EXPECT_EQ(Kinds(InputOf(top)), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE}));
+}
+
+// Keys typed right after a click, before the program has taken the click, go where the click puts
+// the focus, as plain keys, even when no window had the focus when they were typed.
+TEST_F(InputTest, KeysTypedRightAfterAClickGoWhereTheClickPutsTheFocus)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    Pump();
+    const struct {
+        const char* name;
+        bool otherActive; // another window active, with no focus
+    } cases[] = {{"no window active", false}, {"another window active without focus", true}};
+    for (const auto& c : cases) {
+        SetActiveWindow(c.otherActive ? b : nullptr);
+        SetFocus(nullptr);
+        Pump();
+        ASSERT_EQ(GetFocus(), nullptr) << c.name;
+        lwplatform::test::AdvanceClock(2000);
+        Log().clear();
+        Click(50, 50);
+        lwplatform::InjectKeyPress('K');
+        Pump();
+        EXPECT_EQ(GetFocus(), a) << c.name;
+        EXPECT_EQ(Kinds(InputOf(a)), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}))
+            << c.name;
+        EXPECT_TRUE(InputOf(b).empty()) << c.name;
+    }
 }

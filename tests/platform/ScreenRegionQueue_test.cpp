@@ -154,12 +154,10 @@ TEST_F(ScreenRegionQueueTest, QuestionsFromInsideTheBackEndsProcessingTakeNothin
     SetFocus(other);
     QWindow* q = ScreenWindowOf(w);
     ASSERT_NE(q, nullptr);
-    // A click from the display activates the window (its procedure asks the queue from inside the
-    // back end's processing), then a key waits behind it.
+    // The display activates the window (its procedure asks the queue from inside the back end's
+    // processing), then a key waits behind it.
     g_askInside = w;
-    const QPointF local(20, 30);
-    QCoreApplication::postEvent(q, new QMouseEvent(QEvent::MouseButtonPress, local, local + QPointF(100, 80),
-                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(q, new QEvent(QEvent::WindowActivate));
     QCoreApplication::postEvent(q, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
     const DWORD outside = GetQueueStatus(QS_ALLINPUT);
     ASSERT_NE(g_statusInside, 0xFFFFFFFFu) << "the activation asked nothing";

@@ -185,6 +185,7 @@ TEST_F(VclCheckBoxTest, LabelSizesToItsTextTakesTheParentColourAndClicks)
     label->SetCursor(crHandPoint);
     lwtest::Pump();
     InjectMouseMove(135, 145);
+    lwtest::Pump(); // the cursor is set when the move is taken
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
     InjectMouseClick(MouseButton::Left, 135, 145);
     lwtest::Pump();

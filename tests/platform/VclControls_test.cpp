@@ -515,14 +515,19 @@ TEST_F(VclControlsTest, CursorFollowsTheControlOnEveryMove)
     own->SetParent(&form);
     PumpVclControls();
 
+    // The cursor is set when the move is taken from the queue.
     InjectMouseMove(150, 150);
+    PumpVclControls();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
     InjectMouseMove(250, 150); // crDefault: the class cursor, the arrow
+    PumpVclControls();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
     // A class without cursor leaves whatever cursor was set.
     ::SetCursor(LoadCursorA(nullptr, IDC_CROSS));
     InjectMouseMove(350, 150);
+    PumpVclControls();
     InjectMouseMove(351, 151);
+    PumpVclControls();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_CROSS));
 
     // Changing the cursor of the control under the mouse applies it at once.

@@ -318,8 +318,8 @@ TEST_F(ClipCursorTest, PositionsStayInsideTheRectangle)
         GetCursorPos(&at);
         EXPECT_EQ(at.x, c.confined.x);
         EXPECT_EQ(at.y, c.confined.y);
+        Pump(); // each move taken before the next (moves waiting together make one)
     }
-    Pump();
     std::vector<POINT> moves;
     for (const auto& e : Log())
         if (e.window == w && e.message == WM_MOUSEMOVE)
