@@ -249,6 +249,8 @@ public:
     {
         return dynamic_cast<T*>(Control(name));
     }
+    // The parameter-set key of the parameter a row writes (null: none).
+    const char* RowKey(std::size_t row) const { return row < m_spec.rows.size() ? m_spec.rows[row].key : nullptr; }
     // The range a bar or edit row was given.
     void RowRange(std::size_t row, int& min, int& max) const;
 
