@@ -51,6 +51,11 @@ struct ParamSpec {
     RecordEntrySpec record;
     bool clamped;
     std::optional<double> neutral; // the effect is neutral when every such parameter has its value
+    // An int parameter the parameter set holds as a float (scripts, sessions and undo records
+    // written when the record held a float): written as the float of the whole number; a float
+    // read is clamped like the parameter, a non-number takes the default, and the whole number
+    // is trunc(v + 0.001), the one the pixel loops took from the float before.
+    bool floatInSet = false;
 };
 
 // A built-in preset: one value per parameter, in table order.
@@ -84,7 +89,9 @@ public:
     {
         const P p = Values();
         for (const ParamSpec<P>& s : table.params) {
-            if (auto f = std::get_if<std::int32_t P::*>(&s.field))
+            if (auto f = std::get_if<std::int32_t P::*>(&s.field); f && s.floatInSet)
+                set.SetFloat(s.key, static_cast<float>(p.**f));
+            else if (f)
                 set.SetInt(s.key, p.**f);
             else if (auto g = std::get_if<float P::*>(&s.field))
                 set.SetFloat(s.key, p.**g);
@@ -98,7 +105,11 @@ public:
     {
         P p = Values();
         for (const ParamSpec<P>& s : table.params) {
-            if (auto f = std::get_if<std::int32_t P::*>(&s.field))
+            if (auto f = std::get_if<std::int32_t P::*>(&s.field); f && s.floatInSet) {
+                float v = 0;
+                if (set.GetFloat(s.key, v))
+                    p.**f = WholeFromFloat(s, v);
+            } else if (f)
                 set.GetInt(s.key, p.**f);
             else if (auto g = std::get_if<float P::*>(&s.field))
                 set.GetFloat(s.key, p.**g);
@@ -207,6 +218,15 @@ private:
     {
         return std::any_of(table.params.begin(), table.params.end(),
                            [](const ParamSpec<P>& s) { return s.record.kind != RecordEntrySpec::None; });
+    }
+
+    std::int32_t WholeFromFloat(const ParamSpec<P>& s, float v) const
+    {
+        double d = std::isnan(v) ? s.defaultValue : static_cast<double>(v);
+        if (s.clamped)
+            d = std::clamp(d, table.SafeMin(s), table.SafeMax(s));
+        d = std::clamp(d + 0.001, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+        return static_cast<std::int32_t>(d);
     }
 
     static double Get(const P& p, const ParamSpec<P>& s)

@@ -1,5 +1,7 @@
 // The filter panels' controls as they stood when their rows were written by hand (see
-// FilterPanelRows_test.cpp for the fields of a line).
+// FilterPanelRows_test.cpp for the fields of a line). The rank filters' rows named their two
+// parameters "first" and "second"; their lines give the keys these stand for in each filter's
+// parameter set.
 #pragma once
 
 inline constexpr const char* kFilterPanelRowsFixture = R"fixture(
@@ -74,32 +76,32 @@ TFxRandomizeDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..100 at 5|text 0|key Y|ra
 TFxRandomizeDlg|VertEdit|3|178,60,25,21|in |5|tab 3|edit 0..100 at 5|text 0|key Y|range 0..100|scale 1|value 0|loaded
 effect 19|TFxMinMaxMedDlg|Mediaan|210x92|rows 6
 TFxMinMaxMedDlg|Label2|0|16,4,102,13|in |horizontale radius|tab 0||text 49592|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 0..63 at 2|text 0|key first|range 0..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |2|tab 4|edit 0..63 at 2|text 0|key first|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 0..63 at 2|text 0|key RadiusX|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |2|tab 4|edit 0..63 at 2|text 0|key RadiusX|range 0..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|Label1|0|16,46,88,13|in |verticale radius|tab 3||text 50154|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key second|range 0..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key second|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
 effect 20|TFxMinMaxMedDlg|Maximum|210x92|rows 6
 TFxMinMaxMedDlg|Label2|0|16,4,102,13|in |horizontale radius|tab 0||text 49592|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 0..63 at 2|text 0|key first|range 0..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |2|tab 4|edit 0..63 at 2|text 0|key first|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 0..63 at 2|text 0|key RadiusX|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |2|tab 4|edit 0..63 at 2|text 0|key RadiusX|range 0..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|Label1|0|16,46,88,13|in |verticale radius|tab 3||text 50154|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key second|range 0..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key second|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
 effect 21|TFxMinMaxMedDlg|Minimum|210x92|rows 6
 TFxMinMaxMedDlg|Label2|0|16,4,102,13|in |horizontale radius|tab 0||text 49592|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 0..63 at 2|text 0|key first|range 0..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |2|tab 4|edit 0..63 at 2|text 0|key first|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 0..63 at 2|text 0|key RadiusX|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |2|tab 4|edit 0..63 at 2|text 0|key RadiusX|range 0..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|Label1|0|16,46,88,13|in |verticale radius|tab 3||text 50154|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key second|range 0..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key second|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
 effect 22|TFxMinMaxMedDlg|Vlekken verwijderen|210x92|rows 6
 TFxMinMaxMedDlg|Label2|0|16,4,38,13|in |Radius|tab 0||text 49592|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 1..63 at 5|text 0|key first|range 1..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |5|tab 4|edit 1..63 at 5|text 0|key first|range 1..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 1..63 at 5|text 0|key Radius|range 1..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |5|tab 4|edit 1..63 at 5|text 0|key Radius|range 1..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|Label1|0|16,46,101,13|in |Waarde beperken|tab 3||text 50154|key |range 0..0|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 1..63 at 10|text 0|key second|range 1..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |10|tab 2|edit 1..63 at 10|text 0|key second|range 1..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 1..63 at 10|text 0|key Threshold|range 1..63|scale 1|value 0|loaded
+TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |10|tab 2|edit 1..63 at 10|text 0|key Threshold|range 1..63|scale 1|value 0|loaded
 effect 53|TFxNoiseSurpDlg|Ruisonderdrukking|208x35|rows 3
 TFxNoiseSurpDlg|Label1|0|8,8,44,13|in |Sterkte:|tab 0||text 50049 colon|key |range 0..0|scale 1|value 0|loaded
 TFxNoiseSurpDlg|AmountBar|1|64,6,117,25|in ||tab 2|bar 1..100 at 80|text 0|key Amount|range 1..100|scale 1|value 0|loaded
