@@ -20,7 +20,7 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ConcentricWavesParams>& Params();
-    // The panel's rows, beside the table.
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
     static const PanelSpec& PanelRows();
     // The sample point of pixel (x, y) with mask value m in a map of w x h.
     static void SamplePoint(const ConcentricWavesParams& p, int w, int h, int x, int y, int m, double& sx, double& sy);

@@ -22,7 +22,7 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<EdgesParams>& Params();
-    // The panel's rows, beside the table.
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
     static const PanelSpec& PanelRows();
     // The table a difference goes through: trunc((v / 255)^e x 255), e = 1 / (1.5 - (100 -
     // intensity) / 100), inverted for contours.

@@ -18,7 +18,7 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<MotionBlurParams>& Params();
-    // The panel's rows, beside the table.
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
     static const PanelSpec& PanelRows();
     // The sample offsets of a direction and distance: sample k lies at (dx[k], dy[k]).
     static void SampleOffsets(std::int32_t direction, std::int32_t distance, int* dx, int* dy);

@@ -25,7 +25,7 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<PlanarWavesParams>& Params();
-    // The panel's rows, beside the table.
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
     static const PanelSpec& PanelRows();
     // c raised by n while negative, then taken modulo n.
     static int Wrap(int c, int n);

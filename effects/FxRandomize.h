@@ -19,7 +19,7 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<RandomizeParams>& Params();
-    // The panel's rows, beside the table.
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
     static const PanelSpec& PanelRows();
     // The column (row) a pixel at x (y) takes for offset d in a map of n columns (rows): |x + d|,
     // mirrored back at the far edge; the pixel's own place when still outside.

@@ -19,6 +19,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ZoomBlurParams>& Params();
-    // The panel's rows, beside the table.
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
     static const PanelSpec& PanelRows();
 };

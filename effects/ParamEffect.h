@@ -1,7 +1,8 @@
 // ParamEffect<P>: an effect whose parameters are one plain record P, declared once in a table at
 // the head of the effect's file: key and type, default, panel range, batch-record entry, presets
 // and the value that counts as neutral. Parameter sets, defaults, presets, the neutral test, the
-// batch record and the clamping all come from that table; the panels and the tests read it too.
+// batch record and the clamping all come from that table; the rows of the effect's panel stand
+// beside it (effects/PanelRows.h) and name its parameters by their members.
 //
 // The record is guarded by the effect's own lock: every setter writes a whole, clamped record
 // under it and Apply works on a copy taken under it (Values), so a render on another thread sees
