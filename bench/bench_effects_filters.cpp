@@ -164,9 +164,9 @@ std::unique_ptr<LW::Effect> MakeOurs(int op)
     case Pixelize: return With<FxPixelize>(PixelizeParams{8, 8});
     case Deinterlace: return With<FxDeinterlace>(DeinterlaceParams{0, 1});
     case Box2: case Box10: case Box50: return With<FxBlur>(BlurParams{Radius(op), Radius(op)});
-    case Gauss2: case Gauss10: case Gauss50: return With<FxGaussBlur>(GaussBlurParams{static_cast<float>(Radius(op))});
-    case Sel4: case Sel10: return With<FxGaussBlurSel>(GaussBlurSelParams{static_cast<float>(Radius(op)), 40});
-    case Unsharp: return With<FxUnsharpMask>(UnsharpMaskParams{2.0f, 0});
+    case Gauss2: case Gauss10: case Gauss50: return With<FxGaussBlur>(GaussBlurParams{Radius(op)});
+    case Sel4: case Sel10: return With<FxGaussBlurSel>(GaussBlurSelParams{Radius(op), 40});
+    case Unsharp: return With<FxUnsharpMask>(UnsharpMaskParams{2, 0});
     case Sharpen: return With<FxSharpen>(SharpenParams{2});
     case Conv5: return With<FxConvolution>(ConvSettings());
     case Motion: return With<FxMotionBlur>(MotionBlurParams{30, 20});

@@ -1,7 +1,8 @@
 // The panels of the filter effects: blurs, sharpening, noise and rank filters, noise suppression,
-// distortions, lens and page effects, edges and lighting. Each is a table of controls
-// (FilterPanels.cpp) made by TablePanel; the rank filters share one panel that reaches their two
-// parameters through MedianEffect's operations, and the bump map enables its colour with Metallic.
+// distortions, lens and page effects, edges and lighting. TablePanel makes each from the rows that
+// stand beside its effect's parameter table (Fx...::PanelRows()); the rank filters share the
+// median's rows on one panel that reaches their two parameters through MedianEffect's operations,
+// and the bump map enables its colour with Metallic.
 #pragma once
 
 #include "effectpanels/PanelBuilder.h"

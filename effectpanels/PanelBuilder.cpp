@@ -28,23 +28,6 @@ private:
     bool m_before;
 };
 
-PanelRow MakePanelBuilderRow(PanelKind kind, const char* name, int left, int top, int width, int height)
-{
-    PanelRow row;
-    row.kind = kind;
-    row.name = name;
-    row.left = left;
-    row.top = top;
-    row.width = width;
-    row.height = height;
-    return row;
-}
-
-bool PanelBuilderSameKey(const PanelRow& a, const PanelRow& b)
-{
-    return a.key && b.key && std::strcmp(a.key, b.key) == 0;
-}
-
 // The lines of a string-table text (CR LF or LF between them).
 std::vector<std::string> PanelBuilderLines(int text)
 {
@@ -106,111 +89,6 @@ void DrawPanelCornerGlyph(TBitmap& glyph, int corner)
 
 } // namespace
 
-PanelRow PanelLabel(const char* name, int left, int top, int text, int width)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::Label, name, left, top, width, 15);
-    row.text = text;
-    return row;
-}
-
-PanelRow PanelLiteral(const char* name, int left, int top, const char* literal)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::Label, name, left, top, 0, 15);
-    row.literal = literal;
-    return row;
-}
-
-PanelRow PanelBar(const char* name, int left, int top, int width, const char* key)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::Bar, name, left, top, width, 25);
-    row.key = key;
-    return row;
-}
-
-PanelRow PanelVertBar(const char* name, int left, int top, int height, const char* key)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::VertBar, name, left, top, 25, height);
-    row.key = key;
-    return row;
-}
-
-PanelRow PanelEdit(const char* name, int left, int top, int width, const char* key)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::IntEdit, name, left, top, width, 21);
-    row.key = key;
-    return row;
-}
-
-PanelRow PanelCheck(const char* name, int left, int top, int width, const char* key, int text)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::CheckBox, name, left, top, width, 17);
-    row.key = key;
-    row.text = text;
-    return row;
-}
-
-PanelRow PanelCombo(const char* name, int left, int top, int width, const char* key, int items)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::ComboList, name, left, top, width, 21);
-    row.key = key;
-    row.text = items;
-    return row;
-}
-
-PanelRow PanelRadioGroup(const char* name, int left, int top, int width, int height, const char* key, int items)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::RadioGroup, name, left, top, width, height);
-    row.key = key;
-    row.text = items;
-    return row;
-}
-
-PanelRow PanelRadio(const char* name, int left, int top, int width, const char* key, int text, int value)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::Radio, name, left, top, width, 17);
-    row.key = key;
-    row.text = text;
-    row.value = value;
-    return row;
-}
-
-PanelRow PanelSpeed(const char* name, int left, int top, const char* key, int group, int value)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::SpeedButton, name, left, top, 23, 22);
-    row.key = key;
-    row.group = group;
-    row.value = value;
-    return row;
-}
-
-PanelRow PanelGroup(const char* name, int left, int top, int width, int height, int text)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::GroupBox, name, left, top, width, height);
-    row.text = text;
-    return row;
-}
-
-PanelRow PanelColor(const char* name, int left, int top, const char* key)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::ColorButton, name, left, top, 33, 25);
-    row.key = key;
-    return row;
-}
-
-PanelRow PanelMemo(const char* name, int left, int top, int width, int height, int text)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::Memo, name, left, top, width, height);
-    row.text = text;
-    return row;
-}
-
-PanelRow PanelDial(const char* name, int left, int top, const char* key)
-{
-    PanelRow row = MakePanelBuilderRow(PanelKind::Dial, name, left, top, 39, 39);
-    row.key = key;
-    return row;
-}
-
 // ---- TablePanel ---------------------------------------------------------------------------------
 
 TablePanel::TablePanel(InternEffect& effect, std::unique_ptr<PanelParams> params, const PanelSpec& spec)
@@ -255,7 +133,7 @@ void TablePanel::RowRange(std::size_t row, int& min, int& max) const
     const PanelRow& r = m_spec.rows[row];
     min = r.min;
     max = r.max;
-    if (!r.ownRange && r.key && m_params->Range(r.key, min, max) && r.kind == PanelKind::IntEdit && r.scale > 1) {
+    if (!r.ownRange && r.HasParam() && m_params->Range(r.param, min, max) && r.kind == PanelKind::IntEdit && r.scale > 1) {
         min /= r.scale;
         max /= r.scale;
     }
@@ -422,7 +300,7 @@ void TablePanel::MakeRow(std::size_t i)
     m_controls[i] = made;
 }
 
-double TablePanel::RowValue(std::size_t i) const
+std::int64_t TablePanel::RowValue(std::size_t i) const
 {
     const PanelRow& row = m_spec.rows[i];
     TControl* control = m_controls[i];
@@ -431,7 +309,7 @@ double TablePanel::RowValue(std::size_t i) const
     case PanelKind::VertBar:
         return static_cast<TTrackBar*>(control)->Position();
     case PanelKind::IntEdit:
-        return static_cast<double>(static_cast<TIntEdit*>(control)->Position()) * row.scale;
+        return static_cast<std::int64_t>(static_cast<TIntEdit*>(control)->Position()) * row.scale;
     case PanelKind::CheckBox:
         return static_cast<TCheckBox*>(control)->Checked() ? 1 : 0;
     case PanelKind::ComboList:
@@ -448,19 +326,17 @@ double TablePanel::RowValue(std::size_t i) const
     }
 }
 
-void TablePanel::ShowRow(std::size_t i, double value)
+void TablePanel::ShowRow(std::size_t i, std::int64_t value)
 {
     PanelBuilderFlag mirror(m_mirroring);
     SetRow(i, value);
 }
 
-void TablePanel::SetRow(std::size_t i, double value)
+void TablePanel::SetRow(std::size_t i, std::int64_t value)
 {
     const PanelRow& row = m_spec.rows[i];
     TControl* control = m_controls[i];
-    // Whole-number controls show the value truncated.
-    const auto whole = static_cast<std::int64_t>(std::trunc(value));
-    const int shown = static_cast<int>(std::clamp<std::int64_t>(whole, INT32_MIN, INT32_MAX));
+    const int shown = static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
     switch (row.kind) {
     case PanelKind::Bar:
     case PanelKind::VertBar:
@@ -501,9 +377,9 @@ void TablePanel::SetRow(std::size_t i, double value)
 void TablePanel::PaintSwatch(std::size_t i)
 {
     auto* button = dynamic_cast<TBitBtn*>(m_controls[i]);
-    if (!button || !m_spec.rows[i].key)
+    if (!button || !m_spec.rows[i].HasParam())
         return;
-    const auto colour = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_params->Get(m_spec.rows[i].key)));
+    const auto colour = static_cast<std::uint32_t>(m_params->Get(m_spec.rows[i].param));
     TBitmap glyph;
     glyph.Assign(*button->Glyph());
     PaintColorSwatch(glyph, colour & 0xFFFFFFu);
@@ -515,8 +391,8 @@ void TablePanel::LoadControls()
     for (std::size_t i = 0; i < m_spec.rows.size(); ++i) {
         const PanelRow& row = m_spec.rows[i];
         // The handlers run (and store nothing while loading): the rows the load leaves follow.
-        if (row.key && row.loaded && m_params->Has(row.key))
-            SetRow(i, m_params->Get(row.key));
+        if (row.HasParam() && row.loaded && m_params->Has(row.param))
+            SetRow(i, m_params->Get(row.param));
     }
     AfterLoad();
 }
@@ -526,13 +402,13 @@ void TablePanel::RowChanged(std::size_t i)
     if (m_mirroring || i >= m_spec.rows.size())
         return;
     const PanelRow& row = m_spec.rows[i];
-    if (!row.key)
+    if (!row.HasParam())
         return;
     if (IsLoading()) {
         // Controls the load leaves follow this one's value.
-        const double value = RowValue(i);
+        const std::int64_t value = RowValue(i);
         for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
-            if (j != i && !m_spec.rows[j].loaded && PanelBuilderSameKey(row, m_spec.rows[j]))
+            if (j != i && !m_spec.rows[j].loaded && row.SameParam(m_spec.rows[j]))
                 ShowRow(j, value);
         return;
     }
@@ -564,10 +440,10 @@ void TablePanel::RowChanged(std::size_t i)
     default:
         break;
     }
-    m_params->Set(row.key, RowValue(i));
-    const double stored = m_params->Get(row.key);
+    m_params->Set(row.param, RowValue(i));
+    const std::int64_t stored = m_params->Get(row.param);
     for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
-        if (j != i && PanelBuilderSameKey(row, m_spec.rows[j]))
+        if (j != i && row.SameParam(m_spec.rows[j]))
             ShowRow(j, stored);
     AfterStore(row);
     NotifyChanged();
@@ -578,15 +454,15 @@ void TablePanel::ColorClicked(std::size_t i)
     if (IsLoading() || i >= m_spec.rows.size())
         return;
     const PanelRow& row = m_spec.rows[i];
-    if (!row.key)
+    if (!row.HasParam())
         return;
-    const auto current = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_params->Get(row.key)));
+    const auto current = static_cast<std::uint32_t>(m_params->Get(row.param));
     std::uint32_t chosen = 0;
     if (!PickColor(current & 0xFFFFFFu, chosen))
         return;
     // The alpha byte the row asks for goes with the chosen colour.
     const std::uint32_t stored = (chosen & 0xFFFFFFu) | (static_cast<std::uint32_t>(row.value & 0xFF) << 24);
-    m_params->Set(row.key, static_cast<double>(stored));
+    m_params->Set(row.param, stored);
     if (row.reloadAll)
         UpdateControls();
     else

@@ -4,19 +4,31 @@
 
 #include "document/PixChannelSoften.h"
 #include "effects/FilterFrame.h"
+#include "effects/PanelRows.h"
 
 namespace {
 
-// An integer radius outside 1..127 has no window in the column ring; below 0.999 it would be 0.
+// A radius outside 1..127 has no window in the column ring.
 const ParamTable<GaussBlurParams> kTableFxGaussBlur{
     .params = {{.key = "Sigma", .field = &GaussBlurParams::radius, .defaultValue = 2.0, .panelMin = 1, .panelMax = 100,
-                .record = {RecordEntrySpec::Int, 49921, 1, 100, 2}, .clamped = true, .neutral = std::nullopt}},
+                .record = {RecordEntrySpec::Int, 49921, 1, 100, 2}, .clamped = true, .neutral = std::nullopt,
+                .floatInSet = true}},
     .presets = {},
 };
 
+const PanelSpec kRowsFxGaussBlur = [] {
+    const PanelRowMaker<GaussBlurParams> p(kTableFxGaussBlur);
+    return PanelSpec{"TFxGaussBlurDlg", 0, 210, 53,
+                     {
+                         PanelLabel("RadiusLabel", 16, 8, 49921),
+                         p.Bar("ValueBar", 0, 24, 161, &GaussBlurParams::radius).Page(16).Ticks(5),
+                         p.Edit("ValueEdit", 168, 24, 33, &GaussBlurParams::radius).Tab(0),
+                     }};
+}();
+
 } // namespace
 
-bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
+bool ApplyGaussRows(LW::Effect& effect, int radius, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
                     const PixChannel* mask, const GaussRowFinish& finish)
 {
     using namespace filterframe;
@@ -31,7 +43,7 @@ bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapA
     if (report)
         effect.ProgressBegin(r.bottom - r.top - 1);
     return SoftenPixelsRect(
-        static_cast<int>(radius + 0.001), maps.src, GSize(maps.width, maps.height), r,
+        radius, maps.src, GSize(maps.width, maps.height), r,
         [&](int y, std::uint32_t* blurred) {
             const std::size_t at = maps.At(r.left, y);
             finish(y, blurred, maps.src + at, maps.dst + at, maps.mask ? maps.mask + at : nullptr, width);
@@ -50,6 +62,11 @@ FxGaussBlur::FxGaussBlur() : ParamEffect(EffectIdGaussBlur, kTableFxGaussBlur)
 const ParamTable<GaussBlurParams>& FxGaussBlur::Params()
 {
     return kTableFxGaussBlur;
+}
+
+const PanelSpec& FxGaussBlur::PanelRows()
+{
+    return kRowsFxGaussBlur;
 }
 
 bool FxGaussBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

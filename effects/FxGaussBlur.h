@@ -7,8 +7,10 @@
 
 #include "effects/ParamEffect.h"
 
+struct PanelSpec;
+
 struct GaussBlurParams {
-    float radius = 2.0f; // whole numbers 1..100 from the panel and the record
+    std::int32_t radius = 2; // 1..100; the parameter set holds it as a float
 };
 
 class FxGaussBlur : public ParamEffect<GaussBlurParams> {
@@ -17,6 +19,8 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<GaussBlurParams>& Params();
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
+    static const PanelSpec& PanelRows();
 };
 
 // What an effect makes of one blurred row: y, then the rows of the blur (the finisher's to
@@ -25,9 +29,9 @@ public:
 using GaussRowFinish = std::function<void(int y, std::uint32_t* blurred, const std::uint32_t* src,
                                           std::uint32_t* dst, const std::uint8_t* mask, int width)>;
 
-// The Gaussian of integer radius trunc(radius + 0.001) of the source's colour channels over the
+// The Gaussian of the given radius of the source's colour channels over the
 // rectangle, row by row into finish, with the rectangle's progress (above 160 000 pixels, one step
 // per row from its top). False, nothing written, when the maps or the mask differ in size or the
-// work memory cannot be had; true for an empty rectangle. The radius must give 1..127.
-bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
+// work memory cannot be had; true for an empty rectangle. The radius must be 1..127.
+bool ApplyGaussRows(LW::Effect& effect, int radius, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
                     const PixChannel* mask, const GaussRowFinish& finish);

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include "effects/FilterFrame.h"
+#include "effects/PanelRows.h"
 
 namespace {
 
@@ -18,12 +19,26 @@ const ParamTable<GaussBlurSelParams> kTableFxGaussBlurSel{
     .params =
         {
             {.key = "Sigma", .field = &GaussBlurSelParams::radius, .defaultValue = 4.0, .panelMin = 1, .panelMax = 20,
-             .record = {RecordEntrySpec::Int, 49921, 1, 20, 4}, .clamped = true, .neutral = std::nullopt},
+             .record = {RecordEntrySpec::Int, 49921, 1, 20, 4}, .clamped = true, .neutral = std::nullopt,
+             .floatInSet = true},
             {.key = "Threshold", .field = &GaussBlurSelParams::threshold, .defaultValue = 40, .panelMin = 0, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49541, 0, 255, 40}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {},
 };
+
+const PanelSpec kRowsFxGaussBlurSel = [] {
+    const PanelRowMaker<GaussBlurSelParams> p(kTableFxGaussBlurSel);
+    return PanelSpec{"TFxGaussBlurSelDlg", 0, 210, 94,
+                     {
+                         PanelLabel("Label1", 16, 4, 49921).Colon(),
+                         p.Bar("ValueBar", 4, 20, 165, &GaussBlurSelParams::radius).Page(16).Ticks(1),
+                         p.Edit("ValueEdit", 173, 20, 33, &GaussBlurSelParams::radius).Tab(1),
+                         PanelLabel("Label2", 16, 48, 49541).Colon(),
+                         p.Bar("ThresBar", 4, 64, 165, &GaussBlurSelParams::threshold).Ticks(16),
+                         p.Edit("ThresEdit", 173, 64, 33, &GaussBlurSelParams::threshold).Tab(3),
+                     }};
+}();
 
 struct SelJob {
     filterframe::Maps maps;
@@ -177,6 +192,11 @@ const ParamTable<GaussBlurSelParams>& FxGaussBlurSel::Params()
     return kTableFxGaussBlurSel;
 }
 
+const PanelSpec& FxGaussBlurSel::PanelRows()
+{
+    return kRowsFxGaussBlurSel;
+}
+
 void FxGaussBlurSel::BuildWeights(int radius, double w[kMaxRadius][kMaxRadius])
 {
     const float sigma = static_cast<float>(radius * 0.30303030303030304);
@@ -196,7 +216,7 @@ bool FxGaussBlurSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARG
     if (prepared != Prepared::Run)
         return prepared == Prepared::Empty;
     const GRect r = job->maps.r;
-    job->radius = static_cast<int>(p.radius + 0.001);
+    job->radius = p.radius;
     job->threshold = p.threshold;
     job->path = ActivePixelPath();
     BuildWeights(job->radius, job->w);

@@ -7,6 +7,7 @@
 
 #include "effects/FilterFrame.h"
 #include "effects/FxGaussBlur.h"
+#include "effects/PanelRows.h"
 
 namespace {
 
@@ -15,12 +16,26 @@ const ParamTable<UnsharpMaskParams> kTableFxUnsharpMask{
     .params =
         {
             {.key = "Sigma", .field = &UnsharpMaskParams::radius, .defaultValue = 2.0, .panelMin = 1, .panelMax = 30,
-             .record = {RecordEntrySpec::Int, 49921, 1, 30, 2}, .clamped = true, .neutral = std::nullopt},
+             .record = {RecordEntrySpec::Int, 49921, 1, 30, 2}, .clamped = true, .neutral = std::nullopt,
+             .floatInSet = true},
             {.key = "Threshold", .field = &UnsharpMaskParams::threshold, .defaultValue = 0, .panelMin = 0, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49541, 0, 255, 0}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {},
 };
+
+const PanelSpec kRowsFxUnsharpMask = [] {
+    const PanelRowMaker<UnsharpMaskParams> p(kTableFxUnsharpMask);
+    return PanelSpec{"TFxUnsharpMaskDlg", 0, 208, 83,
+                     {
+                         PanelLabel("Label1", 12, 2, 49921).Colon(),
+                         p.Bar("ValueBar", 0, 16, 177, &UnsharpMaskParams::radius).Page(16).Ticks(2),
+                         p.Edit("ValueEdit", 176, 16, 29, &UnsharpMaskParams::radius).Tab(2),
+                         PanelLabel("Label2", 12, 40, 49541).Colon(),
+                         p.Bar("ThresBar", 0, 56, 177, &UnsharpMaskParams::threshold).Ticks(16),
+                         p.Edit("ThresEdit", 176, 56, 29, &UnsharpMaskParams::threshold).Tab(3),
+                     }};
+}();
 
 // The sharpened row: every byte of s against the same byte of its blur b (the alpha bytes too;
 // the frame keeps the destination's).
@@ -98,6 +113,11 @@ FxUnsharpMask::FxUnsharpMask() : ParamEffect(EffectIdUnsharpMask, kTableFxUnshar
 const ParamTable<UnsharpMaskParams>& FxUnsharpMask::Params()
 {
     return kTableFxUnsharpMask;
+}
+
+const PanelSpec& FxUnsharpMask::PanelRows()
+{
+    return kRowsFxUnsharpMask;
 }
 
 // The sharpened value 2s - b moved back toward s by the threshold, when the difference exceeds it.

@@ -6,8 +6,10 @@
 
 #include "effects/ParamEffect.h"
 
+struct PanelSpec;
+
 struct UnsharpMaskParams {
-    float radius = 2.0f;       // whole numbers 1..30 from the panel and the record
+    std::int32_t radius = 2;   // 1..30; the parameter set holds it as a float
     std::int32_t threshold = 0; // 0..255
 };
 
@@ -18,6 +20,8 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<UnsharpMaskParams>& Params();
+    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
+    static const PanelSpec& PanelRows();
     // One channel: s the source, b its blur, t the threshold.
     static int Sharpen(int s, int b, int t);
 };

@@ -1,7 +1,8 @@
 // ParamEffect<P>: an effect whose parameters are one plain record P, declared once in a table at
 // the head of the effect's file: key and type, default, panel range, batch-record entry, presets
 // and the value that counts as neutral. Parameter sets, defaults, presets, the neutral test, the
-// batch record and the clamping all come from that table; the panels and the tests read it too.
+// batch record and the clamping all come from that table; the rows of the effect's panel stand
+// beside it (effects/PanelRows.h) and name its parameters by their members.
 //
 // The record is guarded by the effect's own lock: every setter writes a whole, clamped record
 // under it and Apply works on a copy taken under it (Values), so a render on another thread sees
@@ -51,6 +52,11 @@ struct ParamSpec {
     RecordEntrySpec record;
     bool clamped;
     std::optional<double> neutral; // the effect is neutral when every such parameter has its value
+    // An int parameter the parameter set holds as a float (scripts, sessions and undo records
+    // written when the record held a float): written as the float of the whole number; a float
+    // read is clamped like the parameter, a non-number takes the default, and the whole number
+    // is trunc(v + 0.001), the one the pixel loops took from the float before.
+    bool floatInSet = false;
 };
 
 // A built-in preset: one value per parameter, in table order.
@@ -84,7 +90,9 @@ public:
     {
         const P p = Values();
         for (const ParamSpec<P>& s : table.params) {
-            if (auto f = std::get_if<std::int32_t P::*>(&s.field))
+            if (auto f = std::get_if<std::int32_t P::*>(&s.field); f && s.floatInSet)
+                set.SetFloat(s.key, static_cast<float>(p.**f));
+            else if (f)
                 set.SetInt(s.key, p.**f);
             else if (auto g = std::get_if<float P::*>(&s.field))
                 set.SetFloat(s.key, p.**g);
@@ -98,7 +106,11 @@ public:
     {
         P p = Values();
         for (const ParamSpec<P>& s : table.params) {
-            if (auto f = std::get_if<std::int32_t P::*>(&s.field))
+            if (auto f = std::get_if<std::int32_t P::*>(&s.field); f && s.floatInSet) {
+                float v = 0;
+                if (set.GetFloat(s.key, v))
+                    p.**f = WholeFromFloat(s, v);
+            } else if (f)
                 set.GetInt(s.key, p.**f);
             else if (auto g = std::get_if<float P::*>(&s.field))
                 set.GetFloat(s.key, p.**g);
@@ -207,6 +219,15 @@ private:
     {
         return std::any_of(table.params.begin(), table.params.end(),
                            [](const ParamSpec<P>& s) { return s.record.kind != RecordEntrySpec::None; });
+    }
+
+    std::int32_t WholeFromFloat(const ParamSpec<P>& s, float v) const
+    {
+        double d = std::isnan(v) ? s.defaultValue : static_cast<double>(v);
+        if (s.clamped)
+            d = std::clamp(d, table.SafeMin(s), table.SafeMax(s));
+        d = std::clamp(d + 0.001, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+        return static_cast<std::int32_t>(d);
     }
 
     static double Get(const P& p, const ParamSpec<P>& s)

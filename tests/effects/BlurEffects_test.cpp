@@ -162,8 +162,12 @@ TEST(GaussBlurTest, MatchesTheDefinitionWithEdgesRepeated)
             k[i] = g[static_cast<int>(static_cast<double>(i) / n * 1024)];
             s += k[i];
         }
+        // The radius as a stored parameter set holds it, a float: the whole number the blur takes.
         FxGaussBlur fx;
-        fx.SetValues({radius});
+        GParamSet set;
+        set.SetFloat("Sigma", radius);
+        fx.SetParams(set);
+        ASSERT_EQ(fx.Values().radius, r) << radius;
         const PixMapARGB32 out = Applied(fx, *src);
         for (int y = 0; y < 14; ++y)
             for (int x = 0; x < 19; ++x)
@@ -192,7 +196,7 @@ TEST(GaussBlurTest, AFlatPictureKeepsItsLevelUpToTheCorners)
 {
     const PixMapARGB32 flat = Picture(30, 20, [](int, int) { return Rgb(200, 100, 50); });
     FxGaussBlur fx;
-    fx.SetValues({5.0f});
+    fx.SetValues({5});
     const PixMapARGB32 out = Applied(fx, flat);
     EXPECT_EQ(At(out, 0, 0), At(out, 15, 10));
     EXPECT_EQ(At(out, 29, 19), At(out, 15, 10));
@@ -208,18 +212,18 @@ TEST(SelectiveGaussTest, NeighboursCountOnlyWithinTheThresholdPerChannel)
     const auto src = RandomMap(16, 12, 7);
     FxGaussBlurSel fx;
     // Radius 1: a one-pixel window.
-    fx.SetValues({1.0f, 255});
+    fx.SetValues({1, 255});
     EXPECT_TRUE(SameBytes(Applied(fx, *src), *src));
     // Threshold 0 on a picture where every channel differs from all its neighbours': unchanged.
     const PixMapARGB32 unique = Picture(12, 12, [](int x, int y) { return Rgb(x + 13 * y, 2 * x + 29 * y, 3 * x + 41 * y); });
-    fx.SetValues({3.0f, 0});
+    fx.SetValues({3, 0});
     EXPECT_TRUE(SameBytes(Applied(fx, unique), unique));
     // A checker of (10, 20, 30) and (40, 50, 60): threshold 29 keeps each pixel to its own colour,
     // threshold 30 mixes the two.
     const PixMapARGB32 checker = Picture(12, 12, [](int x, int y) { return (x + y) % 2 ? Rgb(10, 20, 30) : Rgb(40, 50, 60); });
-    fx.SetValues({3.0f, 29});
+    fx.SetValues({3, 29});
     const PixMapARGB32 kept = Applied(fx, checker);
-    fx.SetValues({3.0f, 30});
+    fx.SetValues({3, 30});
     const PixMapARGB32 mixed = Applied(fx, checker);
     for (int c = 0; c < 3; ++c) {
         // Channel c of (40, 50, 60) is 60 - 10c, of (10, 20, 30) 30 - 10c.
@@ -230,7 +234,7 @@ TEST(SelectiveGaussTest, NeighboursCountOnlyWithinTheThresholdPerChannel)
     // Three pixels in a row, radius 2, threshold 255: the middle one is the weighted mean of all
     // three, the ends of two.
     const PixMapARGB32 three = Picture(3, 1, [](int x, int) { return Grey(x == 1 ? 200 : x * 30); });
-    fx.SetValues({2.0f, 255});
+    fx.SetValues({2, 255});
     // The weights of radius 2 by their rule: sigma = 2 x 0.30303030303030304 and f = 1 / sqrt(2 pi
     // sigma), each a 32-bit float; W[a][b] = e^((a^2 + b^2) / (-2 sigma^2)) x f.
     const float sigma = static_cast<float>(2 * 0.30303030303030304);
@@ -245,7 +249,7 @@ TEST(SelectiveGaussTest, NeighboursCountOnlyWithinTheThresholdPerChannel)
     EXPECT_EQ(Channel(At(out, 0, 0), 0), static_cast<int>((w[0][0] * 0 + w[1][0] * 200) / (w[0][0] + w[1][0])));
     // Threshold 100: the middle pixel only mixes with the right one (60 lies 140 away from 200,
     // 0 lies 200 away); the right one mixes with the middle one.
-    fx.SetValues({2.0f, 140});
+    fx.SetValues({2, 140});
     const PixMapARGB32 near = Applied(fx, three);
     EXPECT_EQ(Channel(At(near, 1, 0), 0), static_cast<int>((w[0][0] * 200 + w[1][0] * 60) / (w[0][0] + w[1][0])));
     EXPECT_EQ(Channel(At(near, 0, 0), 0), 0);

@@ -450,7 +450,7 @@ TEST_F(EffectOracles, GaussianBlurIsTheCorrelationWithItsStatedTaps)
         const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
         for (std::size_t i = 0; i < std::size(radii); ++i) {
             FxGaussBlur fx;
-            fx.SetValues({static_cast<float>(radii[i])});
+            fx.SetValues({radii[i]});
             OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i], 1,
                                std::string(photo.name) + " gaussian " + std::to_string(radii[i]));
         }
@@ -474,7 +474,7 @@ TEST_F(EffectOracles, UnsharpMaskIsTwiceThePictureLessItsBlur)
         const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
         for (std::size_t i = 0; i < std::size(radii); ++i) {
             FxUnsharpMask fx;
-            fx.SetValues({static_cast<float>(radii[i]), 0});
+            fx.SetValues({radii[i], 0});
             OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i], 2,
                                std::string(photo.name) + " unsharp " + std::to_string(radii[i]));
         }

@@ -188,11 +188,11 @@ TEST(UnsharpMaskTest, TheSharpenedValueMovesBackTowardTheSourceByTheThreshold)
     // Through the effect: each channel of the source against the Gaussian of the same radius.
     const auto src = RandomMap(21, 15, 3);
     FxGaussBlur gauss;
-    gauss.SetValues({3.0f});
+    gauss.SetValues({3});
     const PixMapARGB32 blurred = AppliedSharpenEffects(gauss, *src);
     FxUnsharpMask fx;
     for (int t : {0, 9, 255}) {
-        fx.SetValues({3.0f, t});
+        fx.SetValues({3, t});
         const PixMapARGB32 out = AppliedSharpenEffects(fx, *src);
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 21; ++x)
@@ -200,7 +200,7 @@ TEST(UnsharpMaskTest, TheSharpenedValueMovesBackTowardTheSourceByTheThreshold)
                     ASSERT_EQ(ChannelSharpenEffects(At(out, x, y), c),
                               FxUnsharpMask::Sharpen(ChannelSharpenEffects(At(*src, x, y), c), ChannelSharpenEffects(At(blurred, x, y), c), t));
     }
-    fx.SetValues({3.0f, 255});
+    fx.SetValues({3, 255});
     EXPECT_TRUE(SameBytes(AppliedSharpenEffects(fx, *src), *src));
     EXPECT_FALSE(fx.IsNeutral());
 }

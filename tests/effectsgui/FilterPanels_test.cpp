@@ -35,7 +35,8 @@
 
 namespace {
 
-// The rank filters' panel writes "first" and "second"; these are their keys in the parameter set.
+// The rank filters' panel writes their first and second parameters; these are their keys in the
+// parameter set.
 const std::map<EffectId, std::pair<const char*, const char*>> kRankKeysFilterPanels = {
     {19, {"RadiusX", "RadiusY"}},
     {20, {"RadiusX", "RadiusY"}},
@@ -125,13 +126,18 @@ protected:
         PumpMessages();
         return panel;
     }
-    // The parameter-set key a row writes.
-    std::string KeyOf(EffectId id, const char* rowKey) const
+    // The parameter-set key a row writes (the rank filters' keys checked against their own list).
+    std::string KeyOf(EffectId id, const TablePanel& panel, std::size_t i) const
     {
+        const char* key = panel.RowKey(i);
+        EXPECT_NE(key, nullptr) << panel.Spec().rows[i].name;
+        if (!key)
+            return "";
         const auto rank = kRankKeysFilterPanels.find(id);
-        if (rank != kRankKeysFilterPanels.end())
-            return std::strcmp(rowKey, "first") == 0 ? rank->second.first : rank->second.second;
-        return rowKey;
+        if (rank != kRankKeysFilterPanels.end()) {
+            EXPECT_EQ(key, std::string(panel.Spec().rows[i].param == 0 ? rank->second.first : rank->second.second));
+        }
+        return key;
     }
     // A parameter's value whatever its type.
     double Value(const std::string& key) const
@@ -197,11 +203,11 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
         // Loading from parameters away from the defaults stores nothing and notifies nothing.
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
             const PanelRow& row = panel.Spec().rows[i];
-            if (!row.key || (row.kind != PanelKind::Bar && row.kind != PanelKind::VertBar))
+            if (!row.HasParam() || (row.kind != PanelKind::Bar && row.kind != PanelKind::VertBar))
                 continue;
             int min = 0, max = 0;
             panel.RowRange(i, min, max);
-            SetValue(KeyOf(id, row.key), min + (max - min) / 3);
+            SetValue(KeyOf(id, panel, i), min + (max - min) / 3);
         }
         GParamSet before;
         effect->GetParams(before);
@@ -210,11 +216,11 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
         EXPECT_EQ(Notices(), loadNotices) << "UpdatePanel notified";
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
             const PanelRow& row = panel.Spec().rows[i];
-            if (!row.key)
+            if (!row.HasParam())
                 continue;
             GParamSet after;
             effect->GetParams(after);
-            const std::string key = KeyOf(id, row.key);
+            const std::string key = KeyOf(id, panel, i);
             const GParam* was = before.Find(key.c_str());
             const GParam* now = after.Find(key.c_str());
             ASSERT_TRUE(was && now) << key;
@@ -231,14 +237,14 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
         // Each control moved by the user: its key takes the value, one notice.
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
             const PanelRow& row = panel.Spec().rows[i];
-            if (!row.key)
+            if (!row.HasParam())
                 continue;
             SCOPED_TRACE(row.name);
             const std::size_t notices = Notices();
             double expected = 0;
             if (!ActOnRowFilterPanels(panel, i, expected, host))
                 continue;
-            const std::string key = KeyOf(id, row.key);
+            const std::string key = KeyOf(id, panel, i);
             if (row.kind == PanelKind::ColorButton) {
                 EXPECT_EQ(static_cast<std::uint32_t>(static_cast<std::int64_t>(Value(key))),
                           static_cast<std::uint32_t>(static_cast<std::int64_t>(expected)));
@@ -360,7 +366,7 @@ TEST_F(FilterPanelsTest, EditsOfTheModifiedRuleIgnoreProgramTextAndTheOthersTake
             if (row.kind != PanelKind::IntEdit)
                 continue;
             SCOPED_TRACE(std::string(panel.ClassName().c_str()) + " " + row.name);
-            const std::string key = KeyOf(id, row.key);
+            const std::string key = KeyOf(id, panel, i);
             const double before = Value(key);
             const std::size_t notices = Notices();
             auto* edit = static_cast<TIntEdit*>(panel.ControlAt(i));
@@ -437,7 +443,7 @@ TEST_F(FilterPanelsTest, TextThatIsNoNumberStoresNothingInAnyEdit)
             if (row.kind != PanelKind::IntEdit)
                 continue;
             SCOPED_TRACE(std::string(panel.ClassName().c_str()) + " " + row.name);
-            const std::string key = KeyOf(id, row.key);
+            const std::string key = KeyOf(id, panel, i);
             const double before = Value(key);
             const std::size_t notices = Notices();
             Type(static_cast<TIntEdit*>(panel.ControlAt(i)), "abc");
@@ -783,11 +789,13 @@ TEST_F(FilterPanelsTest, GaussianRadiiAreWholeNumbersShownTruncated)
         TablePanel* made = Make(id);
         ASSERT_NE(made, nullptr);
         SCOPED_TRACE(int(id));
+        // A stored 7.9 is the radius 7 the blur always took from it; the load keeps it.
         SetValue("Sigma", 7.9);
+        EXPECT_FLOAT_EQ(static_cast<float>(Value("Sigma")), 7.0f);
         effect->UpdatePanel();
         EXPECT_EQ(made->Find<TTrackBar>("ValueBar")->Position(), 7);
         EXPECT_EQ(made->Find<TIntEdit>("ValueEdit")->Position(), 7);
-        EXPECT_FLOAT_EQ(static_cast<float>(Value("Sigma")), 7.9f) << "the load keeps the radius";
+        EXPECT_FLOAT_EQ(static_cast<float>(Value("Sigma")), 7.0f) << "the load keeps the radius";
         made->Find<TTrackBar>("ValueBar")->SetPosition(5);
         EXPECT_FLOAT_EQ(static_cast<float>(Value("Sigma")), 5.0f);
     }

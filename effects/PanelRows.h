@@ -1,0 +1,263 @@
+// An effect's panel as data, declared beside its parameter table: one row per control with its
+// kind, name, place, the parameter it writes, its string-table text (with or without a colon
+// added), its edit rule and, where it differs from the parameter's panel range, a range of its
+// own. No window type appears here; effectpanels/PanelBuilder.h makes the controls from the rows.
+//
+// A row names its parameter by the record's member (PanelRowMaker<P>), which the compiler checks
+// against the record; the row keeps the parameter's place in the effect's table. A member that
+// has no entry in the table stops the program where the rows are made.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "effects/ParamEffect.h"
+
+enum class PanelKind {
+    Label,       // text or literal; `right` aligns it to the right edge of its box
+    Bar,         // horizontal track bar
+    VertBar,     // vertical track bar, 0 at the top
+    IntEdit,     // whole-number edit; shows value / scale and stores typed value x scale
+    CheckBox,    // stores whether it is ticked
+    ComboList,   // drop-down list of the text's lines; stores the item index
+    RadioGroup,  // radio group of the text's lines; stores the item index
+    Radio,       // radio button; stores `value` when it becomes checked
+    SpeedButton, // speed button of group `group`; stores `value` when the user puts it down
+    GroupBox,    // a frame that other rows name as their parent
+    ColorButton, // bitmap button with a colour swatch; the colour dialog's answer is stored
+    Memo,        // read-only borderless memo showing the text's lines
+    Dial,        // direction dial in hundredths of a degree; stores its direction modulo 36000
+};
+
+enum class PanelEditRule { Modified, EveryChange };
+
+struct PanelRow {
+    PanelKind kind = PanelKind::Label;
+    const char* name = "";
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int param = -1;            // the place in the effect's table of the parameter the control writes (-1: none)
+    int text = 0;              // string number (0: none)
+    const char* literal = nullptr; // a text shown as it stands
+    bool colon = false;        // one colon added to the text
+    bool right = false;        // labels: right-aligned
+    PanelEditRule rule = PanelEditRule::Modified;
+    bool ownRange = false;     // the range below instead of the parameter's panel range
+    int min = 0;
+    int max = 0;
+    int frequency = 0;         // bars: ticks every so many (0: no tick marks)
+    int pageSize = 0;          // bars: page size (0: the bar's own)
+    int scale = 1;             // edits: shown = stored / scale
+    int value = 0;             // radio and speed buttons: what they store; colour buttons: the alpha byte stored with the colour
+    int group = 0;             // speed buttons: their group
+    int tabOrder = -1;         // -1: creation order
+    bool loaded = true;        // false: the load leaves it; it follows its parameter's loaded control
+    bool reloadAll = false;    // colour buttons: reload every control after a pick
+    const char* parent = nullptr; // a GroupBox row's name: placed in that box
+
+    bool HasParam() const { return param >= 0; }
+    bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
+
+    // Builders for tables that read like the forms.
+    PanelRow& Colon()
+    {
+        colon = true;
+        return *this;
+    }
+    PanelRow& Right()
+    {
+        right = true;
+        return *this;
+    }
+    PanelRow& Every()
+    {
+        rule = PanelEditRule::EveryChange;
+        return *this;
+    }
+    PanelRow& Range(int lo, int hi)
+    {
+        ownRange = true;
+        min = lo;
+        max = hi;
+        return *this;
+    }
+    PanelRow& Ticks(int every)
+    {
+        frequency = every;
+        return *this;
+    }
+    PanelRow& Page(int size)
+    {
+        pageSize = size;
+        return *this;
+    }
+    PanelRow& Scale(int by)
+    {
+        scale = by;
+        return *this;
+    }
+    PanelRow& Tab(int order)
+    {
+        tabOrder = order;
+        return *this;
+    }
+    PanelRow& In(const char* box)
+    {
+        parent = box;
+        return *this;
+    }
+    PanelRow& NotLoaded()
+    {
+        loaded = false;
+        return *this;
+    }
+    PanelRow& ReloadAll()
+    {
+        reloadAll = true;
+        return *this;
+    }
+    PanelRow& Value(int v)
+    {
+        value = v;
+        return *this;
+    }
+};
+
+// A panel: its window class name, caption, client size and rows.
+struct PanelSpec {
+    const char* className = "";
+    int caption = 0; // string number; 0: the effect's name
+    int clientWidth = 0;
+    int clientHeight = 0;
+    std::vector<PanelRow> rows;
+};
+
+// Rows that write no parameter.
+inline PanelRow MakePanelRow(PanelKind kind, const char* name, int left, int top, int width, int height)
+{
+    PanelRow row;
+    row.kind = kind;
+    row.name = name;
+    row.left = left;
+    row.top = top;
+    row.width = width;
+    row.height = height;
+    return row;
+}
+
+inline PanelRow PanelLabel(const char* name, int left, int top, int text, int width = 0)
+{
+    PanelRow row = MakePanelRow(PanelKind::Label, name, left, top, width, 15);
+    row.text = text;
+    return row;
+}
+
+inline PanelRow PanelLiteral(const char* name, int left, int top, const char* literal)
+{
+    PanelRow row = MakePanelRow(PanelKind::Label, name, left, top, 0, 15);
+    row.literal = literal;
+    return row;
+}
+
+inline PanelRow PanelGroup(const char* name, int left, int top, int width, int height, int text)
+{
+    PanelRow row = MakePanelRow(PanelKind::GroupBox, name, left, top, width, height);
+    row.text = text;
+    return row;
+}
+
+inline PanelRow PanelMemo(const char* name, int left, int top, int width, int height, int text)
+{
+    PanelRow row = MakePanelRow(PanelKind::Memo, name, left, top, width, height);
+    row.text = text;
+    return row;
+}
+
+// The place of a record's member in a parameter table; a member the table has no entry for is a
+// fault of the table or of the caller.
+template <class P>
+int PanelParamIndex(const ParamTable<P>& table, const decltype(ParamSpec<P>::field)& field)
+{
+    for (std::size_t i = 0; i < table.params.size(); ++i)
+        if (table.params[i].field == field)
+            return static_cast<int>(i);
+    throw std::logic_error("a panel row names a member without an entry in its effect's parameter table");
+}
+
+// Rows that write a parameter of record P, named by its member, e.g.
+//     const PanelRowMaker<GaussBlurParams> p(kTableFxGaussBlur);
+//     p.Bar("ValueBar", 0, 24, 161, &GaussBlurParams::radius).Ticks(5)
+template <class P>
+class PanelRowMaker {
+public:
+    using Field = decltype(ParamSpec<P>::field);
+
+    explicit PanelRowMaker(const ParamTable<P>& table) : m_table(table) {}
+
+    PanelRow Bar(const char* name, int left, int top, int width, const Field& f) const
+    {
+        return Row(PanelKind::Bar, name, left, top, width, 25, f);
+    }
+    PanelRow VertBar(const char* name, int left, int top, int height, const Field& f) const
+    {
+        return Row(PanelKind::VertBar, name, left, top, 25, height, f);
+    }
+    PanelRow Edit(const char* name, int left, int top, int width, const Field& f) const
+    {
+        return Row(PanelKind::IntEdit, name, left, top, width, 21, f);
+    }
+    PanelRow Check(const char* name, int left, int top, int width, const Field& f, int text) const
+    {
+        PanelRow row = Row(PanelKind::CheckBox, name, left, top, width, 17, f);
+        row.text = text;
+        return row;
+    }
+    PanelRow Combo(const char* name, int left, int top, int width, const Field& f, int items) const
+    {
+        PanelRow row = Row(PanelKind::ComboList, name, left, top, width, 21, f);
+        row.text = items;
+        return row;
+    }
+    PanelRow RadioGroup(const char* name, int left, int top, int width, int height, const Field& f, int items) const
+    {
+        PanelRow row = Row(PanelKind::RadioGroup, name, left, top, width, height, f);
+        row.text = items;
+        return row;
+    }
+    PanelRow Radio(const char* name, int left, int top, int width, const Field& f, int text, int value) const
+    {
+        PanelRow row = Row(PanelKind::Radio, name, left, top, width, 17, f);
+        row.text = text;
+        row.value = value;
+        return row;
+    }
+    PanelRow Speed(const char* name, int left, int top, const Field& f, int group, int value) const
+    {
+        PanelRow row = Row(PanelKind::SpeedButton, name, left, top, 23, 22, f);
+        row.group = group;
+        row.value = value;
+        return row;
+    }
+    PanelRow Color(const char* name, int left, int top, const Field& f) const
+    {
+        return Row(PanelKind::ColorButton, name, left, top, 33, 25, f);
+    }
+    PanelRow Dial(const char* name, int left, int top, const Field& f) const
+    {
+        return Row(PanelKind::Dial, name, left, top, 39, 39, f);
+    }
+
+private:
+    PanelRow Row(PanelKind kind, const char* name, int left, int top, int width, int height, const Field& f) const
+    {
+        PanelRow row = MakePanelRow(kind, name, left, top, width, height);
+        row.param = PanelParamIndex(m_table, f);
+        return row;
+    }
+
+    const ParamTable<P>& m_table;
+};
