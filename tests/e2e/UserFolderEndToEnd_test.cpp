@@ -156,17 +156,27 @@ std::optional<QPoint> UserFolderButton(const QImage& screen, GSkin* skin, const 
 }
 
 // The brush window on the screen: the first column of the right half that runs the window's height
-// in the face colour of its page control.
+// in the face colour of its page control, with the column left of it not in that colour (its left
+// edge). A wider face-coloured area — a window of the program still being laid out after a start —
+// has no such edge in the right half and is not taken for it.
 std::optional<QRect> UserFolderBrushWindow(const QImage& screen)
 {
     const QRgb face = 0xFF000000u | qRgb(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
                                          GetBValue(GetSysColor(COLOR_BTNFACE)));
+    const auto isFace = [&](int x, int y) { return (screen.pixel(x, y) | 0xFF000000u) == face; };
     for (int x = screen.width() / 2; x < screen.width(); ++x) {
         int run = 0;
         for (int y = 40; y < screen.height(); ++y) {
-            run = (screen.pixel(x, y) | 0xFF000000u) == face ? run + 1 : 0;
-            if (run == kUserFolderBrushHeight - 1)
-                return QRect(x, y - run + 1, kUserFolderBrushWidth, kUserFolderBrushHeight);
+            run = isFace(x, y) ? run + 1 : 0;
+            if (run != kUserFolderBrushHeight - 1)
+                continue;
+            const int top = y - run + 1;
+            int faceOnTheLeft = 0;
+            for (int row = top; row <= y; ++row)
+                faceOnTheLeft += isFace(x - 1, row) ? 1 : 0;
+            if (faceOnTheLeft * 2 < run)
+                return QRect(x, top, kUserFolderBrushWidth, kUserFolderBrushHeight);
+            run = 0;
         }
     }
     return std::nullopt;
