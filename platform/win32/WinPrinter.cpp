@@ -2,9 +2,7 @@
 
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinPrintJob.h"
-
-#include <QPageSize>
-#include <QPrinterInfo>
+#include "platform/win32/WinPrintSupport.h"
 
 #include <algorithm>
 #include <mutex>
@@ -25,24 +23,6 @@ lwplatform::PrinterListHandler& HookWinPrinter()
 
 constexpr short kA4 = 9;
 constexpr int kDefaultResolution = 300;
-
-lwplatform::PrinterDescription DescriptionOf(const QPrinterInfo& info)
-{
-    lwplatform::PrinterDescription p;
-    p.name = info.printerName().toStdString();
-    p.driver = "winspool";
-    p.port = p.name;
-    p.isDefault = info.isDefault();
-    for (const QPageSize& size : info.supportedPageSizes()) {
-        const int id = size.windowsId();
-        if (id > 0 && id <= 0x7FFF && std::find(p.papers.begin(), p.papers.end(), id) == p.papers.end())
-            p.papers.push_back(static_cast<short>(id));
-    }
-    for (int dpi : info.supportedResolutions())
-        if (dpi > 0 && dpi <= 0x7FFF && std::find(p.resolutions.begin(), p.resolutions.end(), dpi) == p.resolutions.end())
-            p.resolutions.push_back(dpi);
-    return p;
-}
 
 // Every printer offers at least one paper and one resolution, and has a driver and an output.
 void Complete(lwplatform::PrinterDescription& p)
@@ -73,8 +53,8 @@ std::vector<PrinterDescription> Printers()
         list = hook();
     } else {
         EnsureGuiApplication();
-        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-            list.push_back(DescriptionOf(info));
+        if (PrintSupport* support = GetPrintSupport())
+            list = support->SystemPrinters();
         // The platform's own PDF printer is always there; it is the default when the system has none.
         PrinterDescription pdf;
         pdf.name = kPdfPrinterName;

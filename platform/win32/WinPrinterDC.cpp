@@ -1,5 +1,6 @@
-// Printer DCs: the PDF printer (Qt's PDF writer), the system's printers (Qt's print support) and
-// test printers, behind the GDI's printer device; the print job calls.
+// Printer DCs: the PDF printer (Qt's PDF writer), the system's printers (Qt's print support, a
+// module loaded on first use) and test printers, behind the GDI's printer device; the print job
+// calls.
 #include "platform/win32/WinPrintJob.h"
 
 #include "platform/win32/WinCommonDialog.h"
@@ -8,14 +9,13 @@
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinPrintFontDialog.h"
 #include "platform/win32/WinPrinter.h"
+#include "platform/win32/WinPrintSupport.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cstring>
 #include <map>
@@ -269,22 +269,15 @@ private:
 // A printer of the system's print service through Qt's print support.
 class SystemPrinterDevice final : public QtPrinterDevice {
 public:
-    SystemPrinterDevice(const QString& name, const PrinterSettingsWinPrinterDC& s)
-        : printer_(QPrinter::HighResolution)
-    {
-        printer_.setPrinterName(name);
-        if (s.dpi > 0)
-            printer_.setResolution(s.dpi);
-        printer_.setPageSize(PageSizeOf(s.paper));
-        printer_.setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer_.setCopyCount(s.copies);
-    }
+    explicit SystemPrinterDevice(std::unique_ptr<lwplatform::SystemPrinter> printer) : printer_(std::move(printer)) {}
     ~SystemPrinterDevice() override { QtPrinterDevice::AbortJob(); }
 
     int Caps(int index) const override
     {
-        const QRect paint = printer_.pageLayout().paintRectPixels(printer_.resolution());
-        const QRect full = printer_.pageLayout().fullRectPixels(printer_.resolution());
+        const int resolution = printer_->Resolution();
+        const QPageLayout layout = printer_->PageLayout();
+        const QRect paint = layout.paintRectPixels(resolution);
+        const QRect full = layout.fullRectPixels(resolution);
         switch (index) {
         case HORZRES: return paint.width();
         case VERTRES: return paint.height();
@@ -293,9 +286,9 @@ public:
         case PHYSICALOFFSETX: return paint.x();
         case PHYSICALOFFSETY: return paint.y();
         case LOGPIXELSX:
-        case LOGPIXELSY: return printer_.resolution();
-        case HORZSIZE: return static_cast<int>(paint.width() * 254LL / (std::max(1, printer_.resolution()) * 10LL));
-        case VERTSIZE: return static_cast<int>(paint.height() * 254LL / (std::max(1, printer_.resolution()) * 10LL));
+        case LOGPIXELSY: return resolution;
+        case HORZSIZE: return static_cast<int>(paint.width() * 254LL / (std::max(1, resolution) * 10LL));
+        case VERTSIZE: return static_cast<int>(paint.height() * 254LL / (std::max(1, resolution) * 10LL));
         case BITSPIXEL: return 24;
         case PLANES: return 1;
         case TECHNOLOGY: return DT_RASPRINTER;
@@ -307,7 +300,7 @@ public:
     {
         if (InJob())
             return SP_ERROR;
-        printer_.setDocName(QString::fromStdString(name));
+        printer_->SetDocName(QString::fromStdString(name));
         if (!output.empty()) {
             DWORD error = 0;
             const std::string host = lwplatform::ToHostPath(output, &error);
@@ -315,24 +308,24 @@ public:
                 SetLastError(error ? error : ERROR_PATH_NOT_FOUND);
                 return SP_ERROR;
             }
-            printer_.setOutputFileName(QString::fromStdString(host));
+            printer_->SetOutputFileName(QString::fromStdString(host));
         }
         BeginJob();
         return 1;
     }
 
 protected:
-    QPaintDevice* MeasureDevice() const override { return const_cast<QPrinter*>(&printer_); }
-    QPaintDevice* JobDevice() override { return &printer_; }
-    bool NewPage() override { return printer_.newPage(); }
+    QPaintDevice* MeasureDevice() const override { return printer_->Device(); }
+    QPaintDevice* JobDevice() override { return printer_->Device(); }
+    bool NewPage() override { return printer_->NewPage(); }
     void Finish(bool keep) override
     {
         if (!keep)
-            printer_.abort();
+            printer_->Abort();
     }
 
 private:
-    QPrinter printer_;
+    std::unique_ptr<lwplatform::SystemPrinter> printer_;
 };
 
 // A test printer: drawing into pixels, calls recorded.
@@ -539,10 +532,14 @@ HDC CreateDCA(LPCSTR /*driver*/, LPCSTR device, LPCSTR /*output*/, const void* d
     if (!printer && name == lwplatform::kPdfPrinterName)
         printer = std::make_shared<PdfPrinterDevice>(settings);
     if (!printer) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-        if (info.isNull())
+        lwplatform::PrintSupport* support = lwplatform::GetPrintSupport();
+        std::unique_ptr<lwplatform::SystemPrinter> system =
+            support ? support->MakePrinter(name, settings.dpi, PageSizeOf(settings.paper), settings.landscape,
+                                           settings.copies)
+                    : nullptr;
+        if (!system)
             return nullptr;
-        printer = std::make_shared<SystemPrinterDevice>(info.printerName(), settings);
+        printer = std::make_shared<SystemPrinterDevice>(std::move(system));
     }
     if (printer->Caps(HORZRES) <= 0 || printer->Caps(VERTRES) <= 0 || printer->Caps(LOGPIXELSX) <= 0 ||
         printer->Caps(LOGPIXELSY) <= 0)
