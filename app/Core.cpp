@@ -396,6 +396,13 @@ void Core::OnToolBrushChanged()
         MainForm->UpdateBrushOutline();
 }
 
+void Core::ShowToolBrushInBrushWindow()
+{
+    ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
+    if (brushDialog && current)
+        brushDialog->SetBrush(current->GetBrush());
+}
+
 bool Core::IsEffectSessionActive() const
 {
     return m_session && m_session->HasSession(LW::SessionKind::Effect);

@@ -110,6 +110,9 @@ public:
     void PopToolMode();
     void SetCurrentToolBrush(LW::BrushBase* brush);
     void OnToolBrushChanged();
+    // The brush window (when made) shows the current tool's brush, or its notice for a tool
+    // without one; nothing while no tool is current.
+    void ShowToolBrushInBrushWindow();
 
     bool IsEffectSessionActive() const;
     bool StartEffect(ToolModeID tool, EffectId effectId, int preset);

@@ -418,6 +418,13 @@ bool TMainForm::AfterCreate()
     BrushHost->SetCaption(LoadGStr(49891));
     BrushHost->SetVisible(false);
     BrushHost->SetParent(ToolWinPanel);
+    // The brush window is made the first time the user shows it; once in its host it shows the
+    // current tool's brush, as one made with the main window does.
+    if (!BrushHost->GetForm() && m_factories.brushWindow)
+        BrushHost->MakeFormOnFirstShow(m_factories.brushWindow, [](TForm*) {
+            if (TheCore)
+                TheCore->ShowToolBrushInBrushWindow();
+        });
     // The two thumbnail strips the start-up made; the hosts take them over.
     StartupMark("ac toolwin hosts");
     PicBrowserHost = new GcForm(SouthPanel, TheCore ? dynamic_cast<TForm*>(TheCore->picBrowser) : nullptr);

@@ -104,6 +104,9 @@ struct MainFormFactories {
     std::function<int(TComponent* owner)> pluginPrefs;
     // The scanner client, made with the main window and owned by its receiver.
     std::function<std::unique_ptr<LW::ScannerClient>()> scanner;
+    // The brush window, made when its host first shows (the host owns it then); used when the
+    // core holds none made before.
+    std::function<TForm*()> brushWindow;
 };
 
 class TMainForm : public MainSkinForm,

@@ -36,6 +36,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
+#include "tools/BrushDialog.h"
 
 namespace {
 
@@ -242,7 +243,14 @@ InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step,
 bool CreateMainForms()
 {
     g_mainForm = nullptr;
-    Application->CreateForm(g_mainForm, g_factories.mainWindow);
+    // The brush window is made when the user first shows it; the main window's brush host asks
+    // for it then and owns it from then on.
+    MainFormFactories forms = g_factories.mainWindow;
+    if (!forms.brushWindow && g_factories.brushDialog.create)
+        forms.brushWindow = []() -> TForm* {
+            return Make(g_factories.brushDialog) && TheCore ? TheCore->brushDialog : nullptr;
+        };
+    Application->CreateForm(g_mainForm, forms);
     if (!g_mainForm)
         return false;
     SetMainSkinForm(g_mainForm);
@@ -251,9 +259,7 @@ bool CreateMainForms()
     if (!TheCore)
         return true;
     StartupMark("console");
-    bool made = Make(g_factories.brushDialog);
-    StartupMark("brush dialog");
-    made = made && (TheCore->objectManager = new TObjectManager(nullptr)) != nullptr;
+    bool made = (TheCore->objectManager = new TObjectManager(nullptr)) != nullptr;
     StartupMark("object manager");
     made = made && Make(g_factories.fxBrowser);
     StartupMark("fx browser");

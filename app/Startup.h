@@ -35,8 +35,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showS
 // told why).
 int RunApplication(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
 
-// The main window, the console, the brush window, the object manager and the two browsers, in
-// that order. False when one fails: the ones made after the main window are deleted again.
+// The main window, the console, the object manager and the two browsers, in that order. False
+// when one fails: the ones made after the main window are deleted again. The brush window is made
+// when its host in the main window first shows.
 bool CreateMainForms();
 // Deletes the main window and the console; Core's tool-window pointers are cleared. Tool windows
 // that no host took over are deleted here.

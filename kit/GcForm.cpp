@@ -2,13 +2,50 @@
 
 #include "platform/vcl/Forms.h"
 
-GcForm::GcForm(GcContainer* owner, TForm* form) : GcContainer(owner, nullptr), m_form(form)
+GcForm::GcForm(GcContainer* owner, TForm* form) : GcContainer(owner, nullptr)
 {
+    Embed(form);
+}
+
+void GcForm::Embed(TForm* form)
+{
+    m_form = form;
     if (!m_form)
         return;
     m_form->SetAlign(alClient);
-    SetPreferredSize(GSize(m_form->Width(), m_form->Height()));
+    // Into the host before the size: a host already laid out lays out again at once and shows the
+    // form, which must be the host's child by then.
     AddWinControl(m_form);
+    SetPreferredSize(GSize(m_form->Width(), m_form->Height()));
+}
+
+void GcForm::MakeFormOnFirstShow(std::function<TForm*()> make, std::function<void(TForm*)> made)
+{
+    if (m_form)
+        return;
+    m_make = std::move(make);
+    m_made = std::move(made);
+    MakeFormIfShown();
+}
+
+void GcForm::MakeFormIfShown()
+{
+    if (m_form || !m_make || !IsVisible() || !GetHost())
+        return;
+    // Made once: a maker that gave null is not asked again.
+    const std::function<TForm*()> make = std::move(m_make);
+    const std::function<void(TForm*)> made = std::move(m_made);
+    m_make = nullptr;
+    m_made = nullptr;
+    Embed(make());
+    if (m_form && made)
+        made(m_form);
+}
+
+void GcForm::VisibleChanged()
+{
+    GcContainer::VisibleChanged();
+    MakeFormIfShown();
 }
 
 GcForm::~GcForm()
@@ -23,6 +60,7 @@ GcForm::~GcForm()
 
 void GcForm::DoLayout()
 {
+    MakeFormIfShown();
     if (!m_form || !GetHost())
         return;
     m_form->Show();

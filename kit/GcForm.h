@@ -4,6 +4,8 @@
 
 #include "kit/GcContainer.h"
 
+#include <functional>
+
 class TForm;
 
 class GcForm : public GcContainer {
@@ -11,6 +13,11 @@ public:
     // Takes ownership of the form; its size becomes the preferred size.
     GcForm(GcContainer* owner, TForm* form);
     ~GcForm() override;
+
+    // For a host made without a form: `make` builds the form the first time the host shows (or is
+    // laid out while shown); the host stays empty when it gives null. `made` is called with the
+    // form once it stands in the host (its window a child of the host's).
+    void MakeFormOnFirstShow(std::function<TForm*()> make, std::function<void(TForm*)> made = {});
 
     // Shows the form and gives it the component's whole client area.
     void DoLayout() override;
@@ -21,6 +28,14 @@ public:
     // The form; null once the host's VCL parent destroyed the host (and with it the form).
     TForm* GetForm() const { return GetHost() ? m_form : nullptr; }
 
+protected:
+    void VisibleChanged() override;
+
 private:
+    void Embed(TForm* form);
+    void MakeFormIfShown();
+
     TForm* m_form = nullptr;
+    std::function<TForm*()> m_make;
+    std::function<void(TForm*)> m_made;
 };

@@ -25,9 +25,11 @@
 #include "platform/vcl/Grids.h"
 #include "platform/win32/WinControls.h"
 #include "tests/support/IdleScript.h"
+#include "tools/Brush.h"
 #include "tools/BrushDialog.h"
 #include "tools/GradientDialog.h"
 #include "tools/Gradients.h"
+#include "tools/ToolModeSrv.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ protected:
     }
 };
 
-TEST_F(BrushGradientWindowsTest, TheStartUpEmbedsTheBrushWindowInTheBrushHostAndTheTeardownClearsIt)
+TEST_F(BrushGradientWindowsTest, TheBrushWindowIsMadeInTheBrushHostWhenFirstShownAndTheTeardownClearsIt)
 {
     WireProgram(core());
     SetSkinSrv(&ProgramSkins());
@@ -86,22 +88,70 @@ TEST_F(BrushGradientWindowsTest, TheStartUpEmbedsTheBrushWindowInTheBrushHostAnd
     ASSERT_TRUE(CreateMainForms());
     TMainForm* made = GetMainWindow();
     ASSERT_NE(made, nullptr);
-    ASSERT_NE(core().brushDialog, nullptr);
+    // The start makes no brush window: the host stands empty and hidden until the user asks.
+    EXPECT_EQ(core().brushDialog, nullptr);
     ASSERT_TRUE(made->AfterCreate());
     ASSERT_NE(made->BrushHost, nullptr);
-    EXPECT_EQ(made->BrushHost->GetForm(), core().brushDialog);
+    EXPECT_EQ(core().brushDialog, nullptr);
+    EXPECT_EQ(made->BrushHost->GetForm(), nullptr);
     EXPECT_FALSE(made->BrushHost->IsVisible());
     made->ToggleBrushWindow();
     EXPECT_TRUE(made->BrushHost->IsVisible());
+    ASSERT_NE(core().brushDialog, nullptr);
+    EXPECT_EQ(made->BrushHost->GetForm(), core().brushDialog);
     // Shown inside the main window, not as a window of its own (one made before the embedding
     // stood at the screen's top left, over the menu bar).
     const HWND brushWindow = core().brushDialog->Handle();
     EXPECT_TRUE(IsChild(made->Handle(), brushWindow));
     EXPECT_EQ(GetAncestor(brushWindow, GA_ROOT), made->Handle());
+    EXPECT_NE(GetWindowLongA(brushWindow, GWL_STYLE) & WS_VISIBLE, 0);
+    // Hidden and shown again, it is the same window.
+    TBrushDialog* const first = core().brushDialog;
+    made->ToggleBrushWindow();
+    EXPECT_FALSE(made->BrushHost->IsVisible());
+    made->ToggleBrushWindow();
+    EXPECT_TRUE(made->BrushHost->IsVisible());
+    EXPECT_EQ(core().brushDialog, first);
+    EXPECT_EQ(made->BrushHost->GetForm(), first);
+    EXPECT_EQ(first->Handle(), brushWindow);
     // Its track bars still draw no selection band.
     for (const TBrushDialog::Range& range : core().brushDialog->GetRanges())
         EXPECT_EQ(GetWindowLongA(range.bar->Handle(), GWL_STYLE) & TBS_ENABLESELRANGE, 0);
     // No tool of the program has a brush yet: the window shows its notice.
+    EXPECT_TRUE(core().brushDialog->NoOptions->Visible());
+    DestroyMainForms();
+    EXPECT_EQ(core().brushDialog, nullptr);
+}
+
+TEST_F(BrushGradientWindowsTest, ABrushWindowMadeAfterAToolChangeShowsTheCurrentToolsBrush)
+{
+    WireProgram(core());
+    SetSkinSrv(&ProgramSkins());
+    SetMainFormsFactories(ProgramFormsFactories());
+    ASSERT_TRUE(CreateMainForms());
+    TMainForm* made = GetMainWindow();
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->AfterCreate());
+    // The paint brush becomes the tool, with a brush, while no brush window exists; the window
+    // made afterwards shows that brush and no notice, as one made at the start would.
+    ASSERT_TRUE(core().SetToolMode(ToolPaintBrush, false));
+    LW::BrushParams params;
+    params.size = 12;
+    params.tipSide = 12;
+    params.maskSide = 4;
+    params.step = 10;
+    const std::vector<std::uint8_t> mask(16, 200);
+    core().SetCurrentToolBrush(new LW::Brush(params, mask.data(), GString("Late")));
+    EXPECT_EQ(core().brushDialog, nullptr);
+    const ToolMode* current = core().GetToolModeSrv()->GetCurrent();
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current->GetBrush(), nullptr);
+    made->ToggleBrushWindow();
+    ASSERT_NE(core().brushDialog, nullptr);
+    EXPECT_EQ(static_cast<LW::BrushBase*>(core().brushDialog->GetBrush()), current->GetBrush());
+    EXPECT_FALSE(core().brushDialog->NoOptions->Visible());
+    // A later tool without a brush reaches the window made late too.
+    ASSERT_TRUE(core().SetToolMode(ToolZoom, false));
     EXPECT_TRUE(core().brushDialog->NoOptions->Visible());
     DestroyMainForms();
     EXPECT_EQ(core().brushDialog, nullptr);

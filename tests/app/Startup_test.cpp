@@ -137,9 +137,33 @@ TEST_F(StartupFormsTest, AFailingToolWindowUndoesTheOnesBeforeIt)
     };
     SetMainFormsFactories({factory("brush", true), factory("effects", true), factory("pictures", false), {}});
     EXPECT_FALSE(CreateMainForms());
-    EXPECT_EQ(log, (std::vector<std::string>{"make brush", "make effects", "make pictures", "delete pictures",
-                                             "delete effects", "delete brush"}));
+    // The brush window is not made at the start (its host makes it when first shown).
+    EXPECT_EQ(log, (std::vector<std::string>{"make effects", "make pictures", "delete pictures", "delete effects",
+                                             "delete brush"}));
     EXPECT_EQ(TheCore->objectManager, nullptr);
+    DestroyMainForms();
+}
+
+TEST_F(StartupFormsTest, TheBrushWindowIsMadeOnceWhenItsHostFirstShowsAndNotBefore)
+{
+    std::vector<std::string> log;
+    ToolWindowFactory brush{[&log] {
+                                log.push_back("make brush");
+                                TheCore->brushDialog = nullptr;
+                                return true;
+                            },
+                            [&log] { log.push_back("delete brush"); }};
+    SetMainFormsFactories({brush, {}, {}, {}});
+    ASSERT_TRUE(CreateMainForms());
+    TMainForm* made = GetMainWindow();
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->AfterCreate());
+    EXPECT_TRUE(log.empty());
+    made->ToggleBrushWindow();
+    made->ToggleBrushWindow();
+    made->ToggleBrushWindow();
+    // A maker that gave no window is not asked again.
+    EXPECT_EQ(log, std::vector<std::string>{"make brush"});
     DestroyMainForms();
 }
 
