@@ -751,6 +751,10 @@ void SkinForm::EndCursorClip()
 void SkinForm::NcPress(const GPoint& point)
 {
     ::SetFocus(Handle());
+    // The press is decided where it happens, not where the last move was seen: a leave notice
+    // may have cleared the hot look while the pointer rested on a button.
+    if (m_dragMode == DragNone && !m_pressedButton)
+        UpdateHotButton(point);
     if (m_hotButton) {
         NcButton* button = m_hotButton;
         m_dragMode = DragButton;

@@ -405,6 +405,28 @@ TEST_F(SkinFormFrameTest, CloseButtonClosesOnlyWhenReleasedOverIt)
     EXPECT_FALSE(form->IsVisible());
 }
 
+// A press is decided where it happens: with the pointer resting on the close button after a leave
+// notice cleared its hot look (a window came and went over it), a click there still closes.
+TEST_F(SkinFormFrameTest, APressOnTheCloseButtonCountsWithoutAMoveBeforeIt)
+{
+    auto form = Make<RecordingForm>(GRect(0, 0, 300, 200));
+    form->SetPosition(GPoint(100, 100));
+    NcButton* close = form->GetCloseButton();
+    ASSERT_NE(close, nullptr);
+    const GPoint centre(close->GetX() + close->GetWidth() / 2, close->GetY() + close->GetHeight() / 2);
+    MoveTo(*form, centre.x, centre.y);
+    SendMessageA(form->Handle(), WM_NCMOUSELEAVE, 0, 0);
+    ASSERT_EQ(form->GetHotButton(), nullptr);
+    const POINT p = ScreenOf(*form, centre.x, centre.y);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, p.x, p.y);
+    PumpMessages();
+    EXPECT_EQ(close->GetState(), NcButton::StatePressed);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, p.x, p.y);
+    PumpMessages();
+    EXPECT_EQ(form->calls, std::vector<std::string>({"may close", "closing"}));
+    EXPECT_FALSE(form->IsVisible());
+}
+
 TEST_F(SkinFormFrameTest, ClosingAPictureWindowTakesItOutOfItsPanel)
 {
     FakeFramePanel panel;
