@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -119,9 +120,15 @@ private:
     GFileName m_windows;
 };
 
-// The parallel pixel benchmarks take a thread count as their second argument, 0 for all cores.
+// The parallel pixel benchmarks take a thread count as their second argument, 0 for all cores:
+// the processors this program may run on (taskset, a container's share), not those the machine has,
+// so that a run limited to some processors gives ours and the peer one thread per processor each.
 inline int AllCores()
 {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }

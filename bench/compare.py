@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """Runs the benchmark programs that time us beside a peer and prints one table of the comparisons.
 
-Each program runs pinned to one processor (taskset -c CPU), with its repetitions interleaved at
-random (so a slow spell of a loaded machine spreads over both sides), and reports in JSON. Every
+Each program runs with its repetitions interleaved at random (so a slow spell of a loaded machine
+spreads over both sides) and reports in JSON. The one-thread rows come from a run pinned to one
+processor (taskset -c CPU); the all-cores rows (those whose thread count is above 1) from a run
+on the processors of --cpus, by default every processor this script may use, so that ours and the
+peer both get every processor the program may use (a benchmark's "all cores" is the number of
+processors it may run on). A row a program gives in both runs is taken from the run it belongs to:
+the all-cores run for a row of more than one thread there, the pinned run otherwise.
+--threads one or --threads all does one of the two runs only. Every
 benchmark of a peer that carries the counter "ours/peer" gives a row: the operation (the peer
 benchmark's name, which names the case), the peer's median time, our time (the ratio times the
 peer's time), the ratio and the thread count. The ratio a peer benchmark reports is that of the
@@ -15,8 +21,9 @@ their work. --pages both (the default) runs every program twice, as it is and wi
 pages for both sides (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which makes malloc ask for them), and
 prints each row both ways; --pages as-is or --pages huge runs one way only.
 
-Usage: bench/compare.py [--build DIR] [--cpu N] [--repetitions N] [--filter REGEX]
-                        [--pages both|as-is|huge] [PROGRAM...]
+Usage: bench/compare.py [--build DIR] [--cpu N] [--cpus LIST] [--threads both|one|all]
+                        [--repetitions N] [--filter REGEX] [--pages both|as-is|huge] [PROGRAM...]
+LIST is a taskset processor list such as 2-7 or 0,2,4.
 Programs default to those below; a name is looked up in DIR/bench (default build/bench).
 """
 import argparse
@@ -39,8 +46,8 @@ PAGE_WAYS = {
 }
 
 
-def run(program, cpu, repetitions, flt, pages='as-is'):
-    args = ['taskset', '-c', str(cpu), program, '--benchmark_format=json',
+def run(program, cpus, repetitions, flt, pages='as-is'):
+    args = ['taskset', '-c', str(cpus), program, '--benchmark_format=json',
             f'--benchmark_repetitions={repetitions}', '--benchmark_enable_random_interleaving=true',
             '--benchmark_report_aggregates_only=false']
     if flt:
@@ -73,10 +80,40 @@ def rows(benchmarks):
         yield name, peer_ms * ratio, peer_ms, ratio, int(b.get('threads', 1))
 
 
+def cpu_list(cpus):
+    """The processors as a taskset list, ranges joined: {2, 3, 4, 7} gives '2-4,7'."""
+    parts, cpus = [], sorted(cpus)
+    i = 0
+    while i < len(cpus):
+        j = i
+        while j + 1 < len(cpus) and cpus[j + 1] == cpus[j] + 1:
+            j += 1
+        parts.append(str(cpus[i]) if i == j else f'{cpus[i]}-{cpus[j]}')
+        i = j + 1
+    return ','.join(parts)
+
+
+def program_rows(path, options, way):
+    """The rows of one program run one way: the one-thread rows of the pinned run and the
+    all-cores rows of the run on every processor of --cpus, one-thread rows first."""
+    single, multi = {}, {}
+    if options.threads in ('both', 'all'):
+        for row in rows(run(path, options.cpus, options.repetitions, options.filter, way)):
+            if row[4] > 1 or options.threads == 'all':
+                multi[row[0]] = row
+    if options.threads in ('both', 'one'):
+        for row in rows(run(path, options.cpu, options.repetitions, options.filter, way)):
+            if row[0] not in multi:
+                single[row[0]] = row
+    return list(single.values()) + list(multi.values())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--build', default='build')
     parser.add_argument('--cpu', type=int, default=0)
+    parser.add_argument('--cpus', default=cpu_list(os.sched_getaffinity(0)))
+    parser.add_argument('--threads', choices=['both', 'one', 'all'], default='both')
     parser.add_argument('--repetitions', type=int, default=5)
     parser.add_argument('--filter', default='')
     parser.add_argument('--pages', choices=['both', 'as-is', 'huge'], default='both')
@@ -93,7 +130,7 @@ def main():
         # Both ways of one program are printed together, row by row.
         table = {}
         for way in ways:
-            for name, ours, peer, ratio, threads in rows(run(path, options.cpu, options.repetitions, options.filter, way)):
+            for name, ours, peer, ratio, threads in program_rows(path, options, way):
                 table.setdefault(name, []).append((way, ours, peer, ratio, threads))
         for name, results in table.items():
             for way, ours, peer, ratio, threads in results:
