@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <thread>
 
 namespace {
@@ -187,6 +190,22 @@ Pool& ThePool()
     return pool;
 }
 
+// The processors the calling thread may run on: a program limited to some (taskset, a container's
+// share) gains nothing from more threads than those, which would only take turns on them. At most 64.
+int PixelUsableProcessors()
+{
+    unsigned n = 0;
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        n = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    if (n == 0)
+        n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 64u));
+}
+
 } // namespace
 
 void SetPixelThreadCount(int count)
@@ -199,8 +218,7 @@ int GetPixelThreadCount()
     const int n = g_threadCount.load();
     if (n > 0)
         return n;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw == 0 ? 1 : static_cast<int>(std::min(hw, 64u));
+    return PixelUsableProcessors();
 }
 
 int PixelThreadsFor(long long items, long long grain)

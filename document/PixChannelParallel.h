@@ -8,7 +8,8 @@
 
 #include "document/GProgressListener.h"
 
-// Threads the channel operations use: 0 (the default) means one per core.
+// Threads the channel operations use: 0 (the default) means one per processor the calling thread
+// may run on.
 void SetPixelThreadCount(int count);
 int GetPixelThreadCount();
 

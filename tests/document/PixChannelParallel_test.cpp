@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 #include "document/PixChannelParallel.h"
 #include "tests/document/ProgressFake.h"
 
@@ -223,3 +225,39 @@ TEST(ParallelRows, ReportsProgressFromTheCallingThreadInRowOrder)
 }
 
 } // namespace
+
+// Left at its default, the thread count follows the processors the calling thread may run on (a
+// program started under taskset or in a container's share), not the processors the machine has.
+TEST(PixelThreads, DefaultCountIsTheProcessorsTheThreadMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cpus.push_back(c);
+    ASSERT_FALSE(cpus.empty());
+    SetPixelThreadCount(0);
+    EXPECT_EQ(GetPixelThreadCount(), std::min(static_cast<int>(cpus.size()), 64));
+    // A thread of its own, limited to one processor and then to two (where there are two).
+    for (size_t n : {size_t{1}, size_t{2}}) {
+        if (n > cpus.size())
+            continue;
+        int seen = -1;
+        std::thread limited([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t i = 0; i < n; ++i)
+                CPU_SET(cpus[i], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0)
+                seen = GetPixelThreadCount();
+        });
+        limited.join();
+        EXPECT_EQ(seen, static_cast<int>(n)) << "limited to " << n << " processors";
+    }
+    // A count set explicitly is kept whatever the processors.
+    SetPixelThreadCount(3);
+    EXPECT_EQ(GetPixelThreadCount(), 3);
+    SetPixelThreadCount(0);
+}

@@ -285,13 +285,15 @@ TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
 
 // Rows go in bands over the threads (a band's output rows wait until no window of it reads their
 // source rows, the rows it reads from its neighbours copied first). The larger cases have work for
-// every thread asked for, with bands thinner than the radius, and a strided channel among them.
+// every thread asked for, with bands thinner than the radius, and a strided channel among them; the
+// last two are tall enough for many bands at small radii.
 TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
 {
     struct Case {
         int w, h, radius, stride;
     };
-    const std::vector<Case> cases = {{257, 190, 9, 1}, {301, 190, 80, 1}, {301, 190, 40, 1}, {257, 97, 60, 4}, {64, 45, 127, 1}};
+    const std::vector<Case> cases = {{257, 190, 9, 1},  {301, 190, 80, 1},  {301, 190, 40, 1}, {257, 97, 60, 4},
+                                     {64, 45, 127, 1}, {1400, 1250, 2, 1}, {700, 1203, 10, 1}};
     unsigned seed = 5;
     for (const Case& c : cases) {
         const auto in = RandomSamples(c.w, c.h, seed++);
