@@ -302,3 +302,67 @@ TEST_F(ColorPanelRowsTest, EveryPanelGivesTheControlsAndReactionsOfTheFixture)
 }
 
 } // namespace
+
+namespace {
+
+// The float rows on their own (the common handler, without a panel's own code): a plain table
+// panel over the gamma effect's rows. A float edit stores what the user typed, its bar follows at
+// value x 100 truncated; a bar stores position / 100 and its edit follows; one notice each; a
+// text that is no number stores nothing; the other channels keep their values.
+TEST_F(ColorPanelRowsTest, FloatEditAndScaledBarRowsStoreTheirParameterThroughTheCommonHandler)
+{
+    auto* fx = new FxGamma();
+    effect.reset(fx);
+    host.Hear(*effect);
+    TablePanel panel(*fx, MakePanelParams(*fx), FxGamma::PanelRows());
+    panel.SetParent(Form(260, 320));
+    panel.Show();
+    PumpMessages();
+    panel.UpdateControls();
+    auto* greenBar = panel.Find<TTrackBar>("GreenBar");
+    auto* greenEdit = panel.Find<TFloatEdit>("GreenEdit");
+    ASSERT_NE(greenBar, nullptr);
+    ASSERT_NE(greenEdit, nullptr);
+    EXPECT_EQ(greenBar->Min(), 25);
+    EXPECT_EQ(greenBar->Max(), 700);
+    EXPECT_FLOAT_EQ(greenEdit->Min(), 0.25f);
+    EXPECT_FLOAT_EQ(greenEdit->Max(), 7.0f);
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        float green;
+        int bar;
+        const char* text;
+        std::size_t notices;
+    } cases[] = {
+        {"typed", [&] { Type(greenEdit, "2.5"); }, 2.5f, 250, "2.5", 2}, // "2", then "2.5"
+        {"no number", [&] { Type(greenEdit, "x"); }, 2.5f, 250, "2.50", 0},
+        {"beyond the range", [&] { Type(greenEdit, "9"); }, 7.0f, 700, "7.00", 1},
+        {"bar", [&] { greenBar->SetPosition(133); }, 1.33f, 133, "1.33", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t notices = Notices();
+        c.act();
+        EXPECT_FLOAT_EQ(fx->Values().green, c.green);
+        EXPECT_EQ(greenBar->Position(), c.bar);
+        EXPECT_EQ(std::string(greenEdit->Text().c_str()), c.text);
+        EXPECT_EQ(Notices() - notices, c.notices);
+        EXPECT_FLOAT_EQ(fx->Values().red, 1.0f) << "the common handler moves no other channel";
+        EXPECT_FLOAT_EQ(fx->Values().blue, 1.0f);
+    }
+
+    // A load shows a value between the bar's steps truncated and stores nothing.
+    GammaParams p = fx->Values();
+    p.green = 3.456f;
+    fx->SetValues(p);
+    const std::size_t notices = Notices();
+    panel.UpdateControls();
+    EXPECT_EQ(greenBar->Position(), 345);
+    EXPECT_EQ(std::string(greenEdit->Text().c_str()), "3.46");
+    EXPECT_FLOAT_EQ(fx->Values().green, 3.456f);
+    EXPECT_EQ(Notices(), notices);
+}
+
+} // namespace
