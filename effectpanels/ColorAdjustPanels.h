@@ -1,9 +1,12 @@
 // The panels of the four simple colour adjustments: brightness/contrast, RGB shift,
-// hue/saturation/brightness and per-channel gamma. Each handler stores its control's value
-// through the effect's setter and notifies; moving the paired control stores nothing again.
+// hue/saturation/brightness and per-channel gamma. Each is made from the rows beside its effect's
+// parameter table (Fx...::PanelRows()); a control stores its parameter, its paired control shows
+// the value and the effect is told. The brightness/contrast gamma edit and the gamma panel's
+// linked channels keep handlers of their own, on the controls found by their rows' names.
 #pragma once
 
 #include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 #include "effectpanels/PanelControls.h"
 
 class FxBrightContrast;
@@ -16,10 +19,9 @@ class TIntEdit;
 class TLabel;
 class TTrackBar;
 
-class TFxBrightContrastDlg : public InternEffectPanel {
+class TFxBrightContrastDlg : public TablePanel {
 public:
     explicit TFxBrightContrastDlg(FxBrightContrast& effect);
-    AnsiString ClassName() const override { return "TFxBrightContrastDlg"; }
 
     TTrackBar* BrightBar = nullptr;
     TIntEdit* BrightEdit = nullptr;
@@ -31,80 +33,42 @@ public:
     TLabel* Label2 = nullptr;
     TLabel* Label3 = nullptr;
 
+    // The brightness bar's handler, as the bar calls it.
     void BrightBarChange();
-    void BrightEditChange();
-    void ContrastBarChange();
-    void ContrastEditChange();
-    void GammaBarChange();
+    // Stores the typed gamma a ten-thousandth up, so that the bar (gamma x 100, truncated) stands
+    // on the typed hundredth.
     void GammaEditChange();
-
-protected:
-    void LoadControls() override;
-
-private:
-    FxBrightContrast& m_fx;
-    PanelIntRow m_bright;
-    PanelIntRow m_contrast;
-    bool m_mirroring = false;
 };
 
 // The three channels of TFxRGBDlg and TFxHSBDlg: a bar and a whole-number edit each.
 using PanelIntChannel = PanelIntRow;
 
-// A panel of three whole-number channels, a row each: a change of a bar or an edit stores the
-// channel's value, moves its paired control and notifies.
-class IntChannelsPanel : public InternEffectPanel {
+// A panel of three whole-number channels, a row each (label, bar, edit).
+class IntChannelsPanel : public TablePanel {
 public:
     PanelIntChannel channels[3];
-    void BarChange(int channel);
-    virtual void EditChange(int channel);
 
 protected:
-    explicit IntChannelsPanel(InternEffect& effect) : InternEffectPanel(nullptr, effect) {}
-    // Hands the channel's two change events to BarChange and EditChange.
-    void ConnectChannel(int channel);
-    // Shows each channel's value in its bar and its edit.
-    void ShowChannels(const int (&values)[3]);
-    virtual void Store(int channel, int value) = 0;
-
-private:
-    bool m_mirroring = false;
+    // The rows of channel c are named names[c] + "Label", "Bar" and "Edit".
+    IntChannelsPanel(InternEffect& effect, std::unique_ptr<PanelParams> params, const PanelSpec& spec,
+                     const char* const (&names)[3]);
 };
 
 class TFxRGBDlg : public IntChannelsPanel {
 public:
     // Channels: red, green, blue.
     explicit TFxRGBDlg(FxRGB& effect);
-    AnsiString ClassName() const override { return "TFxRGBDlg"; }
-
-protected:
-    void LoadControls() override;
-    void Store(int channel, int value) override;
-
-private:
-    FxRGB& m_fx;
 };
 
 class TFxHSBDlg : public IntChannelsPanel {
 public:
-    // Channels: hue, saturation, brightness.
+    // Channels: hue, saturation, brightness. Only the user's own typing in an edit counts.
     explicit TFxHSBDlg(FxHSB& effect);
-    AnsiString ClassName() const override { return "TFxHSBDlg"; }
-    // Only the user's own typing counts.
-    void EditChange(int channel) override;
-
-protected:
-    void LoadControls() override;
-    void Store(int channel, int value) override;
-
-private:
-    FxHSB& m_fx;
 };
 
-class TFxGammaDlg : public InternEffectPanel {
+class TFxGammaDlg : public TablePanel {
 public:
     explicit TFxGammaDlg(FxGamma& effect);
-    AnsiString ClassName() const override { return "TFxGammaDlg"; }
 
     // Red, green, blue.
     TTrackBar* bars[3] = {};
@@ -113,17 +77,17 @@ public:
     TCheckBox* Channels = nullptr;
     void BarChange(int channel);
     void EditChange(int channel);
+    // Stores the binding without telling the effect: it changes no picture.
     void ChannelsClick();
-
-protected:
-    void LoadControls() override;
 
 private:
     float Get(int channel) const;
     void Store(int channel, float value);
     // After a channel took its new value: its paired control, the bound spread, the notice.
     void Finish(int channel, float before, float now, bool fromBar);
-    FxGamma& m_fx;
+    // The parameters the channels' rows and the check box write.
+    int m_channelParams[3] = {-1, -1, -1};
+    int m_bindParam = -1;
     // Set while a bound change is spread: the other channels' handlers store and stop.
     bool m_spreading = false;
     bool m_mirroring = false;

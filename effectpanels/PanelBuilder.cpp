@@ -5,6 +5,7 @@
 
 #include "controls/DirectionControl.h"
 #include "effects/InternEffect.h"
+#include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Buttons.h"
@@ -137,6 +138,13 @@ void TablePanel::RowRange(std::size_t row, int& min, int& max) const
         min /= r.scale;
         max /= r.scale;
     }
+    // A float bar's positions are the panel range times its scale.
+    double low = 0;
+    double high = 0;
+    if (r.kind == PanelKind::FloatBar && !r.ownRange && r.HasParam() && m_params->FloatRange(r.param, low, high)) {
+        min = static_cast<int>(std::lround(low * r.scale));
+        max = static_cast<int>(std::lround(high * r.scale));
+    }
 }
 
 void TablePanel::MakeRow(std::size_t i)
@@ -168,7 +176,8 @@ void TablePanel::MakeRow(std::size_t i)
         break;
     }
     case PanelKind::Bar:
-    case PanelKind::VertBar: {
+    case PanelKind::VertBar:
+    case PanelKind::FloatBar: {
         auto* bar = new TTrackBar(this);
         bar->SetParent(parent);
         if (row.kind == PanelKind::VertBar)
@@ -182,6 +191,8 @@ void TablePanel::MakeRow(std::size_t i)
         }
         if (row.pageSize > 0)
             bar->SetPageSize(row.pageSize);
+        if (row.lineSize > 0)
+            bar->SetLineSize(row.lineSize);
         HideTrackBarSelection(bar->Handle());
         bar->OnChange = [this, i](TObject*) { RowChanged(i); };
         made = bar;
@@ -296,6 +307,20 @@ void TablePanel::MakeRow(std::size_t i)
         made = dial;
         break;
     }
+    case PanelKind::FloatEdit: {
+        auto* edit = new TFloatEdit(this);
+        edit->SetParent(parent);
+        edit->SetBounds(row.left, row.top, row.width, row.height);
+        double low = min;
+        double high = max;
+        if (!row.ownRange && row.HasParam())
+            m_params->FloatRange(row.param, low, high);
+        edit->SetMin(static_cast<float>(low));
+        edit->SetMax(static_cast<float>(high));
+        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = edit;
+        break;
+    }
     }
     m_controls[i] = made;
 }
@@ -307,6 +332,7 @@ std::int64_t TablePanel::RowValue(std::size_t i) const
     switch (row.kind) {
     case PanelKind::Bar:
     case PanelKind::VertBar:
+    case PanelKind::FloatBar:
         return static_cast<TTrackBar*>(control)->Position();
     case PanelKind::IntEdit:
         return static_cast<std::int64_t>(static_cast<TIntEdit*>(control)->Position()) * row.scale;
@@ -369,6 +395,16 @@ void TablePanel::SetRow(std::size_t i, std::int64_t value)
     case PanelKind::Dial:
         static_cast<TDirectionControl*>(control)->SetDirection(shown);
         break;
+    // The float rows show their parameter as it stands, not the whole number passed.
+    case PanelKind::FloatEdit:
+        if (row.HasParam())
+            static_cast<TFloatEdit*>(control)->SetPosition(static_cast<float>(m_params->GetFloat(row.param)));
+        break;
+    case PanelKind::FloatBar:
+        if (row.HasParam())
+            static_cast<TTrackBar*>(control)->SetPosition(
+                static_cast<int>(std::trunc(m_params->GetFloat(row.param) * row.scale)));
+        break;
     default:
         break;
     }
@@ -412,6 +448,10 @@ void TablePanel::RowChanged(std::size_t i)
                 ShowRow(j, value);
         return;
     }
+    if (row.kind == PanelKind::FloatEdit || row.kind == PanelKind::FloatBar) {
+        StoreFloatRow(i);
+        return;
+    }
     switch (row.kind) {
     case PanelKind::IntEdit: {
         // A text that is no number puts the edit back on the number it showed and still raises
@@ -445,6 +485,22 @@ void TablePanel::RowChanged(std::size_t i)
     for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
         if (j != i && row.SameParam(m_spec.rows[j]))
             ShowRow(j, stored);
+    AfterStore(row);
+    NotifyChanged();
+}
+
+void TablePanel::StoreFloatRow(std::size_t i)
+{
+    const PanelRow& row = m_spec.rows[i];
+    // A float edit stores the number it shows after every change of its text; a bar its position
+    // divided by its scale.
+    if (row.kind == PanelKind::FloatEdit)
+        m_params->SetFloat(row.param, static_cast<TFloatEdit*>(m_controls[i])->Position());
+    else
+        m_params->SetFloat(row.param, static_cast<TTrackBar*>(m_controls[i])->Position() * (1.0 / std::max(row.scale, 1)));
+    for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
+        if (j != i && row.SameParam(m_spec.rows[j]))
+            ShowRow(j, m_params->Get(row.param));
     AfterStore(row);
     NotifyChanged();
 }

@@ -41,6 +41,21 @@ public:
     virtual bool Range(int param, int& min, int& max) const = 0;
     // The parameter's key in the effect's parameter set (null: none).
     virtual const char* Key(int param) const = 0;
+
+    // Decimal parameters, for the float edits and bars: the value as it stands, stored as given
+    // (a whole-number parameter takes it rounded), and the panel range without rounding.
+    virtual double GetFloat(int param) const { return static_cast<double>(Get(param)); }
+    virtual void SetFloat(int param, double value) { Set(param, std::llround(value)); }
+    virtual bool FloatRange(int param, double& min, double& max) const
+    {
+        int lo = 0;
+        int hi = 0;
+        if (!Range(param, lo, hi))
+            return false;
+        min = lo;
+        max = hi;
+        return true;
+    }
 };
 
 // The parameters of a ParamEffect, by their places in its table, through Values and SetValues.
@@ -91,6 +106,39 @@ public:
     {
         const ParamSpec<P>* s = Spec(param);
         return s ? s->key : nullptr;
+    }
+    double GetFloat(int param) const override
+    {
+        const ParamSpec<P>* s = Spec(param);
+        if (!s)
+            return 0;
+        const P p = m_fx.Values();
+        if (auto g = std::get_if<float P::*>(&s->field))
+            return static_cast<double>(p.**g);
+        return static_cast<double>(Get(param));
+    }
+    void SetFloat(int param, double value) override
+    {
+        const ParamSpec<P>* s = Spec(param);
+        if (!s)
+            return;
+        auto g = std::get_if<float P::*>(&s->field);
+        if (!g) {
+            Set(param, std::llround(value));
+            return;
+        }
+        P p = m_fx.Values();
+        p.**g = static_cast<float>(value);
+        m_fx.SetValues(p);
+    }
+    bool FloatRange(int param, double& min, double& max) const override
+    {
+        const ParamSpec<P>* s = Spec(param);
+        if (!s)
+            return false;
+        min = s->panelMin;
+        max = s->panelMax;
+        return true;
     }
 
 private:
@@ -149,6 +197,9 @@ protected:
     void PaintSwatch(std::size_t row);
     // Rows are addressed by name in the panels' own code.
     std::size_t RowIndex(const char* name) const;
+    // True while a control is being moved to show a value (its handler stores nothing then);
+    // handlers a panel gives its controls itself check it too.
+    bool Mirroring() const { return m_mirroring; }
 
 private:
     void Build();
@@ -158,6 +209,8 @@ private:
     void SetRow(std::size_t row, std::int64_t value);
     // The value a row's control stands at, in parameter units.
     std::int64_t RowValue(std::size_t row) const;
+    // A float edit or bar row: stores the value its control stands at.
+    void StoreFloatRow(std::size_t row);
 
     PanelSpec m_spec;
     std::unique_ptr<PanelParams> m_params;

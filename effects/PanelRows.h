@@ -29,6 +29,10 @@ enum class PanelKind {
     ColorButton, // bitmap button with a colour swatch; the colour dialog's answer is stored
     Memo,        // read-only borderless memo showing the text's lines
     Dial,        // direction dial in hundredths of a degree; stores its direction modulo 36000
+    // Decimal parameters: an edit of the value with two decimals in the parameter's panel range,
+    // and a bar that stands at trunc(value x scale) and stores position / scale.
+    FloatEdit,
+    FloatBar,
 };
 
 enum class PanelEditRule { Modified, EveryChange };
@@ -58,6 +62,7 @@ struct PanelRow {
     bool loaded = true;        // false: the load leaves it; it follows its parameter's loaded control
     bool reloadAll = false;    // colour buttons: reload every control after a pick
     const char* parent = nullptr; // a GroupBox row's name: placed in that box
+    int lineSize = 0;          // bars: the arrow keys' step (0: the bar's own)
 
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
@@ -123,6 +128,11 @@ struct PanelRow {
     PanelRow& Value(int v)
     {
         value = v;
+        return *this;
+    }
+    PanelRow& Line(int step)
+    {
+        lineSize = step;
         return *this;
     }
 };
@@ -249,6 +259,17 @@ public:
     PanelRow Dial(const char* name, int left, int top, const Field& f) const
     {
         return Row(PanelKind::Dial, name, left, top, 39, 39, f);
+    }
+    // A decimal parameter: its edit, and a bar that shows it multiplied by scale.
+    PanelRow FloatEdit(const char* name, int left, int top, int width, const Field& f) const
+    {
+        return Row(PanelKind::FloatEdit, name, left, top, width, 21, f);
+    }
+    PanelRow FloatBar(const char* name, int left, int top, int width, const Field& f, int scale) const
+    {
+        PanelRow row = Row(PanelKind::FloatBar, name, left, top, width, 25, f);
+        row.scale = scale;
+        return row;
     }
 
 private:

@@ -31,6 +31,8 @@ constexpr int kPanelsMenuColourFilters = 4;
 constexpr int kColourFilterLevels = 0;
 constexpr int kColourFilterToneCurve = 3;
 constexpr int kColourFilterThreshold = 1;
+// Gamma ("Gammacorrectie") is the second entry from the top.
+constexpr int kColourFilterGammaFromTop = 1;
 
 // The parameter window's geometry around its panel: the paint button (89 x 25, glyph 7 pixels
 // from its left, centred in height) is the first of the row 5 pixels below the panel, and stands
@@ -65,6 +67,16 @@ bool BlackAndWhite(const QImage& image)
                 return false;
         }
     return black && white;
+}
+
+// The mean of one channel (16 red, 8 green, 0 blue: the shift of its byte) of all pixels.
+double MeanChannel(const QImage& image, int shift)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += (image.pixel(x, y) >> shift) & 0xFF;
+    return sum / (image.width() * image.height());
 }
 
 bool AllBlack(const QImage& image)
@@ -114,6 +126,17 @@ protected:
                 m_program->WaitForScreenChange("the highlight moved up from the first entry", onFirst, 20s, highlightColumn);
             ASSERT_TRUE(moved) << moved.report;
         }
+        ASSERT_TRUE(menus.Choose());
+    }
+
+    // Chooses the colour filter `entry` places below the sub-menu's first.
+    void ChooseColourFilterFromTop(int entry)
+    {
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
+        ASSERT_TRUE(menus.Highlight(kPanelsMenuColourFilters, -1));
+        ASSERT_TRUE(menus.OpenSubMenu());
+        ASSERT_TRUE(menus.Highlight(entry, 0));
         ASSERT_TRUE(menus.Choose());
     }
 
@@ -246,6 +269,31 @@ TEST_F(ColorPanelsEndToEnd, LevelsInputWhiteEndToTheLeftBrightensThePicture)
     const double before = MeanLevel(m_picture);
     EXPECT_TRUE(PollUntil([&] { return MeanLevel(m_program->X().Grab(area)) > before * 1.3; }, 10s))
         << "the picture did not get brighter";
+    ExpectApplyThenUndo();
+}
+
+// Gamma: presses on the red bar's rail right of its thumb page the red gamma up from 1 to 2;
+// with the channels bound (as they start) green and blue follow, so every channel of the
+// picture gets brighter after the pause.
+TEST_F(ColorPanelsEndToEnd, GammaRedBarMovesTheBoundChannelsAndBrightensEveryChannel)
+{
+    ChooseColourFilterFromTop(kColourFilterGammaFromTop);
+    const QRect area = UnchangedPicture();
+    ASSERT_FALSE(area.isEmpty()) << "the picture is not on the screen once Gamma began";
+    const std::optional<QPoint> panel = PanelOrigin(167);
+    ASSERT_TRUE(panel) << "no effect parameter window";
+    // The red bar: 0,20 in the panel, 169 x 25, gamma x 100 from 25 to 700, a page of 10. Its
+    // thumb starts at 100, near the left end: each press right of it pages it up.
+    for (int press = 0; press < 10; ++press)
+        m_program->X().Click(panel->x() + 150, panel->y() + 20 + 12);
+    const auto brighter = [&](const QImage& shown) {
+        for (const int shift : {16, 8, 0})
+            if (MeanChannel(shown, shift) < MeanChannel(m_picture, shift) + 20)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(PollUntil([&] { return brighter(m_program->X().Grab(area)); }, 10s))
+        << "not every channel of the picture got brighter";
     ExpectApplyThenUndo();
 }
 

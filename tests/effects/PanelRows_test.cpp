@@ -10,14 +10,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "effects/FxBrightContrast.h"
 #include "effects/FxBumpMap.h"
 #include "effects/FxEmboss.h"
+#include "effects/FxGamma.h"
 #include "effects/FxGaussBlur.h"
 #include "effects/FxGaussBlurSel.h"
+#include "effects/FxHSB.h"
 #include "effects/FxMaximum.h"
 #include "effects/FxMedian.h"
 #include "effects/FxMinimum.h"
 #include "effects/FxRemoveSpots.h"
+#include "effects/FxRGB.h"
 #include "effects/FxUnsharpMask.h"
 #include "effects/PanelRows.h"
 #include "libs/GCL/GParamSet.h"
@@ -82,6 +86,12 @@ TEST(PanelRowsTest, EffectRowsNameParametersOfTheirOwnTables)
         {FxMedian::PanelRows(), keyOf(FxMaximum::Params()), "HorzBar", "RadiusX"},
         {FxMedian::PanelRows(), keyOf(FxMinimum::Params()), "VertBar", "RadiusY"},
         {FxMedian::PanelRows(), keyOf(FxRemoveSpots::Params()), "VertBar", "Threshold"},
+        {FxBrightContrast::PanelRows(), keyOf(FxBrightContrast::Params()), "GammaBar", "Gamma"},
+        {FxBrightContrast::PanelRows(), keyOf(FxBrightContrast::Params()), "BrightEdit", "Brightness"},
+        {FxRGB::PanelRows(), keyOf(FxRGB::Params()), "GreenEdit", "Green"},
+        {FxHSB::PanelRows(), keyOf(FxHSB::Params()), "SaturationBar", "Saturation"},
+        {FxGamma::PanelRows(), keyOf(FxGamma::Params()), "BlueEdit", "Blue"},
+        {FxGamma::PanelRows(), keyOf(FxGamma::Params()), "Channels", "Bind"},
     };
     for (const Case& c : cases) {
         bool found = false;
