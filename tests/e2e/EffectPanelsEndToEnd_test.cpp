@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "kit/GBitmap.h"
-#include "kit/GButtonPhases.h"
 #include "kit/GSkin.h"
 #include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
+#include "tests/e2e/ToolbarLooks.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -89,30 +89,6 @@ protected:
         return found && found == last ? found : std::nullopt;
     }
 
-    // The main toolbar's Undo or Redo button as `screen` shows it: true when enabled, false when
-    // greyed, nothing when neither look stands in the toolbars' band.
-    static std::optional<bool> HistoryButtonEnabled(const QImage& screen, const char* phase)
-    {
-        GSkin* skin = ProgramSkins().GetMainTbButtonsSkin();
-        GButtonPhases* phases = skin ? skin->GetButtonPhases(phase) : nullptr;
-        if (!phases)
-            return std::nullopt;
-        constexpr int kNormal = 0;
-        constexpr int kGreyed = 3;
-        for (const int look : {kNormal, kGreyed}) {
-            const GBitmap* bitmap = phases->GetPhase(look);
-            if (!bitmap || !bitmap->GetPixels())
-                continue;
-            QImage picture(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
-            for (int y = 0; y < bitmap->GetHeight(); ++y)
-                for (int x = 0; x < bitmap->GetWidth(); ++x)
-                    picture.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
-            if (FindButtonPicture(screen, picture, QRect(0, 40, screen.width(), 80)))
-                return look == kNormal;
-        }
-        return std::nullopt;
-    }
-
     // Waits until the Undo and Redo buttons show `undo` and `redo` (enabled or greyed): the
     // history as the user sees it after the input sent before.
     ScreenWait WaitForHistory(const std::string& what, bool undo, bool redo)
@@ -120,12 +96,11 @@ protected:
         return m_program->WaitForScreen(
             what,
             [&](const QImage& now) {
-                return HistoryButtonEnabled(now, "Undo") == undo && HistoryButtonEnabled(now, "Redo") == redo;
+                return MainToolbarButtonEnabled(now, "Undo") == undo && MainToolbarButtonEnabled(now, "Redo") == redo;
             },
             20s, [](const QImage& now) {
-                const auto look = [](std::optional<bool> b) { return b ? (*b ? "enabled" : "greyed") : "not found"; };
-                return std::string("Undo ") + look(HistoryButtonEnabled(now, "Undo")) + ", Redo " +
-                       look(HistoryButtonEnabled(now, "Redo"));
+                return "Undo " + DescribeToolbarLook(MainToolbarButtonEnabled(now, "Undo")) + ", Redo " +
+                       DescribeToolbarLook(MainToolbarButtonEnabled(now, "Redo"));
             });
     }
 
