@@ -395,6 +395,9 @@ void TMainForm::UpdateHistoryStates()
 
 void TMainForm::UndoItemClick()
 {
+    // Effect edits still held back by the parameter window become their step first: the undo
+    // takes that step back instead of overwriting the edits, and a redo brings them again.
+    FlushEffectParameters(nullptr);
     TPicFrame* frame = GetActiveFrame();
     LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || !picture->Undo())
@@ -409,6 +412,9 @@ void TMainForm::UndoItemClick()
 
 void TMainForm::RedoItemClick()
 {
+    // Held-back effect edits are newer than anything to redo: recorded, they end the redo list
+    // as any new step does, instead of being overwritten by the redone parameters.
+    FlushEffectParameters(nullptr);
     TPicFrame* frame = GetActiveFrame();
     LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || !picture->Redo())

@@ -11,8 +11,10 @@
 // window's step timer; when the user has paused for kStepDelay ms the window hands the burst to
 // its host as one finished step (from the parameters the layer recorded last to the ones it has
 // now), and nothing when they are equal. Apply, Cancel and binding another layer hand over a step
-// still held back at once; unbinding (null), the layer going, the effect going and the window's
-// destruction drop it, as there is nothing left to record it on.
+// still held back at once, and so does the main window before an undo or redo puts other
+// parameters in place (RecordPendingStep): the held-back edits are then the step the undo takes
+// back, never overwritten by it. Unbinding (null), the layer going, the effect going and the
+// window's destruction drop it, as there is nothing left to record it on.
 #pragma once
 
 #include <memory>
@@ -50,7 +52,8 @@ public:
     // The bound layer's effect, or null.
     LW::Effect* GetEffect() const;
     // Hands over the step the timer still holds back now (nothing when none waits or the
-    // parameters stand where they were recorded last).
+    // parameters stand where they were recorded last). Whatever replaces the bound effect's
+    // parameters from outside (an undo, a redo) calls this first.
     void RecordPendingStep();
     // Whether a burst of edits waits for the timer.
     bool HasPendingStep() const;

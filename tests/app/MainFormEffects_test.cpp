@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QPainter>
 
@@ -681,6 +683,71 @@ TEST_F(MainFormEffectEditsTest, EndingTheSessionRecordsThePendingChangeFirst)
         EXPECT_FALSE(f.EffectParamsDlg->HasPendingStep());
         Wait(1000);
         EXPECT_EQ(effects.log.paramsSet, sets + 1);
+        CloseFrames();
+        form.reset();
+    }
+}
+
+// Undo and redo from the main window while a burst of edits is still held back: the burst becomes
+// its step first, so the undo takes it back (and a redo brings it again) and a redo finds the
+// edits newer than what it would redo. Nothing of the burst is lost and no timer records later.
+TEST_F(MainFormEffectEditsTest, UndoOrRedoWhileEditsWaitHandsTheEditsOverFirst)
+{
+    enum class Do { Move, Wait, Undo, Redo };
+    struct Step {
+        Do what;
+        int value;  // the level moved to, or the ms waited
+        int level;  // the effect's level after the step (-1: not checked)
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int history; // undo steps at the end
+    } cases[] = {
+        {"undo at once after a second burst",
+         {{Do::Move, 2, -1}, {Do::Wait, 350, 2}, {Do::Move, 5, -1}, {Do::Wait, 100, 5}, {Do::Undo, 0, 2},
+          {Do::Redo, 0, 5}, {Do::Undo, 0, 2}, {Do::Undo, 0, 1}, {Do::Redo, 0, 2}, {Do::Redo, 0, 5}},
+         2},
+        {"undo at once after the first burst",
+         {{Do::Move, 4, -1}, {Do::Wait, 349, 4}, {Do::Undo, 0, 1}, {Do::Redo, 0, 4}},
+         1},
+        {"redo while edits made after an undo wait",
+         {{Do::Move, 2, -1}, {Do::Wait, 350, 2}, {Do::Undo, 0, 1}, {Do::Move, 6, -1}, {Do::Wait, 100, 6},
+          {Do::Redo, 0, 6}, {Do::Undo, 0, 1}, {Do::Redo, 0, 6}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm& f = BuildShown();
+        FakeEffect* effect = StartEffect(f);
+        ASSERT_NE(effect, nullptr);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& step = c.steps[i];
+            switch (step.what) {
+            case Do::Move:
+                Move(f, effect, step.value);
+                break;
+            case Do::Wait:
+                Wait(static_cast<std::uint32_t>(step.value));
+                break;
+            case Do::Undo:
+                f.UndoItemClick();
+                break;
+            case Do::Redo:
+                f.RedoItemClick();
+                break;
+            }
+            if (step.level >= 0) {
+                EXPECT_EQ(effect->level, step.level);
+            }
+        }
+        const int level = effect->level;
+        // The window hears the parameters an undo or redo puts in place and restarts its timer:
+        // when it runs out it finds them recorded and adds nothing.
+        Wait(1000);
+        EXPECT_EQ(effect->level, level);
+        EXPECT_EQ(Steps(), c.history);
         CloseFrames();
         form.reset();
     }

@@ -10,6 +10,7 @@
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
+#include "tests/e2e/ToolbarLooks.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -88,6 +89,33 @@ protected:
         return found && found == last ? found : std::nullopt;
     }
 
+    // Waits until the Undo and Redo buttons show `undo` and `redo` (enabled or greyed): the
+    // history as the user sees it after the input sent before.
+    ScreenWait WaitForHistory(const std::string& what, bool undo, bool redo)
+    {
+        return m_program->WaitForScreen(
+            what,
+            [&](const QImage& now) {
+                return MainToolbarButtonEnabled(now, "Undo") == undo && MainToolbarButtonEnabled(now, "Redo") == redo;
+            },
+            20s, [](const QImage& now) {
+                return "Undo " + DescribeToolbarLook(MainToolbarButtonEnabled(now, "Undo")) + ", Redo " +
+                       DescribeToolbarLook(MainToolbarButtonEnabled(now, "Redo"));
+            });
+    }
+
+    // The picture windows' area (left of the parameter window at `brush`) once it shows the
+    // effect's first rendering: the original picture no longer stands there whole.
+    ScreenWait FirstRendering(const QPoint& brush, QRect& pictures)
+    {
+        const QSize screen = m_program->X().ScreenSize();
+        pictures = QRect(40, 80, brush.x() - 80, screen.height() * 3 / 4 - 80);
+        const QRect area = pictures;
+        return m_program->WaitForScreen(
+            "the effect's first rendering of the picture",
+            [&](const QImage& now) { return !FindOnScreen(now, m_picture).has_value(); }, 20s, {}, area);
+    }
+
     // The bounds of the pixels that differ between two pictures of one size (empty: none).
     static QRect Differences(const QImage& a, const QImage& b)
     {
@@ -109,10 +137,11 @@ protected:
         ASSERT_TRUE(ChooseEffect(group, entry)) << "the effect is not in the Effects menu";
         const std::optional<QPoint> brush = PaintButton();
         ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
-        const QImage opened = m_program->SettledScreen();
         // Above the picture strip at the bottom, whose thumbnail follows the picture too.
-        const QRect pictures(40, 80, brush->x() - 80, opened.height() * 3 / 4 - 80);
-        const QImage before = opened.copy(pictures);
+        QRect pictures;
+        const ScreenWait opened = FirstRendering(*brush, pictures);
+        ASSERT_TRUE(opened) << opened.report;
+        const QImage before = opened.screen;
 
         const QPoint slider = *brush + sliderFromBrush;
         m_program->X().Click(slider.x() + sliderWidth - 6, slider.y());
@@ -188,17 +217,21 @@ TEST_F(EffectPanelsEndToEnd, PainterlyDensitySliderChangesThePictureApplyKeepsIt
 }
 
 // A quick run of clicks on the light sheet's intensity slider is one step of the effect's
-// history: the first Ctrl+Z that changes the picture brings it back as the effect was opened, not
-// to a value in between, and a second Ctrl+Z finds nothing more of the run to undo.
+// history: one Ctrl+Z, pressed before or after the pause that makes the run a step, brings the
+// picture back as the effect was opened, not to a value in between, and a second Ctrl+Z finds
+// nothing more of the run to undo.
 TEST_F(EffectPanelsEndToEnd, AQuickRunOfSliderClicksIsUndoneInOneStep)
 {
     ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture is not on the screen";
     ASSERT_TRUE(ChooseEffect(kPanelsE2EMenuOtherFilters, kPanelsE2EHighlight)) << "the effect is not in the Effects menu";
     const std::optional<QPoint> brush = PaintButton();
     ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
-    const QImage opened = m_program->SettledScreen();
-    const QRect pictures(40, 80, brush->x() - 80, opened.height() * 3 / 4 - 80);
-    const QImage before = opened.copy(pictures);
+    QRect pictures;
+    const ScreenWait opened = FirstRendering(*brush, pictures);
+    ASSERT_TRUE(opened) << opened.report;
+    const QImage before = opened.screen;
+    const ScreenWait fresh = WaitForHistory("nothing to undo or redo as the effect opens", false, false);
+    ASSERT_TRUE(fresh) << fresh.report;
 
     // Three clicks at three places of the rail, sent one right after the other.
     const QPoint slider = *brush + QPoint(-12, -194);
@@ -208,23 +241,69 @@ TEST_F(EffectPanelsEndToEnd, AQuickRunOfSliderClicksIsUndoneInOneStep)
     const QImage changed = SettledPictures(pictures, before);
     ASSERT_FALSE(changed.isNull()) << "the clicks did not change the picture";
 
-    // The step is recorded once the user pauses: a Ctrl+Z pressed before that finds nothing to
-    // undo, so it is pressed again until the picture changes.
-    bool undone = false;
-    for (int tries = 0; !undone && tries < 20; ++tries) {
-        ASSERT_TRUE(m_program->X().Key("ctrl+z"));
-        undone = PollUntil([&] { return m_program->X().Grab(pictures) != changed; }, 1s);
-    }
-    ASSERT_TRUE(undone) << "Ctrl+Z never undid the slider's run";
-    const QImage afterUndo = SettledPictures(pictures, changed);
-    EXPECT_TRUE(afterUndo == before) << "one Ctrl+Z did not undo the whole run: "
-                                     << SaveTestGrab(afterUndo, "after-one-undo") << " against "
-                                     << SaveTestGrab(before, "as-opened");
-
-    // Nothing of the run is left in the history.
+    // One Ctrl+Z, whether the pause has made the run a step yet or not: the picture as opened,
+    // nothing left to undo and the run to redo.
     ASSERT_TRUE(m_program->X().Key("ctrl+z"));
-    EXPECT_FALSE(PollUntil([&] { return m_program->X().Grab(pictures) != before; }, 1s))
-        << "a second Ctrl+Z still changed the picture";
+    const ScreenWait undone = m_program->WaitForScreen(
+        "the picture as the effect opened", [&](const QImage& now) { return now == before; }, 20s, {}, pictures);
+    EXPECT_TRUE(undone) << "one Ctrl+Z did not undo the whole run; " << undone.report << " against "
+                        << SaveTestGrab(before, "as-opened");
+    const ScreenWait history = WaitForHistory("the run undone in one step, ready to redo", false, true);
+    EXPECT_TRUE(history) << history.report;
+
+    // A second Ctrl+Z finds nothing of the run, and Ctrl+Y after it brings the whole run back: had
+    // the second one undone anything, the redo would bring that back instead.
+    ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+    ASSERT_TRUE(m_program->X().Key("ctrl+y"));
+    const ScreenWait redone = m_program->WaitForScreen(
+        "the whole run redone", [&](const QImage& now) { return now == changed; }, 20s, {}, pictures);
+    EXPECT_TRUE(redone) << redone.report << " against " << SaveTestGrab(changed, "after-the-run");
+    const ScreenWait again = WaitForHistory("the run undoable again, nothing to redo", true, false);
+    EXPECT_TRUE(again) << again.report;
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
+}
+
+// A slider click followed at once by Ctrl+Z, before the pause has made the click a step: the
+// undo takes back that click, not the step before it, and Ctrl+Y brings the click back. The
+// history buttons tell the steps apart: after the undo one step is left to undo and one to redo.
+TEST_F(EffectPanelsEndToEnd, CtrlZRightAfterASliderClickUndoesThatClickAndCtrlYBringsItBack)
+{
+    ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture is not on the screen";
+    ASSERT_TRUE(ChooseEffect(kPanelsE2EMenuOtherFilters, kPanelsE2EHighlight)) << "the effect is not in the Effects menu";
+    const std::optional<QPoint> brush = PaintButton();
+    ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
+    QRect pictures;
+    const ScreenWait opened = FirstRendering(*brush, pictures);
+    ASSERT_TRUE(opened) << opened.report;
+    const ScreenWait fresh = WaitForHistory("nothing to undo or redo as the effect opens", false, false);
+    ASSERT_TRUE(fresh) << fresh.report;
+
+    const QPoint slider = *brush + QPoint(-12, -194);
+    constexpr int kSliderWidth = 150;
+    // A first click, left to become a step of its own.
+    m_program->X().Click(slider.x() + kSliderWidth - 6, slider.y());
+    const ScreenWait first = WaitForHistory("the first click recorded", true, false);
+    ASSERT_TRUE(first) << first.report;
+    const QImage afterFirst = SettledPictures(pictures, opened.screen);
+    ASSERT_FALSE(afterFirst.isNull()) << "the first click did not change the picture";
+
+    // A second click and Ctrl+Z right behind it.
+    m_program->X().Click(slider.x() + kSliderWidth / 4, slider.y());
+    ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+    const ScreenWait undone = WaitForHistory("the second click undone, the first one left", true, true);
+    ASSERT_TRUE(undone) << "Ctrl+Z undid something other than the click before it; " << undone.report;
+    const ScreenWait firstShown = m_program->WaitForScreen(
+        "the picture as the first click left it", [&](const QImage& now) { return now == afterFirst; }, 20s, {},
+        pictures);
+    EXPECT_TRUE(firstShown) << firstShown.report << " against " << SaveTestGrab(afterFirst, "after-the-first-click");
+
+    ASSERT_TRUE(m_program->X().Key("ctrl+y"));
+    const ScreenWait redone = WaitForHistory("the second click redone", true, false);
+    ASSERT_TRUE(redone) << "Ctrl+Y did not bring the second click back; " << redone.report;
+    const ScreenWait secondShown = m_program->WaitForScreen(
+        "the picture as the second click made it", [&](const QImage& now) { return now != afterFirst; }, 20s, {},
+        pictures);
+    EXPECT_TRUE(secondShown) << secondShown.report;
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
 

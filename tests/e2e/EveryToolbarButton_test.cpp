@@ -73,23 +73,41 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
         ASSERT_TRUE(program->Started()) << program->StartError();
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
         times.Step("start");
-        const QImage screen = program->SettledScreen();
+        // The bar once every button of it stands on the screen in one of its looks.
+        constexpr int kLooks[] = {kToolbarPhaseNormal, kToolbarPhaseDown, kToolbarPhaseDisabled};
+        std::vector<std::vector<QImage>> looks;
         for (const TableButton& b : table) {
             GSkin* skin = bar == "Tools" ? skins.GetToolsTbButtonsSkin() : skins.GetMainTbButtonsSkin();
             GButtonPhases* phases = skin ? skin->GetButtonPhases(b.phase.c_str()) : nullptr;
             ASSERT_NE(phases, nullptr) << b.phase << " has no pictures in the toolbar skin";
-            std::optional<ShownButton> found;
-            for (const int phase : {kToolbarPhaseNormal, kToolbarPhaseDown, kToolbarPhaseDisabled}) {
-                const QImage picture = ToolbarPhaseImage(phases->GetPhase(phase));
-                const std::optional<QPoint> at = picture.isNull() ? std::nullopt : FindButtonPicture(screen, picture, kToolbarArea);
-                if (at) {
-                    found = ShownButton{b, QRect(*at, picture.size()), phase != kToolbarPhaseDisabled};
-                    break;
-                }
-            }
-            ASSERT_TRUE(found) << "the " << b.phase << " button is not on the screen";
-            shown.push_back(*found);
+            looks.emplace_back();
+            for (const int phase : kLooks)
+                looks.back().push_back(ToolbarPhaseImage(phases->GetPhase(phase)));
         }
+        std::string missing;
+        const ScreenWait drawn = program->WaitForScreen(
+            "every " + bar + " button on the screen",
+            [&](const QImage& screen) {
+                shown.clear();
+                missing.clear();
+                for (std::size_t i = 0; i < table.size() && missing.empty(); ++i) {
+                    std::optional<ShownButton> found;
+                    for (std::size_t phase = 0; phase < looks[i].size() && !found; ++phase) {
+                        const QImage& picture = looks[i][phase];
+                        const std::optional<QPoint> at =
+                            picture.isNull() ? std::nullopt : FindButtonPicture(screen, picture, kToolbarArea);
+                        if (at)
+                            found = ShownButton{table[i], QRect(*at, picture.size()), kLooks[phase] != kToolbarPhaseDisabled};
+                    }
+                    if (found)
+                        shown.push_back(*found);
+                    else
+                        missing = table[i].phase;
+                }
+                return missing.empty();
+            },
+            20s, [&](const QImage&) { return "no " + missing + " button"; });
+        ASSERT_TRUE(drawn) << drawn.report;
         times.Step("find");
         starts.Retire(program);
     }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -156,10 +157,7 @@ TEST_F(FilterPanelProgram, GaussianBlurRadiusTenSoftensTheEdgeAndUndoGivesBackTh
     const FilterPanelRadiusBar bar = RadiusBarFromBrush(*glyph, brush.height());
     m_program->X().Drag(bar.left + 9, bar.thumbY, bar.left + 21, bar.thumbY);
     ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab() != beforeDrag; }, 10s)) << "the drag changed nothing";
-    // The pause: 350 ms after the drag the edit is recorded and the picture drawn anew (Apply would
-    // record it too, so a machine slow enough to draw it before this look changes nothing).
-    const QImage dragged = m_program->SettledScreen();
-    PollUntil([&] { return m_program->X().Grab() != dragged; }, 2s);
+    // Apply right behind the drag: the edit still held back for the pause becomes its step first.
 
     // Apply: press the button below the paint button.
     const ScreenWait placedForApply = PlacedBrush(brush, glyph);
@@ -167,23 +165,32 @@ TEST_F(FilterPanelProgram, GaussianBlurRadiusTenSoftensTheEdgeAndUndoGivesBackTh
     ASSERT_TRUE(glyph);
     m_program->X().Click(glyph->x() + 30, glyph->y() + 30);
     ASSERT_TRUE(PollUntil([&] { return !FindBrush(m_program->X().Grab(), brush); }, 10s)) << "Apply left the window open";
-    const QImage applied = m_program->SettledScreen();
 
     // Undo: the original pixels, exactly, at the place the picture has now.
     ASSERT_TRUE(m_program->X().Key("ctrl+z"));
     const std::optional<QPoint> at = WaitForPicture(m_picture);
     ASSERT_TRUE(at) << "Ctrl+Z did not give back the original pixels";
 
-    // The applied picture at that place: the jump at the edge is gone, and the blur reaches four
-    // columns from the edge, which radius 2 would not.
-    const QImage shown = applied.copy(QRect(*at, m_picture.size()));
+    // Redo: the applied picture at that place, once the jump at the edge is gone and the blur
+    // reaches four columns from the edge, which radius 2 would not.
+    ASSERT_TRUE(m_program->X().Key("ctrl+y"));
     const int y = 24;
     const int jumpBefore = qRed(m_picture.pixel(kFilterPanelEdge, y)) - qRed(m_picture.pixel(kFilterPanelEdge - 1, y));
-    const int jumpAfter = qRed(shown.pixel(kFilterPanelEdge, y)) - qRed(shown.pixel(kFilterPanelEdge - 1, y));
     EXPECT_GT(jumpBefore, 140);
-    EXPECT_LT(jumpAfter, jumpBefore / 3) << "the edge is still sharp";
     const int reach = kFilterPanelEdge - 4;
-    EXPECT_GT(qRed(shown.pixel(reach, y)) - qRed(m_picture.pixel(reach, y)), 15) << "the blur does not have radius 10";
+    const auto jump = [&](const QImage& shown) {
+        return qRed(shown.pixel(kFilterPanelEdge, y)) - qRed(shown.pixel(kFilterPanelEdge - 1, y));
+    };
+    const auto spread = [&](const QImage& shown) { return qRed(shown.pixel(reach, y)) - qRed(m_picture.pixel(reach, y)); };
+    const ScreenWait blurred = m_program->WaitForScreen(
+        "the applied blur redone: the edge soft and the blur ten columns wide",
+        [&](const QImage& shown) { return jump(shown) < jumpBefore / 3 && spread(shown) > 15; }, 20s,
+        [&](const QImage& shown) {
+            return "a jump of " + std::to_string(jump(shown)) + " at the edge and " + std::to_string(spread(shown)) +
+                   " four columns left of it";
+        },
+        QRect(*at, m_picture.size()));
+    EXPECT_TRUE(blurred) << blurred.report;
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
 

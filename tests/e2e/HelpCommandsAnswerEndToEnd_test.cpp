@@ -52,6 +52,9 @@ TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
         {"AutoUpdateMI", "help_auto_update_answer.png", true},
         {"OnlineWorkshopsMI", "help_workshops_no_browser.png", noBrowser},
     };
+    // The screen before a command: the main window as it was drawn once it showed (and as it is
+    // drawn again where a box of an earlier command stood).
+    const QImage screenBefore = program.X().Grab();
     for (const Command& c : commands) {
         SCOPED_TRACE(c.entry);
         if (!c.applies)
@@ -60,7 +63,6 @@ TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
         ASSERT_EQ(shown.size(), 1u);
         const std::size_t before = shown.size();
         const QRect mainFrame = shown.front().frame;
-        const QImage screenBefore = program.SettledScreen();
         ChooseMenuEntry(program, table, "HelpMI", c.entry);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         // A box: a window of the program smaller than the main window, still shown once the screen
@@ -93,6 +95,10 @@ TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
         SaveScreenshot(onScreen.screen, c.screenshot);
         ASSERT_TRUE(program.X().Key("Return"));
         ASSERT_TRUE(WaitForWindowsAtMost(program, before)) << "the box stayed open";
+        const ScreenWait uncovered = program.WaitForScreen(
+            "the main window drawn again where the box stood",
+            [&](const QImage& now) { return now == screenBefore.copy(at); }, std::chrono::seconds(10), {}, at);
+        ASSERT_TRUE(uncovered) << uncovered.report;
         EXPECT_TRUE(program.Running()) << program.Log();
     }
 }

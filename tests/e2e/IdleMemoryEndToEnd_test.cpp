@@ -4,6 +4,7 @@
 // picture and its close) are printed and recorded.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/EffectWindowSteps.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/support/OutsideTools.h"
@@ -144,12 +145,6 @@ protected:
         ASSERT_TRUE(menus.Choose());
     }
 
-    // The part of the screen where the effect's parameter window stands, beside the picture.
-    static QRect ParameterWindowAreaOfIdleMemory(const QImage& screen)
-    {
-        return QRect(screen.width() * 5 / 6, 100, screen.width() / 6, 120);
-    }
-
     void ChooseRecent(int n)
     {
         const MenuPlace place = FindMenuPlace(m_table, "FileMI", "MRUFilesMI");
@@ -179,7 +174,8 @@ TEST_F(IdleMemoryEndToEnd, AClosedPictureLeavesItsMemory)
 {
     Start({});
     ASSERT_FALSE(HasFatalFailure());
-    m_program->SettledScreen();
+    // The main window is drawn (Start waited for it); the measure itself waits until the
+    // program's memory has come to rest.
     const ResidentOfIdleMemory idle = Report("at rest without a picture");
     ASSERT_GT(idle.total, 0) << m_program->Log();
     RecordProperty("resident_idle_kB", static_cast<int>(idle.total));
@@ -200,6 +196,8 @@ TEST_F(IdleMemoryEndToEnd, AClosedPictureLeavesItsMemory)
     // what the one before applied.
     ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
     ASSERT_NO_FATAL_FAILURE(WaitForPictureOfColour(kIdleMemoryColour, true, "the picture opened again"));
+    const QImage brush = EffectWindowBrushPicture();
+    ASSERT_FALSE(brush.isNull());
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("negative " + std::to_string(i + 1));
         const QRgb before = i % 2 == 0 ? kIdleMemoryColour : kIdleMemoryInverted;
@@ -207,12 +205,15 @@ TEST_F(IdleMemoryEndToEnd, AClosedPictureLeavesItsMemory)
         ASSERT_NO_FATAL_FAILURE(ChooseNegative());
         ASSERT_NO_FATAL_FAILURE(WaitForPictureOfColour(after, true, "the negative's preview"));
         ASSERT_NO_FATAL_FAILURE(WaitForPictureOfColour(before, false, "the picture before the negative gone"));
-        // Enter applies and closes the parameter window: the area where it stood changes.
-        const QImage screen = m_program->SettledScreen();
-        const QRect area = ParameterWindowAreaOfIdleMemory(screen);
+        // Enter applies and closes the parameter window: its paint button, shown before, goes.
+        const ScreenWait shown = m_program->WaitForScreen(
+            "the parameter window's paint button",
+            [&](const QImage& now) { return FindEffectWindowBrush(now, brush).has_value(); }, 30s);
+        ASSERT_TRUE(shown) << shown.report;
         ASSERT_TRUE(m_program->X().Key("Return"));
-        const ScreenWait closed =
-            m_program->WaitForScreenChange("the parameter window closed by Enter", screen.copy(area), 30s, area);
+        const ScreenWait closed = m_program->WaitForScreen(
+            "the parameter window closed by Enter",
+            [&](const QImage& now) { return !FindEffectWindowBrush(now, brush).has_value(); }, 30s);
         ASSERT_TRUE(closed) << closed.report;
     }
     const ResidentOfIdleMemory edited = Report("after ten effects");

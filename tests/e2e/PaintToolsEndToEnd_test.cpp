@@ -209,7 +209,7 @@ TEST_F(PaintToolsEndToEnd, TheCloneBrushCopiesFromTheShiftClickedPlace)
     ASSERT_TRUE(program->X().HoldKey("shift", true));
     program->X().Click(source.x(), source.y());
     ASSERT_TRUE(program->X().HoldKey("shift", false));
-    program->SettledScreen();
+    // The program takes the input in the order it was sent: the definition before the stroke.
     // The first stroke after the definition fixes the offset (-70, -50).
     DragOn(QPoint(100, 80), QPoint(112, 80));
     PointerAway();

@@ -357,23 +357,38 @@ TEST_F(PictureWindowsEndToEnd, FitAndZoomOutKeepATiledWindowOutOfItsNeighboursPl
     program->X().Click(windows[0].button.x() - 40, windows[0].top + borderTop + titleHeight / 2);
     ParkPointer();
     ASSERT_TRUE(ActiveIs(windows, 0));
-    for (const char* key : {"F10", "KP_Subtract"}) {
-        SCOPED_TRACE(key);
-        const QImage before = program->SettledScreen();
-        ASSERT_TRUE(program->X().Key(key));
-        const ScreenWait changed = program->WaitForScreenChange(std::string("the zoom after ") + key, before);
-        ASSERT_TRUE(changed) << changed.report;
-        const QImage after = program->SettledScreen();
+    // The first window's title, whose caption ends in the zoom: it tells that a key was taken.
+    const QRect firstTitle(0, windows[0].top + borderTop, windows[0].button.x(), titleHeight);
+    // What must hold once the zoom shows: the first fault seen, empty when none.
+    const auto fault = [&](const QImage& after) -> std::string {
         const std::vector<PicWinShown> now = Windows(after);
-        ASSERT_EQ(now.size(), 2u) << "both windows' caption buttons stay on the screen";
-        EXPECT_EQ(now[1].button, windows[1].button) << "the second window did not move";
-        EXPECT_LE(now[0].right, windows[0].right) << "the first window stays inside its tile";
-        EXPECT_EQ(Look(after, now[1]), 1) << "the second window's title stays uncovered";
+        if (now.size() != 2u)
+            return "not both windows' caption buttons on the screen";
+        if (now[1].button != windows[1].button)
+            return "the second window moved";
+        if (now[0].right > windows[0].right)
+            return "the first window reaches out of its tile";
+        if (Look(after, now[1]) != 1)
+            return "the second window's title is covered";
         // Just right of the boundary the second window's own picture (or its frame) shows, not
         // the first's.
         const int inside = windows[0].right + 8;
-        EXPECT_FALSE(PicWinNear(after.pixel(inside, windows[0].top + 200), kPicWinFirst))
-            << "the first picture reaches into the second window";
+        if (PicWinNear(after.pixel(inside, windows[0].top + 200), kPicWinFirst))
+            return "the first picture reaches into the second window";
+        return {};
+    };
+    for (const char* key : {"F10", "KP_Subtract"}) {
+        SCOPED_TRACE(key);
+        const QImage before = program->X().Grab(firstTitle);
+        ASSERT_TRUE(program->X().Key(key));
+        const ScreenWait zoomed =
+            program->WaitForScreenChange(std::string("the first window's caption after ") + key, before, 10s, firstTitle);
+        ASSERT_TRUE(zoomed) << zoomed.report;
+        std::string seen;
+        const ScreenWait kept = program->WaitForScreen(
+            std::string("both windows in their tiles after ") + key,
+            [&](const QImage& now) { return (seen = fault(now)).empty(); }, 10s, [&](const QImage&) { return seen; });
+        EXPECT_TRUE(kept) << kept.report;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/ToolbarButtons.h"
+#include "tests/e2e/ToolbarLooks.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -271,18 +272,32 @@ TEST_F(ProgramEndToEnd, KeypadPlusZoomsIn)
 TEST_F(ProgramEndToEnd, BrightnessContrastBeginsItsEffectSession)
 {
     Start({"picture.png"});
-    const QImage before = m_program->SettledScreen();
-    const std::optional<QPoint> at = FindOnScreen(before, m_picture);
+    const std::optional<QPoint> at = m_program->PictureOnScreen(m_picture);
     ASSERT_TRUE(at);
-    const std::vector<QRect> captions = MenuBarCaptions(before);
-    ASSERT_FALSE(captions.empty());
+    // Before the session the file buttons of the toolbar below the menu bar are enabled.
+    const auto fileButtons = [&](bool enabled) {
+        return [&, enabled](const QImage& now) {
+            for (const char* phase : {"New", "Open"})
+                if (MainToolbarButtonEnabled(now, phase) != enabled)
+                    return false;
+            return true;
+        };
+    };
+    const auto describeFileButtons = [](const QImage& now) {
+        std::string seen;
+        for (const char* phase : {"New", "Open"})
+            seen += std::string(seen.empty() ? "" : ", ") + phase + " " + DescribeToolbarLook(MainToolbarButtonEnabled(now, phase));
+        return seen;
+    };
+    const ScreenWait enabled = m_program->WaitForScreen("the file buttons enabled", fileButtons(true), 10s, describeFileButtons);
+    ASSERT_TRUE(enabled) << enabled.report;
 
     ChooseColourFilter(kColourFilterBrightnessContrast);
-    // The session takes the commands that would leave it: the file buttons of the toolbar below
-    // the menu bar go grey. The picture stays as it is: the neutral parameters change nothing.
-    const QRect toolbar(0, captions.front().bottom() + 6, 260, 28);
-    EXPECT_TRUE(PollUntil([&] { return m_program->X().Grab(toolbar) != before.copy(toolbar); }, 10s))
-        << "no effect session began";
+    // The session takes the commands that would leave it: the file buttons go grey. The picture
+    // stays as it is: the neutral parameters change nothing.
+    const ScreenWait greyed = m_program->WaitForScreen("the file buttons greyed by the effect session", fileButtons(false),
+                                                       10s, describeFileButtons);
+    EXPECT_TRUE(greyed) << "no effect session began; " << greyed.report;
     EXPECT_TRUE(ShowsAt(m_picture, *at, 1s));
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }

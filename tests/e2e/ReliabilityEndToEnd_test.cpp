@@ -394,7 +394,7 @@ TEST_F(ReliabilityEndToEnd, ThreeHundredSendersLeaveTheMemoryWhereItWas)
     Start({});
     const std::vector<std::string> sockets = ChannelFilesOfReliability(m_program->ScratchPath(), ".sock");
     ASSERT_EQ(sockets.size(), 1u);
-    m_program->SettledScreen();
+    // Measured once the main window is drawn (Start waited for it) and the channel is listening.
     const long before = ResidentKilobytesOfReliability(m_program->ProgramPid());
     ASSERT_GT(before, 0);
 

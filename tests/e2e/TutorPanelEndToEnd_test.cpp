@@ -78,7 +78,9 @@ TEST(TutorPanelEndToEnd, TheTasksMenuDocksThePanelWhoseSectionsOpenAndWhichClose
     ProgramHarness& program = *started;
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    program.SettledScreen();
+    // The picture drawn first: the main window shows what it shows before the panel opens.
+    const std::optional<QPoint> picture = WaitForPictureOnScreen(program, EndToEndPicture());
+    ASSERT_TRUE(picture.has_value()) << "the picture of the command line is not on the screen";
     EXPECT_FALSE(FindOnScreen(program.X().Grab(), closed).has_value()) << "a tutor header before the panel opened";
 
     ChooseMenuEntry(program, table, "TasksMI", "OpenTutorMI");

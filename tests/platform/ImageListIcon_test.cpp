@@ -244,7 +244,12 @@ TEST(Icon, MaskedDrawingAndsTheMaskThenXorsTheColour)
     DeleteObject(back.hbmMask);
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DestroyIcon(icon));
-    EXPECT_FALSE(DrawIconEx(GetDC(nullptr), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    // A destroyed icon draws nothing; the screen DC borrowed for the try goes back (one left out
+    // keeps the screen's image from being dropped for every later test of the process).
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(DrawIconEx(screen, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     DeleteObject(color);
     DeleteObject(mask);
 }
