@@ -1,5 +1,6 @@
 #include "effectpanels/PanelBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +124,28 @@ std::size_t TablePanel::RowIndex(const char* name) const
     return m_spec.rows.size();
 }
 
+const PanelRow* TablePanel::FindRow(const char* name) const
+{
+    const std::size_t i = RowIndex(name);
+    return i < m_spec.rows.size() ? &m_spec.rows[i] : nullptr;
+}
+
+void TablePanel::AdoptCustom(const char* name, TControl* control)
+{
+    const std::size_t at = RowIndex(name);
+    if (at >= m_spec.rows.size() || m_spec.rows[at].kind != PanelKind::Custom)
+        return;
+    m_controls[at] = control;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i)
+        if (m_spec.rows[i].tabOrder >= 0 && dynamic_cast<TWinControl*>(m_controls[i]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_spec.rows[a].tabOrder < m_spec.rows[b].tabOrder; });
+    for (const std::size_t i : order)
+        static_cast<TWinControl*>(m_controls[i])->SetTabOrder(m_spec.rows[i].tabOrder);
+}
+
 TControl* TablePanel::Control(const char* name) const
 {
     return ControlAt(RowIndex(name));
@@ -155,6 +178,14 @@ void TablePanel::MakeRow(std::size_t i)
     case PanelKind::Label: {
         auto* label = new TLabel(this);
         label->SetParent(parent);
+        if (row.widen) {
+            // Sized to the text first, then widened.
+            label->SetBounds(row.left, row.top, 8, row.height);
+            label->SetCaption(PanelBuilderText(row));
+            label->SetWidth(row.width);
+            made = label;
+            break;
+        }
         if (row.width > 0) {
             label->SetAutoSize(false);
             label->SetBounds(row.left, row.top, row.width, row.height);
@@ -296,6 +327,9 @@ void TablePanel::MakeRow(std::size_t i)
         made = dial;
         break;
     }
+    case PanelKind::Custom:
+        // The panel's own code makes it (AdoptCustom).
+        break;
     }
     m_controls[i] = made;
 }

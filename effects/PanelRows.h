@@ -29,6 +29,10 @@ enum class PanelKind {
     ColorButton, // bitmap button with a colour swatch; the colour dialog's answer is stored
     Memo,        // read-only borderless memo showing the text's lines
     Dial,        // direction dial in hundredths of a degree; stores its direction modulo 36000
+
+    // ---- Places for controls made by code ----
+    Custom, // a place for a control the panel's own code makes: built as nothing; the panel finds
+            // its row by name, makes the control there and hands it over (TablePanel::AdoptCustom)
 };
 
 enum class PanelEditRule { Modified, EveryChange };
@@ -58,6 +62,9 @@ struct PanelRow {
     bool loaded = true;        // false: the load leaves it; it follows its parameter's loaded control
     bool reloadAll = false;    // colour buttons: reload every control after a pick
     const char* parent = nullptr; // a GroupBox row's name: placed in that box
+
+    // ---- Labels sized to their text, then widened ----
+    bool widen = false; // labels: sized to the text, then given `width` (the label still follows its text's height)
 
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
@@ -125,6 +132,13 @@ struct PanelRow {
         value = v;
         return *this;
     }
+    // Labels: see `widen`.
+    PanelRow& Widen(int to)
+    {
+        widen = true;
+        width = to;
+        return *this;
+    }
 };
 
 // A panel: its window class name, caption, client size and rows.
@@ -173,6 +187,15 @@ inline PanelRow PanelGroup(const char* name, int left, int top, int width, int h
 inline PanelRow PanelMemo(const char* name, int left, int top, int width, int height, int text)
 {
     PanelRow row = MakePanelRow(PanelKind::Memo, name, left, top, width, height);
+    row.text = text;
+    return row;
+}
+
+// A place for a control the panel's own code makes (PanelKind::Custom); `text` is the string its
+// code shows on it, if any.
+inline PanelRow PanelCustom(const char* name, int left, int top, int width, int height, int text = 0)
+{
+    PanelRow row = MakePanelRow(PanelKind::Custom, name, left, top, width, height);
     row.text = text;
     return row;
 }
@@ -249,6 +272,11 @@ public:
     PanelRow Dial(const char* name, int left, int top, const Field& f) const
     {
         return Row(PanelKind::Dial, name, left, top, 39, 39, f);
+    }
+    // A place for a control made by code that writes the parameter (PanelKind::Custom).
+    PanelRow Custom(const char* name, int left, int top, int width, int height, const Field& f) const
+    {
+        return Row(PanelKind::Custom, name, left, top, width, height, f);
     }
 
 private:

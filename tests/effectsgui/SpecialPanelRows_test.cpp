@@ -5,7 +5,7 @@
 // kit's buttons and lists) with its class, place, text and state; and what each input control
 // stores when the user works it (the parameters that change, their new values, the notices).
 //
-// LW_PANEL_ROWS_WRITE=<file> writes the lines the panels give now (to renew the fixture by hand).
+// LW_SPECIAL_ROWS_WRITE=<file> writes the lines the panels give now (to renew the fixture by hand).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -382,7 +382,7 @@ TEST_F(SpecialPanelRowsTest, EveryPanelGivesTheControlsAndReactionsOfTheFixture)
                   "BevelNr", "Edge", "Userdefined"}));
     effect.reset();
 
-    if (const char* out = std::getenv("LW_PANEL_ROWS_WRITE")) {
+    if (const char* out = std::getenv("LW_SPECIAL_ROWS_WRITE")) {
         std::ofstream file(out);
         for (const std::string& line : lines)
             file << line << "\n";
