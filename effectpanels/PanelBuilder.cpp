@@ -327,6 +327,25 @@ void TablePanel::MakeRow(std::size_t i)
         made = dial;
         break;
     }
+    case PanelKind::Pages: {
+        auto* pages = new TPageControl(this);
+        pages->SetParent(parent);
+        pages->SetBounds(row.left, row.top, row.width, row.height);
+        made = pages;
+        break;
+    }
+    case PanelKind::Sheet: {
+        auto* sheet = new TTabSheet(this);
+        auto* pages = dynamic_cast<TPageControl*>(Control(row.parent));
+        if (pages) {
+            sheet->SetPageControl(pages);
+            if (!pages->ActivePage())
+                pages->SetActivePage(sheet);
+        }
+        sheet->SetCaption(PanelBuilderText(row));
+        made = sheet;
+        break;
+    }
     case PanelKind::Custom:
         // The panel's own code makes it (AdoptCustom).
         break;

@@ -30,6 +30,10 @@ enum class PanelKind {
     Memo,        // read-only borderless memo showing the text's lines
     Dial,        // direction dial in hundredths of a degree; stores its direction modulo 36000
 
+    // ---- Pages of tabs ----
+    Pages, // a page control; its sheets name it as their parent
+    Sheet, // a tab sheet of the Pages row named as its parent, with the text as its tab; the first is shown; rows name it as their parent
+
     // ---- Places for controls made by code ----
     Custom, // a place for a control the panel's own code makes: built as nothing; the panel finds
             // its row by name, makes the control there and hands it over (TablePanel::AdoptCustom)
@@ -188,6 +192,20 @@ inline PanelRow PanelMemo(const char* name, int left, int top, int width, int he
 {
     PanelRow row = MakePanelRow(PanelKind::Memo, name, left, top, width, height);
     row.text = text;
+    return row;
+}
+
+// A page control and its sheets (PanelKind::Pages, PanelKind::Sheet).
+inline PanelRow PanelPages(const char* name, int left, int top, int width, int height)
+{
+    return MakePanelRow(PanelKind::Pages, name, left, top, width, height);
+}
+
+inline PanelRow PanelSheet(const char* name, const char* pages, int text)
+{
+    PanelRow row = MakePanelRow(PanelKind::Sheet, name, 0, 0, 0, 0);
+    row.text = text;
+    row.parent = pages;
     return row;
 }
 
