@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/DirectionControl.h"
+#include "controls/ReadIntEdit.h"
 #include "effects/InternEffect.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"
@@ -13,6 +14,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/SysUtils.h"
 
 namespace {
 
@@ -327,6 +329,14 @@ void TablePanel::MakeRow(std::size_t i)
         made = dial;
         break;
     }
+    case PanelKind::TextEdit: {
+        auto* edit = new TEdit(this);
+        edit->SetParent(parent);
+        edit->SetBounds(row.left, row.top, row.width, row.height);
+        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = edit;
+        break;
+    }
     case PanelKind::Pages: {
         auto* pages = new TPageControl(this);
         pages->SetParent(parent);
@@ -422,6 +432,9 @@ void TablePanel::SetRow(std::size_t i, std::int64_t value)
     case PanelKind::Dial:
         static_cast<TDirectionControl*>(control)->SetDirection(shown);
         break;
+    case PanelKind::TextEdit:
+        static_cast<TEdit*>(control)->SetText(IntToStr(shown));
+        break;
     default:
         break;
     }
@@ -457,6 +470,7 @@ void TablePanel::RowChanged(std::size_t i)
     const PanelRow& row = m_spec.rows[i];
     if (!row.HasParam())
         return;
+    int typed = 0; // a TextEdit's value as read
     if (IsLoading()) {
         // Controls the load leaves follow this one's value.
         const std::int64_t value = RowValue(i);
@@ -490,10 +504,24 @@ void TablePanel::RowChanged(std::size_t i)
         if (RowValue(i) < 0)
             return;
         break;
+    case PanelKind::TextEdit: {
+        // The repair written back into the edit raises its change again: that one stores nothing.
+        bool modified = false;
+        {
+            PanelBuilderFlag reading(m_mirroring);
+            int min = 0;
+            int max = 0;
+            RowRange(i, min, max);
+            modified = ReadIntEdit(static_cast<TEdit*>(m_controls[i]), typed, min, max, row.value);
+        }
+        if (!modified)
+            return;
+        break;
+    }
     default:
         break;
     }
-    m_params->Set(row.param, RowValue(i));
+    m_params->Set(row.param, row.kind == PanelKind::TextEdit ? typed : RowValue(i));
     const std::int64_t stored = m_params->Get(row.param);
     for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
         if (j != i && row.SameParam(m_spec.rows[j]))

@@ -4,10 +4,9 @@
 
 #include "controls/CurveEdit.h"
 #include "controls/GradientBar.h"
-#include "effectpanels/PanelControls.h"
 #include "effectpanels/PanelPipette.h"
-#include "kit/XCustomControl.h"
 #include "kit/GcButton.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/StdCtrls.h"

@@ -34,6 +34,10 @@ enum class PanelKind {
     Pages, // a page control; its sheets name it as their parent
     Sheet, // a tab sheet of the Pages row named as its parent, with the text as its tab; the first is shown; rows name it as their parent
 
+    // ---- Plain number edits that repair their text ----
+    TextEdit, // plain edit: a text out of its range becomes the limit, one that is no number becomes
+              // `value` (the default); the text is rewritten and the repaired value stored like a typed one
+
     // ---- Places for controls made by code ----
     Custom, // a place for a control the panel's own code makes: built as nothing; the panel finds
             // its row by name, makes the control there and hands it over (TablePanel::AdoptCustom)
@@ -290,6 +294,13 @@ public:
     PanelRow Dial(const char* name, int left, int top, const Field& f) const
     {
         return Row(PanelKind::Dial, name, left, top, 39, 39, f);
+    }
+    // A plain edit that repairs its text (PanelKind::TextEdit); `def` stands for text that is no number.
+    PanelRow TextEdit(const char* name, int left, int top, int width, const Field& f, int def) const
+    {
+        PanelRow row = Row(PanelKind::TextEdit, name, left, top, width, 21, f);
+        row.value = def;
+        return row;
     }
     // A place for a control made by code that writes the parameter (PanelKind::Custom).
     PanelRow Custom(const char* name, int left, int top, int width, int height, const Field& f) const
