@@ -32,7 +32,8 @@ enum class PanelKind {
 
     // ---- Pages of tabs ----
     Pages, // a page control; its sheets name it as their parent
-    Sheet, // a tab sheet of the Pages row named as its parent, with the text as its tab; the first is shown; rows name it as their parent
+    Sheet, // a tab sheet of the Pages row named as its parent, the text on its tab; the first one
+           // made is shown; rows placed on it name it as their parent
 
     // ---- Plain number edits that repair their text ----
     TextEdit, // plain edit: a text out of its range becomes the limit, one that is no number becomes
@@ -64,7 +65,7 @@ struct PanelRow {
     int frequency = 0;         // bars: ticks every so many (0: no tick marks)
     int pageSize = 0;          // bars: page size (0: the bar's own)
     int scale = 1;             // edits: shown = stored / scale
-    int value = 0;             // radio and speed buttons: what they store; colour buttons: the alpha byte stored with the colour
+    int value = 0;             // radio and speed buttons: what they store; colour buttons: the alpha byte stored with the colour; text edits: the default
     int group = 0;             // speed buttons: their group
     int tabOrder = -1;         // -1: creation order
     bool loaded = true;        // false: the load leaves it; it follows its parameter's loaded control
@@ -72,7 +73,7 @@ struct PanelRow {
     const char* parent = nullptr; // a GroupBox row's name: placed in that box
 
     // ---- Labels sized to their text, then widened ----
-    bool widen = false; // labels: sized to the text, then given `width` (the label still follows its text's height)
+    bool widen = false; // labels: sized to the text, then given `width` (the height still follows the text)
 
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
