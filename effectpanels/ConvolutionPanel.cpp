@@ -8,6 +8,7 @@
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/TEditDlg.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
@@ -20,66 +21,45 @@ namespace {
 
 constexpr int kConvolutionWeightMin = -255;
 constexpr int kConvolutionWeightMax = 255;
-constexpr int kConvolutionDivisorMin = 1;
-constexpr int kConvolutionDivisorMax = 255;
-constexpr int kConvolutionBiasMin = -255;
-constexpr int kConvolutionBiasMax = 255;
 constexpr int kConvolutionCentre = 12;
+// The grid's cells: their width, and their distances across and down.
+constexpr int kConvolutionCellWidth = 33;
+constexpr int kConvolutionCellAcross = 36;
+constexpr int kConvolutionCellDown = 24;
 // The system's tooltip background: the centre entry stands out from the others.
 constexpr TColor kConvolutionCentreColor = static_cast<TColor>(clSystemColor | COLOR_INFOBK);
 
 constexpr int kConvolutionNameText = 49781;    // "Naam"
 constexpr int kConvolutionNameCaption = 49800; // "Nieuw verloop"
 
-TEdit* MakeConvolutionEdit(TWinControl& parent, TComponent& owner, int left, int top, int width)
-{
-    auto* edit = new TEdit(&owner);
-    edit->SetParent(&parent);
-    edit->SetBounds(left, top, width, 21);
-    return edit;
-}
-
-// A label left of its edit. The label sizes itself to its text; a text too wide for the room
-// before the edit moves left so that it stays readable beside the edit.
-TLabel* MakeConvolutionLabel(TWinControl& parent, int stringId, int left, int top, int editLeft)
-{
-    auto* label = new TLabel(&parent);
-    label->SetParent(&parent);
-    label->SetCaption(LoadGStr(stringId).c_str());
-    const int room = editLeft - 3;
-    const int placed = left + label->Width() > room ? std::max(0, room - label->Width()) : left;
-    label->SetBounds(placed, top, label->Width(), label->Height());
-    return label;
-}
-
-std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, int stringId, int left,
+std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, const char* name,
                                                 void (TFxConvolutionDlg::*handler)(GcButton*))
 {
+    const PanelRow& row = *panel.FindRow(name);
     auto button = std::make_unique<GcButton>(nullptr);
-    button->SetCaption(LoadGStr(stringId));
-    button->SetBounds(left, 220, 75, 25);
+    button->SetCaption(LoadGStr(row.text));
+    button->SetBounds(row.left, row.top, row.width, row.height);
     button->SetOnClick(new GFunctor1_void<TFxConvolutionDlg, GcButton*>(&panel, handler));
     button->SetParentWindow(&panel);
+    panel.AdoptCustom(name, button->GetHost());
     return button;
 }
 
 } // namespace
 
 TFxConvolutionDlg::TFxConvolutionDlg(FxConvolution& effect)
-    : InternEffectPanel(nullptr, effect), m_fx(effect), m_presets(effect.GetPresetFolder())
+    : TablePanel(effect, MakePanelParams(effect), FxConvolution::PanelRows()), m_fx(effect),
+      m_presets(effect.GetPresetFolder())
 {
-    SetClientWidth(210);
-    SetClientHeight(257);
-    SetCaption(effect.GetName().c_str());
-
-    MatrixGroupBox = new TGroupBox(this);
-    MatrixGroupBox->SetParent(this);
-    MatrixGroupBox->SetBounds(8, 0, 193, 145);
-    MatrixGroupBox->SetCaption(LoadGStr(49739).c_str());
+    MatrixGroupBox = Find<TGroupBox>("MatrixGroupBox");
+    const PanelRow& grid = *FindRow("KernelGrid");
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 5; ++column) {
             const int entry = column + 5 * row;
-            TEdit* edit = MakeConvolutionEdit(*MatrixGroupBox, *this, 8 + 36 * column, 18 + 24 * row, 33);
+            auto* edit = new TEdit(this);
+            edit->SetParent(MatrixGroupBox);
+            edit->SetBounds(grid.left + kConvolutionCellAcross * column, grid.top + kConvolutionCellDown * row,
+                            kConvolutionCellWidth, 21);
             edit->SetTag(entry);
             if (entry == kConvolutionCentre)
                 edit->SetColor(kConvolutionCentreColor);
@@ -88,24 +68,26 @@ TFxConvolutionDlg::TFxConvolutionDlg(FxConvolution& effect)
         }
     }
 
-    DivisorLabel = MakeConvolutionLabel(*this, 49387, 13, 156, 48);
-    DivisorEdit = MakeConvolutionEdit(*this, *this, 48, 152, 41);
-    DivisorEdit->OnChange = [this](TObject* sender) { DivisorEditChange(sender); };
-    BiasLabel = MakeConvolutionLabel(*this, 49255, 115, 156, 164);
-    BiasEdit = MakeConvolutionEdit(*this, *this, 164, 152, 37);
-    BiasEdit->OnChange = [this](TObject* sender) { BiasEditChange(sender); };
+    DivisorLabel = Find<TLabel>("DivisorLabel");
+    DivisorEdit = Find<TEdit>("DivisorEdit");
+    BiasLabel = Find<TLabel>("BiasLabel");
+    BiasEdit = Find<TEdit>("BiasEdit");
+    FitLabel(DivisorLabel, "DivisorEdit");
+    FitLabel(BiasLabel, "BiasEdit");
 
+    const PanelRow& list = *FindRow("PresetBox");
     m_presetBox = std::make_unique<GcComboBox>(nullptr);
     PresetBox = m_presetBox.get();
-    PresetBox->SetBounds(20, 190, 160, 20);
+    PresetBox->SetBounds(list.left, list.top, list.width, list.height);
     PresetBox->SetDropDownCount(30);
     PresetBox->SetOnChange(new GFunctor1_void<TFxConvolutionDlg, GcComboBox*>(this, &TFxConvolutionDlg::OnPresetChosen));
     PresetBox->SetParentWindow(this);
     PresetBox->UnparkHost();
+    AdoptCustom("PresetBox", PresetBox->GetHost());
 
-    m_saveButton = MakeConvolutionButton(*this, 50032, 20, &TFxConvolutionDlg::SavePresetClick);
+    m_saveButton = MakeConvolutionButton(*this, "SaveButton", &TFxConvolutionDlg::SavePresetClick);
     SaveButton = m_saveButton.get();
-    m_deleteButton = MakeConvolutionButton(*this, 49700, 110, &TFxConvolutionDlg::DeletePresetClick);
+    m_deleteButton = MakeConvolutionButton(*this, "DeleteButton", &TFxConvolutionDlg::DeletePresetClick);
     DeleteButton = m_deleteButton.get();
 
     // Each time a window takes the panel in, the list shows the file as it is then: another panel
@@ -129,13 +111,18 @@ TFxConvolutionDlg::~TFxConvolutionDlg()
     DeleteButton = nullptr;
 }
 
-void TFxConvolutionDlg::LoadControls()
+void TFxConvolutionDlg::FitLabel(TLabel* label, const char* edit)
+{
+    const int room = FindRow(edit)->left - 3;
+    if (label->Left() + label->Width() > room)
+        label->SetLeft(std::max(0, room - label->Width()));
+}
+
+void TFxConvolutionDlg::AfterLoad()
 {
     const ConvolutionParams p = m_fx.Values();
     for (int i = 0; i < 25; ++i)
         KernelEdits[i]->SetText(IntToStr(p.kernel[static_cast<std::size_t>(i)]));
-    DivisorEdit->SetText(IntToStr(p.divisor));
-    BiasEdit->SetText(IntToStr(p.bias));
 }
 
 bool TFxConvolutionDlg::ReadEdit(TEdit* edit, int& value, int minimum, int maximum, int def)
@@ -159,28 +146,6 @@ void TFxConvolutionDlg::EditChange(TObject* sender)
         return;
     ConvolutionParams p = m_fx.Values();
     p.kernel[static_cast<std::size_t>(edit->Tag())] = value;
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
-void TFxConvolutionDlg::DivisorEditChange(TObject*)
-{
-    int value = 0;
-    if (!ReadEdit(DivisorEdit, value, kConvolutionDivisorMin, kConvolutionDivisorMax, 1))
-        return;
-    ConvolutionParams p = m_fx.Values();
-    p.divisor = value;
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
-void TFxConvolutionDlg::BiasEditChange(TObject*)
-{
-    int value = 0;
-    if (!ReadEdit(BiasEdit, value, kConvolutionBiasMin, kConvolutionBiasMax, 0))
-        return;
-    ConvolutionParams p = m_fx.Values();
-    p.bias = value;
     m_fx.SetValues(p);
     NotifyChanged();
 }

@@ -6,12 +6,16 @@
 // repaired in the edit and the repaired value is stored. Text the program writes (a load, a
 // repair) stores nothing: a load runs under the loading flag, and the handler ignores the change
 // event its own repair raises.
+//
+// The layout and the parameters divisor and bias are written to are the rows beside the effect's
+// table (FxConvolution::PanelRows()); the kernel grid, the preset list and its buttons are made here
+// at their rows' places.
 #pragma once
 
 #include <memory>
 
 #include "effects/ConvolutionPresets.h"
-#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 
 class FxConvolution;
 class GcButton;
@@ -21,11 +25,10 @@ class TGroupBox;
 class TLabel;
 class TObject;
 
-class TFxConvolutionDlg : public InternEffectPanel {
+class TFxConvolutionDlg : public TablePanel {
 public:
     explicit TFxConvolutionDlg(FxConvolution& effect);
     ~TFxConvolutionDlg() override;
-    AnsiString ClassName() const override { return "TFxConvolutionDlg"; }
 
     TGroupBox* MatrixGroupBox = nullptr;
     // Row by row; each edit's Tag is its kernel entry (column + 5 x row).
@@ -39,8 +42,6 @@ public:
     GcButton* DeleteButton = nullptr;
 
     void EditChange(TObject* sender);
-    void DivisorEditChange(TObject* sender);
-    void BiasEditChange(TObject* sender);
     // The user chose an entry of PresetBox: its kernel, divisor and bias become the effect's.
     void OnPresetChosen(GcComboBox* box);
     // Asks for a name and appends the current kernel under it to the preset file.
@@ -54,11 +55,13 @@ public:
     const ConvolutionPresets& Presets() const { return m_presets; }
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
 
 private:
     // Reads one edit with its range and default; true when the value is to be stored.
     bool ReadEdit(TEdit* edit, int& value, int minimum, int maximum, int def);
+    // A label too wide for the room before its edit moves left so that it stays readable.
+    void FitLabel(TLabel* label, const char* edit);
     // Re-reads the preset file and refills the list: the panel was bound to a window.
     void PanelShown();
 

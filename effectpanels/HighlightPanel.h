@@ -6,13 +6,17 @@
 // The presets are the file's as it is now: the list is read again whenever a window takes the
 // panel in, and every save or delete re-reads the file before it writes, so the panels of several
 // highlight effects (the layer's and the preview window's copy) never lose each other's presets.
+//
+// The layout and the parameter each control writes are the rows beside the effect's table
+// (FxHighlight::PanelRows()); the profile button with its menu, the preset list and its buttons are
+// made here at their rows' places, and the colour button's swatch is painted here.
 #pragma once
 
 #include <memory>
 
 #include "effects/BevelPresets.h"
 #include "effects/FxHighlight.h"
-#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 #include "kit/TEditDlg.h"
 
 class TBitBtn;
@@ -36,13 +40,12 @@ public:
     AnsiString ClassName() const override { return "TPSaveDialog"; }
 };
 
-class TFxHighlightDlg : public InternEffectPanel {
+class TFxHighlightDlg : public TablePanel {
 public:
     static constexpr int kProfileCount = 7;
 
     explicit TFxHighlightDlg(FxHighlight& effect);
     ~TFxHighlightDlg() override;
-    AnsiString ClassName() const override { return "TFxHighlightDlg"; }
 
     TPageControl* PageControl = nullptr;
     TTabSheet* LightSheet = nullptr;
@@ -80,26 +83,8 @@ public:
     TBitBtn* SaveButton = nullptr;
     TBitBtn* DelButton = nullptr;
 
-    void DirectionChange();
-    void DirEditChange();
-    void ColorButtonClick();
-    void EnvBarChange();
-    void EnvEditChange();
-    void GlanzBarChange();
-    void GlanzEditChange();
-    void InclBarChange();
-    void InclEditChange();
-    void BevelWBarChange();
-    void BevelWEditChange();
-    void DepthBarChange();
-    void DepthEditChange();
-    void MetalBarChange();
-    void MetalEditChange();
-    void SmoothBarChange();
-    void SmoothEditChange();
     void BevelBtnClick();
     void ItemClick(TObject* sender);
-    void EdgeBoxClick();
     void PresetListChange();
     void SaveButtonClick();
     void DelButtonClick();
@@ -110,12 +95,10 @@ public:
     const BevelPresetList& Presets() const { return m_presets; }
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
+    void AfterStore(const PanelRow& row) override;
 
 private:
-    // A slider or an edit stores its value into its parameter, moves its partner and notifies.
-    void StoreFromBar(TTrackBar* bar, TIntEdit* edit, std::int32_t HighlightParams::*field);
-    void StoreFromEdit(TIntEdit* edit, TTrackBar* bar, std::int32_t HighlightParams::*field);
     void ShowColour();
     void ShowProfile(int profile);
     // A window took the panel in: the presets as the file holds them now.
@@ -123,7 +106,6 @@ private:
 
     FxHighlight& m_fx;
     BevelPresetList m_presets;
-    bool m_mirroring = false;
 };
 
 // Installs the highlight effect's panel maker; the removal clears it again.

@@ -1,9 +1,11 @@
 #include "effectpanels/PanelBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "controls/DirectionControl.h"
+#include "controls/ReadIntEdit.h"
 #include "effects/InternEffect.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
@@ -13,6 +15,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/SysUtils.h"
 
 namespace {
 
@@ -124,6 +127,28 @@ std::size_t TablePanel::RowIndex(const char* name) const
     return m_spec.rows.size();
 }
 
+const PanelRow* TablePanel::FindRow(const char* name) const
+{
+    const std::size_t i = RowIndex(name);
+    return i < m_spec.rows.size() ? &m_spec.rows[i] : nullptr;
+}
+
+void TablePanel::AdoptCustom(const char* name, TControl* control)
+{
+    const std::size_t at = RowIndex(name);
+    if (at >= m_spec.rows.size() || m_spec.rows[at].kind != PanelKind::Custom)
+        return;
+    m_controls[at] = control;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i)
+        if (m_spec.rows[i].tabOrder >= 0 && dynamic_cast<TWinControl*>(m_controls[i]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_spec.rows[a].tabOrder < m_spec.rows[b].tabOrder; });
+    for (const std::size_t i : order)
+        static_cast<TWinControl*>(m_controls[i])->SetTabOrder(m_spec.rows[i].tabOrder);
+}
+
 TControl* TablePanel::Control(const char* name) const
 {
     return ControlAt(RowIndex(name));
@@ -163,6 +188,14 @@ void TablePanel::MakeRow(std::size_t i)
     case PanelKind::Label: {
         auto* label = new TLabel(this);
         label->SetParent(parent);
+        if (row.widen) {
+            // Sized to the text first, then widened.
+            label->SetBounds(row.left, row.top, 8, row.height);
+            label->SetCaption(PanelBuilderText(row));
+            label->SetWidth(row.width);
+            made = label;
+            break;
+        }
         if (row.width > 0) {
             label->SetAutoSize(false);
             label->SetBounds(row.left, row.top, row.width, row.height);
@@ -321,6 +354,36 @@ void TablePanel::MakeRow(std::size_t i)
         made = edit;
         break;
     }
+    case PanelKind::TextEdit: {
+        auto* edit = new TEdit(this);
+        edit->SetParent(parent);
+        edit->SetBounds(row.left, row.top, row.width, row.height);
+        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
+        made = edit;
+        break;
+    }
+    case PanelKind::Pages: {
+        auto* pages = new TPageControl(this);
+        pages->SetParent(parent);
+        pages->SetBounds(row.left, row.top, row.width, row.height);
+        made = pages;
+        break;
+    }
+    case PanelKind::Sheet: {
+        auto* sheet = new TTabSheet(this);
+        auto* pages = dynamic_cast<TPageControl*>(Control(row.parent));
+        if (pages) {
+            sheet->SetPageControl(pages);
+            if (!pages->ActivePage())
+                pages->SetActivePage(sheet);
+        }
+        sheet->SetCaption(PanelBuilderText(row));
+        made = sheet;
+        break;
+    }
+    case PanelKind::Custom:
+        // The panel's own code makes it (AdoptCustom).
+        break;
     }
     m_controls[i] = made;
 }
@@ -405,6 +468,9 @@ void TablePanel::SetRow(std::size_t i, std::int64_t value)
             static_cast<TTrackBar*>(control)->SetPosition(
                 static_cast<int>(std::trunc(m_params->GetFloat(row.param) * row.scale)));
         break;
+    case PanelKind::TextEdit:
+        static_cast<TEdit*>(control)->SetText(IntToStr(shown));
+        break;
     default:
         break;
     }
@@ -440,6 +506,7 @@ void TablePanel::RowChanged(std::size_t i)
     const PanelRow& row = m_spec.rows[i];
     if (!row.HasParam())
         return;
+    int typed = 0; // a TextEdit's value as read
     if (IsLoading()) {
         // Controls the load leaves follow this one's value.
         const std::int64_t value = RowValue(i);
@@ -477,10 +544,24 @@ void TablePanel::RowChanged(std::size_t i)
         if (RowValue(i) < 0)
             return;
         break;
+    case PanelKind::TextEdit: {
+        // The repair written back into the edit raises its change again: that one stores nothing.
+        bool modified = false;
+        {
+            PanelBuilderFlag reading(m_mirroring);
+            int min = 0;
+            int max = 0;
+            RowRange(i, min, max);
+            modified = ReadIntEdit(static_cast<TEdit*>(m_controls[i]), typed, min, max, row.value);
+        }
+        if (!modified)
+            return;
+        break;
+    }
     default:
         break;
     }
-    m_params->Set(row.param, RowValue(i));
+    m_params->Set(row.param, row.kind == PanelKind::TextEdit ? typed : RowValue(i));
     const std::int64_t stored = m_params->Get(row.param);
     for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
         if (j != i && row.SameParam(m_spec.rows[j]))

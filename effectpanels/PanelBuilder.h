@@ -185,6 +185,13 @@ public:
     // The common handler of a row's control (the controls call it; tests may too).
     void RowChanged(std::size_t row);
 
+    // ---- Places for controls made by code (PanelKind::Custom) ----
+    // The row of a name (null: none).
+    const PanelRow* FindRow(const char* name) const;
+    // Takes a control the panel's code made at the Custom row `name`: Control(name) finds it from
+    // now on, and the rows' tab orders are set again, lowest first, so that it takes its own.
+    void AdoptCustom(const char* name, TControl* control);
+
 protected:
     void LoadControls() override;
     // After the rows were loaded (swatches, enabling).

@@ -4,71 +4,70 @@
 
 #include "controls/CurveEdit.h"
 #include "controls/GradientBar.h"
-#include "effectpanels/PanelControls.h"
 #include "effectpanels/PanelPipette.h"
 #include "kit/GcButton.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
 
-TComboBox* MakeToneCurveList(TWinControl& panel, int stringId, int left, int top)
+// A kit button at its row's place, with its row's text.
+std::unique_ptr<GcButton> MakeToneCurveButton(TablePanel& panel, const char* name)
 {
-    auto* box = new TComboBox(&panel);
-    box->SetParent(&panel);
-    box->SetStyle(csDropDownList);
-    box->SetBounds(left, top, 97, 21);
-    box->Items()->SetText(LoadGStr(stringId).c_str());
-    box->SetItemIndex(0);
-    return box;
+    const PanelRow& row = *panel.FindRow(name);
+    auto button = std::make_unique<GcButton>(nullptr);
+    button->SetCaption(LoadGStr(row.text));
+    button->SetBounds(row.left, row.top, row.width, row.height);
+    button->SetParentWindow(&panel);
+    panel.AdoptCustom(name, button->GetHost());
+    return button;
 }
 
-std::unique_ptr<GcButton> MakeToneCurveButton(TWinControl& panel, int stringId, int left, int top)
+// A VCL control of the panel's own at its row's place.
+template <class T>
+T* MakeToneCurveControl(TablePanel& panel, const char* name)
 {
-    auto button = std::make_unique<GcButton>(nullptr);
-    button->SetCaption(LoadGStr(stringId));
-    button->SetBounds(left, top, 73, 25);
-    button->SetParentWindow(&panel);
-    return button;
+    const PanelRow& row = *panel.FindRow(name);
+    auto* control = new T(&panel);
+    control->SetParent(&panel);
+    control->SetBounds(row.left, row.top, row.width, row.height);
+    panel.AdoptCustom(name, control);
+    return control;
 }
 
 } // namespace
 
 TFxToneCurveDlg::TFxToneCurveDlg(FxToneCurve& effect)
-    : InternEffectPanel(nullptr, effect), m_fx(effect), m_copy(effect.Values())
+    : TablePanel(effect, MakePanelParams(effect), FxToneCurve::PanelRows()), m_fx(effect), m_copy(effect.Values())
 {
-    SetClientWidth(208);
-    SetClientHeight(297);
-    SetCaption(effect.GetName().c_str());
-
-    CurveEdit = new TCurveEdit(this);
-    CurveEdit->SetParent(this);
-    CurveEdit->SetBounds(24, 4, 177, 177);
+    CurveEdit = MakeToneCurveControl<TCurveEdit>(*this, "CurveEdit");
     OutputRamp = new TGradientBar(this);
-    OutputRamp->SetParent(this);
     OutputRamp->SetOrientation(gbVertical);
-    OutputRamp->SetBounds(6, 4, 18, 177);
-    InputRamp = new TGradientBar(this);
-    InputRamp->SetParent(this);
-    InputRamp->SetBounds(24, 182, 177, 18);
+    {
+        const PanelRow& row = *FindRow("OutputRamp");
+        OutputRamp->SetParent(this);
+        OutputRamp->SetBounds(row.left, row.top, row.width, row.height);
+        AdoptCustom("OutputRamp", OutputRamp);
+    }
+    InputRamp = MakeToneCurveControl<TGradientBar>(*this, "InputRamp");
 
-    // "Kanaal" as it stands; "Modus" with its colon.
-    Label1 = new TLabel(this);
-    Label1->SetParent(this);
-    Label1->SetBounds(12, 208, 97, 15);
-    Label1->SetCaption(LoadGStr(49620).c_str());
-    ChannelBox = MakeToneCurveList(*this, 49966, 12, 224);
-    Label2 = MakePanelLabel(*this, 49763, 12, 252);
-    Label2->SetWidth(97);
-    ModeBox = MakeToneCurveList(*this, 49721, 12, 268);
-    m_delete = MakeToneCurveButton(*this, 49700, 124, 206);
-    m_smooth = MakeToneCurveButton(*this, 49538, 124, 236);
-    m_pipette = std::make_unique<PanelPipette>(*this, 145, 268);
+    Label1 = Find<TLabel>("Label1");
+    ChannelBox = Find<TComboBox>("ChannelBox");
+    Label2 = Find<TLabel>("Label2");
+    ModeBox = Find<TComboBox>("ModeBox");
+    ChannelBox->SetItemIndex(0);
+    ModeBox->SetItemIndex(0);
+    m_delete = MakeToneCurveButton(*this, "DelButton");
+    m_smooth = MakeToneCurveButton(*this, "SmButton");
+    const PanelRow& pipette = *FindRow("Pipette");
+    m_pipette = std::make_unique<PanelPipette>(*this, pipette.left, pipette.top);
+    AdoptCustom("Pipette", m_pipette->Button()->GetHost());
 
+    // The mode list stores through its row; the channel list is the panel's own choice.
     CurveEdit->OnChange = [this](TObject*) { CurveEditChange(); };
     ChannelBox->OnChange = [this](TObject*) { ChannelBoxChange(); };
-    ModeBox->OnChange = [this](TObject*) { ModeBoxChange(); };
     m_delete->SetOnClick(new GFunctor1_void<TFxToneCurveDlg, GcButton*>(this, &TFxToneCurveDlg::DelClicked));
     m_smooth->SetOnClick(new GFunctor1_void<TFxToneCurveDlg, GcButton*>(this, &TFxToneCurveDlg::SmClicked));
 
@@ -103,15 +102,16 @@ void TFxToneCurveDlg::ShownForLayer(LW::Layer&, EffectWindowHost* host)
     m_pipette->SetHost(host);
 }
 
-void TFxToneCurveDlg::LoadControls()
+void TFxToneCurveDlg::AfterLoad()
 {
-    // The stored curves and mode, shown as they are: no table is rebuilt here.
+    // The stored curves and mode, shown as they are: no table is rebuilt here. The mode list shows
+    // a mode beyond its items as the nearest one.
     m_copy = m_fx.Values();
     const int mode = std::clamp(static_cast<int>(m_copy.mode), 0, 2);
     CurveEdit->LoadChannel(&m_copy.curves[static_cast<std::size_t>(m_channel)]);
     CurveEdit->LoadMode(mode);
     CurveEdit->Invalidate();
-    ModeBox->SetItemIndex(mode);
+    ShowRow(RowIndex("ModeBox"), mode);
     ChannelBox->SetItemIndex(m_channel);
     m_smooth->SetEnabled(mode == 0);
 }
@@ -142,10 +142,14 @@ void TFxToneCurveDlg::ChannelBoxChange()
 
 void TFxToneCurveDlg::ModeBoxChange()
 {
-    if (IsLoading() || ModeBox->ItemIndex() < 0)
-        return;
-    ApplyMode(ModeBox->ItemIndex());
-    NotifyChanged();
+    RowChanged(RowIndex("ModeBox"));
+}
+
+void TFxToneCurveDlg::AfterStore(const PanelRow& row)
+{
+    // The mode the row stored, into the panel's copy and the control, which rebuilds the table.
+    if (row.SameParam(*FindRow("ModeBox")))
+        ApplyMode(ModeBox->ItemIndex());
 }
 
 void TFxToneCurveDlg::CurveEditChange()

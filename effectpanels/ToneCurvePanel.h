@@ -3,12 +3,16 @@
 // through the effect's setter before it notifies, so a render on another thread never reads a
 // curve being edited. Selecting a channel or reloading shows the curves as stored: only the
 // user's curve edits and mode choice rebuild a table.
+//
+// The layout and the mode list's parameter are the rows beside the effect's table
+// (FxToneCurve::PanelRows()); the curve control, its ramps, Delete, Smooth and the pipette are made
+// here at their rows' places.
 #pragma once
 
 #include <memory>
 
 #include "effects/FxToneCurve.h"
-#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 
 class GcButton;
 class PanelPipette;
@@ -17,11 +21,10 @@ class TCurveEdit;
 class TGradientBar;
 class TLabel;
 
-class TFxToneCurveDlg : public InternEffectPanel {
+class TFxToneCurveDlg : public TablePanel {
 public:
     explicit TFxToneCurveDlg(FxToneCurve& effect);
     ~TFxToneCurveDlg() override;
-    AnsiString ClassName() const override { return "TFxToneCurveDlg"; }
 
     TCurveEdit* CurveEdit = nullptr;
     TGradientBar* OutputRamp = nullptr;
@@ -51,7 +54,8 @@ public:
     void SmButtonClick();
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
+    void AfterStore(const PanelRow& row) override;
 
 private:
     // Mode into the record and the control (the control rebuilds the edited table).

@@ -8,6 +8,8 @@
 #include "effects/ParamEffect.h"
 #include "libs/GCL/GFileName.h"
 
+struct PanelSpec;
+
 struct ConvolutionParams {
     // Row by row; the identity by default.
     std::array<std::int32_t, 25> kernel{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -29,6 +31,9 @@ public:
     // The panel's ranges: weights and bias -255..255, divisor 1..255 (0 would divide by zero,
     // larger weights overflow the sums).
     static void ClampToRanges(ConvolutionParams& p);
+
+    // The panel's rows beside the table.
+    static const PanelSpec& PanelRows();
 
 protected:
     void Normalize(ConvolutionParams& p, ParamSource source) const override;

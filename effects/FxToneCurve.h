@@ -10,6 +10,8 @@
 #include "libs/GCL/GColor.h"
 #include "effects/CurveChannel.h"
 
+struct PanelSpec;
+
 struct ToneCurveParams {
     std::int32_t mode = 1; // the curve control's editing mode; Apply does not use it
     // Channel index 0 grey, 1 red, 2 green, 3 blue.
@@ -33,4 +35,7 @@ public:
     // The white-balance tool's pick: the grey curve back to the identity, red, green and blue
     // each straight from 0 to 255 over 0..the colour's channel.
     void SetWhitePoint(const GColor& color);
+
+    // The panel's rows beside the table.
+    static const PanelSpec& PanelRows();
 };

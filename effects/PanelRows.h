@@ -33,6 +33,19 @@ enum class PanelKind {
     // and a bar that stands at trunc(value x scale) and stores position / scale.
     FloatEdit,
     FloatBar,
+
+    // ---- Pages of tabs ----
+    Pages, // a page control; its sheets name it as their parent
+    Sheet, // a tab sheet of the Pages row named as its parent, the text on its tab; the first one
+           // made is shown; rows placed on it name it as their parent
+
+    // ---- Plain number edits that repair their text ----
+    TextEdit, // plain edit: a text out of its range becomes the limit, one that is no number becomes
+              // `value` (the default); the text is rewritten and the repaired value stored like a typed one
+
+    // ---- Places for controls made by code ----
+    Custom, // a place for a control the panel's own code makes: built as nothing; the panel finds
+            // its row by name, makes the control there and hands it over (TablePanel::AdoptCustom)
 };
 
 enum class PanelEditRule { Modified, EveryChange };
@@ -56,13 +69,16 @@ struct PanelRow {
     int frequency = 0;         // bars: ticks every so many (0: no tick marks)
     int pageSize = 0;          // bars: page size (0: the bar's own)
     int scale = 1;             // edits: shown = stored / scale
-    int value = 0;             // radio and speed buttons: what they store; colour buttons: the alpha byte stored with the colour
+    int value = 0;             // radio and speed buttons: what they store; colour buttons: the alpha byte stored with the colour; text edits: the default
     int group = 0;             // speed buttons: their group
     int tabOrder = -1;         // -1: creation order
     bool loaded = true;        // false: the load leaves it; it follows its parameter's loaded control
     bool reloadAll = false;    // colour buttons: reload every control after a pick
     const char* parent = nullptr; // a GroupBox row's name: placed in that box
     int lineSize = 0;          // bars: the arrow keys' step (0: the bar's own)
+
+    // ---- Labels sized to their text, then widened ----
+    bool widen = false; // labels: sized to the text, then given `width` (the height still follows the text)
 
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
@@ -135,6 +151,13 @@ struct PanelRow {
         lineSize = step;
         return *this;
     }
+    // Labels: see `widen`.
+    PanelRow& Widen(int to)
+    {
+        widen = true;
+        width = to;
+        return *this;
+    }
 };
 
 // A panel: its window class name, caption, client size and rows.
@@ -183,6 +206,29 @@ inline PanelRow PanelGroup(const char* name, int left, int top, int width, int h
 inline PanelRow PanelMemo(const char* name, int left, int top, int width, int height, int text)
 {
     PanelRow row = MakePanelRow(PanelKind::Memo, name, left, top, width, height);
+    row.text = text;
+    return row;
+}
+
+// A page control and its sheets (PanelKind::Pages, PanelKind::Sheet).
+inline PanelRow PanelPages(const char* name, int left, int top, int width, int height)
+{
+    return MakePanelRow(PanelKind::Pages, name, left, top, width, height);
+}
+
+inline PanelRow PanelSheet(const char* name, const char* pages, int text)
+{
+    PanelRow row = MakePanelRow(PanelKind::Sheet, name, 0, 0, 0, 0);
+    row.text = text;
+    row.parent = pages;
+    return row;
+}
+
+// A place for a control the panel's own code makes (PanelKind::Custom); `text` is the string its
+// code shows on it, if any.
+inline PanelRow PanelCustom(const char* name, int left, int top, int width, int height, int text = 0)
+{
+    PanelRow row = MakePanelRow(PanelKind::Custom, name, left, top, width, height);
     row.text = text;
     return row;
 }
@@ -270,6 +316,18 @@ public:
         PanelRow row = Row(PanelKind::FloatBar, name, left, top, width, 25, f);
         row.scale = scale;
         return row;
+    }
+    // A plain edit that repairs its text (PanelKind::TextEdit); `def` stands for text that is no number.
+    PanelRow TextEdit(const char* name, int left, int top, int width, const Field& f, int def) const
+    {
+        PanelRow row = Row(PanelKind::TextEdit, name, left, top, width, 21, f);
+        row.value = def;
+        return row;
+    }
+    // A place for a control made by code that writes the parameter (PanelKind::Custom).
+    PanelRow Custom(const char* name, int left, int top, int width, int height, const Field& f) const
+    {
+        return Row(PanelKind::Custom, name, left, top, width, height, f);
     }
 
 private:

@@ -351,7 +351,7 @@ TEST_F(HighlightPanelTest, EachControlStoresItsParameterWithOneNoticeAndLoadingS
     EXPECT_TRUE(panel.EdgeBox->Checked());
     EXPECT_EQ(panel.DirEdit->Position(), 45);
     // The same value again: no notice.
-    panel.EnvBarChange();
+    panel.EnvBar->OnChange(panel.EnvBar);
     EXPECT_EQ(host.changedEffects.size(), notices);
 }
 
