@@ -1,6 +1,6 @@
 // The panels of threshold, posterize, colour balance, colorize, colour gradient, pixelize and
 // deinterlace against a fixture taken from them while they were still made control by control:
-// every control of the panel's tree with its name, class, place, parent, caption (and the string
+// every control of the panel's tree (each parent's in tab order) with its name, class, place, parent, caption (and the string
 // number it comes from), tab order, enabled and visible flags and what it shows after the load
 // (range, position, items, the glyph's pixels); then a script of user input per panel with, after
 // each step, the parameters that changed, the notices given and what the named controls show. A
@@ -10,6 +10,7 @@
 // LW_COLOR_PANEL_ROWS_WRITE=<file> writes the lines the panels give now (to renew the fixture).
 #include "tests/effectsgui/EffectPanelTestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -154,8 +155,23 @@ protected:
              << (control->Visible() ? "" : "|hidden") << "|" << ShownColorRows(control);
         m_lines.push_back(OneLineColorRows(line.str()));
         if (win)
-            for (int i = 0; i < win->ControlCount(); ++i)
-                Walk(win->Controls(i));
+            WalkChildren(*win);
+    }
+
+    // A parent's controls in their tab order (the order the user meets them in; the panel's own
+    // code may make a control after the rows and put it in its place in that order).
+    void WalkChildren(TWinControl& parent)
+    {
+        std::vector<TControl*> children;
+        for (int i = 0; i < parent.ControlCount(); ++i)
+            children.push_back(parent.Controls(i));
+        std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
+            auto* wa = dynamic_cast<TWinControl*>(a);
+            auto* wb = dynamic_cast<TWinControl*>(b);
+            return (wa ? wa->TabOrder() : -1) < (wb ? wb->TabOrder() : -1);
+        });
+        for (TControl* child : children)
+            Walk(child);
     }
 
     // The parameters by the keys of the effect's table, with the panel's own state.
@@ -208,8 +224,7 @@ protected:
         head << "panel " << dlg.ClassName().c_str() << "|" << dlg.Caption().c_str() << "|" << dlg.ClientWidth() << "x"
              << dlg.ClientHeight() << "|notices " << Notices();
         m_lines.push_back(head.str());
-        for (int i = 0; i < dlg.ControlCount(); ++i)
-            Walk(dlg.Controls(i));
+        WalkChildren(dlg);
         for (const Step& step : steps) {
             const auto before = State(keys);
             const std::size_t notices = Notices();
