@@ -29,6 +29,9 @@ enum class PanelKind {
     ColorButton, // bitmap button with a colour swatch; the colour dialog's answer is stored
     Memo,        // read-only borderless memo showing the text's lines
     Dial,        // direction dial in hundredths of a degree; stores its direction modulo 36000
+    // A place for a control the panel's own code makes: name, rectangle, parameter. The builder
+    // makes nothing for it; the panel finds the row by its name and makes the control there.
+    Custom,
 };
 
 enum class PanelEditRule { Modified, EveryChange };
@@ -58,6 +61,12 @@ struct PanelRow {
     bool loaded = true;        // false: the load leaves it; it follows its parameter's loaded control
     bool reloadAll = false;    // colour buttons: reload every control after a pick
     const char* parent = nullptr; // a GroupBox row's name: placed in that box
+
+    // Radio groups: the string number of the frame's caption (0: none).
+    int caption = 0;
+    // Labels: the box is set after the text and AutoSize stays on, so the box holds (an auto-sized
+    // text would take its own width and height) until the text changes.
+    bool boxAfterText = false;
 
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
@@ -125,6 +134,20 @@ struct PanelRow {
         value = v;
         return *this;
     }
+
+    // Radio groups' captions and labels boxed after their text (see the fields above).
+    PanelRow& Caption(int text)
+    {
+        caption = text;
+        return *this;
+    }
+    PanelRow& BoxAfterText(int boxWidth, int boxHeight)
+    {
+        boxAfterText = true;
+        width = boxWidth;
+        height = boxHeight;
+        return *this;
+    }
 };
 
 // A panel: its window class name, caption, client size and rows.
@@ -175,6 +198,12 @@ inline PanelRow PanelMemo(const char* name, int left, int top, int width, int he
     PanelRow row = MakePanelRow(PanelKind::Memo, name, left, top, width, height);
     row.text = text;
     return row;
+}
+
+// A place for a control made by the panel's own code, writing no parameter.
+inline PanelRow PanelCustom(const char* name, int left, int top, int width, int height)
+{
+    return MakePanelRow(PanelKind::Custom, name, left, top, width, height);
 }
 
 // The place of a record's member in a parameter table; a member the table has no entry for is a
@@ -249,6 +278,11 @@ public:
     PanelRow Dial(const char* name, int left, int top, const Field& f) const
     {
         return Row(PanelKind::Dial, name, left, top, 39, 39, f);
+    }
+    // A place for a control the panel's own code makes for the parameter.
+    PanelRow Custom(const char* name, int left, int top, int width, int height, const Field& f) const
+    {
+        return Row(PanelKind::Custom, name, left, top, width, height, f);
     }
 
 private:
