@@ -14,7 +14,6 @@
 #include "effects/FxThreshold.h"
 #include "effects/FxToneCurve.h"
 #include "effectpanels/LevelsPanel.h"
-#include "effectpanels/PanelControls.h"
 #include "effectpanels/ToneCurvePanel.h"
 #include "kit/GcCheckBox.h"
 #include "kit/TIntEdit.h"
@@ -25,233 +24,115 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
-namespace {
-
-void SetColorEffectClient(InternEffectPanel& panel, int width, int height)
-{
-    panel.SetClientWidth(width);
-    panel.SetClientHeight(height);
-    panel.SetCaption(panel.GetEffect().GetName().c_str());
-}
-
-// A label showing its string-table text as it stands.
-TLabel* MakeColorEffectLabel(TWinControl& parent, TComponent* owner, const GString& text, int left, int top)
-{
-    auto* label = new TLabel(owner);
-    label->SetParent(&parent);
-    label->SetBounds(left, top, 160, 15);
-    label->SetCaption(text.c_str());
-    return label;
-}
-
-// A label whose right edge stays where its text ends, the text followed by a colon.
-TLabel* MakeColorEffectRightLabel(InternEffectPanel& panel, int stringId, int left, int top, int right)
-{
-    GString text = LoadGStr(stringId);
-    text += ":";
-    TLabel* label = MakeColorEffectLabel(panel, &panel, text, left, top);
-    label->SetAlignment(taRightJustify);
-    label->SetBounds(left, top, right - left, 15);
-    return label;
-}
-
-// A whole-number edit of 29 x 21, the width the threshold and colour-balance panels give it.
-TIntEdit* MakeColorEffectNarrowEdit(InternEffectPanel& panel, TWinControl& parent, int left, int top, int min, int max)
-{
-    TIntEdit* edit = MakePanelIntEdit(panel, left, top, min, max);
-    edit->SetParent(&parent);
-    edit->SetBounds(left, top, 29, 21);
-    return edit;
-}
-
-// The entries of a string-table list (CR LF between them).
-void FillColorEffectItems(TStrings* items, int stringId)
-{
-    items->SetText(LoadGStr(stringId).c_str());
-}
-
-} // namespace
-
 // ---- Threshold ---------------------------------------------------------------------------------
 
-TFxThresholdDlg::TFxThresholdDlg(FxThreshold& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxThresholdDlg::TFxThresholdDlg(FxThreshold& effect) : TablePanel(effect, MakePanelParams(effect), FxThreshold::PanelRows())
 {
-    SetColorEffectClient(*this, 208, 133);
-    Label1 = MakePanelLabel(*this, 49749, 4, 6);
-    MinBar = MakePanelTrackBar(*this, -2, 22, 171, 0, 255, 16);
-    MinEdit = MakeColorEffectNarrowEdit(*this, *this, 168, 22, 0, 255);
-    Label2 = MakePanelLabel(*this, 49741, 4, 48);
-    MaxBar = MakePanelTrackBar(*this, -2, 64, 171, 0, 255, 16);
-    MaxEdit = MakeColorEffectNarrowEdit(*this, *this, 168, 64, 0, 255);
-    ThresholdLabel = MakePanelLabel(*this, 49541, 4, 90);
-    ThresholdBar = MakePanelTrackBar(*this, -2, 106, 171, 0, 256, 16);
-    ThresholdEdit = MakeColorEffectNarrowEdit(*this, *this, 168, 106, 0, 255);
-    MinBar->OnChange = [this](TObject*) { MinBarChange(); };
-    MinEdit->OnChange = [this](TObject*) { MinEditChange(); };
-    MaxBar->OnChange = [this](TObject*) { MaxBarChange(); };
-    MaxEdit->OnChange = [this](TObject*) { MaxEditChange(); };
-    ThresholdBar->OnChange = [this](TObject*) { ThresholdBarChange(); };
-    ThresholdEdit->OnChange = [this](TObject*) { ThresholdEditChange(); };
+    Label1 = Find<TLabel>("Label1");
+    MinBar = Find<TTrackBar>("MinBar");
+    MinEdit = Find<TIntEdit>("MinEdit");
+    Label2 = Find<TLabel>("Label2");
+    MaxBar = Find<TTrackBar>("MaxBar");
+    MaxEdit = Find<TIntEdit>("MaxEdit");
+    ThresholdLabel = Find<TLabel>("ThresholdLabel");
+    ThresholdBar = Find<TTrackBar>("ThresholdBar");
+    ThresholdEdit = Find<TIntEdit>("ThresholdEdit");
 }
-
-void TFxThresholdDlg::LoadControls()
-{
-    const ThresholdParams p = m_fx.Values();
-    MinBar->SetPosition(p.min);
-    MinEdit->SetPosition(p.min);
-    MaxBar->SetPosition(p.max);
-    MaxEdit->SetPosition(p.max);
-    ThresholdBar->SetPosition(p.threshold);
-    ThresholdEdit->SetPosition(p.threshold);
-}
-
-void TFxThresholdDlg::Store(int which, int value)
-{
-    ThresholdParams p = m_fx.Values();
-    (which == 0 ? p.min : which == 1 ? p.max : p.threshold) = value;
-    m_fx.SetValues(p);
-}
-
-void TFxThresholdDlg::BarChange(int which, TTrackBar* bar, TIntEdit* edit)
-{
-    if (IsLoading() || m_mirroring)
-        return;
-    const int value = bar->Position();
-    Store(which, value);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        edit->SetPosition(value);
-    }
-    NotifyChanged();
-}
-
-void TFxThresholdDlg::EditChange(int which, TIntEdit* edit, TTrackBar* bar)
-{
-    // Only the user's own typing counts here.
-    if (IsLoading() || m_mirroring || !edit->Modified())
-        return;
-    const int value = edit->Position();
-    Store(which, value);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        bar->SetPosition(value);
-    }
-    NotifyChanged();
-}
-
-void TFxThresholdDlg::MinBarChange() { BarChange(0, MinBar, MinEdit); }
-void TFxThresholdDlg::MinEditChange() { EditChange(0, MinEdit, MinBar); }
-void TFxThresholdDlg::MaxBarChange() { BarChange(1, MaxBar, MaxEdit); }
-void TFxThresholdDlg::MaxEditChange() { EditChange(1, MaxEdit, MaxBar); }
-void TFxThresholdDlg::ThresholdBarChange() { BarChange(2, ThresholdBar, ThresholdEdit); }
-void TFxThresholdDlg::ThresholdEditChange() { EditChange(2, ThresholdEdit, ThresholdBar); }
 
 // ---- Posterize ---------------------------------------------------------------------------------
 
-TFxPosterizeDlg::TFxPosterizeDlg(FxPosterize& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxPosterizeDlg::TFxPosterizeDlg(FxPosterize& effect) : TablePanel(effect, MakePanelParams(effect), FxPosterize::PanelRows())
 {
-    SetColorEffectClient(*this, 210, 54);
-    Label1 = MakeColorEffectLabel(*this, this, LoadGStr(50066), 4, 6);
-    LevelsBar = MakePanelTrackBar(*this, 0, 24, 177, 2, 256, 16);
-    LevelsBar->SetPosition(3);
-    LevelsEdit = MakeColorEffectNarrowEdit(*this, *this, 176, 24, 2, 256);
-    LevelsEdit->SetPosition(3);
-    LevelsBar->OnChange = [this](TObject*) { LevelsBarChange(); };
-    LevelsEdit->OnChange = [this](TObject*) { LevelsEditChange(); };
-}
-
-void TFxPosterizeDlg::LoadControls()
-{
-    const PosterizeParams p = m_fx.Values();
-    LevelsBar->SetPosition(p.levels);
-    LevelsEdit->SetPosition(p.levels);
-}
-
-void TFxPosterizeDlg::LevelsBarChange()
-{
-    if (IsLoading() || m_mirroring)
-        return;
-    PosterizeParams p = m_fx.Values();
-    p.levels = LevelsBar->Position();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        LevelsEdit->SetPosition(p.levels);
-    }
-    NotifyChanged();
-}
-
-void TFxPosterizeDlg::LevelsEditChange()
-{
-    if (IsLoading() || m_mirroring)
-        return;
-    PosterizeParams p = m_fx.Values();
-    p.levels = LevelsEdit->Position();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        LevelsBar->SetPosition(p.levels);
-    }
-    NotifyChanged();
+    Label1 = Find<TLabel>("Label1");
+    LevelsBar = Find<TTrackBar>("LevelsBar");
+    LevelsEdit = Find<TIntEdit>("LevelsEdit");
 }
 
 // ---- Colour balance ----------------------------------------------------------------------------
 
-namespace {
+// The effect's parameters as the panel's rows reach them: the rows of the three channels name the
+// shadows' shifts and reach the shifts of the range on show; what a store replaced is kept for
+// the linked channels.
+class TFxColorBalanceDlg::RangeParams : public PanelParams {
+public:
+    explicit RangeParams(FxColorBalance& effect) : m_fx(effect), m_params(MakePanelParams(effect)) {}
 
-// The three shifts of a range: 0 shadows, 1 midtones, 2 highlights.
-std::int32_t* BalanceRangeShifts(ColorBalanceParams& p, int range)
+    bool Has(int param) const override { return m_params->Has(Shown(param)); }
+    std::int64_t Get(int param) const override { return m_params->Get(Shown(param)); }
+    void Set(int param, std::int64_t value) override
+    {
+        m_before = m_params->Get(Shown(param));
+        m_params->Set(Shown(param), value);
+    }
+    bool Range(int param, int& min, int& max) const override { return m_params->Range(Shown(param), min, max); }
+    const char* Key(int param) const override { return m_params->Key(Shown(param)); }
+
+    // The value the last store replaced.
+    std::int64_t Before() const { return m_before; }
+    // The channel (0 red, 1 green, 2 blue) whose shadow shift is at a place of the table; -1: none.
+    static int Channel(int param)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (param == Place(0, c))
+                return c;
+        return -1;
+    }
+    // The place of a range's shift of a channel (range 0 shadows, 1 midtones, 2 highlights).
+    static int Place(int range, int channel)
+    {
+        using P = ColorBalanceParams;
+        static const int places[3][3] = {
+            {PanelParamIndex(FxColorBalance::Params(), &P::lowRed), PanelParamIndex(FxColorBalance::Params(), &P::lowGreen),
+             PanelParamIndex(FxColorBalance::Params(), &P::lowBlue)},
+            {PanelParamIndex(FxColorBalance::Params(), &P::medRed), PanelParamIndex(FxColorBalance::Params(), &P::medGreen),
+             PanelParamIndex(FxColorBalance::Params(), &P::medBlue)},
+            {PanelParamIndex(FxColorBalance::Params(), &P::highRed),
+             PanelParamIndex(FxColorBalance::Params(), &P::highGreen),
+             PanelParamIndex(FxColorBalance::Params(), &P::highBlue)},
+        };
+        return places[range][channel];
+    }
+
+private:
+    int Shown(int param) const
+    {
+        const int channel = Channel(param);
+        return channel < 0 ? param : Place(std::clamp(m_fx.GetRange(), 0, 2), channel);
+    }
+
+    FxColorBalance& m_fx;
+    std::unique_ptr<PanelParams> m_params;
+    std::int64_t m_before = 0;
+};
+
+TFxColorBalanceDlg::TFxColorBalanceDlg(FxColorBalance& effect)
+    : TablePanel(effect, std::make_unique<RangeParams>(effect), FxColorBalance::PanelRows()), m_fx(effect)
 {
-    return range == 1 ? &p.medRed : range == 2 ? &p.highRed : &p.lowRed;
-}
-
-} // namespace
-
-TFxColorBalanceDlg::TFxColorBalanceDlg(FxColorBalance& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
-{
-    SetColorEffectClient(*this, 208, 290);
-    GroupBox = new TGroupBox(this);
-    GroupBox->SetParent(this);
-    GroupBox->SetBounds(4, 4, 197, 169);
-    GroupBox->SetCaption(LoadGStr(49477).c_str());
-    // The texts as they stand: the first two carry their colon, the third has none.
-    const int texts[3] = {49354, 49704, 49534};
-    TLabel** labels[3] = {&Label1, &Label2, &Label3};
+    GroupBox = Find<TGroupBox>("GroupBox");
+    GroupBox2 = Find<TGroupBox>("GroupBox2");
+    Label1 = Find<TLabel>("Label1");
+    Label2 = Find<TLabel>("Label2");
+    Label3 = Find<TLabel>("Label3");
+    const char* const barNames[3] = {"RedBar", "GreenBar", "BlueBar"};
+    const char* const editNames[3] = {"RedEdit", "GreenEdit", "BlueEdit"};
     for (int c = 0; c < 3; ++c) {
-        const int y = 20 + 40 * c;
-        *labels[c] = MakeColorEffectLabel(*GroupBox, this, LoadGStr(texts[c]), 16, y);
-        bars[c] = MakePanelTrackBar(*this, 4, y + 12, 157, -100, 100, 16);
-        bars[c]->SetParent(GroupBox);
-        InternEffectPanel::HideTrackBarSelection(bars[c]->Handle());
-        edits[c] = MakeColorEffectNarrowEdit(*this, *GroupBox, 160, y + 12, -100, 100);
-        bars[c]->OnChange = [this, c](TObject*) { BarChange(c); };
-        edits[c]->OnChange = [this, c](TObject*) { EditChange(c); };
+        bars[c] = Find<TTrackBar>(barNames[c]);
+        edits[c] = Find<TIntEdit>(editNames[c]);
     }
-    m_link = std::make_unique<GcCheckBox>(nullptr);
-    m_link->SetCaption(LoadGStr(49623));
-    m_link->SetBounds(40, 140, 140, 23);
-    m_link->SetParentWindow(GroupBox);
+    ShadowRadio = Find<TRadioButton>("ShadowRadio");
+    MediumRadio = Find<TRadioButton>("MediumRadio");
+    LightsRadio = Find<TRadioButton>("LightsRadio");
+    BrightBox = Find<TCheckBox>("BrightBox");
 
-    GroupBox2 = new TGroupBox(this);
-    GroupBox2->SetParent(this);
-    GroupBox2->SetBounds(4, 180, 197, 105);
-    GroupBox2->SetCaption(LoadGStr(49282).c_str());
-    const int rangeTexts[3] = {49983, 49759, 49679};
-    TRadioButton** radios[3] = {&ShadowRadio, &MediumRadio, &LightsRadio};
-    for (int r = 0; r < 3; ++r) {
-        auto* radio = new TRadioButton(this);
-        radio->SetParent(GroupBox2);
-        radio->SetBounds(16, 16 + 20 * r, 160, 17);
-        radio->SetCaption(LoadGStr(rangeTexts[r]).c_str());
+    const PanelRow& link = Spec().rows.at(RowIndex("LinkBox"));
+    m_link = std::make_unique<GcCheckBox>(nullptr);
+    m_link->SetCaption(LoadGStr(link.text));
+    m_link->SetBounds(link.left, link.top, link.width, link.height);
+    m_link->SetParentWindow(Find<TWinControl>(link.parent));
+
+    for (TRadioButton* radio : {ShadowRadio, MediumRadio, LightsRadio})
         radio->OnClick = [this](TObject*) { ShadowRadioClick(); };
-        *radios[r] = radio;
-    }
     ShadowRadio->SetChecked(true);
-    BrightBox = new TCheckBox(this);
-    BrightBox->SetParent(GroupBox2);
-    BrightBox->SetBounds(40, 80, 150, 17);
-    BrightBox->SetCaption(LoadGStr(49560).c_str());
-    BrightBox->OnClick = [this](TObject*) { BrightBoxClick(); };
 }
 
 TFxColorBalanceDlg::~TFxColorBalanceDlg()
@@ -260,59 +141,36 @@ TFxColorBalanceDlg::~TFxColorBalanceDlg()
     m_link.reset();
 }
 
-void TFxColorBalanceDlg::LoadControls()
+TFxColorBalanceDlg::RangeParams& TFxColorBalanceDlg::Range() const
 {
-    ColorBalanceParams p = m_fx.Values();
-    BrightBox->SetChecked(p.keepLum);
+    return static_cast<RangeParams&>(Params());
+}
+
+void TFxColorBalanceDlg::AfterLoad()
+{
     const int range = std::clamp(m_fx.GetRange(), 0, 2);
-    const std::int32_t* shifts = BalanceRangeShifts(p, range);
-    for (int c = 0; c < 3; ++c) {
-        bars[c]->SetPosition(shifts[c]);
-        edits[c]->SetPosition(shifts[c]);
-    }
     (range == 0 ? ShadowRadio : range == 1 ? MediumRadio : LightsRadio)->SetChecked(true);
 }
 
-void TFxColorBalanceDlg::BarChange(int channel)
+void TFxColorBalanceDlg::AfterStore(const PanelRow& row)
 {
-    if (IsLoading() || m_mirroring)
+    const int channel = RangeParams::Channel(row.param);
+    if (channel < 0 || !m_link || !m_link->IsChecked())
         return;
-    Finish(channel, bars[channel]->Position(), true);
-}
-
-void TFxColorBalanceDlg::EditChange(int channel)
-{
-    // Only the user's own typing counts here.
-    if (IsLoading() || m_mirroring || !edits[channel]->Modified())
+    // The move, from the value stored for the channel before (what its paired control showed).
+    const std::int64_t d = Range().Get(row.param) - Range().Before();
+    if (d == 0)
         return;
-    Finish(channel, edits[channel]->Position(), false);
-}
-
-void TFxColorBalanceDlg::Finish(int channel, int now, bool fromBar)
-{
-    const bool linked = m_link && m_link->IsChecked();
-    ColorBalanceParams p = m_fx.Values();
-    std::int32_t* shifts = BalanceRangeShifts(p, std::clamp(m_fx.GetRange(), 0, 2));
-    // The move, from the value stored for the channel (what its paired control showed).
-    const int d = now - shifts[channel];
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        if (fromBar)
-            edits[channel]->SetPosition(now);
-        else
-            bars[channel]->SetPosition(now);
-        shifts[channel] = now;
-        for (int c = 0; linked && d != 0 && c < 3; ++c) {
-            if (c == channel)
-                continue;
-            const int moved = std::clamp(shifts[c] + d, -100, 100);
-            edits[c]->SetPosition(moved);
-            bars[c]->SetPosition(moved);
-            shifts[c] = moved;
-        }
+    for (int c = 0; c < 3; ++c) {
+        if (c == channel)
+            continue;
+        const int place = RangeParams::Place(0, c);
+        const std::int64_t moved = std::clamp<std::int64_t>(Range().Get(place) + d, -100, 100);
+        Range().Set(place, moved);
+        for (std::size_t i = 0; i < Spec().rows.size(); ++i)
+            if (Spec().rows[i].param == place)
+                ShowRow(i, moved);
     }
-    m_fx.SetValues(p);
-    NotifyChanged();
 }
 
 void TFxColorBalanceDlg::ShadowRadioClick()
@@ -327,89 +185,42 @@ void TFxColorBalanceDlg::ShadowRadioClick()
     UpdateControls();
 }
 
-void TFxColorBalanceDlg::BrightBoxClick()
-{
-    if (IsLoading())
-        return;
-    ColorBalanceParams p = m_fx.Values();
-    p.keepLum = BrightBox->Checked();
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
 // ---- Colorize ----------------------------------------------------------------------------------
 
-TFxColorizeDlg::TFxColorizeDlg(FxColorize& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxColorizeDlg::TFxColorizeDlg(FxColorize& effect) : TablePanel(effect, MakePanelParams(effect), FxColorize::PanelRows())
 {
-    SetColorEffectClient(*this, 210, 46);
-    Label1 = MakeColorEffectRightLabel(*this, 49477, 59, 16, 92);
-    ColorButton = new TBitBtn(this);
-    ColorButton->SetParent(this);
-    ColorButton->SetBounds(96, 12, 29, 21);
+    Label1 = Find<TLabel>("Label1");
+    ColorButton = Find<TBitBtn>("ColorButton");
+    // The button's face with a dark frame round the swatch.
     TBitmap* glyph = ColorButton->Glyph();
     glyph->SetSize(25, 17);
     TCanvas* canvas = glyph->Canvas();
     canvas->Brush()->SetColor(clBtnFace);
     canvas->FillRect(TRect(0, 0, 25, 17));
-    // A dark frame round the swatch.
     canvas->Brush()->SetColor(clBtnShadow);
     canvas->FrameRect(TRect(2, 1, 23, 16));
-    ColorButton->OnClick = [this](TObject*) { ColorButtonClick(); };
-}
-
-void TFxColorizeDlg::PaintSwatch()
-{
-    PaintColorSwatch(*ColorButton->Glyph(), static_cast<std::uint32_t>(m_fx.Values().color) & 0xFFFFFFu);
-    ColorButton->Invalidate();
-}
-
-void TFxColorizeDlg::LoadControls()
-{
-    PaintSwatch();
-}
-
-void TFxColorizeDlg::ColorButtonClick()
-{
-    if (IsLoading())
-        return;
-    ColorizeParams p = m_fx.Values();
-    std::uint32_t chosen = 0;
-    if (!PickColor(static_cast<std::uint32_t>(p.color) & 0xFFFFFFu, chosen))
-        return;
-    // A colour confirmed in the dialog comes back with its top byte set.
-    p.color = static_cast<std::int32_t>(chosen | 0xFF000000u);
-    m_fx.SetValues(p);
-    PaintSwatch();
-    NotifyChanged();
 }
 
 // ---- Colour gradient ---------------------------------------------------------------------------
 
-TFxColorGradientDlg::TFxColorGradientDlg(FxColorGradient& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxColorGradientDlg::TFxColorGradientDlg(FxColorGradient& effect)
+    : TablePanel(effect, MakePanelParams(effect), FxColorGradient::PanelRows()), m_fx(effect)
 {
-    SetColorEffectClient(*this, 208, 103);
-    Label1 = MakeColorEffectLabel(*this, this, LoadGStr(49486), 16, 8);
+    Label1 = Find<TLabel>("Label1");
+    ReverseBox = Find<TCheckBox>("ReverseBox");
+    Label2 = Find<TLabel>("Label2");
+    ModeBox = Find<TComboBox>("ModeBox");
+
+    // The map's button: a glyph of the map over a checkerboard, a gradient picked into the map.
+    const PanelRow& place = Spec().rows.at(RowIndex("GradientButton"));
     GradientButton = new TBitBtn(this);
     GradientButton->SetParent(this);
-    GradientButton->SetBounds(8, 24, 140, 25);
+    GradientButton->SetBounds(place.left, place.top, place.width, place.height);
+    if (place.tabOrder >= 0)
+        GradientButton->SetTabOrder(place.tabOrder);
     GradientButton->Glyph()->SetPixelFormat(pf24bit);
     GradientButton->Glyph()->SetSize(kGlyphWidth, kGlyphHeight);
     GradientButton->OnClick = [this](TObject*) { GradientButtonClick(); };
-    ReverseBox = new TCheckBox(this);
-    ReverseBox->SetParent(this);
-    // Wider than designed: the text would be cut off at 113 pixels.
-    ReverseBox->SetBounds(16, 56, 180, 17);
-    ReverseBox->SetCaption(LoadGStr(50135).c_str());
-    ReverseBox->OnClick = [this](TObject*) { ReverseBoxClick(); };
-    Label2 = MakeColorEffectLabel(*this, this, LoadGStr(49434), 8, 80);
-    Label2->SetWidth(88);
-    ModeBox = new TComboBox(this);
-    ModeBox->SetParent(this);
-    ModeBox->SetStyle(csDropDownList);
-    ModeBox->SetBounds(96, 76, 105, 21);
-    FillColorEffectItems(ModeBox->Items(), 49559);
-    ModeBox->SetItemIndex(0);
-    ModeBox->OnChange = [this](TObject*) { ModeBoxChange(); };
     DrawGlyph();
 }
 
@@ -444,12 +255,9 @@ void TFxColorGradientDlg::DrawGlyph()
     GradientButton->Invalidate();
 }
 
-void TFxColorGradientDlg::LoadControls()
+void TFxColorGradientDlg::AfterLoad()
 {
-    const ColorGradientParams p = m_fx.Values();
     DrawGlyph();
-    ModeBox->SetItemIndex(p.mode >= 0 && p.mode < ModeBox->Items()->Count() ? p.mode : -1);
-    ReverseBox->SetChecked(p.reverse);
 }
 
 void TFxColorGradientDlg::GradientButtonClick()
@@ -467,113 +275,31 @@ void TFxColorGradientDlg::GradientButtonClick()
     NotifyChanged();
 }
 
-void TFxColorGradientDlg::ReverseBoxClick()
-{
-    if (IsLoading())
-        return;
-    ColorGradientParams p = m_fx.Values();
-    p.reverse = ReverseBox->Checked();
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
-void TFxColorGradientDlg::ModeBoxChange()
-{
-    if (IsLoading() || ModeBox->ItemIndex() < 0)
-        return;
-    ColorGradientParams p = m_fx.Values();
-    p.mode = ModeBox->ItemIndex();
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
 // ---- Pixelize ----------------------------------------------------------------------------------
 
-TFxPixelizeDlg::TFxPixelizeDlg(FxPixelize& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxPixelizeDlg::TFxPixelizeDlg(FxPixelize& effect) : TablePanel(effect, MakePanelParams(effect), FxPixelize::PanelRows())
 {
-    SetColorEffectClient(*this, 210, 64);
-    ColumnLabel = MakeColorEffectRightLabel(*this, 50030, 40, 12, 108);
-    xEdit = MakePanelIntEdit(*this, 112, 8, 1, 200);
-    xEdit->SetPosition(5);
-    RowLabel = MakeColorEffectRightLabel(*this, 50209, 49, 36, 108);
-    yEdit = MakePanelIntEdit(*this, 112, 32, 1, 200);
-    yEdit->SetPosition(5);
-    xEdit->OnChange = [this](TObject*) { xEditChange(); };
-    yEdit->OnChange = [this](TObject*) { yEditChange(); };
-}
-
-void TFxPixelizeDlg::LoadControls()
-{
-    const PixelizeParams p = m_fx.Values();
-    xEdit->SetPosition(p.x);
-    yEdit->SetPosition(p.y);
-}
-
-void TFxPixelizeDlg::xEditChange()
-{
-    if (IsLoading())
-        return;
-    PixelizeParams p = m_fx.Values();
-    p.x = xEdit->Position();
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
-void TFxPixelizeDlg::yEditChange()
-{
-    if (IsLoading())
-        return;
-    PixelizeParams p = m_fx.Values();
-    p.y = yEdit->Position();
-    m_fx.SetValues(p);
-    NotifyChanged();
+    ColumnLabel = Find<TLabel>("ColumnLabel");
+    xEdit = Find<TIntEdit>("xEdit");
+    RowLabel = Find<TLabel>("RowLabel");
+    yEdit = Find<TIntEdit>("yEdit");
 }
 
 // ---- Deinterlace -------------------------------------------------------------------------------
 
-TFxDeinterlaceDlg::TFxDeinterlaceDlg(FxDeinterlace& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxDeinterlaceDlg::TFxDeinterlaceDlg(FxDeinterlace& effect)
+    : TablePanel(effect, MakePanelParams(effect), FxDeinterlace::PanelRows())
 {
-    SetColorEffectClient(*this, 205, 138);
-    Lines = new TRadioGroup(this);
-    Lines->SetParent(this);
-    Lines->SetBounds(4, 4, 197, 61);
-    Lines->SetCaption(LoadGStr(50208).c_str());
-    FillColorEffectItems(Lines->Items(), 50256);
-    Interpol = new TRadioGroup(this);
-    Interpol->SetParent(this);
-    Interpol->SetBounds(4, 72, 197, 61);
-    Interpol->SetCaption(LoadGStr(49609).c_str());
-    FillColorEffectItems(Interpol->Items(), 49635);
-    Lines->OnClick = [this](TObject*) { LinesClick(); };
-    Interpol->OnClick = [this](TObject*) { InterpolClick(); };
+    Lines = Find<TRadioGroup>("Lines");
+    Interpol = Find<TRadioGroup>("Interpol");
 }
 
-void TFxDeinterlaceDlg::LoadControls()
+void TFxDeinterlaceDlg::AfterLoad()
 {
-    const DeinterlaceParams p = m_fx.Values();
-    // Shown as the effect acts: any odd flag replaces the odd rows, only 1 interpolates.
-    Lines->SetItemIndex(p.odd != 0 ? 1 : 0);
-    Interpol->SetItemIndex(p.interp == 1 ? 1 : 0);
-}
-
-void TFxDeinterlaceDlg::LinesClick()
-{
-    if (IsLoading() || Lines->ItemIndex() < 0)
-        return;
-    DeinterlaceParams p = m_fx.Values();
-    p.odd = Lines->ItemIndex();
-    m_fx.SetValues(p);
-    NotifyChanged();
-}
-
-void TFxDeinterlaceDlg::InterpolClick()
-{
-    if (IsLoading() || Interpol->ItemIndex() < 0)
-        return;
-    DeinterlaceParams p = m_fx.Values();
-    p.interp = Interpol->ItemIndex();
-    m_fx.SetValues(p);
-    NotifyChanged();
+    const std::size_t lines = RowIndex("Lines");
+    const std::size_t interpol = RowIndex("Interpol");
+    ShowRow(lines, Params().Get(Spec().rows[lines].param) != 0 ? 1 : 0);
+    ShowRow(interpol, Params().Get(Spec().rows[interpol].param) == 1 ? 1 : 0);
 }
 
 // ---- Registration ------------------------------------------------------------------------------

@@ -1,13 +1,15 @@
 // The panels of the tone and colour effects that take a few values each: threshold, posterize,
-// colour balance, colorize, colour gradient, pixelize and deinterlace. Each handler stores its
-// control's value through the effect's setter and notifies once; moving the paired control stores
-// nothing again, and nothing stores while the panel loads.
+// colour balance, colorize, colour gradient, pixelize and deinterlace. Each is made from the rows
+// beside its effect's parameter table (Fx...::PanelRows()) and its controls store through the
+// common handler (effectpanels/PanelBuilder.h); what goes beyond one control writing its
+// parameter (the balance's linked channels and range, the colour gradient's map, the
+// deinterlace groups' showing) is the panel's own code, on the controls it finds by row name.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 
 class FxColorBalance;
 class FxColorGradient;
@@ -27,10 +29,9 @@ class TRadioButton;
 class TRadioGroup;
 class TTrackBar;
 
-class TFxThresholdDlg : public InternEffectPanel {
+class TFxThresholdDlg : public TablePanel {
 public:
     explicit TFxThresholdDlg(FxThreshold& effect);
-    AnsiString ClassName() const override { return "TFxThresholdDlg"; }
 
     TTrackBar* MinBar = nullptr;
     TIntEdit* MinEdit = nullptr;
@@ -42,52 +43,22 @@ public:
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
     TLabel* ThresholdLabel = nullptr;
-
-    void MinBarChange();
-    void MinEditChange();
-    void MaxBarChange();
-    void MaxEditChange();
-    void ThresholdBarChange();
-    void ThresholdEditChange();
-
-protected:
-    void LoadControls() override;
-
-private:
-    // 0 Min, 1 Max, 2 Threshold.
-    void Store(int which, int value);
-    void BarChange(int which, TTrackBar* bar, TIntEdit* edit);
-    void EditChange(int which, TIntEdit* edit, TTrackBar* bar);
-    FxThreshold& m_fx;
-    bool m_mirroring = false;
 };
 
-class TFxPosterizeDlg : public InternEffectPanel {
+class TFxPosterizeDlg : public TablePanel {
 public:
     explicit TFxPosterizeDlg(FxPosterize& effect);
-    AnsiString ClassName() const override { return "TFxPosterizeDlg"; }
 
     TTrackBar* LevelsBar = nullptr;
     // Acts on every change of its text, the program's too.
     TIntEdit* LevelsEdit = nullptr;
     TLabel* Label1 = nullptr;
-
-    void LevelsBarChange();
-    void LevelsEditChange();
-
-protected:
-    void LoadControls() override;
-
-private:
-    FxPosterize& m_fx;
-    bool m_mirroring = false;
 };
 
-class TFxColorBalanceDlg : public InternEffectPanel {
+class TFxColorBalanceDlg : public TablePanel {
 public:
     explicit TFxColorBalanceDlg(FxColorBalance& effect);
     ~TFxColorBalanceDlg() override;
-    AnsiString ClassName() const override { return "TFxColorBalanceDlg"; }
 
     TGroupBox* GroupBox = nullptr;
     TGroupBox* GroupBox2 = nullptr;
@@ -104,45 +75,32 @@ public:
     // Panel state only, not a parameter; starts unchecked.
     GcCheckBox* LinkBox() const { return m_link.get(); }
 
-    void BarChange(int channel);
-    void EditChange(int channel);
     void ShadowRadioClick();
-    void BrightBoxClick();
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
+    // With the link on, the other two channels of the range move by the same amount (held to
+    // -100..100): in the same store, under the same notice.
+    void AfterStore(const PanelRow& row) override;
 
 private:
-    // The new value of one channel in the range shown: with the link on the other two move by
-    // the same amount (held to -100..100). One store, one notice.
-    void Finish(int channel, int now, bool fromBar);
+    class RangeParams;
+    RangeParams& Range() const;
     FxColorBalance& m_fx;
     std::unique_ptr<GcCheckBox> m_link;
-    bool m_mirroring = false;
 };
 
-class TFxColorizeDlg : public InternEffectPanel {
+class TFxColorizeDlg : public TablePanel {
 public:
     explicit TFxColorizeDlg(FxColorize& effect);
-    AnsiString ClassName() const override { return "TFxColorizeDlg"; }
 
     TLabel* Label1 = nullptr;
     TBitBtn* ColorButton = nullptr;
-
-    void ColorButtonClick();
-
-protected:
-    void LoadControls() override;
-
-private:
-    void PaintSwatch();
-    FxColorize& m_fx;
 };
 
-class TFxColorGradientDlg : public InternEffectPanel {
+class TFxColorGradientDlg : public TablePanel {
 public:
     explicit TFxColorGradientDlg(FxColorGradient& effect);
-    AnsiString ClassName() const override { return "TFxColorGradientDlg"; }
 
     static constexpr int kGlyphWidth = 128;
     static constexpr int kGlyphHeight = 16;
@@ -156,53 +114,35 @@ public:
     TComboBox* ModeBox = nullptr;
 
     void GradientButtonClick();
-    void ReverseBoxClick();
-    void ModeBoxChange();
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
 
 private:
     void DrawGlyph();
     FxColorGradient& m_fx;
 };
 
-class TFxPixelizeDlg : public InternEffectPanel {
+class TFxPixelizeDlg : public TablePanel {
 public:
     explicit TFxPixelizeDlg(FxPixelize& effect);
-    AnsiString ClassName() const override { return "TFxPixelizeDlg"; }
 
     TLabel* ColumnLabel = nullptr;
     TIntEdit* xEdit = nullptr;
     TLabel* RowLabel = nullptr;
     TIntEdit* yEdit = nullptr;
-
-    void xEditChange();
-    void yEditChange();
-
-protected:
-    void LoadControls() override;
-
-private:
-    FxPixelize& m_fx;
 };
 
-class TFxDeinterlaceDlg : public InternEffectPanel {
+class TFxDeinterlaceDlg : public TablePanel {
 public:
     explicit TFxDeinterlaceDlg(FxDeinterlace& effect);
-    AnsiString ClassName() const override { return "TFxDeinterlaceDlg"; }
 
     TRadioGroup* Lines = nullptr;
     TRadioGroup* Interpol = nullptr;
 
-    void LinesClick();
-    void InterpolClick();
-
 protected:
-    void LoadControls() override;
-
-private:
-    FxDeinterlace& m_fx;
+    // Shown as the effect acts: any odd flag replaces the odd rows, only 1 interpolates.
+    void AfterLoad() override;
 };
 
 // Fills the panel makers of the effects whose panels are in this file, in LevelsPanel.h and in

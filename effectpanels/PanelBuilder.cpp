@@ -205,6 +205,11 @@ void TablePanel::MakeRow(std::size_t i)
         if (row.right)
             label->SetAlignment(taRightJustify);
         label->SetCaption(PanelBuilderText(row));
+        // A label boxed after its text keeps the box its row gives, AutoSize on.
+        if (row.boxAfterText) {
+            label->SetAutoSize(true);
+            label->SetBounds(row.left, row.top, row.width, row.height);
+        }
         made = label;
         break;
     }
@@ -267,6 +272,9 @@ void TablePanel::MakeRow(std::size_t i)
         auto* group = new TRadioGroup(this);
         group->SetParent(parent);
         group->SetBounds(row.left, row.top, row.width, row.height);
+        // The frame's caption, when the row gives one.
+        if (row.caption)
+            group->SetCaption(LoadGStr(row.caption).c_str());
         for (const std::string& line : PanelBuilderLines(row.text))
             group->Items()->Add(line.c_str());
         group->SetItemIndex(0);

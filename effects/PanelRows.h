@@ -80,6 +80,12 @@ struct PanelRow {
     // ---- Labels sized to their text, then widened ----
     bool widen = false; // labels: sized to the text, then given `width` (the height still follows the text)
 
+    // Radio groups: the string number of the frame's caption (0: none).
+    int caption = 0;
+    // Labels: the box is set after the text and AutoSize stays on, so the box holds (an auto-sized
+    // text would take its own width and height) until the text changes.
+    bool boxAfterText = false;
+
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
 
@@ -156,6 +162,20 @@ struct PanelRow {
     {
         widen = true;
         width = to;
+        return *this;
+    }
+
+    // Radio groups' captions and labels boxed after their text (see the fields above).
+    PanelRow& Caption(int text)
+    {
+        caption = text;
+        return *this;
+    }
+    PanelRow& BoxAfterText(int boxWidth, int boxHeight)
+    {
+        boxAfterText = true;
+        width = boxWidth;
+        height = boxHeight;
         return *this;
     }
 };
