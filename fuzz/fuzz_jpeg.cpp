@@ -41,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     GImageLoaderJPG codec;
     lwfuzz::ExerciseMemory(codec, data, size, 1u << 22);
-    // Again with the EXIF record read, so an orientation tag lays the pixels out upright.
-    lwfuzz::ExerciseMemory(codec, data, size, 1u << 22, true);
+    // Again with the EXIF record read, so an orientation tag lays the pixels out upright. Without
+    // a record the read is the one above over again.
+    ExifTags exif;
+    GMemStream stream(data, static_cast<std::int32_t>(size));
+    if (exif.Read(stream) && exif.GetBlock())
+        lwfuzz::ExerciseMemory(codec, data, size, 1u << 22, true);
     CheckRefusalToldBefore(codec, data, size);
     return 0;
 }
