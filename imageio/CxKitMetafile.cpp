@@ -231,7 +231,7 @@ struct WindowsMetafile {
     std::int32_t box[4] = {}; // left, top, right, bottom
     std::uint32_t unitsPerInch = 0;
     std::size_t end = 0; // just after the end record
-    // Repeated shape records left out of the drawing: their offsets and their sizes in bytes.
+    // Repeated shape records left out of the drawing: the offsets and sizes in bytes of their runs.
     std::vector<std::pair<std::size_t, std::size_t>> repeats;
     std::optional<int> mapMode;
     std::optional<Point> windowOrg, windowExt, viewportOrg, viewportExt;
@@ -295,8 +295,13 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         const std::size_t recordBytes = static_cast<std::size_t>(words * 2);
         if (IsPlainShape(function)) {
             if (shapeBytes == recordBytes && Rop2RepeatsTheSame(rop2)
-                && std::memcmp(bytes.data() + shapeAt, record, recordBytes) == 0)
-                mf.repeats.emplace_back(at, recordBytes);
+                && std::memcmp(bytes.data() + shapeAt, record, recordBytes) == 0) {
+                // A run of repeats is one range.
+                if (!mf.repeats.empty() && mf.repeats.back().first + mf.repeats.back().second == at)
+                    mf.repeats.back().second += recordBytes;
+                else
+                    mf.repeats.emplace_back(at, recordBytes);
+            }
             shapeAt = at;
             shapeBytes = recordBytes;
         } else {
@@ -582,9 +587,11 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         out.width = width;
         out.height = height;
         out.depth = 24;
-        out.pixels.resize(static_cast<std::size_t>(width) * height);
-        for (std::size_t i = 0; i < out.pixels.size(); ++i)
-            out.pixels[i] = 0xFF000000u | (static_cast<std::uint32_t>(drawn[i]) & 0xFFFFFFu);
+        // Copied as they are, then made opaque: one pass over the picture besides the copy.
+        const auto* words = reinterpret_cast<const std::uint32_t*>(drawn);
+        out.pixels.assign(words, words + static_cast<std::size_t>(width) * height);
+        for (std::uint32_t& word : out.pixels)
+            word = 0xFF000000u | (word & 0xFFFFFFu);
     } else {
         error = "the metafile cannot be drawn";
     }
