@@ -115,15 +115,27 @@ inline GLayerDesc* LayerToRead(GImage& image, std::uint64_t maxPixels, bool empt
     return &layer;
 }
 
+// Zeroed words from calloc: the allocator takes a large block fresh from the system, already
+// zero, so only the pages the reader writes are ever touched (pictures reach millions of pixels,
+// and clearing them, by memset or a vector's instrumented element loop, cost more than many a
+// decode). Null when the memory is not there.
+struct FreeWords {
+    void operator()(std::uint32_t* words) const { std::free(words); }
+};
+using ZeroedWords = std::unique_ptr<std::uint32_t[], FreeWords>;
+inline ZeroedWords Zeroed(std::size_t words)
+{
+    return ZeroedWords(static_cast<std::uint32_t*>(std::calloc(words, sizeof(std::uint32_t))));
+}
+
 // The pixel read into memory of the layer's size followed by guard words, which must stay untouched.
 inline void CheckPixelRead(GImageLoader& codec, GImageSource& source, GImage& image, GLayerDesc& layer)
 {
     const auto pixels = static_cast<std::size_t>(layer.PixelCount());
     const std::size_t words = pixels + 8;
-    // Cleared by memset rather than a vector's element loop: pictures reach tens of millions of
-    // pixels, and the element loop is instrumented in the fuzz build.
-    const std::unique_ptr<std::uint32_t[]> memory(new std::uint32_t[words]);
-    std::memset(memory.get(), 0, pixels * sizeof(std::uint32_t));
+    const ZeroedWords memory = Zeroed(words);
+    if (!memory)
+        return;
     for (std::size_t i = pixels; i < words; ++i)
         memory[i] = kGuard;
     layer.pixels = reinterpret_cast<std::uint8_t*>(memory.get());

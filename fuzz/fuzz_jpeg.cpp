@@ -5,7 +5,6 @@
 #include "imageio/GImageLoaderJPEG.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -25,8 +24,10 @@ void CheckRefusalToldBefore(GImageLoaderJPG& codec, const std::uint8_t* data, st
     GLayerDesc& layer = image.GetLayers()[0];
     if (told == ImgOk || layer.PixelCount() == 0 || layer.PixelCount() > (1u << 22))
         return;
-    std::vector<std::uint32_t> memory(static_cast<std::size_t>(layer.PixelCount()));
-    layer.pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    const lwfuzz::ZeroedWords memory = lwfuzz::Zeroed(static_cast<std::size_t>(layer.PixelCount()));
+    if (!memory)
+        return;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(memory.get());
     layer.bitsPerPixel = 32;
     if (codec.ReadPixels(source, image) != told)
         std::abort();
@@ -40,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     GImageLoaderJPG codec;
     lwfuzz::ExerciseMemory(codec, data, size, 1u << 22);
-    // Again with the EXIF record read, so an orientation tag lays the pixels out upright.
-    lwfuzz::ExerciseMemory(codec, data, size, 1u << 22, true);
+    // Again with the EXIF record read, so an orientation tag lays the pixels out upright. Without
+    // a record the read is the one above over again.
+    ExifTags exif;
+    GMemStream stream(data, static_cast<std::int32_t>(size));
+    if (exif.Read(stream) && exif.GetBlock())
+        lwfuzz::ExerciseMemory(codec, data, size, 1u << 22, true);
     CheckRefusalToldBefore(codec, data, size);
     return 0;
 }

@@ -11,7 +11,9 @@
 // The record stream is checked before any library sees it: every record lies inside the file and
 // the end record is there, every embedded bitmap lies inside its record, and the records stay
 // within what real metafiles use where the library's work grows faster than the file (its saved
-// states and its object table).
+// states and its object table). A shape record that repeats the one just before it byte for byte,
+// under a raster operation that gives the same pixels when applied twice, is left out of the
+// drawing: it would cover the very pixels it covered a moment before with the same colours.
 #include "imageio/CxKitFormats.h"
 #include "imageio/CxKitMetafileDevice.h"
 #include "imageio/GImageLimits.h"
@@ -61,6 +63,50 @@ constexpr unsigned kSetViewportExt = 0x020E;
 constexpr unsigned kSaveDc = 0x001E;
 constexpr unsigned kRestoreDc = 0x0127;
 constexpr unsigned kDeleteObject = 0x01F0;
+constexpr unsigned kSetRop2 = 0x0104;
+constexpr int kCopyPen = 13;
+
+// Shapes drawn with the pen and the brush from their parameters alone (not from the current
+// position, which a line to a point moves, nor from the picture, as an inversion reads it).
+bool IsPlainShape(unsigned function)
+{
+    switch (function) {
+    case 0x0325: // polyline
+    case 0x0324: // polygon
+    case 0x0538: // polygon set
+    case 0x041B: // rectangle
+    case 0x061C: // rounded rectangle
+    case 0x0418: // ellipse
+    case 0x0817: // arc
+    case 0x081A: // pie
+    case 0x0830: // chord
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Raster operations whose result drawn twice is the result drawn once: those that set the pixel to
+// the pen's colour, black, white or leave it (copy, not-copy, black, white, nothing), and those
+// that only ever set or only ever clear bits of it (and, or, with the pen or its inverse). The
+// others (exclusive or, inversion, and those mixing the pixel's inverse) change it again.
+bool Rop2RepeatsTheSame(int mode)
+{
+    switch (mode) {
+    case 1:  // black
+    case 3:  // pixel and not pen
+    case 4:  // not pen
+    case 9:  // pixel and pen
+    case 11: // nothing
+    case 12: // pixel or not pen
+    case 13: // pen
+    case 15: // pixel or pen
+    case 16: // white
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The library's saved states form a list it walks on every save, so its work grows with the
 // square of the depth, and every restore returns one level only. Real metafiles nest a few levels;
@@ -185,6 +231,8 @@ struct WindowsMetafile {
     std::int32_t box[4] = {}; // left, top, right, bottom
     std::uint32_t unitsPerInch = 0;
     std::size_t end = 0; // just after the end record
+    // Repeated shape records left out of the drawing: the offsets and sizes in bytes of their runs.
+    std::vector<std::pair<std::size_t, std::size_t>> repeats;
     std::optional<int> mapMode;
     std::optional<Point> windowOrg, windowExt, viewportOrg, viewportExt;
 };
@@ -224,6 +272,9 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     for (std::uint32_t i = 0; i < objects; ++i)
         freePlaces.insert(freePlaces.end(), i);
     std::uint64_t objectSteps = 0, saveDepth = 0, saveSteps = 0;
+    // The record before, when it was a plain shape, and the raster operation in force.
+    std::size_t shapeAt = 0, shapeBytes = 0;
+    int rop2 = kCopyPen;
     while (at + 6 <= bytes.size()) {
         const std::uint8_t* record = bytes.data() + at;
         const std::uint64_t words = lw::LoadLE32(record);
@@ -241,6 +292,23 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
             error = "a bitmap of the metafile is larger than its record";
             return false;
         }
+        const std::size_t recordBytes = static_cast<std::size_t>(words * 2);
+        if (IsPlainShape(function)) {
+            if (shapeBytes == recordBytes && Rop2RepeatsTheSame(rop2)
+                && std::memcmp(bytes.data() + shapeAt, record, recordBytes) == 0) {
+                // A run of repeats is one range.
+                if (!mf.repeats.empty() && mf.repeats.back().first + mf.repeats.back().second == at)
+                    mf.repeats.back().second += recordBytes;
+                else
+                    mf.repeats.emplace_back(at, recordBytes);
+            }
+            shapeAt = at;
+            shapeBytes = recordBytes;
+        } else {
+            shapeBytes = 0;
+        }
+        if (function == kSetRop2 && words >= 4)
+            rop2 = static_cast<int>(lw::LoadLE16(params));
         if (CreatesObject(function)) {
             if (freePlaces.empty()) {
                 error = "the metafile creates more objects than its table holds";
@@ -282,7 +350,7 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         case kSetViewportExt: pointOf(mf.viewportExt); break;
         default: break;
         }
-        at += static_cast<std::size_t>(words * 2);
+        at += recordBytes;
     }
     error = "the metafile has no end record";
     return false;
@@ -400,6 +468,29 @@ bool Layout(const WindowsMetafile& mf, double& w, double& h, wmfD_Rect& box, GSt
     return true;
 }
 
+// The bytes the library draws: the checked metafile up to its end record, without the repeated
+// shapes (the header's file size follows).
+std::vector<std::uint8_t> PlayedBytes(const std::vector<std::uint8_t>& bytes, const WindowsMetafile& mf)
+{
+    std::vector<std::uint8_t> played;
+    played.reserve(mf.end);
+    std::size_t from = 0;
+    for (const auto& [at, size] : mf.repeats) {
+        played.insert(played.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        from = at + size;
+    }
+    played.insert(played.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(mf.end));
+    if (!mf.repeats.empty()) {
+        const std::size_t header = mf.placeable ? kPlaceableBytes : 0;
+        const std::uint32_t words = static_cast<std::uint32_t>((played.size() - header) / 2);
+        for (int i = 0; i < 4; ++i)
+            played[header + 6 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(words >> (8 * i));
+    }
+    return played;
+}
+
 // The library reads through these, from the checked bytes in memory.
 struct MemoryInput {
     const std::uint8_t* data;
@@ -476,7 +567,8 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         return false;
     }
     GuardMetafileDevice(api);
-    MemoryInput input{bytes.data(), mf.end};
+    const std::vector<std::uint8_t> played = PlayedBytes(bytes, mf);
+    MemoryInput input{played.data(), played.size()};
     wmf_gd_t* device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;
     bool ok = wmf_bbuf_input(api, ReadByte, SeekTo, TellPos, &input) == wmf_E_None;
@@ -495,9 +587,11 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         out.width = width;
         out.height = height;
         out.depth = 24;
-        out.pixels.resize(static_cast<std::size_t>(width) * height);
-        for (std::size_t i = 0; i < out.pixels.size(); ++i)
-            out.pixels[i] = 0xFF000000u | (static_cast<std::uint32_t>(drawn[i]) & 0xFFFFFFu);
+        // Copied as they are, then made opaque: one pass over the picture besides the copy.
+        const auto* words = reinterpret_cast<const std::uint32_t*>(drawn);
+        out.pixels.assign(words, words + static_cast<std::size_t>(width) * height);
+        for (std::uint32_t& word : out.pixels)
+            word = 0xFF000000u | (word & 0xFFFFFFu);
     } else {
         error = "the metafile cannot be drawn";
     }

@@ -883,7 +883,7 @@ TEST(BoundedReads, EnhancedMetafileTextWithinWhatThePictureShows)
     }
 }
 
-// 20,000 ellipses over the whole picture in 280 KB: the shapes drawn cover at most what the
+// 20,000 ellipses over (almost) the whole picture in 280 KB: the shapes drawn cover at most what the
 // file's bytes buy (64 pictures, one more each 16 KB; the rest are left out), whole or reduced; a
 // 2 x 2 bitmap stretched over 300 times the picture's sides (the drawing library walks every pixel
 // of its destination) is left out; a drawing of 500 small squares is drawn whole. Enhanced
@@ -895,7 +895,9 @@ TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
     ASSERT_TRUE(dir.Ok());
     const std::vector<Bytes> brush = {MetaRecord(0x02FC, {0, 0xFF, 0, 0}), MetaRecord(0x012D, {0})};
     std::vector<Bytes> ellipses = brush;
-    ellipses.insert(ellipses.end(), 20000, MetaRecord(0x0418, {1000, 1000, 0, 0}));
+    // Two ellipses in turn: a shape repeated at once is drawn once (it cannot change the picture).
+    for (int i = 0; i < 20000; ++i)
+        ellipses.push_back(MetaRecord(0x0418, {1000, 1000 - i % 2, 0, 0}));
     std::vector<Bytes> squares = brush;
     for (int i = 0; i < 500; ++i)
         squares.push_back(MetaRecord(0x041B, {i % 25 * 4 + 3, i / 25 * 4 + 3, i % 25 * 4, i / 25 * 4}));

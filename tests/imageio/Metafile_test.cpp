@@ -312,6 +312,60 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
+// A shape record repeating the one just before it is drawn once when drawing it again cannot
+// change a pixel (a found file of 169 KB repeated one full-picture ellipse 12,000 times and spent
+// the drawing's whole work on it); under a raster operation that changes the pixel again, or with
+// a record between the two, it is drawn again.
+TEST_F(MetafileTest, AShapeRepeatedAtOnceIsDrawnOnceWhenItCannotChangeThePicture)
+{
+    const Bytes ellipse = Ellipse(20, 10, 100, 70);
+    const auto times = [](const Bytes& record, int n) { return std::vector<Bytes>(static_cast<std::size_t>(n), record); };
+    const auto with = [](std::vector<Bytes> a, const std::vector<Bytes>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Bytes> blue = {Brush(kBlue), Select(2)};
+    const Bytes xorPen = Rec(0x0104, {7}), orPen = Rec(0x0104, {15});
+    const Bytes square = Rectangle(0, 0, 30, 30);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> once, repeated;
+        bool drawnAgain;
+        bool changesThePicture = false;
+    };
+    const Case cases[] = {
+        {"an ellipse 3000 times", with(blue, {ellipse}), with(blue, times(ellipse, 3000)), false},
+        {"a rectangle twice, pixel or pen", with(blue, {orPen, square}), with(blue, {orPen, square, square}), false},
+        {"an ellipse twice, exclusive or", with(blue, {xorPen, ellipse}), with(blue, {xorPen, ellipse, ellipse}), true},
+        {"ellipse, rectangle, ellipse", with(blue, {ellipse, square}), with(blue, {ellipse, square, ellipse}), true},
+        {"the ellipse again in a new brush", with(blue, {ellipse, Brush(kRed), Select(3)}),
+         with(blue, {ellipse, Brush(kRed), Select(3), ellipse}), true, true},
+    };
+    const Placeable box{0, 0, 120, 80, 96};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto draw = [&](const std::vector<Bytes>& shapes, std::uint64_t& drawn) {
+            const std::uint64_t before = readwork::Total(readwork::MetafileShapes);
+            FileResult r = Load(MakeWmf(Scene(120, 80, shapes), &box));
+            drawn = readwork::Total(readwork::MetafileShapes) - before;
+            EXPECT_EQ(r.pixels, ImgOk);
+            return r.picture;
+        };
+        std::uint64_t drawnOnce = 0, drawnRepeated = 0;
+        const Picture once = draw(c.once, drawnOnce);
+        const Picture repeated = draw(c.repeated, drawnRepeated);
+        if (c.drawnAgain) {
+            EXPECT_GT(drawnRepeated, drawnOnce);
+            if (c.changesThePicture) {
+                EXPECT_NE(repeated, once);
+            }
+        } else {
+            EXPECT_EQ(drawnRepeated, drawnOnce);
+            EXPECT_EQ(repeated, once);
+        }
+    }
+}
+
 // A pen far wider than the picture is drawn no wider than twice the picture's shorter side (the
 // drawing library's work grows with the square of the width, a found file took minutes): it
 // still covers the picture across wherever the line runs.
