@@ -21,6 +21,7 @@ std::mutex& CodecModuleMutex()
     return mutex;
 }
 
+// By file name and entry name.
 std::map<std::string, LoadedCodecModule>& CodecModuleTable()
 {
     static std::map<std::string, LoadedCodecModule> modules;
@@ -47,7 +48,7 @@ std::string Folder()
 const void* Load(const char* fileName, const char* entryName, std::uint32_t tableSize, std::string& error)
 {
     const std::lock_guard<std::mutex> lock(CodecModuleMutex());
-    auto [at, added] = CodecModuleTable().try_emplace(fileName);
+    auto [at, added] = CodecModuleTable().try_emplace(std::string(fileName) + '\n' + entryName);
     LoadedCodecModule& module = at->second;
     if (added) {
         const std::string folder = Folder();
@@ -64,16 +65,18 @@ const void* Load(const char* fileName, const char* entryName, std::uint32_t tabl
             } else {
                 using Entry = const void* (*)();
                 const auto entry = reinterpret_cast<Entry>(dlsym(handle, entryName));
-                const void* table = entry ? entry() : nullptr;
-                std::uint32_t size = 0;
-                if (table)
-                    std::memcpy(&size, table, sizeof size);
-                if (!table || size != tableSize)
-                    module.error = "the codec module " + path + " does not belong to this program";
-                else
-                    module.table = table;
+                module.table = entry ? entry() : nullptr;
+                if (!module.table)
+                    module.error = "the codec module " + path + " has no entry " + entryName;
             }
         }
+    }
+    std::uint32_t size = 0;
+    if (module.table)
+        std::memcpy(&size, module.table, sizeof size);
+    if (module.table && size != tableSize) {
+        error = "the codec module " + Folder() + fileName + " does not belong to this program";
+        return nullptr;
     }
     error = module.error;
     return module.table;
@@ -82,8 +85,14 @@ const void* Load(const char* fileName, const char* entryName, std::uint32_t tabl
 bool IsLoaded(const char* fileName)
 {
     const std::lock_guard<std::mutex> lock(CodecModuleMutex());
-    const auto at = CodecModuleTable().find(fileName);
-    return at != CodecModuleTable().end() && at->second.table;
+    const std::string prefix = std::string(fileName) + '\n';
+    for (auto at = CodecModuleTable().lower_bound(prefix); at != CodecModuleTable().end(); ++at) {
+        if (at->first.compare(0, prefix.size(), prefix) != 0)
+            break;
+        if (at->second.table)
+            return true;
+    }
+    return false;
 }
 
 } // namespace codecmodule
