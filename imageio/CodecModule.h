@@ -2,7 +2,7 @@
 // modules beside the program's libraries (lib<name>.so next to liblwplatform.so) and are loaded
 // when a file of their format is first decoded or encoded, so that a start loads none of them.
 // A module gives one table of the library's entries: a struct whose first member is its own size
-// (a module from another build is refused by that size).
+// (a module from another build is refused by that size), through an entry `const void* Entry()`.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // liblwgif.so: giflib's entries for the GIF codec (imageio/GifLibrary.h).
 #include "imageio/GifLibrary.h"
 
-extern "C" __attribute__((visibility("default"))) const GifLibrary* LwGifModule()
+extern "C" __attribute__((visibility("default"))) const void* LwGifModule()
 {
     static const GifLibrary library{
         sizeof(GifLibrary),

@@ -1,7 +1,7 @@
 // liblwtiff.so: libtiff's entries for the TIFF codec (imageio/TiffLibrary.h).
 #include "imageio/TiffLibrary.h"
 
-extern "C" __attribute__((visibility("default"))) const TiffLibrary* LwTiffModule()
+extern "C" __attribute__((visibility("default"))) const void* LwTiffModule()
 {
     static const TiffLibrary library{
         sizeof(TiffLibrary),

@@ -1,7 +1,7 @@
 // liblwwmf.so: libwmf's entries for the Windows metafile reader (imageio/WmfLibrary.h).
 #include "imageio/WmfLibrary.h"
 
-extern "C" __attribute__((visibility("default"))) const WmfLibrary* LwWmfModule()
+extern "C" __attribute__((visibility("default"))) const void* LwWmfModule()
 {
     static const WmfLibrary library{
         sizeof(WmfLibrary),
