@@ -60,7 +60,7 @@ void ReadConfig(ConfigRecord& config, GIniFile& ini, MainWindowFacts& facts, con
 {
     config.twainAvailable = TwainInstalled();
     if (ini.ReadString("Statistics", "FirstRunDate", "").IsEmpty())
-        ini.WriteString("Statistics", "FirstRunDate", firstRunTimestamp);
+        config.firstRunDateToWrite = firstRunTimestamp;
     facts.statusBarVisible = ini.ReadBool("StatusBar", "Visible", true);
 
     const auto rgb = static_cast<std::uint32_t>(ini.ReadInt("Colors", "Color1", 0xFF0000));

@@ -19,6 +19,9 @@ class GradientBase;
 class Gradients;
 
 struct ConfigRecord {
+    // The first start's date when the settings have none yet: written once the window shows
+    // (TMainForm::CompleteStart), as the write syncs the settings file; empty once written.
+    GString firstRunDateToWrite;
     GColor foregroundColor{255, 0, 0, 255};
     // Tool windows, panels and dialogs.
     GColor panelColor{235, 236, 238, 255};

@@ -477,6 +477,11 @@ void TMainForm::CompleteStartLater()
 
 void TMainForm::CompleteStart()
 {
+    if (!Config.firstRunDateToWrite.IsEmpty()) {
+        if (const std::unique_ptr<GIniFile> ini(TheCore ? TheCore->GetIniFile() : nullptr); ini)
+            ini->WriteString("Statistics", "FirstRunDate", Config.firstRunDateToWrite);
+        Config.firstRunDateToWrite = GString();
+    }
     if (TheCore && TheCore->GetUserLogSrv())
         TheCore->GetUserLogSrv()->RecordStart();
     if (!m_lateStartWork)

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -228,8 +229,12 @@ std::optional<double> SecondsUntil(StartupClock::time_point start, Shown shown)
     return std::nullopt;
 }
 
+// The built program beside the benchmark, or another build of it named by LW_BENCH_STARTUP_PROGRAM
+// (to compare two builds in turns, at the same moment and on the same cores).
 std::string ProgramPath()
 {
+    if (const char* other = std::getenv("LW_BENCH_STARTUP_PROGRAM"); other && *other)
+        return other;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     return (exe.parent_path().parent_path() / "app" / "lumidarwell").string();
 }

@@ -4,17 +4,40 @@
 // streams of our own that every decoder reads (see WriteCodes).
 #include "imageio/CxKit.h"
 #include "imageio/CxKitFormats.h"
+#include "imageio/CodecModule.h"
 #include "imageio/GImageLimits.h"
+#include "imageio/GifLibrary.h"
 #include "libs/GCL/GStream.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <vector>
 
 namespace cxkit {
 
 namespace {
+
+// The library's table once the module is loaded (LoadGifLibrary returned true before any call).
+std::atomic<const GifLibrary*> g_libraryCxKitGif{nullptr};
+
+const GifLibrary& Gif()
+{
+    return *g_libraryCxKitGif.load(std::memory_order_acquire);
+}
+
+// Loads the library's module on first use; false with the reason when it cannot be had.
+bool LoadGifLibrary(GString& error)
+{
+    std::string why;
+    const void* table = codecmodule::Load(kGifModuleFile, kGifModuleEntry, sizeof(GifLibrary), why);
+    if (!table) {
+        error = why.c_str();
+        return false;
+    }
+    g_libraryCxKitGif.store(static_cast<const GifLibrary*>(table), std::memory_order_release);
+    return true;
+}
 
 int ReadFromStream(GifFileType* gif, GifByteType* buffer, int count)
 {
@@ -30,7 +53,7 @@ int WriteToStream(GifFileType* gif, const GifByteType* buffer, int count)
 
 GString ErrorText(int code)
 {
-    const char* text = GifErrorString(code);
+    const char* text = Gif().GifErrorString(code);
     return text ? GString(text) : GString("GIF error");
 }
 
@@ -66,7 +89,7 @@ bool ReadRows(GifFileType* gif, RowAt rowAt, std::vector<bool>& done)
         const int start = desc.Interlace ? kPassStart[pass] : 0;
         const int step = desc.Interlace ? kPassStep[pass] : 1;
         for (int row = start; row < desc.Height; row += step) {
-            if (DGifGetLine(gif, rowAt(row), desc.Width) != GIF_OK)
+            if (Gif().DGifGetLine(gif, rowAt(row), desc.Width) != GIF_OK)
                 return false;
             done[static_cast<std::size_t>(row)] = true;
         }
@@ -95,7 +118,7 @@ struct GifFirstImage {
     {
         int code = 0;
         if (gif)
-            DGifCloseFile(gif, &code);
+            Gif().DGifCloseFile(gif, &code);
     }
 };
 
@@ -146,9 +169,11 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
 // block before it names the transparent index), which it places.
 bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, GifFirstImage& first, GString& error)
 {
+    if (!LoadGifLibrary(error))
+        return false;
     const std::int64_t fileBytes = stream.BytesLeft();
     int code = 0;
-    first.gif = DGifOpen(&stream, ReadFromStream, &code);
+    first.gif = Gif().DGifOpen(&stream, ReadFromStream, &code);
     if (!first.gif) {
         error = ErrorText(code);
         return false;
@@ -157,12 +182,12 @@ bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, GifFirstImage& 
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) != GIF_OK) {
+        if (Gif().DGifGetRecordType(gif, &type) != GIF_OK) {
             error = ErrorText(gif->Error);
             return false;
         }
         if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) != GIF_OK) {
+            if (Gif().DGifGetImageDesc(gif) != GIF_OK) {
                 error = ErrorText(gif->Error);
                 return false;
             }
@@ -171,14 +196,14 @@ bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, GifFirstImage& 
         if (type == EXTENSION_RECORD_TYPE) {
             int extCode = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &extCode, &block) != GIF_OK) {
+            if (Gif().DGifGetExtension(gif, &extCode, &block) != GIF_OK) {
                 error = ErrorText(gif->Error);
                 return false;
             }
             if (extCode == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
                 transparent = (block[1] & 1) ? block[4] : -1;
             while (block) {
-                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+                if (Gif().DGifGetExtensionNext(gif, &block) != GIF_OK) {
                     error = ErrorText(gif->Error);
                     return false;
                 }
@@ -320,7 +345,7 @@ public:
         if (m_count > 0)
             Byte(static_cast<std::uint8_t>(m_bits));
         Flush();
-        return m_ok && EGifPutCodeNext(m_gif, nullptr) == GIF_OK;
+        return m_ok && Gif().EGifPutCodeNext(m_gif, nullptr) == GIF_OK;
     }
 
 private:
@@ -335,7 +360,7 @@ private:
         if (m_used == 0)
             return;
         m_block[0] = static_cast<GifByteType>(m_used);
-        const int result = m_first ? EGifPutCode(m_gif, m_codeSize, m_block) : EGifPutCodeNext(m_gif, m_block);
+        const int result = m_first ? Gif().EGifPutCode(m_gif, m_codeSize, m_block) : Gif().EGifPutCodeNext(m_gif, m_block);
         m_ok = m_ok && result == GIF_OK;
         m_first = false;
         m_used = 0;
@@ -468,13 +493,15 @@ bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indic
         error = "GIF pictures are 1 to 65535 pixels a side";
         return false;
     }
+    if (!LoadGifLibrary(error))
+        return false;
     int code = 0;
-    GifFileType* gif = EGifOpen(&stream, WriteToStream, &code);
+    GifFileType* gif = Gif().EGifOpen(&stream, WriteToStream, &code);
     if (!gif) {
         error = ErrorText(code);
         return false;
     }
-    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    ColorMapObject* map = Gif().GifMakeMapObject(256, nullptr);
     bool ok = map != nullptr;
     if (ok) {
         for (int i = 0; i < 256; ++i) {
@@ -484,14 +511,14 @@ bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indic
         }
         const bool marked = transparent >= 0 && transparent <= 255;
         if (marked)
-            EGifSetGifVersion(gif, true);
-        ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+            Gif().EGifSetGifVersion(gif, true);
+        ok = Gif().EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
         if (ok && marked) {
             // Graphic control block: transparent colour flag, no delay, the index.
             const GifByteType control[4] = {0x01, 0, 0, static_cast<GifByteType>(transparent)};
-            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+            ok = Gif().EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
         }
-        ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+        ok = ok && Gif().EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
     }
     if (ok && (coding == KitGifUncompressed || coding == KitGifRunLength)) {
         ok = WriteCodes(gif, width, height, indices, coding);
@@ -500,16 +527,16 @@ bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indic
         for (int y = 0; y < height && ok; ++y) {
             std::copy(indices + static_cast<std::size_t>(y) * width, indices + static_cast<std::size_t>(y + 1) * width,
                       row.begin());
-            ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
+            ok = Gif().EGifPutLine(gif, row.data(), width) == GIF_OK;
         }
     }
     if (!ok)
         error = ErrorText(gif->Error);
-    if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
+    if (Gif().EGifCloseFile(gif, &code) != GIF_OK && ok) {
         error = ErrorText(code);
         ok = false;
     }
-    GifFreeMapObject(map);
+    Gif().GifFreeMapObject(map);
     return ok;
 }
 

@@ -19,6 +19,7 @@
 #include "imageio/GImageLimits.h"
 #include "imageio/GThumbnail.h"
 #include "imageio/ReadWork.h"
+#include "imageio/WmfLibrary.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinGdi.h"
@@ -555,14 +556,17 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         return false;
     if (draw.sizeOnly)
         return true;
+    const WmfLibrary* wmf = LoadWmfLibrary(error);
+    if (!wmf)
+        return false;
 
     wmfAPI_Options options{};
-    options.function = wmf_gd_function;
+    options.function = wmf->wmf_gd_function;
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     wmfAPI* api = nullptr;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+    if (wmf->wmf_api_create(&api, flags, &options) != wmf_E_None) {
         if (api)
-            wmf_api_destroy(api);
+            wmf->wmf_api_destroy(api);
         error = "the metafile library cannot start (no fonts?)";
         return false;
     }
@@ -571,18 +575,18 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
     MemoryInput input{played.data(), played.size()};
     wmf_gd_t* device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;
-    bool ok = wmf_bbuf_input(api, ReadByte, SeekTo, TellPos, &input) == wmf_E_None;
+    bool ok = wmf->wmf_bbuf_input(api, ReadByte, SeekTo, TellPos, &input) == wmf_E_None;
     wmfD_Rect scanned{};
     const MetafileTextWidths widths(api);
-    ok = ok && wmf_scan(api, 0, &scanned) == wmf_E_None;
+    ok = ok && wmf->wmf_scan(api, 0, &scanned) == wmf_E_None;
     if (ok) {
         device->bbox = box;
         device->width = static_cast<unsigned>(width);
         device->height = static_cast<unsigned>(height);
         const MetafileWorkLimit limit(api, bytes.size());
-        ok = wmf_play(api, 0, &box) == wmf_E_None;
+        ok = wmf->wmf_play(api, 0, &box) == wmf_E_None;
     }
-    const int* drawn = ok && device->gd_image ? wmf_gd_image_pixels(device->gd_image) : nullptr;
+    const int* drawn = ok && device->gd_image ? wmf->wmf_gd_image_pixels(device->gd_image) : nullptr;
     if (drawn) {
         out.width = width;
         out.height = height;
@@ -596,7 +600,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         error = "the metafile cannot be drawn";
     }
     void* picture = device->gd_image;
-    wmf_api_destroy(api);
+    wmf->wmf_api_destroy(api);
     ReleaseDrawnPicture(picture);
     return drawn != nullptr;
 }

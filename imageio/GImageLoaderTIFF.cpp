@@ -1,21 +1,23 @@
 #include "imageio/GImageLoaderTIFF.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/CodecModule.h"
 #include "imageio/GImage.h"
+#include "imageio/TiffLibrary.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinFile.h"
-
-#include <tiffio.h>
 
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -31,6 +33,27 @@ struct TiffFile {
     bool closeFailed = false;
     char message[200] = {};
 };
+
+// The library's table once the module is loaded (LoadTiffLibrary returned true before any call).
+std::atomic<const TiffLibrary*> g_libraryGImageLoaderTIFF{nullptr};
+
+const TiffLibrary& Tiff()
+{
+    return *g_libraryGImageLoaderTIFF.load(std::memory_order_acquire);
+}
+
+// Loads the library's module on first use; false with the reason when it cannot be had.
+bool LoadTiffLibrary(GString& error)
+{
+    std::string why;
+    const void* table = codecmodule::Load(kTiffModuleFile, kTiffModuleEntry, sizeof(TiffLibrary), why);
+    if (!table) {
+        error = why.c_str();
+        return false;
+    }
+    g_libraryGImageLoaderTIFF.store(static_cast<const TiffLibrary*>(table), std::memory_order_release);
+    return true;
+}
 
 TiffFile& FileOf(thandle_t fd)
 {
@@ -182,8 +205,8 @@ void SilenceLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
+        Tiff().TIFFSetErrorHandler(nullptr);
+        Tiff().TIFFSetWarningHandler(nullptr);
     });
 }
 
@@ -193,17 +216,17 @@ void SilenceLibrary()
 TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file, std::uint64_t maxAlloc = ImageMaxWorkBytes)
 {
     SilenceLibrary();
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = Tiff().TIFFOpenOptionsAlloc();
     if (!options) {
         CloseProc(&file);
         return nullptr;
     }
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAlloc));
-    TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, &file);
-    TIFF* tif = TIFFClientOpenExt(fileName.c_str(), mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+    Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAlloc));
+    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, &file);
+    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, &file);
+    TIFF* tif = Tiff().TIFFClientOpenExt(fileName.c_str(), mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                   MapProc, UnmapProc, options);
-    TIFFOpenOptionsFree(options);
+    Tiff().TIFFOpenOptionsFree(options);
     if (!tif)
         CloseProc(&file);
     return tif;
@@ -255,14 +278,14 @@ AlphaKind PrepareAlpha(TIFF* tif)
 {
     std::uint16_t count = 0;
     std::uint16_t* types = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &types) || count < 1 || !types)
+    if (!Tiff().TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &types) || count < 1 || !types)
         return AlphaKind::None;
     if (types[0] == EXTRASAMPLE_ASSOCALPHA)
         return AlphaKind::Associated;
     if (types[0] == EXTRASAMPLE_UNASSALPHA) {
         std::vector<std::uint16_t> relabelled(types, types + count);
         relabelled[0] = EXTRASAMPLE_ASSOCALPHA;
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, relabelled.data());
+        Tiff().TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, relabelled.data());
     }
     return AlphaKind::None;
 }
@@ -303,11 +326,11 @@ std::uint16_t TiffColorMode(TIFF* tif)
 {
     std::uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISBLACK, extraCount = 0;
     std::uint16_t* extraTypes = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!Tiff().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) || !extraTypes)
+    if (!Tiff().TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) || !extraTypes)
         extraCount = 0;
     bool alpha = extraCount > 0 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
     // An RGB file of four samples that does not say what the fourth is: the library reads it as
@@ -373,9 +396,9 @@ struct CopyPlan {
 GImageStatus CopyByScanlines(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
 {
     std::uint32_t rowsPerStrip = 0;
-    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip < 1)
+    if (!Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip < 1)
         return ImgLibraryError;
-    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    const tmsize_t lineBytes = Tiff().TIFFScanlineSize(tif);
     if (lineBytes <= 0)
         return ImgLibraryError;
     if (static_cast<std::uint64_t>(lineBytes) > ImagePreviewMaxBytes)
@@ -407,7 +430,7 @@ GImageStatus CopyByScanlines(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& pla
             failed = false;
         }
         while (!failed && next <= fileRow) {
-            failed = TIFFReadScanline(tif, line.data(), next, 0) < 0;
+            failed = Tiff().TIFFReadScanline(tif, line.data(), next, 0) < 0;
             ++next;
         }
         if (failed)
@@ -430,8 +453,8 @@ GImageStatus CopyByScanlines(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& pla
 GImageStatus CopyByBands(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
 {
     std::uint32_t bandRows = 0;
-    const bool ok = TIFFIsTiled(tif) ? TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows) != 0
-                                     : TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows) != 0;
+    const bool ok = Tiff().TIFFIsTiled(tif) ? Tiff().TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows) != 0
+                                     : Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows) != 0;
     if (!ok || bandRows < 1)
         return ImgLibraryError;
     bandRows = std::min(bandRows, plan.height);
@@ -453,7 +476,7 @@ GImageStatus CopyByBands(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
             rgba.row_offset = static_cast<int>(start);
             rgba.col_offset = 0;
             std::fill(raster.get(), raster.get() + bandPixels, 0u);
-            if (!TIFFRGBAImageGet(&rgba, raster.get(), plan.width, rows))
+            if (!Tiff().TIFFRGBAImageGet(&rgba, raster.get(), plan.width, rows))
                 return ImgLibraryError;
             loaded = start;
         }
@@ -472,7 +495,7 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     char message[1024] = {};
     TIFFRGBAImage rgba;
     std::memset(&rgba, 0, sizeof rgba);
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&rgba, tif, 0, message))
+    if (!Tiff().TIFFRGBAImageOK(tif, message) || !Tiff().TIFFRGBAImageBegin(&rgba, tif, 0, message))
         return ImgLibraryError;
 
     std::int32_t resultWidth = 0, resultHeight = 0;
@@ -482,14 +505,14 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     for (std::int32_t j = 0; j < resultHeight; ++j)
         std::fill_n(plan.Output(j), resultWidth, 0u);
     std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
     const bool wholeBytes = bitsPerPixel % 8 == 0 || (bitsPerPixel < 8 && 8 % bitsPerPixel == 0);
-    const bool byScanlines = !TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
+    const bool byScanlines = !Tiff().TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
                              && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG
                              && rgba.put.contig != nullptr;
     const GImageStatus status = byScanlines ? CopyByScanlines(tif, rgba, plan) : CopyByBands(tif, rgba, plan);
-    TIFFRGBAImageEnd(&rgba);
+    Tiff().TIFFRGBAImageEnd(&rgba);
     if (status != ImgOk)
         return status;
     request.resultWidth = resultWidth;
@@ -550,6 +573,8 @@ GImageLoaderTIF::GImageLoaderTIF()
 
 GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
 {
+    if (!LoadTiffLibrary(m_lastError))
+        return ImgLibraryError;
     TiffFile file;
     TIFF* tif = OpenForReading(source, file, false, ImagePreviewMaxBytes);
     if (!tif) {
@@ -559,11 +584,11 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     }
 
     std::uint16_t unit = 0;
-    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+    if (Tiff().TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
         float x = 0.0f, y = 0.0f;
-        if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x))
+        if (!Tiff().TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x))
             x = 0.0f;
-        if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y))
+        if (!Tiff().TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y))
             y = 0.0f;
         if (unit == RESUNIT_INCH)
             image.SetResolution(ClampDpi(x), ClampDpi(y));
@@ -572,11 +597,11 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     }
 
     std::uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    Tiff().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     GImageStatus status = CheckImageSize(width, height);
     if (status != ImgOk) {
-        TIFFClose(tif);
+        Tiff().TIFFClose(tif);
         return status;
     }
     GLayerDesc desc;
@@ -585,10 +610,10 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     image.AddLayer(desc);
     image.SetColorMode(TiffColorMode(tif));
 
-    if (request && TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
+    if (request && Tiff().TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
         // The library reads uncompressed tiles only from a file in memory; a file that fits the
         // preview budget is read into memory for the copy.
-        TIFFClose(tif);
+        Tiff().TIFFClose(tif);
         tif = OpenForReading(source, file, true, ImagePreviewMaxBytes);
         if (!tif)
             return ImgReadWriteError;
@@ -598,12 +623,14 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
         if (status != ImgOk && file.message[0])
             m_lastError = file.message;
     }
-    TIFFClose(tif);
+    Tiff().TIFFClose(tif);
     return status;
 }
 
 GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImage& image)
 {
+    if (!LoadTiffLibrary(m_lastError))
+        return ImgLibraryError;
     TiffFile file;
     TIFF* tif = OpenForReading(source, file, true, ImageMaxWorkBytes);
     if (!tif) {
@@ -612,19 +639,19 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         return ImgBadSignature;
     }
     std::uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    Tiff().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     GProgressListener* progress = image.GetProgressListener();
     if (progress)
         progress->Begin(100);
     if (image.GetLayers().empty() || !image.GetLayers()[0].pixels) {
-        TIFFClose(tif);
+        Tiff().TIFFClose(tif);
         return ImgNoPixelMemory;
     }
     GLayerDesc& desc = image.GetLayers()[0];
     // The memory was sized by the header read: the file must still describe the same picture.
     if (desc.width != width || desc.height != height || CheckImageSize(width, height) != ImgOk) {
-        TIFFClose(tif);
+        Tiff().TIFFClose(tif);
         return ImgInvalidHeader;
     }
 
@@ -632,10 +659,10 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     auto* raster = reinterpret_cast<std::uint32_t*>(desc.pixels);
     // Rows top-down as the picture shows them, whatever the file's orientation; a damaged strip
     // or tile leaves its rows as they were and the rest of the picture is still read.
-    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
+    if (!Tiff().TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
         if (file.message[0])
             m_lastError = file.message;
-        TIFFClose(tif);
+        Tiff().TIFFClose(tif);
         return ImgLibraryError;
     }
     if (progress)
@@ -652,7 +679,7 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         if (progress)
             progress->Step(static_cast<unsigned>(50 + static_cast<std::uint64_t>(y) * 50 / height));
     }
-    TIFFClose(tif);
+    Tiff().TIFFClose(tif);
     return ImgOk;
 }
 
@@ -672,6 +699,9 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
     const std::uint32_t width = desc.width;
     const std::uint32_t height = desc.height;
 
+    // Before the file is made: a missing module leaves an existing file as it was.
+    if (!LoadTiffLibrary(m_lastError))
+        return ImgLibraryError;
     TiffFile file;
     file.handle = ::CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -681,49 +711,49 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
         return ImgReadWriteError;
     }
 
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    Tiff().TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    Tiff().TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     // Straight (unassociated) alpha as a fourth sample, only where some pixel is not opaque.
     bool alpha = false;
     for (std::uint64_t i = 0, n = desc.PixelCount(); i < n && !alpha; ++i)
         alpha = desc.pixels[4 * i + 3] != 255;
     const std::uint32_t channels = alpha ? 4u : 3u;
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    Tiff().TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    Tiff().TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    Tiff().TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
+    Tiff().TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     if (alpha) {
         const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        Tiff().TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, TIFFDefaultStripSize(tif, 0));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, Tiff().TIFFDefaultStripSize(tif, 0));
+    Tiff().TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     switch (compression) {
     case CompressPackBits:
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        Tiff().TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
         break;
     case CompressLZW:
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        Tiff().TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        Tiff().TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         break;
     case CompressDeflate:
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
-        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        Tiff().TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+        Tiff().TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         break;
     default:
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        Tiff().TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
         break;
     }
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(image.GetXResolution()));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(image.GetYResolution()));
+    Tiff().TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    Tiff().TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    Tiff().TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(image.GetXResolution()));
+    Tiff().TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(image.GetYResolution()));
 
     const std::uint32_t bandRows = std::min(rowsPerStrip, height);
     std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
                                               std::uint8_t[static_cast<std::size_t>(width) * bandRows * channels]);
     if (!strip) {
-        TIFFClose(tif);
+        Tiff().TIFFClose(tif);
         return ImgNoMemory;
     }
     GProgressListener* progress = image.GetProgressListener();
@@ -741,19 +771,19 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
         else
             TiffRgbFromBgra(in, out, count);
         // Each strip with its own size: the last one holds only the rows that remain.
-        const tmsize_t bytes = TIFFVStripSize(tif, rows);
-        if (bytes <= 0 || TIFFWriteEncodedStrip(tif, stripIndex, strip.get(), bytes) < 0) {
+        const tmsize_t bytes = Tiff().TIFFVStripSize(tif, rows);
+        if (bytes <= 0 || Tiff().TIFFWriteEncodedStrip(tif, stripIndex, strip.get(), bytes) < 0) {
             ok = false;
             break;
         }
         if (progress)
             progress->Step(top + rows);
     }
-    if (ok && !TIFFFlush(tif))
+    if (ok && !Tiff().TIFFFlush(tif))
         ok = false;
     if (!ok && file.message[0])
         m_lastError = file.message;
-    TIFFClose(tif);
+    Tiff().TIFFClose(tif);
     if (file.closeFailed)
         ok = false;
     return ok ? ImgOk : ImgReadWriteError;

@@ -6,7 +6,8 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
+#include "imageio/CodecModule.h"
+#include "imageio/TiffLibrary.h"
 
 GString JpegLibraryVersion()
 {
@@ -24,8 +25,12 @@ GString PngLibraryVersion()
 
 GString TiffLibraryVersion()
 {
-    // "LIBTIFF, Version 4.5.0\n..." : the number after "Version ", up to the end of its line.
-    const char* text = TIFFGetVersion();
+    // "LIBTIFF, Version 4.5.0\n..." : the number after "Version ", up to the end of its line. The
+    // library's module is loaded for it; without the module, the version built against.
+    std::string error;
+    const auto* library = static_cast<const TiffLibrary*>(
+        codecmodule::Load(kTiffModuleFile, kTiffModuleEntry, sizeof(TiffLibrary), error));
+    const char* text = library ? library->TIFFGetVersion() : TIFFLIB_VERSION_STR;
     const char* at = text ? std::strstr(text, "Version ") : nullptr;
     if (!at)
         return GString(text ? text : "");

@@ -1,6 +1,7 @@
 #include "platform/win32/WinMetafile.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/win32/WinEmfModule.h"
 #include "platform/win32/WinGdiInternal.h"
 
 #include <QByteArray>
@@ -13,11 +14,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
-#include <QSvgRenderer>
 #include <QTransform>
 #include <QXmlStreamReader>
-
-#include <emf2svg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,6 +152,10 @@ namespace {
 // The drawing as SVG at width x height, or empty when the converter refuses the records.
 QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
 {
+    std::string error;
+    const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
+    if (!module)
+        return {};
     SanitizeHeaderStrings(bytes);
     generatorOptions options{};
     options.nameSpace = nullptr;
@@ -163,7 +166,7 @@ QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
     options.imgHeight = height;
     char* svg = nullptr;
     size_t svgLength = 0;
-    const int converted = emf2svg(reinterpret_cast<char*>(bytes.data()), bytes.size(), &svg, &svgLength, &options);
+    const int converted = module->Emf2Svg(reinterpret_cast<char*>(bytes.data()), bytes.size(), &svg, &svgLength, &options);
     QByteArray document = converted && svg ? QByteArray(svg, static_cast<qsizetype>(svgLength)) : QByteArray();
     std::free(svg);
     return document;
@@ -308,14 +311,22 @@ private:
 // The pixels the SVG's drawing covers at width x height; -1 when it is not a drawing.
 double MeasureEmfSvg(const QByteArray& document, int width, int height)
 {
-    QSvgRenderer renderer(document);
-    if (!renderer.isValid())
+    std::string error;
+    const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
+    if (!module)
         return -1;
     EmfMeasuringDevice device(QSize(width, height));
-    QPainter painter(&device);
-    renderer.render(&painter, QRectF(0, 0, width, height));
-    painter.end();
-    return device.Pixels();
+    QPainter painter;
+    const bool drawing = module->RenderSvg(
+        document,
+        [&]() -> QPainter* {
+            painter.begin(&device);
+            return &painter;
+        },
+        QRectF(0, 0, width, height));
+    if (painter.isActive())
+        painter.end();
+    return drawing ? device.Pixels() : -1;
 }
 
 // The metafile with only its first count records after the header, and an end record.
@@ -713,16 +724,22 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             : EmfSvgTextInPicture(
                   EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height),
                   t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture);
-    QSvgRenderer renderer(document);
-    if (!renderer.isValid())
+    std::string error;
+    const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
+    if (!module)
         return FALSE;
     const Target target = TargetOf(d);
-    TargetPainter painter(target);
-    if (!painter.painter)
-        return TRUE; // nothing of the target may be drawn
+    std::optional<TargetPainter> painter;
     const QPoint topLeft = ToDevice(d, rect->left, rect->top);
-    renderer.render(painter.painter.get(), QRectF(topLeft.x(), topLeft.y(), width, height));
-    return TRUE;
+    // Nothing of the target may be drawn without a painter: the play still succeeds.
+    const bool drawing = module->RenderSvg(
+        document,
+        [&]() -> QPainter* {
+            painter.emplace(target);
+            return painter->painter.get();
+        },
+        QRectF(topLeft.x(), topLeft.y(), width, height));
+    return drawing ? TRUE : FALSE;
 }
 
 lwplatform::EnhMetaFilePlay lwplatform::LastEnhMetaFilePlay()

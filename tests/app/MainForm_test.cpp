@@ -154,6 +154,9 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
     EXPECT_FALSE(f.RootPanel->IsLayoutEnabled());
     // The effect parameter window (made once the window is ready) collects edits for 350 ms.
     EXPECT_EQ(TEffectParameterDlg::kStepDelay, 350u);
+    // The first start's date is written once the window shows, not while the window is made.
+    EXPECT_EQ(ReadSettingsFile().find("FirstRunDate="), std::string::npos);
+    f.CompleteStart();
     EXPECT_NE(ReadSettingsFile().find("FirstRunDate="), std::string::npos);
 }
 

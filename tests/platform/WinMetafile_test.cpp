@@ -18,8 +18,8 @@
 #include <vector>
 
 // Every metafile the platform plays reaches the drawing library through this function of the test
-// program, which takes the library's place (the program's definition comes first when the platform
-// library's call is bound). It hands the library a copy of the bytes that ends where an
+// program, which takes the library's place (the program's definition comes first when the platform's
+// metafile module binds its call). It hands the library a copy of the bytes that ends where an
 // inaccessible page begins, so that a read past the bytes present ends the test in every build,
 // not only where the address sanitizer watches the heap.
 namespace {
@@ -43,7 +43,17 @@ void ReadPastEndOfMetafileTest(int, siginfo_t* info, void*)
 
 extern "C" int emf2svg(char* contents, size_t length, char** out, size_t* outLength, generatorOptions* options)
 {
-    static const auto library = reinterpret_cast<Emf2SvgOfMetafileTest>(dlsym(RTLD_NEXT, "emf2svg"));
+    // The library is the platform's metafile module's own (loaded beside it, out of the process's
+    // global names), found by its file name; the test program exports this function, so the module
+    // binds to it.
+    static const auto library = [] {
+        void* next = dlsym(RTLD_NEXT, "emf2svg");
+        if (!next) {
+            if (void* loaded = dlopen("libemf2svg.so.1", RTLD_LAZY | RTLD_NOLOAD))
+                next = dlsym(loaded, "emf2svg");
+        }
+        return reinterpret_cast<Emf2SvgOfMetafileTest>(next);
+    }();
     if (!library)
         return 0;
     // One metafile at a time: the signal handlers and the guard are the process's.

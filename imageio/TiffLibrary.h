@@ -1,0 +1,41 @@
+// The entries of libtiff the TIFF codec uses, as its module (modules/TiffModule.cpp, liblwtiff.so)
+// gives them: the codec calls the library only through this table, so that the library and what
+// it brings (its compression libraries) are loaded with the first TIFF file, not at every start.
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+
+struct TiffLibrary {
+    std::uint32_t size; // sizeof(TiffLibrary) of the module's build
+    decltype(&::TIFFClientOpenExt) TIFFClientOpenExt;
+    decltype(&::TIFFClose) TIFFClose;
+    decltype(&::TIFFDefaultStripSize) TIFFDefaultStripSize;
+    decltype(&::TIFFFlush) TIFFFlush;
+    decltype(&::TIFFGetField) TIFFGetField;
+    decltype(&::TIFFGetFieldDefaulted) TIFFGetFieldDefaulted;
+    decltype(&::TIFFGetVersion) TIFFGetVersion;
+    decltype(&::TIFFIsTiled) TIFFIsTiled;
+    decltype(&::TIFFOpenOptionsAlloc) TIFFOpenOptionsAlloc;
+    decltype(&::TIFFOpenOptionsFree) TIFFOpenOptionsFree;
+    decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) TIFFOpenOptionsSetErrorHandlerExtR;
+    decltype(&::TIFFOpenOptionsSetMaxSingleMemAlloc) TIFFOpenOptionsSetMaxSingleMemAlloc;
+    decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) TIFFOpenOptionsSetWarningHandlerExtR;
+    decltype(&::TIFFRGBAImageBegin) TIFFRGBAImageBegin;
+    decltype(&::TIFFRGBAImageEnd) TIFFRGBAImageEnd;
+    decltype(&::TIFFRGBAImageGet) TIFFRGBAImageGet;
+    decltype(&::TIFFRGBAImageOK) TIFFRGBAImageOK;
+    decltype(&::TIFFReadRGBAImageOriented) TIFFReadRGBAImageOriented;
+    decltype(&::TIFFReadScanline) TIFFReadScanline;
+    decltype(&::TIFFScanlineSize) TIFFScanlineSize;
+    decltype(&::TIFFSetErrorHandler) TIFFSetErrorHandler;
+    decltype(&::TIFFSetField) TIFFSetField;
+    decltype(&::TIFFSetWarningHandler) TIFFSetWarningHandler;
+    decltype(&::TIFFVStripSize) TIFFVStripSize;
+    decltype(&::TIFFWriteEncodedStrip) TIFFWriteEncodedStrip;
+};
+
+// The module's file and entry.
+inline constexpr const char* kTiffModuleFile = "liblwtiff.so";
+inline constexpr const char* kTiffModuleEntry = "LwTiffModule";
