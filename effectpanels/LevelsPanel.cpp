@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "controls/GradientBar.h"
 #include "controls/HiLoBar.h"
@@ -14,6 +15,7 @@
 #include "kit/GcButton.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -82,8 +84,19 @@ TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect) : InternEffectPan
     SetClientHeight(261);
     SetCaption(effect.GetName().c_str());
 
+    // The labels first, then the controls.
     Label1 = MakePanelLabel(*this, 49620, 12, 12);
     Label1->SetWidth(40);
+    Label2 = new TLabel(this);
+    Label2->SetParent(this);
+    Label2->SetBounds(60, 52, 88, 15);
+    Label2->SetCaption(LoadGStr(49439).c_str());
+    Label3 = new TLabel(this);
+    Label3->SetParent(this);
+    Label3->SetBounds(60, 188, 88, 15);
+    Label3->SetCaption(LoadGStr(49251).c_str());
+    GammaLabel = MakePanelLabel(*this, 49524, 16, 216);
+
     Channel = new TComboBox(this);
     Channel->SetParent(this);
     Channel->SetStyle(csDropDownList);
@@ -98,10 +111,6 @@ TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect) : InternEffectPan
     Bevel1->SetBounds(10, 32, 273, 7);
     Bevel1->SetShape(bsBottomLine);
 
-    Label2 = new TLabel(this);
-    Label2->SetParent(this);
-    Label2->SetBounds(60, 52, 88, 15);
-    Label2->SetCaption(LoadGStr(49439).c_str());
     InLowEdit = MakePanelIntEdit(*this, 8, 48, 0, 255);
     InLowEditA = MakeLevelsUpDown(*this, InLowEdit, 41, 48);
     InHiEdit = MakePanelIntEdit(*this, 152, 48, 0, 255);
@@ -121,16 +130,11 @@ TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect) : InternEffectPan
     GreyRamp->SetBounds(8, 153, 193, 18);
     OutBar = MakeLevelsBar(*this, 168);
 
-    Label3 = new TLabel(this);
-    Label3->SetParent(this);
-    Label3->SetBounds(60, 188, 88, 15);
-    Label3->SetCaption(LoadGStr(49251).c_str());
     OutLowEdit = MakePanelIntEdit(*this, 8, 184, 0, 255);
     OutLowEditA = MakeLevelsUpDown(*this, OutLowEdit, 41, 184);
     OutHiEdit = MakePanelIntEdit(*this, 152, 184, 0, 255);
     OutHiEditA = MakeLevelsUpDown(*this, OutHiEdit, 185, 184);
 
-    GammaLabel = MakePanelLabel(*this, 49524, 16, 216);
     GammaBar = MakePanelTrackBar(*this, 0, 232, 161, 0, 200, 20);
     GammaBar->SetPosition(100);
     GammaEdit = MakePanelFloatEdit(*this, 162, 232, 0.1f, 10.0f);
@@ -145,6 +149,13 @@ TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect) : InternEffectPan
     OutBar->OnChange = [this](TObject*) { OutBarChange(); };
     GammaBar->OnChange = [this](TObject*) { GammaBarChange(); };
     GammaEdit->OnChange = [this](TObject*) { GammaEditChange(); };
+
+    TWinControl* order[] = {Label1,    Channel,    PipetteButton()->GetHost(), Label2,   InLowEdit,
+                            InLowEditA, InHiEdit,   InHiEditA,  InBar,      GreyRamp, OutBar,
+                            Label3,    OutLowEdit, OutLowEditA, OutHiEdit, OutHiEditA, GammaLabel,
+                            GammaBar,  GammaEdit};
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
+        order[i]->SetTabOrder(i);
 }
 
 TFxLevelBalanceDlg::~TFxLevelBalanceDlg()
