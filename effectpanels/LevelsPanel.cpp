@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "controls/GradientBar.h"
 #include "controls/HiLoBar.h"
@@ -14,6 +15,7 @@
 #include "kit/GcButton.h"
 #include "kit/TFloatEdit.h"
 #include "kit/TIntEdit.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -26,38 +28,48 @@ constexpr int kLevelsInHigh = 1;
 constexpr int kLevelsOutLow = 2;
 constexpr int kLevelsOutHigh = 3;
 
-TUpDown* MakeLevelsUpDown(TWinControl& panel, TIntEdit* edit, int left, int top)
+// The edit rows in the order of `which` (0 InLow, 1 InHigh, 2 OutLow, 3 OutHigh), their arrows'.
+const char* const kLevelsEditRows[4] = {"InLowEdit", "InHiEdit", "OutLowEdit", "OutHiEdit"};
+const char* const kLevelsArrowRows[4] = {"InLowEditA", "InHiEditA", "OutLowEditA", "OutHiEditA"};
+
+const PanelRow& LevelsRow(const TablePanel& panel, const char* name)
 {
+    const PanelRow* row = panel.FindRow(name);
+    if (!row)
+        throw std::logic_error("the levels panel's rows lack a row its code makes a control at");
+    return *row;
+}
+
+TIntEdit* MakeLevelsEdit(TablePanel& panel, const char* name)
+{
+    const PanelRow& row = LevelsRow(panel, name);
+    TIntEdit* edit = MakePanelIntEdit(panel, row.left, row.top, row.min, row.max);
+    edit->SetBounds(row.left, row.top, row.width, row.height);
+    panel.AdoptCustom(name, edit);
+    return edit;
+}
+
+TUpDown* MakeLevelsUpDown(TablePanel& panel, const char* name, TIntEdit* edit)
+{
+    const PanelRow& row = LevelsRow(panel, name);
     auto* arrows = new TUpDown(&panel);
     arrows->SetParent(&panel);
-    arrows->SetBounds(left, top, 17, 21);
-    arrows->SetMin(0);
-    arrows->SetMax(255);
+    arrows->SetBounds(row.left, row.top, row.width, row.height);
+    arrows->SetMin(row.min);
+    arrows->SetMax(row.max);
     arrows->SetAssociate(edit);
+    panel.AdoptCustom(name, arrows);
     return arrows;
 }
 
-THiLoBar* MakeLevelsBar(TWinControl& panel, int top)
+THiLoBar* MakeLevelsBar(TablePanel& panel, const char* name)
 {
+    const PanelRow& row = LevelsRow(panel, name);
     auto* bar = new THiLoBar(&panel);
     bar->SetParent(&panel);
-    bar->SetBounds(4, top, 197, 11);
+    bar->SetBounds(row.left, row.top, row.width, row.height);
+    panel.AdoptCustom(name, bar);
     return bar;
-}
-
-std::int32_t& LevelsValue(LevelsParams& p, int which, int channel)
-{
-    const auto c = static_cast<std::size_t>(channel);
-    switch (which) {
-    case kLevelsInLow:
-        return p.inLow[c];
-    case kLevelsInHigh:
-        return p.inHigh[c];
-    case kLevelsOutLow:
-        return p.outLow[c];
-    default:
-        return p.outHigh[c];
-    }
 }
 
 } // namespace
@@ -76,66 +88,73 @@ double TFxLevelBalanceDlg::GammaOfBar(int position)
     return std::pow(10.0, position * 0.01) * 0.1;
 }
 
-TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect)
+    : TablePanel(effect, MakePanelParams(effect), FxLevelBalance::PanelRows()), m_fx(effect)
 {
-    SetClientWidth(208);
-    SetClientHeight(261);
-    SetCaption(effect.GetName().c_str());
+    Label1 = Find<TLabel>("Label1");
+    Label2 = Find<TLabel>("Label2");
+    Label3 = Find<TLabel>("Label3");
+    GammaLabel = Find<TLabel>("GammaLabel");
 
-    Label1 = MakePanelLabel(*this, 49620, 12, 12);
-    Label1->SetWidth(40);
+    const PanelRow& channel = LevelsRow(*this, "Channel");
     Channel = new TComboBox(this);
     Channel->SetParent(this);
     Channel->SetStyle(csDropDownList);
-    Channel->SetBounds(54, 8, 73, 21);
-    Channel->Items()->SetText(LoadGStr(49540).c_str());
+    Channel->SetBounds(channel.left, channel.top, channel.width, channel.height);
+    Channel->Items()->SetText(LoadGStr(channel.text).c_str());
     Channel->SetItemIndex(0);
     Channel->OnChange = [this](TObject*) { ChannelChange(); };
-    m_pipette = std::make_unique<PanelPipette>(*this, 150, 5);
+    AdoptCustom("Channel", Channel);
+    const PanelRow& pipette = LevelsRow(*this, "PipetteButton");
+    m_pipette = std::make_unique<PanelPipette>(*this, pipette.left, pipette.top);
+    AdoptCustom("PipetteButton", PipetteButton()->GetHost());
 
+    const PanelRow& bevel = LevelsRow(*this, "Bevel1");
     Bevel1 = new TBevel(this);
     Bevel1->SetParent(this);
-    Bevel1->SetBounds(10, 32, 273, 7);
+    Bevel1->SetBounds(bevel.left, bevel.top, bevel.width, bevel.height);
     Bevel1->SetShape(bsBottomLine);
+    AdoptCustom("Bevel1", Bevel1);
 
-    Label2 = new TLabel(this);
-    Label2->SetParent(this);
-    Label2->SetBounds(60, 52, 88, 15);
-    Label2->SetCaption(LoadGStr(49439).c_str());
-    InLowEdit = MakePanelIntEdit(*this, 8, 48, 0, 255);
-    InLowEditA = MakeLevelsUpDown(*this, InLowEdit, 41, 48);
-    InHiEdit = MakePanelIntEdit(*this, 152, 48, 0, 255);
-    InHiEditA = MakeLevelsUpDown(*this, InHiEdit, 185, 48);
-    InBar = MakeLevelsBar(*this, 76);
+    InLowEdit = MakeLevelsEdit(*this, "InLowEdit");
+    InLowEditA = MakeLevelsUpDown(*this, "InLowEditA", InLowEdit);
+    InHiEdit = MakeLevelsEdit(*this, "InHiEdit");
+    InHiEditA = MakeLevelsUpDown(*this, "InHiEditA", InHiEdit);
+    InBar = MakeLevelsBar(*this, "InBar");
     InBar->SetDown(true);
 
+    const PanelRow& histogram = LevelsRow(*this, "Histogram");
     Histogram = new THistogram(this);
     Histogram->SetParent(this);
-    Histogram->SetBounds(8, 88, 193, 64);
+    Histogram->SetBounds(histogram.left, histogram.top, histogram.width, histogram.height);
     Histogram->SetSolidGray(true);
     Histogram->SetSolidRed(true);
     Histogram->SetSolidGreen(true);
     Histogram->SetSolidBlue(true);
+    AdoptCustom("Histogram", Histogram);
+    const PanelRow& ramp = LevelsRow(*this, "GreyRamp");
     GreyRamp = new TGradientBar(this);
     GreyRamp->SetParent(this);
-    GreyRamp->SetBounds(8, 153, 193, 18);
-    OutBar = MakeLevelsBar(*this, 168);
+    GreyRamp->SetBounds(ramp.left, ramp.top, ramp.width, ramp.height);
+    AdoptCustom("GreyRamp", GreyRamp);
+    OutBar = MakeLevelsBar(*this, "OutBar");
 
-    Label3 = new TLabel(this);
-    Label3->SetParent(this);
-    Label3->SetBounds(60, 188, 88, 15);
-    Label3->SetCaption(LoadGStr(49251).c_str());
-    OutLowEdit = MakePanelIntEdit(*this, 8, 184, 0, 255);
-    OutLowEditA = MakeLevelsUpDown(*this, OutLowEdit, 41, 184);
-    OutHiEdit = MakePanelIntEdit(*this, 152, 184, 0, 255);
-    OutHiEditA = MakeLevelsUpDown(*this, OutHiEdit, 185, 184);
+    OutLowEdit = MakeLevelsEdit(*this, "OutLowEdit");
+    OutLowEditA = MakeLevelsUpDown(*this, "OutLowEditA", OutLowEdit);
+    OutHiEdit = MakeLevelsEdit(*this, "OutHiEdit");
+    OutHiEditA = MakeLevelsUpDown(*this, "OutHiEditA", OutHiEdit);
 
-    GammaLabel = MakePanelLabel(*this, 49524, 16, 216);
-    GammaBar = MakePanelTrackBar(*this, 0, 232, 161, 0, 200, 20);
+    const PanelRow& gammaBar = LevelsRow(*this, "GammaBar");
+    GammaBar = MakePanelTrackBar(*this, gammaBar.left, gammaBar.top, gammaBar.width, gammaBar.min, gammaBar.max,
+                                 gammaBar.frequency);
     GammaBar->SetPosition(100);
-    GammaEdit = MakePanelFloatEdit(*this, 162, 232, 0.1f, 10.0f);
-    GammaEdit->SetWidth(41);
+    AdoptCustom("GammaBar", GammaBar);
+    const PanelRow& gammaEdit = LevelsRow(*this, "GammaEdit");
+    GammaEdit = MakePanelFloatEdit(*this, gammaEdit.left, gammaEdit.top, static_cast<float>(gammaEdit.floatMin),
+                                   static_cast<float>(gammaEdit.floatMax));
+    GammaEdit->SetWidth(gammaEdit.width);
     GammaEdit->SetPosition(0.25f);
+    AdoptCustom("GammaEdit", GammaEdit);
 
     for (int which = 0; which < 4; ++which) {
         EditOf(which)->OnChange = [this, which](TObject*) { EditChange(which); };
@@ -185,9 +204,23 @@ void TFxLevelBalanceDlg::ShownForLayer(LW::Layer& layer, EffectWindowHost* host)
     Histogram->Invalidate();
 }
 
-int TFxLevelBalanceDlg::EditedChannel() const
+int TFxLevelBalanceDlg::SelectorOf(LevelsParams& p) const
 {
-    return ChannelOfSelector(std::clamp(static_cast<int>(m_fx.Values().mode), 0, 3));
+    const int selector = PanelOwnValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), LevelsRow(*this, "Channel").own, 0);
+    return std::clamp(selector, 0, 3);
+}
+
+std::int32_t& TFxLevelBalanceDlg::ValueOf(LevelsParams& p, const char* row, bool high) const
+{
+    const PanelRow& r = LevelsRow(*this, row);
+    const auto channel = static_cast<std::size_t>(ChannelOfSelector(SelectorOf(p)));
+    return PanelOwnValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), high ? r.ownHigh : r.own, channel);
+}
+
+double& TFxLevelBalanceDlg::GammaOf(LevelsParams& p, const char* row) const
+{
+    const auto channel = static_cast<std::size_t>(ChannelOfSelector(SelectorOf(p)));
+    return PanelOwnValue<double>(p, FxLevelBalance::PanelMembers(), LevelsRow(*this, row).own, channel);
 }
 
 TIntEdit* TFxLevelBalanceDlg::EditOf(int which) const
@@ -202,23 +235,23 @@ TUpDown* TFxLevelBalanceDlg::UpDownOf(int which) const
     return arrows[which];
 }
 
-void TFxLevelBalanceDlg::LoadControls()
+void TFxLevelBalanceDlg::AfterLoad()
 {
     LevelsParams p = m_fx.Values();
-    const int selector = std::clamp(static_cast<int>(p.mode), 0, 3);
-    const int channel = ChannelOfSelector(selector);
+    const int selector = SelectorOf(p);
     for (int which = 0; which < 4; ++which) {
-        const int value = LevelsValue(p, which, channel);
+        const int value = ValueOf(p, kLevelsEditRows[which]);
+        const PanelRow& arrows = LevelsRow(*this, kLevelsArrowRows[which]);
         EditOf(which)->SetPosition(value);
-        UpDownOf(which)->SetPosition(std::clamp(value, 0, 255));
+        UpDownOf(which)->SetPosition(std::clamp(value, arrows.min, arrows.max));
     }
-    InBar->SetPositionLo(p.inLow[static_cast<std::size_t>(channel)]);
-    InBar->SetPositionHi(p.inHigh[static_cast<std::size_t>(channel)]);
-    OutBar->SetPositionLo(p.outLow[static_cast<std::size_t>(channel)]);
-    OutBar->SetPositionHi(p.outHigh[static_cast<std::size_t>(channel)]);
-    const double gamma = p.gamma[static_cast<std::size_t>(channel)];
-    GammaBar->SetPosition(GammaBarPosition(gamma));
+    InBar->SetPositionLo(ValueOf(p, "InBar"));
+    InBar->SetPositionHi(ValueOf(p, "InBar", true));
+    OutBar->SetPositionLo(ValueOf(p, "OutBar"));
+    OutBar->SetPositionHi(ValueOf(p, "OutBar", true));
+    GammaBar->SetPosition(GammaBarPosition(GammaOf(p, "GammaBar")));
     // A gamma of 0 shows the edit's lower limit; the effect keeps its 0.
+    const double gamma = GammaOf(p, "GammaEdit");
     GammaEdit->SetPosition(gamma > 0 ? static_cast<float>(gamma) : 0.1f);
     Channel->SetItemIndex(selector);
     Histogram->SetGray(selector == 0);
@@ -230,27 +263,18 @@ void TFxLevelBalanceDlg::LoadControls()
 void TFxLevelBalanceDlg::Store(int which, int value)
 {
     LevelsParams p = m_fx.Values();
-    LevelsValue(p, which, EditedChannel()) = value;
+    ValueOf(p, kLevelsEditRows[which]) = value;
     m_fx.SetValues(p);
 }
 
 void TFxLevelBalanceDlg::ShowValue(int which, int value)
 {
     PanelMirrorScope mirror(m_mirroring);
-    switch (which) {
-    case kLevelsInLow:
-        InBar->SetPositionLo(value);
-        break;
-    case kLevelsInHigh:
-        InBar->SetPositionHi(value);
-        break;
-    case kLevelsOutLow:
-        OutBar->SetPositionLo(value);
-        break;
-    default:
-        OutBar->SetPositionHi(value);
-        break;
-    }
+    THiLoBar* bar = which == kLevelsInLow || which == kLevelsInHigh ? InBar : OutBar;
+    if (which == kLevelsInLow || which == kLevelsOutLow)
+        bar->SetPositionLo(value);
+    else
+        bar->SetPositionHi(value);
 }
 
 void TFxLevelBalanceDlg::EditChange(int which)
@@ -269,47 +293,41 @@ void TFxLevelBalanceDlg::UpDownClick(int which)
     if (IsLoading() || m_mirroring)
         return;
     const int value = UpDownOf(which)->Position();
-    Store(which, value);
+    LevelsParams p = m_fx.Values();
+    ValueOf(p, kLevelsArrowRows[which]) = value;
+    m_fx.SetValues(p);
     ShowValue(which, value);
+    NotifyChanged();
+}
+
+void TFxLevelBalanceDlg::BarChange(THiLoBar* bar, const char* row, int low)
+{
+    if (IsLoading() || m_mirroring)
+        return;
+    LevelsParams p = m_fx.Values();
+    std::int32_t& hi = ValueOf(p, row, true);
+    std::int32_t& lo = ValueOf(p, row);
+    hi = bar->PositionHi();
+    lo = bar->PositionLo();
+    m_fx.SetValues(p);
+    {
+        PanelMirrorScope mirror(m_mirroring);
+        EditOf(low)->SetPosition(lo);
+        UpDownOf(low)->SetPosition(lo);
+        EditOf(low + 1)->SetPosition(hi);
+        UpDownOf(low + 1)->SetPosition(hi);
+    }
     NotifyChanged();
 }
 
 void TFxLevelBalanceDlg::InBarChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    LevelsParams p = m_fx.Values();
-    const auto channel = static_cast<std::size_t>(EditedChannel());
-    p.inHigh[channel] = InBar->PositionHi();
-    p.inLow[channel] = InBar->PositionLo();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        InLowEdit->SetPosition(p.inLow[channel]);
-        InLowEditA->SetPosition(p.inLow[channel]);
-        InHiEdit->SetPosition(p.inHigh[channel]);
-        InHiEditA->SetPosition(p.inHigh[channel]);
-    }
-    NotifyChanged();
+    BarChange(InBar, "InBar", kLevelsInLow);
 }
 
 void TFxLevelBalanceDlg::OutBarChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    LevelsParams p = m_fx.Values();
-    const auto channel = static_cast<std::size_t>(EditedChannel());
-    p.outHigh[channel] = OutBar->PositionHi();
-    p.outLow[channel] = OutBar->PositionLo();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        OutLowEdit->SetPosition(p.outLow[channel]);
-        OutLowEditA->SetPosition(p.outLow[channel]);
-        OutHiEdit->SetPosition(p.outHigh[channel]);
-        OutHiEditA->SetPosition(p.outHigh[channel]);
-    }
-    NotifyChanged();
+    BarChange(OutBar, "OutBar", kLevelsOutLow);
 }
 
 void TFxLevelBalanceDlg::GammaBarChange()
@@ -318,7 +336,7 @@ void TFxLevelBalanceDlg::GammaBarChange()
         return;
     LevelsParams p = m_fx.Values();
     const double gamma = GammaOfBar(GammaBar->Position());
-    p.gamma[static_cast<std::size_t>(EditedChannel())] = gamma;
+    GammaOf(p, "GammaBar") = gamma;
     m_fx.SetValues(p);
     {
         PanelMirrorScope mirror(m_mirroring);
@@ -334,7 +352,7 @@ void TFxLevelBalanceDlg::GammaEditChange()
         return;
     LevelsParams p = m_fx.Values();
     const double gamma = GammaEdit->Position();
-    p.gamma[static_cast<std::size_t>(EditedChannel())] = gamma;
+    GammaOf(p, "GammaEdit") = gamma;
     m_fx.SetValues(p);
     {
         PanelMirrorScope mirror(m_mirroring);
@@ -349,7 +367,8 @@ void TFxLevelBalanceDlg::ChannelChange()
         return;
     // The channel shown is stored (Mode) but is no change of the picture: nobody is told.
     LevelsParams p = m_fx.Values();
-    p.mode = Channel->ItemIndex();
+    PanelOwnValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), LevelsRow(*this, "Channel").own, 0) =
+        Channel->ItemIndex();
     m_fx.SetValues(p);
     UpdateControls();
 }

@@ -1,14 +1,17 @@
 // TFxLevelBalanceDlg: the levels panel. A channel selector (grey, red, green, blue), the input and
 // output ranges as edits with arrows and as two-marker bars, the histogram of the layer the panel
-// is shown for, the gamma as a bar and an edit, and the white-balance pipette.
+// is shown for, the gamma as a bar and an edit, and the white-balance pipette. The layout and what
+// each control writes are the effect's rows (FxLevelBalance::PanelRows); the controls other than
+// the labels are made here at their rows' places and write the element of the channel shown.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 
 class FxLevelBalance;
+struct LevelsParams;
 class GcButton;
 class PanelPipette;
 class PixMapARGB32;
@@ -23,11 +26,10 @@ class TLabel;
 class TTrackBar;
 class TUpDown;
 
-class TFxLevelBalanceDlg : public InternEffectPanel {
+class TFxLevelBalanceDlg : public TablePanel {
 public:
     explicit TFxLevelBalanceDlg(FxLevelBalance& effect);
     ~TFxLevelBalanceDlg() override;
-    AnsiString ClassName() const override { return "TFxLevelBalanceDlg"; }
 
     // The channel index a selector entry edits: 0 (grey) edits channel 3, 1..3 channels 0..2.
     static int ChannelOfSelector(int selector) { return (selector + 3) % 4; }
@@ -75,10 +77,16 @@ public:
     void GammaEditChange();
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
 
 private:
-    int EditedChannel() const;
+    // The selector entry record p shows (0..3).
+    int SelectorOf(LevelsParams& p) const;
+    // The value a row writes, of the channel record p shows (`high`: a bar's high marker).
+    std::int32_t& ValueOf(LevelsParams& p, const char* row, bool high = false) const;
+    double& GammaOf(LevelsParams& p, const char* row) const;
+    // A two-marker bar moved: both its values stored, the edits from `low` (and low + 1) follow.
+    void BarChange(THiLoBar* bar, const char* row, int low);
     void Store(int which, int value);
     TIntEdit* EditOf(int which) const;
     TUpDown* UpDownOf(int which) const;

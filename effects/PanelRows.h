@@ -8,9 +8,13 @@
 // has no entry in the table stops the program where the rows are made.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "effects/ParamEffect.h"
@@ -85,6 +89,12 @@ struct PanelRow {
     // Labels: the box is set after the text and AutoSize stays on, so the box holds (an auto-sized
     // text would take its own width and height) until the text changes.
     bool boxAfterText = false;
+
+    // ---- Members the effect stores itself (PanelOwnMembers) ----
+    int own = -1;      // the place in the effect's list of such members of the one the control writes (-1: none)
+    int ownHigh = -1;  // two-marker controls: the member their high marker writes (-1: none)
+    double floatMin = 0; // float edits made by code: their own range
+    double floatMax = 0;
 
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
@@ -162,6 +172,14 @@ struct PanelRow {
     {
         widen = true;
         width = to;
+        return *this;
+    }
+
+    // Float edits made by code: their own range.
+    PanelRow& FloatRange(double lo, double hi)
+    {
+        floatMin = lo;
+        floatMax = hi;
         return *this;
     }
 
@@ -359,4 +377,69 @@ private:
     }
 
     const ParamTable<P>& m_table;
+};
+
+// ---- Members the effect stores itself ----
+// Some records hold values the effect reads and writes itself, without entries in its table, so
+// that their stored format stays as it is: arrays of one value per channel, say. They are listed
+// beside the rows, and a row made by PanelOwnRowMaker names one by the record's member (the
+// compiler checks it against the record and the list's types); the row keeps the member's place
+// in the list. Of an array, the control writes the element the panel's code picks (the channel it
+// shows); PanelOwnValue reaches it in a record.
+template <class P>
+struct PanelOwnMembers {
+    using Member = std::variant<std::int32_t P::*, std::array<std::int32_t, 4> P::*, std::array<double, 4> P::*>;
+    std::vector<Member> members;
+
+    // The place of a member in the list; one not listed is a fault of the list or of the caller.
+    int IndexOf(const Member& member) const
+    {
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members[i] == member)
+                return static_cast<int>(i);
+        throw std::logic_error("a panel row names a member its effect does not list as its own");
+    }
+};
+
+// The value of record p a row's member names: a plain member, or element `element` of an array.
+// T is the value's type; a row of another member type, or no member, is a fault of the caller.
+template <class T, class P>
+T& PanelOwnValue(P& p, const PanelOwnMembers<P>& list, int own, std::size_t element)
+{
+    if (own < 0 || static_cast<std::size_t>(own) >= list.members.size())
+        throw std::logic_error("a panel row names no member of its effect's own");
+    const auto& member = list.members[static_cast<std::size_t>(own)];
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        if (auto m = std::get_if<std::int32_t P::*>(&member))
+            return p.**m;
+    if (auto a = std::get_if<std::array<T, 4> P::*>(&member))
+        return (p.**a).at(element);
+    throw std::logic_error("a panel row's member holds values of another type");
+}
+
+// Places for controls made by code (PanelKind::Custom) that write members of the effect's own.
+template <class P>
+class PanelOwnRowMaker {
+public:
+    using Member = typename PanelOwnMembers<P>::Member;
+
+    explicit PanelOwnRowMaker(const PanelOwnMembers<P>& list) : m_list(list) {}
+
+    PanelRow Custom(const char* name, int left, int top, int width, int height, const Member& member) const
+    {
+        PanelRow row = MakePanelRow(PanelKind::Custom, name, left, top, width, height);
+        row.own = m_list.IndexOf(member);
+        return row;
+    }
+    // A control with two markers: the low one writes `low`, the high one `high`.
+    PanelRow Custom(const char* name, int left, int top, int width, int height, const Member& low,
+                    const Member& high) const
+    {
+        PanelRow row = Custom(name, left, top, width, height, low);
+        row.ownHigh = m_list.IndexOf(high);
+        return row;
+    }
+
+private:
+    const PanelOwnMembers<P>& m_list;
 };

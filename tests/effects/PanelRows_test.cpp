@@ -3,6 +3,7 @@
 // floats they were written as.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "effects/FxGaussBlur.h"
 #include "effects/FxGaussBlurSel.h"
 #include "effects/FxHSB.h"
+#include "effects/FxLevelBalance.h"
 #include "effects/FxMaximum.h"
 #include "effects/FxMedian.h"
 #include "effects/FxMinimum.h"
@@ -107,6 +109,75 @@ TEST(PanelRowsTest, EffectRowsNameParametersOfTheirOwnTables)
         }
         EXPECT_TRUE(found) << c.rows.className << " has no row " << c.row;
     }
+}
+
+// Rows of members an effect stores itself (the levels' per-channel arrays): each row reaches
+// exactly its member's element of the channel asked for, a two-marker row its high member through
+// its second name, and nothing else in the record changes. Names of unlisted members, of members
+// of another type and elements beyond the array are refused.
+TEST(PanelRowsTest, OwnMemberRowsReachTheirElementOnly)
+{
+    using L = LevelsParams;
+    struct Case {
+        const char* row;
+        bool high;
+        std::array<std::int32_t, 4> L::*member; // null: the gamma
+    };
+    const Case cases[] = {
+        {"InLowEdit", false, &L::inLow},    {"InHiEditA", false, &L::inHigh}, {"InBar", false, &L::inLow},
+        {"InBar", true, &L::inHigh},        {"OutLowEditA", false, &L::outLow}, {"OutHiEdit", false, &L::outHigh},
+        {"OutBar", false, &L::outLow},      {"OutBar", true, &L::outHigh},     {"GammaBar", false, nullptr},
+        {"GammaEdit", false, nullptr},
+    };
+    const auto& list = FxLevelBalance::PanelMembers();
+    const auto same = [](const L& a, const L& b) {
+        return a.inLow == b.inLow && a.inHigh == b.inHigh && a.outLow == b.outLow && a.outHigh == b.outHigh &&
+               a.gamma == b.gamma && a.mode == b.mode;
+    };
+    for (const Case& c : cases) {
+        const PanelRow* row = nullptr;
+        for (const PanelRow& r : FxLevelBalance::PanelRows().rows)
+            if (std::string(r.name) == c.row)
+                row = &r;
+        ASSERT_NE(row, nullptr) << c.row;
+        const int own = c.high ? row->ownHigh : row->own;
+        for (std::size_t element = 0; element < 4; ++element) {
+            SCOPED_TRACE(std::string(c.row) + (c.high ? " high" : "") + " element " + std::to_string(element));
+            L p;
+            L expected;
+            if (c.member) {
+                PanelOwnValue<std::int32_t>(p, list, own, element) = 77;
+                (expected.*c.member)[element] = 77;
+            } else {
+                PanelOwnValue<double>(p, list, own, element) = 2.5;
+                expected.gamma[element] = 2.5;
+            }
+            EXPECT_TRUE(same(p, expected));
+        }
+    }
+    // The channel selector writes the plain member, whatever the element.
+    int channelOwn = -1;
+    for (const PanelRow& r : FxLevelBalance::PanelRows().rows)
+        if (std::string(r.name) == "Channel")
+            channelOwn = r.own;
+    L p;
+    PanelOwnValue<std::int32_t>(p, list, channelOwn, 3) = 2;
+    EXPECT_EQ(p.mode, 2);
+
+    struct Other {
+        std::array<std::int32_t, 4> listed{};
+        std::array<double, 4> ratios{};
+        std::int32_t unlisted = 0;
+    };
+    const PanelOwnMembers<Other> other{{&Other::listed, &Other::ratios}};
+    const PanelOwnRowMaker<Other> o(other);
+    EXPECT_EQ(o.Custom("Ratios", 0, 0, 1, 1, &Other::ratios).own, 1);
+    EXPECT_THROW(o.Custom("Unlisted", 0, 0, 1, 1, &Other::unlisted), std::logic_error);
+    Other q;
+    EXPECT_THROW(PanelOwnValue<double>(q, other, 0, 0), std::logic_error);       // ints, asked as doubles
+    EXPECT_THROW(PanelOwnValue<std::int32_t>(q, other, 0, 4), std::out_of_range); // beyond the array
+    EXPECT_THROW(PanelOwnValue<std::int32_t>(q, other, -1, 0), std::logic_error); // a row with no member
+    EXPECT_THROW(PanelOwnValue<std::int32_t>(q, other, 2, 0), std::logic_error);
 }
 
 // The blurs' radii: whole numbers in the record from the panel to the pixel loop. A parameter set

@@ -119,42 +119,42 @@ panel gamma|TFxGammaDlg|Gammacorrectie|208x167|controls 10|named 10
   reload|notices +0|red 1 green 1 blue 1 bind 1
 panel levels|TFxLevelBalanceDlg|Compensatielaag|208x261|controls 20|named 20
 0|Label1|TLabel|12,12,40,13|in panel|'Kanaal:'|tab 0|
-1|Channel|TComboBox|54,8,73,19|in panel|'Grijs'|tab 1 stop|combo 4 at 0 'Grijs' [Grijs] [Rood] [Groen] [Blauw]
-2|Bevel1|TBevel|10,32,273,7|in panel|''|tab -1|
-3|Label2|TLabel|60,52,84,13|in panel|'Waarde invoer'|tab 3|
-4|InLowEdit|TIntEdit|8,48,33,21|in panel|'0'|tab 4 stop|int 0..255 at 0 '0'
-5|InLowEditA|TUpDown|41,48,17,21|in panel|''|tab 5|updown 0..255 at 0
-6|InHiEdit|TIntEdit|152,48,33,21|in panel|'255'|tab 6 stop|int 0..255 at 255 '255'
-7|InHiEditA|TUpDown|185,48,17,21|in panel|''|tab 7|updown 0..255 at 255
-8|InBar|THiLoBar|4,76,197,11|in panel|''|tab 8|
-9|Histogram|THistogram|8,88,193,64|in panel|''|tab -1|
-10|GreyRamp|TGradientBar|8,153,193,18|in panel|''|tab 9|
-11|OutBar|THiLoBar|4,168,197,11|in panel|''|tab 10|
-12|Label3|TLabel|60,188,83,13|in panel|'Uitvoerwaarde'|tab 11|
-13|OutLowEdit|TIntEdit|8,184,33,21|in panel|'0'|tab 12 stop|int 0..255 at 0 '0'
-14|OutLowEditA|TUpDown|41,184,17,21|in panel|''|tab 13|updown 0..255 at 0
-15|OutHiEdit|TIntEdit|152,184,33,21|in panel|'255'|tab 14 stop|int 0..255 at 255 '255'
-16|OutHiEditA|TUpDown|185,184,17,21|in panel|''|tab 15|updown 0..255 at 255
-17|GammaLabel|TLabel|16,216,49,13|in panel|'Gamma:'|tab 16|
+1|Label2|TLabel|60,52,84,13|in panel|'Waarde invoer'|tab 3|
+2|Label3|TLabel|60,188,83,13|in panel|'Uitvoerwaarde'|tab 11|
+3|GammaLabel|TLabel|16,216,49,13|in panel|'Gamma:'|tab 16|
+4|Channel|TComboBox|54,8,73,19|in panel|'Grijs'|tab 1 stop|combo 4 at 0 'Grijs' [Grijs] [Rood] [Groen] [Blauw]
+5|Bevel1|TBevel|10,32,273,7|in panel|''|tab -1|
+6|InLowEdit|TIntEdit|8,48,33,21|in panel|'0'|tab 4 stop|int 0..255 at 0 '0'
+7|InLowEditA|TUpDown|41,48,17,21|in panel|''|tab 5|updown 0..255 at 0
+8|InHiEdit|TIntEdit|152,48,33,21|in panel|'255'|tab 6 stop|int 0..255 at 255 '255'
+9|InHiEditA|TUpDown|185,48,17,21|in panel|''|tab 7|updown 0..255 at 255
+10|InBar|THiLoBar|4,76,197,11|in panel|''|tab 8|
+11|Histogram|THistogram|8,88,193,64|in panel|''|tab -1|
+12|GreyRamp|TGradientBar|8,153,193,18|in panel|''|tab 9|
+13|OutBar|THiLoBar|4,168,197,11|in panel|''|tab 10|
+14|OutLowEdit|TIntEdit|8,184,33,21|in panel|'0'|tab 12 stop|int 0..255 at 0 '0'
+15|OutLowEditA|TUpDown|41,184,17,21|in panel|''|tab 13|updown 0..255 at 0
+16|OutHiEdit|TIntEdit|152,184,33,21|in panel|'255'|tab 14 stop|int 0..255 at 255 '255'
+17|OutHiEditA|TUpDown|185,184,17,21|in panel|''|tab 15|updown 0..255 at 255
 18|GammaBar|TTrackBar|0,232,161,25|in panel|''|tab 17 stop|bar 0..200 at 100 ticks 1/20 page 2 line 1
 19|GammaEdit|TFloatEdit|162,232,41,21|in panel|'1.00'|tab 18 stop|float 0.1..10 at 1 '1.00'
-  1 Channel key down|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 1|shown 1:combo 4 at 1 'Rood' [Grijs] [Rood] [Groen] [Blauw]
-  4 InLowEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 37,255,0,255,1 mode 0|shown 4:int 0..255 at 37 '37' 5:updown 0..255 at 37
-  4 InLowEdit type -9999|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 255,255,0,255,1 mode 0|shown 4:int 0..255 at 255 '255' 5:updown 0..255 at 255
-  4 InLowEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 255,255,0,255,1 mode 0|shown 4:int 0..255 at 255 '255' 5:updown 0..255 at 255
-  4 InLowEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  6 InHiEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,37,0,255,1 mode 0|shown 6:int 0..255 at 37 '37' 7:updown 0..255 at 37
-  6 InHiEdit type -9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  6 InHiEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  6 InHiEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  13 OutLowEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,37,255,1 mode 0|shown 13:int 0..255 at 37 '37' 14:updown 0..255 at 37
-  13 OutLowEdit type -9999|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,255,255,1 mode 0|shown 13:int 0..255 at 255 '255' 14:updown 0..255 at 255
-  13 OutLowEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,255,255,1 mode 0|shown 13:int 0..255 at 255 '255' 14:updown 0..255 at 255
-  13 OutLowEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  15 OutHiEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,37,1 mode 0|shown 15:int 0..255 at 37 '37' 16:updown 0..255 at 37
-  15 OutHiEdit type -9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  15 OutHiEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
-  15 OutHiEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  4 Channel key down|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 1|shown 4:combo 4 at 1 'Rood' [Grijs] [Rood] [Groen] [Blauw]
+  6 InLowEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 37,255,0,255,1 mode 0|shown 6:int 0..255 at 37 '37' 7:updown 0..255 at 37
+  6 InLowEdit type -9999|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 255,255,0,255,1 mode 0|shown 6:int 0..255 at 255 '255' 7:updown 0..255 at 255
+  6 InLowEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 255,255,0,255,1 mode 0|shown 6:int 0..255 at 255 '255' 7:updown 0..255 at 255
+  6 InLowEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  8 InHiEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,37,0,255,1 mode 0|shown 8:int 0..255 at 37 '37' 9:updown 0..255 at 37
+  8 InHiEdit type -9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  8 InHiEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  8 InHiEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  14 OutLowEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,37,255,1 mode 0|shown 14:int 0..255 at 37 '37' 15:updown 0..255 at 37
+  14 OutLowEdit type -9999|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,255,255,1 mode 0|shown 14:int 0..255 at 255 '255' 15:updown 0..255 at 255
+  14 OutLowEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,255,255,1 mode 0|shown 14:int 0..255 at 255 '255' 15:updown 0..255 at 255
+  14 OutLowEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  16 OutHiEdit type 37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,37,1 mode 0|shown 16:int 0..255 at 37 '37' 17:updown 0..255 at 37
+  16 OutHiEdit type -9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  16 OutHiEdit type 9999|notices +3|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
+  16 OutHiEdit type abc|notices +0|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1 mode 0|shown
   18 GammaBar bar to 134|notices +1|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,2.18776 mode 0|shown 18:bar 0..200 at 134 ticks 1/20 page 2 line 1 19:float 0.1..10 at 2.19 '2.19'
   18 GammaBar bar key right|notices +1|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1.02329 mode 0|shown 18:bar 0..200 at 101 ticks 1/20 page 2 line 1 19:float 0.1..10 at 1.02 '1.02'
   19 GammaEdit type 1.37|notices +2|ch0 0,255,0,255,1 ch1 0,255,0,255,1 ch2 0,255,0,255,1 ch3 0,255,0,255,1.37 mode 0|shown 18:bar 0..200 at 114 ticks 1/20 page 2 line 1 19:float 0.1..10 at 1.37 '1.37'
