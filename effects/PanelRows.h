@@ -86,6 +86,10 @@ struct PanelRow {
     // text would take its own width and height) until the text changes.
     bool boxAfterText = false;
 
+    // ---- Open-list lengths and wrapped tabs ----
+    int dropDown = 0;       // combo lists: how many items the open list shows (0: the list's own)
+    bool multiLine = false; // pages: the tabs wrap into rows instead of scrolling
+
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
 
@@ -176,6 +180,18 @@ struct PanelRow {
         boxAfterText = true;
         width = boxWidth;
         height = boxHeight;
+        return *this;
+    }
+
+    // Open-list lengths and wrapped tabs (see the fields above).
+    PanelRow& DropDown(int items)
+    {
+        dropDown = items;
+        return *this;
+    }
+    PanelRow& MultiLine()
+    {
+        multiLine = true;
         return *this;
     }
 };
