@@ -264,6 +264,9 @@ void TablePanel::MakeRow(std::size_t i)
         // One item per line, added one by one.
         for (const std::string& line : PanelBuilderLines(row.text))
             combo->Items()->Add(line.c_str());
+        // The open list's length, when the row gives one.
+        if (row.dropDown > 0)
+            combo->SetDropDownCount(row.dropDown);
         combo->OnChange = [this, i](TObject*) { RowChanged(i); };
         made = combo;
         break;
@@ -374,6 +377,9 @@ void TablePanel::MakeRow(std::size_t i)
         auto* pages = new TPageControl(this);
         pages->SetParent(parent);
         pages->SetBounds(row.left, row.top, row.width, row.height);
+        // Wrapped tabs, when the row asks for them.
+        if (row.multiLine)
+            pages->SetMultiLine(true);
         made = pages;
         break;
     }

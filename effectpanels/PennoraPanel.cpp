@@ -1,10 +1,10 @@
 #include "effectpanels/PennoraPanel.h"
 
-#include <vector>
+#include <cstddef>
+#include <variant>
 
 #include "effects/CharMap.h"
 #include "effects/EffectPanelMakers.h"
-#include "effectpanels/PanelControls.h"
 #include "effectpanels/PresetNameField.h"
 #include "kit/GcEdit.h"
 #include "kit/KitMessageBox.h"
@@ -20,12 +20,8 @@
 
 namespace {
 
-constexpr int kPennoraPanelWidth = 210;
-constexpr int kPennoraPanelHeight = 387;
 constexpr int kPennoraGlyphWidth = 25;
 constexpr int kPennoraGlyphHeight = 17;
-constexpr int kPennoraBrushPreview = 64;
-constexpr int kPennoraPaperPreview = 96;
 
 GString PennoraText(int id, const char* after = "")
 {
@@ -34,114 +30,28 @@ GString PennoraText(int id, const char* after = "")
     return text;
 }
 
-TLabel* PennoraLabel(TWinControl& parent, const GString& text, int left, int top, int width = 150)
-{
-    auto* label = new TLabel(&parent);
-    label->SetParent(&parent);
-    label->SetBounds(left, top, width, 15);
-    label->SetCaption(text.c_str());
-    return label;
-}
-
-TGroupBox* PennoraBox(TWinControl& parent, const GString& caption, int top, int height)
-{
-    auto* box = new TGroupBox(&parent);
-    box->SetParent(&parent);
-    box->SetBounds(2, top, 196, height);
-    box->SetCaption(caption.c_str());
-    return box;
-}
-
-TBitBtn* PennoraButton(TWinControl& parent, const GString& caption, int left, int top, int width, int height)
-{
-    auto* button = new TBitBtn(&parent);
-    button->SetParent(&parent);
-    button->SetBounds(left, top, width, height);
-    button->SetCaption(caption.c_str());
-    return button;
-}
-
-TRadioButton* PennoraRadio(TWinControl& parent, int captionId, int top)
-{
-    auto* radio = new TRadioButton(&parent);
-    radio->SetParent(&parent);
-    radio->SetBounds(8, top, 180, 17);
-    radio->SetCaption(LoadGStr(captionId).c_str());
-    return radio;
-}
-
-// A value-source list with the twelve sources of string 50221, one a line.
-TComboBox* PennoraSourceList(TWinControl& parent, int top)
-{
-    auto* list = new TComboBox(&parent);
-    list->SetParent(&parent);
-    list->SetStyle(csDropDownList);
-    list->SetBounds(6, top, 184, 21);
-    list->SetDropDownCount(12);
-    const GString all = LoadGStr(50221);
-    GString line;
-    for (int i = 0; i <= all.GetLength(); ++i) {
-        const char c = i < all.GetLength() ? all[i] : '\n';
-        if (c == '\r')
-            continue;
-        if (c == '\n') {
-            list->Items()->Add(line.c_str());
-            line = GString();
-        } else {
-            line += c;
-        }
-    }
-    return list;
-}
-
-TImage* PennoraPreview(TWinControl& parent, int left, int top, int side)
+// A preview of a Custom row: black until its map is drawn.
+TImage* PennoraPreview(TWinControl& parent, const PanelRow& row)
 {
     auto* image = new TImage(&parent);
     image->SetParent(&parent);
-    image->SetBounds(left, top, side, side);
+    image->SetBounds(row.left, row.top, row.width, row.height);
     TBitmap* bitmap = image->Picture()->Bitmap();
     bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(side, side);
+    bitmap->SetSize(row.width, row.height);
     bitmap->Canvas()->Brush()->SetColor(clBlack);
-    bitmap->Canvas()->FillRect(TRect(0, 0, side, side));
+    bitmap->Canvas()->FillRect(TRect(0, 0, row.width, row.height));
     return image;
 }
 
-// One bar row as placed: its parent, the top of its label, the label, its range, its parameter,
-// whether it has a number edit and the unit shown after the edit.
-struct PennoraRowSpec {
-    int sheet; // 0 brush, 1 brush placement box, 2 size box, 3 direction box, 4 colour box,
-               // 5 transparency box, 6 paper structure box
-    int top;
-    int labelId;
-    const char* labelAfter;
-    int min, max, frequency;
-    std::int32_t PennoraParams::*field;
-    bool edit;
-    const char* unit;
-};
-
-using PP = PennoraParams;
-
-// In the order of TFxPennoraDlg::Row.
-const PennoraRowSpec kPennoraRows[TFxPennoraDlg::RowCount] = {
-    {0, 86, 49378, ":", 1, 40, 4, &PP::brushDensity, true, ""},
-    {0, 124, 49950, ":", 0, 3, 1, &PP::brushRelief, true, ""},
-    {1, 14, 49584, "", 0, 100, 10, &PP::placeHorz, true, "%"},
-    {1, 52, 50146, "", 0, 100, 10, &PP::placeVert, true, "%"},
-    {2, 14, 50252, "", 1, 100, 10, &PP::minSize, true, ""},
-    {2, 52, 50249, "", 1, 100, 10, &PP::maxSize, true, ""},
-    {2, 134, 50125, "", 0, 98, 10, &PP::sizeVar, true, ""},
-    {3, 14, 50254, "", 0, 359, 30, &PP::minOrient, true, ""},
-    {3, 52, 50251, "", 0, 359, 30, &PP::maxOrient, true, ""},
-    {3, 134, 50125, "", 0, 100, 10, &PP::orientVar, true, ""},
-    {4, 14, 49481, "", 0, 255, 25, &PP::colorHVar, false, ""},
-    {4, 52, 49973, "", 0, 255, 25, &PP::colorSVar, false, ""},
-    {4, 90, 49556, "", 0, 255, 25, &PP::colorBVar, false, ""},
-    {5, 14, 50253, "", 0, 100, 10, &PP::minTransp, true, ""},
-    {5, 52, 50250, "", 0, 100, 10, &PP::maxTransp, true, ""},
-    {5, 134, 50125, "", 0, 100, 10, &PP::transpVar, true, ""},
-    {6, 148, 49950, ":", 0, 255, 25, &PP::paperRelief, true, ""},
+// The bar and edit rows of TFxPennoraDlg::Row, in its order (no edit for the colour variations).
+const char* const kPennoraBarRows[TFxPennoraDlg::RowCount][2] = {
+    {"DensityBar", "DensityEdit"},       {"BrushReliefBar", "BrushReliefEdit"}, {"PlaceHorzBar", "PlaceHorzEdit"},
+    {"PlaceVertBar", "PlaceVertEdit"},   {"SizeMinBar", "SizeMinEdit"},         {"SizeMaxBar", "SizeMaxEdit"},
+    {"SizeVarBar", "SizeVarEdit"},       {"OrientMinBar", "OrientMinEdit"},     {"OrientMaxBar", "OrientMaxEdit"},
+    {"OrientVarBar", "OrientVarEdit"},   {"HueBar", nullptr},                   {"SatBar", nullptr},
+    {"BrightBar", nullptr},              {"TranspMinBar", "TranspMinEdit"},     {"TranspMaxBar", "TranspMaxEdit"},
+    {"TranspVarBar", "TranspVarEdit"},   {"PaperReliefBar", "PaperReliefEdit"},
 };
 
 } // namespace
@@ -157,114 +67,52 @@ TFxPennoraSaveDlg::TFxPennoraSaveDlg(TComponent* owner) : TEditDlg(owner, Pennor
 
 // ---- The panel --------------------------------------------------------------------------------
 
-TFxPennoraDlg::TFxPennoraDlg(FxPennora& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxPennoraDlg::TFxPennoraDlg(FxPennora& effect)
+    : TablePanel(effect, MakePanelParams(effect), FxPennora::PanelRows()), m_fx(effect)
 {
-    SetClientWidth(kPennoraPanelWidth);
-    SetClientHeight(kPennoraPanelHeight);
-    SetCaption(LoadGStr(49236).c_str());
-
-    PageControl = new TPageControl(this);
-    PageControl->SetParent(this);
-    PageControl->SetBounds(0, 0, kPennoraPanelWidth, kPennoraPanelHeight);
-    PageControl->SetMultiLine(true);
-    const auto sheet = [this](int captionId) {
-        auto* s = new TTabSheet(this);
-        s->SetPageControl(PageControl);
-        s->SetCaption(LoadGStr(captionId).c_str());
-        return s;
-    };
-    BrushSheet = sheet(49891);
-    SizeSheet = sheet(49543);
-    DirectionSheet = sheet(49956);
-    ColorSheet = sheet(49477);
-    TranspSheet = sheet(50088);
-    PaperSheet = sheet(49876);
-    PresetSheet = sheet(50166);
-    PageControl->SetActivePage(BrushSheet);
-
-    // Brush: the bitmap with its load button, density, relief and the placement box.
-    TGroupBox* brushBox = PennoraBox(*BrushSheet, LoadGStr(49260), 0, 84);
-    BrushPreview = PennoraPreview(*brushBox, 8, 16, kPennoraBrushPreview);
-    LoadButton = PennoraButton(*brushBox, PennoraText(49892, "..."), 80, 36, 108, 25);
-    TGroupBox* placeBox = PennoraBox(*BrushSheet, LoadGStr(50126), 164, 140);
-    PennoraLabel(*placeBox, LoadGStr(49907), 6, 92, 184);
-    PlaceTypeList = PennoraSourceList(*placeBox, 108);
-
-    // Size, direction and transparency: smallest, largest, source, variation.
-    TGroupBox* sizeBox = PennoraBox(*SizeSheet, LoadGStr(49897), 0, 180);
-    PennoraLabel(*sizeBox, LoadGStr(49545), 6, 92, 184);
-    SizeTypeList = PennoraSourceList(*sizeBox, 108);
-    TGroupBox* orientBox = PennoraBox(*DirectionSheet, LoadGStr(50191), 0, 180);
-    PennoraLabel(*orientBox, LoadGStr(50193), 6, 92, 184);
-    OrientTypeList = PennoraSourceList(*orientBox, 108);
-    TGroupBox* transpBox = PennoraBox(*TranspSheet, LoadGStr(49900), 0, 180);
-    PennoraLabel(*transpBox, PennoraText(50090, ":"), 6, 92, 184);
-    TranspTypeList = PennoraSourceList(*transpBox, 108);
-
-    // Colour: the three variations and the brush colour's pair with its button.
-    TGroupBox* varyBox = PennoraBox(*ColorSheet, LoadGStr(49189), 0, 130);
-    TGroupBox* brushColorBox = PennoraBox(*ColorSheet, LoadGStr(49894), 136, 100);
-    BrushColor1 = PennoraRadio(*brushColorBox, 50163, 18);
-    BrushColor2 = PennoraRadio(*brushColorBox, 49254, 38);
-    PennoraLabel(*brushColorBox, PennoraText(49894, ":"), 8, 66, 100);
-    BrushColorButton = PennoraButton(*brushColorBox, GString(), 120, 60, 41, 25);
-
-    // Paper: its colour's pair with its button, the structure with its preview, load button and
-    // relief.
-    TGroupBox* paperColorBox = PennoraBox(*PaperSheet, LoadGStr(49878), 0, 92);
-    PaperColor1 = PennoraRadio(*paperColorBox, 49254, 18);
-    PaperColor2 = PennoraRadio(*paperColorBox, 50163, 38);
-    PennoraLabel(*paperColorBox, PennoraText(49878, ":"), 8, 64, 100);
-    PaperColorButton = PennoraButton(*paperColorBox, GString(), 120, 58, 41, 25);
-    TGroupBox* structureBox = PennoraBox(*PaperSheet, LoadGStr(50063), 96, 198);
-    PaperPreview = PennoraPreview(*structureBox, 8, 16, kPennoraPaperPreview);
-    LoadPButton = PennoraButton(*structureBox, LoadGStr(50064), 8, 116, 130, 25);
-
-    // Presets.
-    TGroupBox* presetBox = PennoraBox(*PresetSheet, LoadGStr(50255), 0, 110);
-    PennoraLabel(*presetBox, PennoraText(49781, ":"), 8, 18, 100);
-    PresetList = new TComboBox(presetBox);
-    PresetList->SetParent(presetBox);
-    PresetList->SetStyle(csDropDownList);
-    PresetList->SetBounds(8, 34, 180, 21);
-    PresetList->SetDropDownCount(20);
-    DelButton = PennoraButton(*presetBox, LoadGStr(49700), 8, 68, 86, 25);
-    SaveButton = PennoraButton(*presetBox, PennoraText(50032, "..."), 102, 68, 86, 25);
-
-    TWinControl* parents[7] = {BrushSheet, placeBox, sizeBox, orientBox, varyBox, transpBox, structureBox};
+    PageControl = Find<TPageControl>("PageControl");
+    BrushSheet = Find<TTabSheet>("BrushSheet");
+    SizeSheet = Find<TTabSheet>("SizeSheet");
+    DirectionSheet = Find<TTabSheet>("DirectionSheet");
+    ColorSheet = Find<TTabSheet>("ColorSheet");
+    TranspSheet = Find<TTabSheet>("TranspSheet");
+    PaperSheet = Find<TTabSheet>("PaperSheet");
+    PresetSheet = Find<TTabSheet>("PresetSheet");
+    PlaceTypeList = Find<TComboBox>("PlaceTypeList");
+    SizeTypeList = Find<TComboBox>("SizeTypeList");
+    OrientTypeList = Find<TComboBox>("OrientTypeList");
+    TranspTypeList = Find<TComboBox>("TranspTypeList");
+    BrushColor1 = Find<TRadioButton>("BrushColor1");
+    BrushColor2 = Find<TRadioButton>("BrushColor2");
+    PaperColor1 = Find<TRadioButton>("PaperColor1");
+    PaperColor2 = Find<TRadioButton>("PaperColor2");
     for (int r = 0; r < RowCount; ++r) {
-        const PennoraRowSpec& spec = kPennoraRows[r];
-        TWinControl& parent = *parents[spec.sheet];
-        const int left = spec.sheet == 0 ? 0 : 4;
-        PennoraLabel(parent, PennoraText(spec.labelId, spec.labelAfter), left + 4, spec.top, 140);
-        auto* bar = new TTrackBar(&parent);
-        bar->SetParent(&parent);
-        bar->SetBounds(left, spec.top + 14, spec.edit ? 146 : 184, 25);
-        bar->SetRange(spec.min, spec.max);
-        bar->SetFrequency(spec.frequency);
-        HideTrackBarSelection(bar->Handle());
-        bar->OnChange = [this, r](TObject*) { BarChange(r); };
-        Rows[r].bar = bar;
-        Rows[r].field = spec.field;
-        if (spec.edit) {
-            auto* edit = new TIntEdit(&parent);
-            edit->SetParent(&parent);
-            edit->SetBounds(left + 148, spec.top + 16, 33, 21);
-            edit->SetMin(spec.min);
-            edit->SetMax(spec.max);
-            edit->OnChange = [this, r](TObject*) { EditChange(r); };
-            Rows[r].edit = edit;
-            if (*spec.unit)
-                PennoraLabel(parent, GString(spec.unit), left + 182, spec.top + 19, 10);
-        }
+        Rows[r].bar = Find<TTrackBar>(kPennoraBarRows[r][0]);
+        Rows[r].edit = kPennoraBarRows[r][1] ? Find<TIntEdit>(kPennoraBarRows[r][1]) : nullptr;
+        const PanelRow* row = FindRow(kPennoraBarRows[r][0]);
+        Rows[r].field = std::get<std::int32_t PennoraParams::*>(
+            FxPennora::Params().params[static_cast<std::size_t>(row->param)].field);
     }
 
-    for (TComboBox* list : {PlaceTypeList, SizeTypeList, OrientTypeList, TranspTypeList})
-        list->OnChange = [this, list](TObject*) { TypeChange(list); };
-    BrushColor1->OnClick = [this](TObject*) { BrushColor1Click(); };
-    BrushColor2->OnClick = [this](TObject*) { BrushColor2Click(); };
-    PaperColor1->OnClick = [this](TObject*) { PaperColor1Click(); };
-    PaperColor2->OnClick = [this](TObject*) { PaperColor2Click(); };
+    // The panel's own controls, in the order of their tabs within their boxes.
+    BrushPreview = MakePreview("BrushPreview");
+    LoadButton = MakeButton("LoadButton", PennoraText(49892, "..."));
+    BrushColorButton = MakeButton("BrushColorButton", GString());
+    PaperColorButton = MakeButton("PaperColorButton", GString());
+    PaperPreview = MakePreview("PaperPreview");
+    LoadPButton = MakeButton("LoadPButton", LoadGStr(50064));
+    {
+        const PanelRow& row = *FindRow("PresetList");
+        PresetList = new TComboBox(this);
+        PresetList->SetParent(Find<TWinControl>(row.parent));
+        PresetList->SetStyle(csDropDownList);
+        PresetList->SetBounds(row.left, row.top, row.width, row.height);
+        PresetList->SetDropDownCount(20);
+        AdoptCustom("PresetList", PresetList);
+    }
+    DelButton = MakeButton("DelButton", LoadGStr(49700));
+    SaveButton = MakeButton("SaveButton", PennoraText(50032, "..."));
+
     BrushColorButton->OnClick = [this](TObject*) { BrushColorButtonClick(); };
     PaperColorButton->OnClick = [this](TObject*) { PaperColorButtonClick(); };
     LoadButton->OnClick = [this](TObject*) { LoadButtonClick(); };
@@ -278,39 +126,34 @@ TFxPennoraDlg::TFxPennoraDlg(FxPennora& effect) : InternEffectPanel(nullptr, eff
 
 TFxPennoraDlg::~TFxPennoraDlg() = default;
 
-void TFxPennoraDlg::LoadControls()
+TBitBtn* TFxPennoraDlg::MakeButton(const char* name, const GString& caption)
+{
+    const PanelRow& row = *FindRow(name);
+    auto* button = new TBitBtn(this);
+    button->SetParent(Find<TWinControl>(row.parent));
+    button->SetBounds(row.left, row.top, row.width, row.height);
+    button->SetCaption(caption.c_str());
+    AdoptCustom(name, button);
+    return button;
+}
+
+TImage* TFxPennoraDlg::MakePreview(const char* name)
+{
+    const PanelRow& row = *FindRow(name);
+    TImage* image = PennoraPreview(*Find<TWinControl>(row.parent), row);
+    AdoptCustom(name, image);
+    return image;
+}
+
+void TFxPennoraDlg::AfterLoad()
 {
     const PennoraParams p = m_fx.Values();
-    for (const BarRow& row : Rows) {
-        row.bar->SetPosition(p.*row.field);
-        if (row.edit)
-            row.edit->SetPosition(p.*row.field);
-    }
-    PlaceTypeList->SetItemIndex(p.placeType);
-    SizeTypeList->SetItemIndex(p.sizeType);
-    OrientTypeList->SetItemIndex(p.orientType);
-    TranspTypeList->SetItemIndex(p.transpType);
-    // The pairs are in opposite order: brush "Van afbeelding" is 0, paper "Gekozen verf" is 0.
-    if (p.brushType == 0)
-        SetRadioPair(BrushColor1, BrushColor2);
-    else
-        SetRadioPair(BrushColor2, BrushColor1);
-    if (p.bgType == 0)
-        SetRadioPair(PaperColor1, PaperColor2);
-    else
-        SetRadioPair(PaperColor2, PaperColor1);
     const int selected = m_fx.GetPresetList().GetSelected();
     PresetList->SetItemIndex(selected < PresetList->Items()->Count() ? selected : -1);
     ShowColour(BrushColorButton, p.brushColor);
     ShowColour(PaperColorButton, p.bgColor);
     DrawBrushPreview();
     DrawPaperPreview();
-}
-
-void TFxPennoraDlg::SetRadioPair(TRadioButton* on, TRadioButton* off)
-{
-    on->SetChecked(true);
-    off->SetChecked(false);
 }
 
 void TFxPennoraDlg::ShowColour(TBitBtn* button, std::int32_t colour)
@@ -363,126 +206,25 @@ void TFxPennoraDlg::DrawPaperPreview()
     PaperPreview->Invalidate();
 }
 
-void TFxPennoraDlg::StoreInt(std::int32_t PennoraParams::*field, std::int32_t value)
+void TFxPennoraDlg::PickRowColour(const char* name, TBitBtn* button)
 {
-    PennoraParams p = m_fx.Values();
-    p.*field = value;
-    m_fx.SetValues(p);
-}
-
-void TFxPennoraDlg::BarChange(int row)
-{
-    if (IsLoading() || m_mirroring || row < 0 || row >= RowCount)
+    const PanelRow& row = *FindRow(name);
+    std::uint32_t chosen = 0;
+    if (!PickColor(static_cast<std::uint32_t>(Params().Get(row.param)), chosen))
         return;
-    const BarRow& r = Rows[row];
-    StoreInt(r.field, r.bar->Position());
-    if (r.edit) {
-        PanelMirrorScope mirror(m_mirroring);
-        r.edit->SetPosition(r.bar->Position());
-    }
-    NotifyChanged();
-}
-
-void TFxPennoraDlg::EditChange(int row)
-{
-    if (IsLoading() || m_mirroring || row < 0 || row >= RowCount || !Rows[row].edit)
-        return;
-    const BarRow& r = Rows[row];
-    if (!r.edit->Modified())
-        return;
-    StoreInt(r.field, r.edit->Position());
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        r.bar->SetPosition(r.edit->Position());
-    }
-    NotifyChanged();
-}
-
-std::int32_t PennoraParams::*TFxPennoraDlg::TypeField(TComboBox* list) const
-{
-    if (list == PlaceTypeList)
-        return &PennoraParams::placeType;
-    if (list == SizeTypeList)
-        return &PennoraParams::sizeType;
-    if (list == OrientTypeList)
-        return &PennoraParams::orientType;
-    return &PennoraParams::transpType;
-}
-
-void TFxPennoraDlg::TypeChange(TComboBox* list)
-{
-    if (IsLoading() || m_mirroring || list->ItemIndex() < 0)
-        return;
-    StoreInt(TypeField(list), list->ItemIndex());
-    NotifyChanged();
-}
-
-void TFxPennoraDlg::BrushColor1Click()
-{
-    if (IsLoading() || m_mirroring || !BrushColor1->Checked())
-        return;
-    StoreInt(&PennoraParams::brushType, 0);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        BrushColor2->SetChecked(false);
-    }
-    NotifyChanged();
-}
-
-void TFxPennoraDlg::BrushColor2Click()
-{
-    if (IsLoading() || m_mirroring || !BrushColor2->Checked())
-        return;
-    StoreInt(&PennoraParams::brushType, 1);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        BrushColor1->SetChecked(false);
-    }
-    NotifyChanged();
-}
-
-void TFxPennoraDlg::PaperColor1Click()
-{
-    if (IsLoading() || m_mirroring || !PaperColor1->Checked())
-        return;
-    StoreInt(&PennoraParams::bgType, 0);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        PaperColor2->SetChecked(false);
-    }
-    NotifyChanged();
-}
-
-void TFxPennoraDlg::PaperColor2Click()
-{
-    if (IsLoading() || m_mirroring || !PaperColor2->Checked())
-        return;
-    StoreInt(&PennoraParams::bgType, 1);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        PaperColor1->SetChecked(false);
-    }
+    Params().Set(row.param, static_cast<std::int32_t>(chosen & 0xFFFFFFu));
+    ShowColour(button, static_cast<std::int32_t>(Params().Get(row.param)));
     NotifyChanged();
 }
 
 void TFxPennoraDlg::BrushColorButtonClick()
 {
-    std::uint32_t chosen = 0;
-    if (!PickColor(static_cast<std::uint32_t>(m_fx.Values().brushColor), chosen))
-        return;
-    StoreInt(&PennoraParams::brushColor, static_cast<std::int32_t>(chosen & 0xFFFFFFu));
-    ShowColour(BrushColorButton, m_fx.Values().brushColor);
-    NotifyChanged();
+    PickRowColour("BrushColorButton", BrushColorButton);
 }
 
 void TFxPennoraDlg::PaperColorButtonClick()
 {
-    std::uint32_t chosen = 0;
-    if (!PickColor(static_cast<std::uint32_t>(m_fx.Values().bgColor), chosen))
-        return;
-    StoreInt(&PennoraParams::bgColor, static_cast<std::int32_t>(chosen & 0xFFFFFFu));
-    ShowColour(PaperColorButton, m_fx.Values().bgColor);
-    NotifyChanged();
+    PickRowColour("PaperColorButton", PaperColorButton);
 }
 
 GString TFxPennoraDlg::ChooseBitmap(const GString& folderName)

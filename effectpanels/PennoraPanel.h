@@ -2,6 +2,10 @@
 // transparency, paper, presets), previews of the brush and paper bitmaps with buttons that load
 // other bitmaps, and the preset list with Save (name dialog) and Delete.
 //
+// The layout and what each bar, edit, list and radio button stores are the effect's panel rows
+// (FxPennora::PanelRows); the previews, the load, colour and preset buttons and the preset list
+// are made here at their rows' places.
+//
 // Bitmaps are only ever replaced through the effect (LoadBrush, LoadPaper, LoadListPreset), which
 // hands out maps that never change: a preview render that is reading the old map keeps it.
 #pragma once
@@ -9,15 +13,13 @@
 #include <cstdint>
 
 #include "effects/FxPennora.h"
-#include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelBuilder.h"
 #include "kit/TEditDlg.h"
 
 class TBitBtn;
 class TComboBox;
-class TGroupBox;
 class TImage;
 class TIntEdit;
-class TLabel;
 class TPageControl;
 class TRadioButton;
 class TTabSheet;
@@ -32,11 +34,10 @@ public:
     AnsiString ClassName() const override { return "TFxPennoraSaveDlg"; }
 };
 
-class TFxPennoraDlg : public InternEffectPanel {
+class TFxPennoraDlg : public TablePanel {
 public:
     explicit TFxPennoraDlg(FxPennora& effect);
     ~TFxPennoraDlg() override;
-    AnsiString ClassName() const override { return "TFxPennoraDlg"; }
 
     // A track bar with the number edit beside it (no edit for the three colour variations).
     struct BarRow {
@@ -78,13 +79,6 @@ public:
     TBitBtn* DelButton = nullptr;
     TBitBtn* SaveButton = nullptr;
 
-    void BarChange(int row);
-    void EditChange(int row);
-    void TypeChange(TComboBox* list);
-    void BrushColor1Click();
-    void BrushColor2Click();
-    void PaperColor1Click();
-    void PaperColor2Click();
     void BrushColorButtonClick();
     void PaperColorButtonClick();
     void LoadButtonClick();
@@ -99,19 +93,20 @@ public:
     void DrawPaperPreview();
 
 protected:
-    void LoadControls() override;
+    void AfterLoad() override;
 
 private:
-    std::int32_t PennoraParams::*TypeField(TComboBox* list) const;
-    void StoreInt(std::int32_t PennoraParams::*field, std::int32_t value);
+    // The panel's own controls at their Custom rows.
+    TBitBtn* MakeButton(const char* name, const GString& caption);
+    TImage* MakePreview(const char* name);
+    // A colour button's answer stored in the parameter of its row.
+    void PickRowColour(const char* name, TBitBtn* button);
     void ShowColour(TBitBtn* button, std::int32_t colour);
-    void SetRadioPair(TRadioButton* on, TRadioButton* off);
     // The open dialog in a default folder; the name to store (bare inside that folder), or empty
     // when cancelled.
     GString ChooseBitmap(const GString& folderName);
 
     FxPennora& m_fx;
-    bool m_mirroring = false;
 };
 
 // Installs the painterly effect's panel maker; the removal clears it again.

@@ -12,6 +12,7 @@
 #include "effects/WarpMesh.h"
 #include "effects/WarpView.h"
 #include "kit/SkinFormKinds.h"
+#include "platform/vcl/StdCtrls.h"
 
 class EffectWindowHost;
 class GcButton;

@@ -96,6 +96,10 @@ struct PanelRow {
     double floatMin = 0; // float edits made by code: their own range
     double floatMax = 0;
 
+    // ---- Open-list lengths and wrapped tabs ----
+    int dropDown = 0;       // combo lists: how many items the open list shows (0: the list's own)
+    bool multiLine = false; // pages: the tabs wrap into rows instead of scrolling
+
     bool HasParam() const { return param >= 0; }
     bool SameParam(const PanelRow& other) const { return param >= 0 && param == other.param; }
 
@@ -194,6 +198,18 @@ struct PanelRow {
         boxAfterText = true;
         width = boxWidth;
         height = boxHeight;
+        return *this;
+    }
+
+    // Open-list lengths and wrapped tabs (see the fields above).
+    PanelRow& DropDown(int items)
+    {
+        dropDown = items;
+        return *this;
+    }
+    PanelRow& MultiLine()
+    {
+        multiLine = true;
         return *this;
     }
 };
