@@ -56,6 +56,14 @@ void ReadGradient(ConfigRecord& config, const GIniFile& ini)
 
 } // namespace
 
+void WriteFirstRunDate(ConfigRecord& config, GIniFile& ini)
+{
+    if (config.firstRunDateToWrite.IsEmpty())
+        return;
+    ini.WriteString("Statistics", "FirstRunDate", config.firstRunDateToWrite);
+    config.firstRunDateToWrite = GString();
+}
+
 void ReadConfig(ConfigRecord& config, GIniFile& ini, MainWindowFacts& facts, const GString& firstRunTimestamp)
 {
     config.twainAvailable = TwainInstalled();

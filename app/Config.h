@@ -87,6 +87,8 @@ constexpr int kMaxRecentFiles = 30;
 // window's start-up values (status bar, single preview, start-up tool; the window's bounds stay as
 // they are). An empty first-run date is written as firstRunTimestamp at once.
 void ReadConfig(ConfigRecord& config, GIniFile& ini, MainWindowFacts& facts, const GString& firstRunTimestamp);
+// Writes the first start's date that ReadConfig found missing, once; nothing when there is none.
+void WriteFirstRunDate(ConfigRecord& config, GIniFile& ini);
 
 // Writes the record and the main window's facts back, every value as it stands.
 void WriteConfig(const ConfigRecord& config, GIniFile& ini, const MainWindowFacts& facts);

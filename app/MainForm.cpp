@@ -479,8 +479,7 @@ void TMainForm::CompleteStart()
 {
     if (!Config.firstRunDateToWrite.IsEmpty()) {
         if (const std::unique_ptr<GIniFile> ini(TheCore ? TheCore->GetIniFile() : nullptr); ini)
-            ini->WriteString("Statistics", "FirstRunDate", Config.firstRunDateToWrite);
-        Config.firstRunDateToWrite = GString();
+            WriteFirstRunDate(Config, *ini);
     }
     if (TheCore && TheCore->GetUserLogSrv())
         TheCore->GetUserLogSrv()->RecordStart();

@@ -153,8 +153,14 @@ TEST_F(ConfigTest, TheFirstRunDateIsWrittenOnce)
 {
     MainWindowFacts facts;
     GIniFile ini = Settings();
+    // The read only notes the missing date; the start writes it once the window shows.
     ReadConfig(Config, ini, facts, "10:00:00 01.01.2026");
+    EXPECT_EQ(ini.ReadString("Statistics", "FirstRunDate", ""), GString(""));
+    WriteFirstRunDate(Config, ini);
+    EXPECT_EQ(ini.ReadString("Statistics", "FirstRunDate", ""), GString("10:00:00 01.01.2026"));
+    // A later start finds it and keeps it.
     ReadConfig(Config, ini, facts, "11:11:11 02.02.2027");
+    WriteFirstRunDate(Config, ini);
     EXPECT_EQ(ini.ReadString("Statistics", "FirstRunDate", ""), GString("10:00:00 01.01.2026"));
 }
 
