@@ -15,6 +15,7 @@
 #include "effects/FxGaussBlur.h"
 #include "effects/FxGaussBlurSel.h"
 #include "effects/FxMedian.h"
+#include "effects/FxRemoveSpots.h"
 #include "effects/FxMotionBlur.h"
 #include "effects/FxNoiseSurp.h"
 #include "effects/FxNoiseSurpSel.h"
@@ -106,9 +107,7 @@ EffectPanel* MakeRemoveSpotsPanel(InternEffect& effect)
     auto* fx = dynamic_cast<MedianEffect*>(&effect);
     if (!fx)
         return nullptr;
-    auto* panel = new TFxMinMaxMedDlg(*fx);
-    panel->AdaptToRemoveSpots();
-    return panel;
+    return new TFxMinMaxMedDlg(*fx, FxRemoveSpots::PanelRows());
 }
 
 EffectPanel* MakeBumpMapPanel(InternEffect& effect)
@@ -158,23 +157,9 @@ const FilterPanelMaker kFilterPanelMakers[] = {
 
 // ---- Rank filters -------------------------------------------------------------------------------
 
-TFxMinMaxMedDlg::TFxMinMaxMedDlg(MedianEffect& effect)
-    : TablePanel(effect, std::make_unique<RankPanelParams>(effect), FxMedian::PanelRows())
+TFxMinMaxMedDlg::TFxMinMaxMedDlg(MedianEffect& effect, const PanelSpec& rows)
+    : TablePanel(effect, std::make_unique<RankPanelParams>(effect), rows)
 {
-}
-
-void TFxMinMaxMedDlg::AdaptToRemoveSpots()
-{
-    for (const char* name : {"HorzBar", "VertBar"})
-        if (auto* bar = Find<TTrackBar>(name))
-            bar->SetMin(1);
-    for (const char* name : {"HorzEdit", "VertEdit"})
-        if (auto* edit = Find<TIntEdit>(name))
-            edit->SetMin(1);
-    if (auto* label = Find<TLabel>("Label2"))
-        label->SetCaption(LoadGStr(49921).c_str());
-    if (auto* label = Find<TLabel>("Label1"))
-        label->SetCaption(LoadGStr(49541).c_str());
 }
 
 // ---- Bump map -----------------------------------------------------------------------------------

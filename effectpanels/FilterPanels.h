@@ -6,15 +6,15 @@
 #pragma once
 
 #include "effectpanels/PanelBuilder.h"
+#include "effects/FxMedian.h"
 
 class MedianEffect;
 
 // The one panel of median, minimum, maximum and spot removal.
 class TFxMinMaxMedDlg : public TablePanel {
 public:
-    explicit TFxMinMaxMedDlg(MedianEffect& effect);
-    // Spot removal's panel: both bars and edits start at 1, the labels name radius and threshold.
-    void AdaptToRemoveSpots();
+    // The median's rows by default; spot removal has its own texts.
+    explicit TFxMinMaxMedDlg(MedianEffect& effect, const PanelSpec& rows = FxMedian::PanelRows());
 };
 
 class TFxBumpMapDlg : public TablePanel {

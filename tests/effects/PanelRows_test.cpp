@@ -87,7 +87,7 @@ TEST(PanelRowsTest, EffectRowsNameParametersOfTheirOwnTables)
         {FxMedian::PanelRows(), keyOf(FxMedian::Params()), "VertEdit", "RadiusY"},
         {FxMedian::PanelRows(), keyOf(FxMaximum::Params()), "HorzBar", "RadiusX"},
         {FxMedian::PanelRows(), keyOf(FxMinimum::Params()), "VertBar", "RadiusY"},
-        {FxMedian::PanelRows(), keyOf(FxRemoveSpots::Params()), "VertBar", "Threshold"},
+        {FxRemoveSpots::PanelRows(), keyOf(FxRemoveSpots::Params()), "VertBar", "Threshold"},
         {FxBrightContrast::PanelRows(), keyOf(FxBrightContrast::Params()), "GammaBar", "Gamma"},
         {FxBrightContrast::PanelRows(), keyOf(FxBrightContrast::Params()), "BrightEdit", "Brightness"},
         {FxRGB::PanelRows(), keyOf(FxRGB::Params()), "GreenEdit", "Green"},

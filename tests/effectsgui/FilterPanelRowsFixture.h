@@ -96,10 +96,10 @@ TFxMinMaxMedDlg|Label1|0|16,46,88,13|in |verticale radius|tab 3||text 50154|key 
 TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |2|tab 2|edit 0..63 at 2|text 0|key RadiusY|range 0..63|scale 1|value 0|loaded
 effect 22|TFxMinMaxMedDlg|Vlekken verwijderen|210x92|rows 6
-TFxMinMaxMedDlg|Label2|0|16,4,38,13|in |Radius|tab 0||text 49592|key |range 0..0|scale 1|value 0|loaded
+TFxMinMaxMedDlg|Label2|0|16,4,38,13|in |Radius|tab 0||text 49921|key |range 0..0|scale 1|value 0|loaded
 TFxMinMaxMedDlg|HorzBar|1|0,20,177,25|in ||tab 1|bar 1..63 at 5|text 0|key Radius|range 1..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|HorzEdit|3|178,20,25,21|in |5|tab 4|edit 1..63 at 5|text 0|key Radius|range 1..63|scale 1|value 0|loaded
-TFxMinMaxMedDlg|Label1|0|16,46,101,13|in |Waarde beperken|tab 3||text 50154|key |range 0..0|scale 1|value 0|loaded
+TFxMinMaxMedDlg|Label1|0|16,46,101,13|in |Waarde beperken|tab 3||text 49541|key |range 0..0|scale 1|value 0|loaded
 TFxMinMaxMedDlg|VertBar|1|0,60,177,25|in ||tab 5|bar 1..63 at 10|text 0|key Threshold|range 1..63|scale 1|value 0|loaded
 TFxMinMaxMedDlg|VertEdit|3|178,60,25,21|in |10|tab 2|edit 1..63 at 10|text 0|key Threshold|range 1..63|scale 1|value 0|loaded
 effect 53|TFxNoiseSurpDlg|Ruisonderdrukking|208x35|rows 3
