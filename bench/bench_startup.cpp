@@ -33,7 +33,7 @@ struct StartupXServer {
             if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
                 continue;
             std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0",
-                                             "1280x1024x24", "-nolisten", "tcp"};
+                                             "1280x1024x24", "-nolisten", "tcp", "-noreset"};
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());
@@ -258,6 +258,10 @@ void BM_StartToMainWindow(benchmark::State& state)
     if (!StartupReady(state))
         return;
     StartupScreen screen(StartupServer().display);
+    if (!screen.Connected()) {
+        state.SkipWithError("no connection to the virtual X server");
+        return;
+    }
     std::vector<double> seconds;
     int round = 0;
     for (auto _ : state) {
@@ -283,6 +287,10 @@ void BM_StartToPicture(benchmark::State& state)
     if (!StartupReady(state))
         return;
     StartupScreen screen(StartupServer().display);
+    if (!screen.Connected()) {
+        state.SkipWithError("no connection to the virtual X server");
+        return;
+    }
     const std::string picture = StartupPicture();
     std::vector<double> windows;
     std::vector<double> pictures;
@@ -315,6 +323,10 @@ void BM_PeerDisplayStartToPicture(benchmark::State& state)
         return;
     }
     StartupScreen screen(StartupServer().display);
+    if (!screen.Connected()) {
+        state.SkipWithError("no connection to the virtual X server");
+        return;
+    }
     const std::string picture = StartupPicture();
     std::vector<double> pictures;
     int round = 200;
