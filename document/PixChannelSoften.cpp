@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <immintrin.h>
@@ -60,7 +61,7 @@ struct SoftenJob {
 };
 
 // A band of rows y0..y1-1 softened in place. The source rows of the bands beside it that its
-// windows reach are copied (halo) before any band starts; its own output rows wait in a ring until
+// windows reach are copied (halo) before any of those bands stores a row; its own output rows wait in a ring until
 // no window of the band reads their source rows any more. A channel softened from a gathered copy
 // needs no halo.
 struct SoftenBand {
@@ -70,6 +71,19 @@ struct SoftenBand {
     int below = 0;
     unsigned char* halo = nullptr;
 };
+
+// The height of the bands of a channel of `height` rows softened on `threads` threads. About eight
+// bands a thread, so that a thread held up elsewhere (another program on a busy machine) leaves its
+// later bands to the others and the last band taken is short beside the whole; but at least 4R and
+// 16 rows tall (when there are rows enough), so that the halo of 2R rows a band copies stays small
+// beside the rows it softens, and each band's rows go through the cache once while they are hot.
+int SoftenBandRowsFor(int height, int radius, int threads)
+{
+    const int even = (height + threads - 1) / threads;
+    if (threads <= 1)
+        return even;
+    return std::max((height + 8 * threads - 1) / (8 * threads), std::min(std::max(4 * radius, 16), even));
+}
 
 const unsigned char* SoftenSourceRow(const SoftenJob& j, const SoftenBand& b, int r)
 {
@@ -1567,12 +1581,7 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     const SoftenJob job{src, bytes, step, offset, width, height, radius, weights, sum * sum, fast ? &fastKernel : nullptr};
 
     const int threads = PixelThreadsFor(static_cast<long long>(count) * (2 * radius + 1), 1 << 20);
-    // Up to four bands per thread, so a thread held up elsewhere leaves its later bands to the
-    // others, but bands at least 4R rows tall (when there are rows enough), so that the halos
-    // copied stay small beside the rows softened.
-    int bandRows = (height + threads - 1) / threads;
-    if (threads > 1)
-        bandRows = std::max((height + 4 * threads - 1) / (4 * threads), std::min(4 * radius, bandRows));
+    const int bandRows = SoftenBandRowsFor(height, radius, threads);
     const int bandCount = (height + bandRows - 1) / bandRows;
     const size_t w = static_cast<size_t>(width);
     const size_t padLen = w + 2 * static_cast<size_t>(radius);
@@ -1614,18 +1623,40 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
         b.halo = halos;
         halos += static_cast<size_t>(b.above + b.below) * w;
     }
-    // Every band's halo is copied before any band writes its rows, each band's by one thread.
-    if (haloRows)
-        ParallelChunks(threads, bandCount, 1, [&](int, int i0, int i1) {
-            for (int i = i0; i < i1; ++i) {
-                SoftenBand& b = bands[static_cast<size_t>(i)];
-                if (!b.halo)
-                    continue;
-                std::memcpy(b.halo, src + static_cast<size_t>(b.y0 - b.above) * w, static_cast<size_t>(b.above) * w);
-                std::memcpy(b.halo + static_cast<size_t>(b.above) * w, src + static_cast<size_t>(b.y1) * w,
-                            static_cast<size_t>(b.below) * w);
-            }
-        });
+    // Bands are taken up in one pass over the pixel threads. A band's halo is copied once, by
+    // whichever band first needs it: the band itself, or a band whose rows it holds, before that
+    // band stores any output row. A band that finds the copy under way waits for it to end, which
+    // never takes long: the copier only copies.
+    std::unique_ptr<std::atomic<unsigned char>[]> haloState;
+    if (haloRows) {
+        haloState.reset(new (std::nothrow) std::atomic<unsigned char>[static_cast<size_t>(bandCount)]());
+        if (!haloState)
+            return false;
+    }
+    // The bands whose halos reach into a band lie within this many bands of it.
+    const int reach = (radius + bandRows - 1) / bandRows;
+    const auto ensureHalo = [&](int i) {
+        enum : unsigned char { kNotCopied, kCopying, kCopied };
+        SoftenBand& b = bands[static_cast<size_t>(i)];
+        std::atomic<unsigned char>& state = haloState[static_cast<size_t>(i)];
+        if (!b.halo || state.load(std::memory_order_acquire) == kCopied)
+            return;
+        unsigned char expected = kNotCopied;
+        if (state.compare_exchange_strong(expected, kCopying, std::memory_order_acquire)) {
+            std::memcpy(b.halo, src + static_cast<size_t>(b.y0 - b.above) * w, static_cast<size_t>(b.above) * w);
+            std::memcpy(b.halo + static_cast<size_t>(b.above) * w, src + static_cast<size_t>(b.y1) * w,
+                        static_cast<size_t>(b.below) * w);
+            state.store(kCopied, std::memory_order_release);
+            return;
+        }
+        for (unsigned spins = 1; state.load(std::memory_order_acquire) != kCopied; ++spins) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (spins % 256 == 0)
+                std::this_thread::yield();
+        }
+    };
     std::vector<char> cleared(static_cast<size_t>(threads), 0); // one flag per thread, set by that thread only
     ParallelRows(threads, height, bandRows, showProgress, [&](int worker, int y0, int) {
         unsigned char* block = perThread[static_cast<size_t>(worker)];
@@ -1651,7 +1682,11 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
             }
         }
         cleared[static_cast<size_t>(worker)] = 1;
-        SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads, rowsOfPadsFast, ring, path);
+        const int band = y0 / bandRows;
+        if (haloRows)
+            for (int i = std::max(0, band - reach); i <= std::min(bandCount - 1, band + reach); ++i)
+                ensureHalo(i);
+        SoftenBandRows(job, bands[static_cast<size_t>(band)], rowsOfPads, rowsOfPadsFast, ring, path);
     });
     return true;
 }

@@ -313,6 +313,30 @@ TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
     SetPixelThreadCount(0);
 }
 
+// Band edges and halos: channels of three heights at small radii, each wide enough that every
+// thread count from 1 to 7 gets its threads. The short ones cut into bands thinner than the radius,
+// so a band's halo reaches past its neighbours into bands further on; the tall one into several
+// bands a thread, each copying halos its neighbours may be storing rows beside.
+TEST(PixChannelSoften, BandsOfEveryHeightGiveTheReferenceAtEveryThreadCount)
+{
+    unsigned seed = 41;
+    for (int radius : {1, 2, 3, 5, 7, 10}) {
+        for (int h : {3 * radius + 5, 7 * radius + 3, 400}) {
+            // Work for 7.5 threads by the grain the soften splits work by (2^20 sample taps).
+            const int w = static_cast<int>((15LL << 19) / (static_cast<long long>(h) * (2 * radius + 1))) + 1;
+            const auto in = RandomSamples(w, h, seed++);
+            const auto expected = ReferenceSoften(in, w, h, radius);
+            for (int threads = 1; threads <= 7; ++threads) {
+                SetPixelThreadCount(threads);
+                std::vector<unsigned char> data = in;
+                ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+                EXPECT_EQ(data, expected) << w << "x" << h << " R " << radius << " threads " << threads;
+            }
+        }
+    }
+    SetPixelThreadCount(0);
+}
+
 // Softens of several sizes and radii, one after another and at once on several threads, each give
 // the reference bytes: the work memory one leaves behind for the next holds nothing the next relies
 // on, and no two softens at once share any.
