@@ -1013,6 +1013,44 @@ void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
         }
         composed[static_cast<std::size_t>(index)].store(state, std::memory_order_release);
     };
+    // When every block is finished on the thread that composes it and goes to memory (or nowhere),
+    // the blocks need no order: each thread composes into a tile of its own and puts the block out
+    // itself, so no thread waits for the calling thread to finish the blocks before it, nor for a
+    // tile another thread still holds.
+    bool unordered = threads > 1 && !loop.canvas && slots >= threads;
+    for (int index = 0; unordered && index < total; ++index) {
+        LW::RenderBlock& b = batch.front();
+        prepare(b, index);
+        unordered = b.block.IsEmpty() || renderer.FinishesAnywhere(b);
+    }
+    const auto workUnordered = [&](int worker) {
+        try {
+            LW::RenderBlock& b = batch[static_cast<std::size_t>(worker)];
+            for (;;) {
+                const int index = next.fetch_add(1, std::memory_order_relaxed);
+                if (index >= total)
+                    return;
+                prepare(b, index);
+                if (b.block.IsEmpty())
+                    continue;
+                b.tile = tiles[static_cast<std::size_t>(worker)].get();
+                renderer.Compose(b);
+                renderer.Finish(b);
+                Output(loop, b);
+            }
+        } catch (...) {
+            fail();
+        }
+    };
+    if (unordered) {
+        const PixelWork runUnordered = [](void* context, int worker) noexcept {
+            (*static_cast<decltype(workUnordered)*>(context))(worker);
+        };
+        RunOnPixelWorkers(threads, runUnordered, const_cast<void*>(static_cast<const void*>(&workUnordered)));
+        if (error)
+            std::rethrow_exception(error);
+        return;
+    }
     const auto work = [&](int worker) {
         try {
             if (worker != 0) {

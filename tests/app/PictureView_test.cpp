@@ -697,11 +697,12 @@ TEST_F(RendererTest, AnyThreadCountGivesTheSameImage)
     auto picture = RampPicture(900, 700);
     AddObject(*picture, GRect(100, 100, 600, 500), 0x80FF4020);
     const GSize client(800, 600);
-    // Twelve blocks: with two and three threads the ring of tiles goes round several times.
+    // Twelve blocks: with two and three threads the ring of tiles goes round several times; with
+    // five and seven the blocks do not share out evenly, so threads put out blocks after others.
     for (double zoom : {0.3, 0.5, 1.0, 2.5}) {
         SetPixelThreadCount(1);
         auto one = Draw(*picture, client, zoom, 11, 7);
-        for (int threads : {2, 3, 4, 8}) {
+        for (int threads : {2, 3, 4, 5, 7, 8}) {
             SetPixelThreadCount(threads);
             auto many = Draw(*picture, client, zoom, 11, 7);
             EXPECT_EQ(std::memcmp(one->GetBits(), many->GetBits(), static_cast<std::size_t>(800) * 600 * 4), 0)
