@@ -21,8 +21,16 @@ their work. --pages both (the default) runs every program twice, as it is and wi
 pages for both sides (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which makes malloc ask for them), and
 prints each row both ways; --pages as-is or --pages huge runs one way only.
 
+On a busy machine one run's medians still swing with what else runs. --rounds K runs every
+program K times each way, the ways taking turns (as-is then huge, then huge then as-is, ...), and
+gives each side of a row the least of its K medians: the time the work takes when the least else
+was in its way, for ours and the peer alike. The ratio is then that of the two least medians; the
+column "load" gives the least and the most one-minute load average seen before and after the runs
+of the row, so a figure taken on a loaded machine says so.
+
 Usage: bench/compare.py [--build DIR] [--cpu N] [--cpus LIST] [--threads both|one|all]
-                        [--repetitions N] [--filter REGEX] [--pages both|as-is|huge] [PROGRAM...]
+                        [--repetitions N] [--rounds K] [--filter REGEX] [--pages both|as-is|huge]
+                        [PROGRAM...]
 LIST is a taskset processor list such as 2-7 or 0,2,4.
 Programs default to those below; a name is looked up in DIR/bench (default build/bench).
 """
@@ -108,6 +116,24 @@ def program_rows(path, options, way):
     return list(single.values()) + list(multi.values())
 
 
+def load_average():
+    """The one-minute load average, or None where it cannot be read."""
+    try:
+        with open('/proc/loadavg') as f:
+            return float(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+def least_medians(results):
+    """One row from the rounds of a row run one way: (ours, peer, ratio, threads, loads), each side
+    the least of its medians, the ratio theirs."""
+    ours = min(r[0] for r in results)
+    peer = min(r[1] for r in results)
+    loads = [x for r in results for x in r[3] if x is not None]
+    return ours, peer, ours / peer if peer > 0 else float('nan'), results[0][2], loads
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--build', default='build')
@@ -115,27 +141,41 @@ def main():
     parser.add_argument('--cpus', default=cpu_list(os.sched_getaffinity(0)))
     parser.add_argument('--threads', choices=['both', 'one', 'all'], default='both')
     parser.add_argument('--repetitions', type=int, default=5)
+    parser.add_argument('--rounds', type=int, default=1)
     parser.add_argument('--filter', default='')
     parser.add_argument('--pages', choices=['both', 'as-is', 'huge'], default='both')
     parser.add_argument('programs', nargs='*')
     options = parser.parse_args()
     programs = options.programs or DEFAULT_PROGRAMS
     ways = ['as-is', 'huge'] if options.pages == 'both' else [options.pages]
-    print(f'{"operation":<64} {"pages":>6} {"ours ms":>10} {"peer ms":>10} {"ours/peer":>9} {"threads":>7}')
+    print(f'{"operation":<64} {"pages":>6} {"ours ms":>10} {"peer ms":>10} {"ours/peer":>9} {"threads":>7} '
+          f'{"load":>9}')
     for p in programs:
         path = p if os.sep in p else os.path.join(options.build, 'bench', p)
         if not os.access(path, os.X_OK):
             print(f'{p}: not built', file=sys.stderr)
             continue
+        # Every round runs each way once, the ways taking turns at going first.
+        runs = {}  # (name, way) -> [(ours, peer, threads, (load before, load after)), ...]
+        names = []
+        for k in range(max(1, options.rounds)):
+            for way in (ways if k % 2 == 0 else ways[::-1]):
+                before = load_average()
+                got = list(program_rows(path, options, way))
+                after = load_average()
+                for name, ours, peer, ratio, threads in got:
+                    if name not in names:
+                        names.append(name)
+                    runs.setdefault((name, way), []).append((ours, peer, threads, (before, after)))
         # Both ways of one program are printed together, row by row.
-        table = {}
-        for way in ways:
-            for name, ours, peer, ratio, threads in program_rows(path, options, way):
-                table.setdefault(name, []).append((way, ours, peer, ratio, threads))
-        for name, results in table.items():
-            for way, ours, peer, ratio, threads in results:
+        for name in names:
+            for way in ways:
+                if (name, way) not in runs:
+                    continue
+                ours, peer, ratio, threads, loads = least_medians(runs[(name, way)])
+                load = f'{min(loads):.0f}-{max(loads):.0f}' if loads else '?'
                 print(f'{os.path.basename(p) + ":" + name:<64.64} {way:>6} {ours:>10.2f} {peer:>10.2f} {ratio:>9.2f} '
-                      f'{threads:>7}')
+                      f'{threads:>7} {load:>9}')
     return 0
 
 
