@@ -85,6 +85,38 @@ inline std::int64_t Trunc64(double v) { return static_cast<std::int64_t>(v); }
 
 bool PictureDrawable(const Picture* picture) { return picture && picture->GetLayerCount() > 0; }
 
+// Copies `width` x `height` pixels from the top-left of the tile to `at` in the target, clipped to
+// the target. A render writes each target pixel once and reads none back, so the rows go out with
+// streaming stores: the target's lines are not read in first, and the tile and the source rows
+// keep the cache. The stores are fenced before returning, so whoever learns that this block is
+// done also sees its pixels.
+void StreamTileToTarget(PixMapARGB32& target, const PixMapARGB32& tile, int width, int height, const GPoint& at)
+{
+    const int x0 = std::max(at.x, 0), y0 = std::max(at.y, 0);
+    const int x1 = std::min({at.x + width, target.GetWidth(), at.x + tile.GetWidth()});
+    const int y1 = std::min({at.y + height, target.GetHeight(), at.y + tile.GetHeight()});
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* to = Row(target, y) + x0;
+        const std::uint32_t* from = Row(tile, y - at.y) + (x0 - at.x);
+        int i = 0;
+#ifdef __SSE2__
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i)
+            to[i] = from[i];
+        for (; i + 4 <= n; i += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#endif
+        for (; i < n; ++i)
+            to[i] = from[i];
+    }
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
+}
+
 } // namespace
 
 // ---- BlockRenderer ----
@@ -1108,7 +1140,7 @@ void PictureView::Output(const Loop& loop, const LW::RenderBlock& b)
         return;
     const GPoint at(b.x + loop.offset.x, b.y + loop.offset.y);
     if (loop.target) {
-        loop.target->CopyRect(*b.tile, GRect(0, 0, width, height), at);
+        StreamTileToTarget(*loop.target, *b.tile, width, height, at);
         return;
     }
     loop.canvas->StretchBits(GRect(at.x, at.y, at.x + width, at.y + height), GRect(0, 0, width, height),
