@@ -76,7 +76,7 @@ struct SoftenBand {
 // bands a thread, so that a thread held up elsewhere (another program on a busy machine) leaves its
 // later bands to the others and the last band taken is short beside the whole; but at least 4R and
 // 16 rows tall (when there are rows enough), so that the halo of 2R rows a band copies stays small
-// beside the rows it softens, and each band's rows go through the cache once while they are hot.
+// beside the rows it softens.
 int SoftenBandRowsFor(int height, int radius, int threads)
 {
     const int even = (height + threads - 1) / threads;

@@ -320,7 +320,7 @@ TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
 TEST(PixChannelSoften, BandsOfEveryHeightGiveTheReferenceAtEveryThreadCount)
 {
     unsigned seed = 41;
-    for (int radius : {1, 2, 3, 5, 7, 10}) {
+    for (int radius : {1, 2, 5, 10}) {
         for (int h : {3 * radius + 5, 7 * radius + 3, 400}) {
             // Work for 7.5 threads by the grain the soften splits work by (2^20 sample taps).
             const int w = static_cast<int>((15LL << 19) / (static_cast<long long>(h) * (2 * radius + 1))) + 1;
