@@ -19,16 +19,11 @@
 #include "effectpanels/PennoraPanel.h"
 #include "kit/TEditDlg.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GCL/GclInit.h"
-#include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"
-#include "platform/win32/WinResource.h"
-#include "resources/ProgramResources.h"
-#include "tests/GUI/KitTestSupport.h"
-#include "tests/document/FakeEffect.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 #include "tests/effectsgui/PanelRowsDescription.h"
 #include "tests/effectsgui/PennoraFixtureFiles.h"
 #include "tests/effectsgui/PennoraPanelRowsFixture.h"
@@ -37,17 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PennoraPanelRowsTest : public KitTest {
+// The panel with the program's strings on a program folder with two brushes, two papers and a
+// preset, the colour dialog answering a fixed colour, every other dialog cancelled or answered No.
+class PennoraPanelRowsTest : public EffectPanelTest<RegisterPennoraPanel, UnregisterPennoraPanel, 440> {
 protected:
     void SetUp() override
     {
-        KitTest::SetUp();
-        lwres::RegisterProgramResources();
-        m_previousModule = GetResourceModule();
-        GclInitialize(GetModuleHandleA(nullptr));
-        m_separator = DecimalSeparator;
-        DecimalSeparator = '.';
-        RegisterPennoraPanel();
+        EffectPanelTest::SetUp();
         m_root = fs::temp_directory_path() / "pennora_panel_rows_test";
         fs::remove_all(m_root);
         const fs::path fx = m_root / "prog" / "fx";
@@ -56,7 +47,8 @@ protected:
         // Every value away from its default, so that choosing the preset shows in each row.
         const std::vector<std::int32_t> values{1,  7,  1,  0x123456, 1,  2,  0x654321, 5,  60, 3,  11, 10, 200, 4,
                                                33, 12, 44, 5,        55, 66, 77,       88, 41, 42, 6,  99, 17};
-        pennorafixture::WriteFile(fx / "pnr_presets" / "Grof", pennorafixture::PresetBytes("ander.bmp", "ruw.bmp", values));
+        pennorafixture::WriteFile(fx / "pnr_presets" / "Grof",
+                                  pennorafixture::PresetBytes("ander.bmp", "ruw.bmp", values));
         program = Folder("prog");
         user = Folder("user");
         host.colorDialogOk = true;
@@ -86,12 +78,8 @@ protected:
         lwplatform::SetMessageBoxHook(m_previousBox);
         lwplatform::test::SetModalIdleHook({});
         lwplatform::SetFileDialogHook({});
-        UnregisterPennoraPanel();
-        DecimalSeparator = m_separator;
-        GclUninitialize();
-        GclInitialize(m_previousModule);
         fs::remove_all(m_root);
-        KitTest::TearDown();
+        EffectPanelTest::TearDown();
     }
 
     GFileName Folder(const char* name) const
@@ -110,15 +98,11 @@ protected:
         return panelrows::Describe(*effect, host, [this] { return Form(260, 440); }, keys, options);
     }
 
-    FakeEffectHost host;
-    std::unique_ptr<InternEffect> effect;
     GFileName program;
     GFileName user;
     std::size_t dialogs = 0; // open, name and question dialogs shown
 
 private:
-    HINSTANCE m_previousModule = nullptr;
-    char m_separator = '.';
     fs::path m_root;
     lwplatform::MessageBoxHandler m_previousBox;
 };

@@ -16,19 +16,13 @@
 #include "effects/FxConvolution.h"
 #include "effects/FxHighlight.h"
 #include "effects/FxToneCurve.h"
-#include "effectpanels/ColorEffectPanels.h"
 #include "effectpanels/ConvolutionPanel.h"
 #include "effectpanels/HighlightPanel.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GCL/GclInit.h"
-#include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinPath.h"
-#include "platform/win32/WinResource.h"
-#include "resources/ProgramResources.h"
-#include "tests/GUI/KitTestSupport.h"
-#include "tests/document/FakeEffect.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 #include "tests/effectsgui/PanelRowsDescription.h"
 #include "tests/effectsgui/SpecialPanelRowsFixture.h"
 #include "tests/support/ProgramFolder.h"
@@ -37,20 +31,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpecialPanelRowsTest : public KitTest {
+void RegisterSpecialRowsPanels()
+{
+    RegisterColorEffectPanels();
+    RegisterHighlightPanel();
+    RegisterConvolutionPanel();
+}
+
+void UnregisterSpecialRowsPanels()
+{
+    UnregisterConvolutionPanel();
+    UnregisterHighlightPanel();
+    UnregisterColorEffectPanels();
+}
+
+// The panels with the program's strings and a loader service (the highlight's bevel pictures),
+// on a program folder with the delivered bevel profiles and an empty user folder.
+class SpecialPanelRowsTest : public EffectPanelTest<RegisterSpecialRowsPanels, UnregisterSpecialRowsPanels, 400> {
 protected:
     void SetUp() override
     {
-        KitTest::SetUp();
-        lwres::RegisterProgramResources();
-        m_previousModule = GetResourceModule();
-        GclInitialize(GetModuleHandleA(nullptr));
+        EffectPanelTest::SetUp();
         m_previousService = SetCurrentLoaderSrv(&m_service);
-        m_separator = DecimalSeparator;
-        DecimalSeparator = '.';
-        RegisterColorEffectPanels();
-        RegisterHighlightPanel();
-        RegisterConvolutionPanel();
         m_root = fs::temp_directory_path() / "special_panel_rows_test";
         fs::remove_all(m_root);
         fs::create_directories(m_root / "prog" / "fx");
@@ -64,15 +66,9 @@ protected:
     void TearDown() override
     {
         effect.reset();
-        UnregisterConvolutionPanel();
-        UnregisterHighlightPanel();
-        UnregisterColorEffectPanels();
-        DecimalSeparator = m_separator;
         SetCurrentLoaderSrv(m_previousService);
-        GclUninitialize();
-        GclInitialize(m_previousModule);
         fs::remove_all(m_root);
-        KitTest::TearDown();
+        EffectPanelTest::TearDown();
     }
 
     GFileName Folder(const char* name) const
@@ -88,14 +84,9 @@ protected:
         return panelrows::Describe(*effect, host, [this] { return Form(260, 400); }, keys, {});
     }
 
-    FakeEffectHost host;
-    std::unique_ptr<InternEffect> effect;
-
 private:
-    HINSTANCE m_previousModule = nullptr;
     LoaderSrv m_service;
     LoaderSrv* m_previousService = nullptr;
-    char m_separator = '.';
     fs::path m_root;
 };
 
