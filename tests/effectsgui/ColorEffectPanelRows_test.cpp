@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -37,19 +35,11 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/effectsgui/ColorEffectPanelRowsFixture.h"
+#include "tests/effectsgui/PanelRowsDescription.h"
 
 namespace {
 
 using ColorRowsNames = std::vector<std::pair<std::string, TControl*>>;
-
-// A line stays one line: line breaks are written out.
-std::string OneLineColorRows(const std::string& text)
-{
-    std::string out;
-    for (const char c : text)
-        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return out;
-}
 
 // The first string number whose text is the caption (or the caption without its colon).
 std::string TextIdColorRows(const std::string& caption)
@@ -81,18 +71,12 @@ std::string ItemsColorRows(TStrings* items)
     return all + "]";
 }
 
-// FNV-1a over a bitmap's pixels.
+// A glyph's size and the FNV-1a sum of its pixels' bytes.
 std::string GlyphColorRows(TBitmap* glyph)
 {
-    std::uint32_t hash = 2166136261u;
-    for (int y = 0; y < glyph->GetHeight(); ++y)
-        for (int x = 0; x < glyph->GetWidth(); ++x) {
-            const auto p = static_cast<std::uint32_t>(glyph->Canvas()->Pixel(x, y));
-            for (int b = 0; b < 4; ++b)
-                hash = (hash ^ ((p >> (8 * b)) & 0xFFu)) * 16777619u;
-        }
     std::ostringstream out;
-    out << "glyph " << glyph->GetWidth() << "x" << glyph->GetHeight() << " " << std::hex << hash;
+    out << "glyph " << glyph->GetWidth() << "x" << glyph->GetHeight() << " " << std::hex
+        << panelrows::BitmapSum(glyph, panelrows::PixelSum::Bytes);
     return out.str();
 }
 
@@ -153,7 +137,7 @@ protected:
         auto* win = dynamic_cast<TWinControl*>(control);
         line << "|tab " << (win ? win->TabOrder() : -1) << (control->Enabled() ? "" : "|disabled")
              << (control->Visible() ? "" : "|hidden") << "|" << ShownColorRows(control);
-        m_lines.push_back(OneLineColorRows(line.str()));
+        m_lines.push_back(panelrows::OneLine(line.str()));
         if (win)
             WalkChildren(*win);
     }
@@ -195,9 +179,9 @@ protected:
         if (auto* balance = dynamic_cast<FxColorBalance*>(effect.get()))
             state["(range)"] = std::to_string(balance->GetRange());
         if (auto* gradient = dynamic_cast<FxColorGradient*>(effect.get())) {
-            std::uint32_t hash = 2166136261u;
+            std::uint32_t hash = panelrows::kFnvStart;
             for (const std::uint32_t entry : gradient->Values().map)
-                hash = (hash ^ entry) * 16777619u;
+                hash = panelrows::FnvStep(hash, entry);
             state["(map)"] = std::to_string(hash);
         }
         return state;
@@ -242,29 +226,14 @@ protected:
                 if (!shown.empty() && shown.rfind("label", 0) != 0)
                     line << " " << name << ": " << shown << ";";
             }
-            m_lines.push_back(OneLineColorRows(line.str()));
+            m_lines.push_back(panelrows::OneLine(line.str()));
         }
         effect.reset();
         m_panel = nullptr;
         m_names.clear();
     }
 
-    void Compare()
-    {
-        if (const char* out = std::getenv("LW_COLOR_PANEL_ROWS_WRITE")) {
-            std::ofstream file(out);
-            for (const std::string& line : m_lines)
-                file << line << "\n";
-        }
-        std::vector<std::string> expected;
-        std::istringstream fixture(kColorEffectPanelRowsFixture);
-        for (std::string line; std::getline(fixture, line);)
-            if (!line.empty())
-                expected.push_back(line);
-        EXPECT_EQ(m_lines.size(), expected.size());
-        for (std::size_t i = 0; i < std::min(m_lines.size(), expected.size()); ++i)
-            EXPECT_EQ(m_lines[i], expected[i]) << "line " << i + 1;
-    }
+    void Compare() { panelrows::ExpectFixtureLines(m_lines, kColorEffectPanelRowsFixture, "LW_COLOR_PANEL_ROWS_WRITE"); }
 
     // A load as an undo gives it: the effect takes the changed set, then the panel shows it.
     void LoadWith(const std::function<void(GParamSet&)>& change)

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -37,6 +35,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/effectsgui/ColorPanelRowsFixture.h"
 #include "tests/effectsgui/EffectPanelTestSupport.h"
+#include "tests/effectsgui/PanelRowsDescription.h"
 
 namespace {
 
@@ -170,14 +169,6 @@ std::string ShownColorPanelRows(TControl* control)
     return out.str();
 }
 
-std::string OneLineColorPanelRows(const std::string& line)
-{
-    std::string text;
-    for (const char c : line)
-        text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return text;
-}
-
 struct ColorPanelRowsCase {
     const char* title;
     std::function<InternEffect*()> make;
@@ -233,7 +224,7 @@ TEST_F(ColorPanelRowsTest, EveryPanelGivesTheControlsAndReactionsOfTheFixture)
             line << "|tab " << (win ? win->TabOrder() : -1) << (win && win->TabStop() ? " stop" : "")
                  << (control->Enabled() ? "" : "|disabled") << (control->Visible() ? "" : "|hidden") << "|"
                  << ShownColorPanelRows(control);
-            lines.push_back(OneLineColorPanelRows(line.str()));
+            lines.push_back(panelrows::OneLine(line.str()));
         }
 
         // The user's moves, each from the defaults.
@@ -276,7 +267,7 @@ TEST_F(ColorPanelRowsTest, EveryPanelGivesTheControlsAndReactionsOfTheFixture)
                 for (std::size_t j = 0; j < controls.size(); ++j)
                     if (after[j] != before[j])
                         line << " " << j << ":" << after[j];
-                lines.push_back(OneLineColorPanelRows(line.str()));
+                lines.push_back(panelrows::OneLine(line.str()));
             }
         }
         // Loading the defaults again stores nothing and tells nobody.
@@ -286,19 +277,7 @@ TEST_F(ColorPanelRowsTest, EveryPanelGivesTheControlsAndReactionsOfTheFixture)
         effect.reset();
     }
 
-    if (const char* out = std::getenv("LW_COLOR_PANEL_ROWS_WRITE")) {
-        std::ofstream file(out);
-        for (const std::string& line : lines)
-            file << line << "\n";
-    }
-    std::vector<std::string> expected;
-    std::istringstream fixture(kColorPanelRowsFixture);
-    for (std::string line; std::getline(fixture, line);)
-        if (!line.empty())
-            expected.push_back(line);
-    ASSERT_EQ(lines.size(), expected.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    panelrows::ExpectFixtureLines(lines, kColorPanelRowsFixture, "LW_COLOR_PANEL_ROWS_WRITE");
 }
 
 } // namespace

@@ -7,9 +7,7 @@
 // LW_PANEL_ROWS_WRITE=<file> writes the lines the panels give now (to renew the fixture by hand).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +30,7 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/effectsgui/FilterPanelRowsFixture.h"
+#include "tests/effectsgui/PanelRowsDescription.h"
 
 namespace {
 
@@ -91,10 +90,7 @@ std::string LinePanelRowsFixture(const TablePanel& panel, std::size_t i)
     line << "|" << (row.loaded ? "loaded" : "follows") << (row.rule == PanelEditRule::EveryChange ? " every" : "")
          << (row.reloadAll ? " reloadall" : "");
     // A caption of several lines stays on the fixture's one line.
-    std::string text;
-    for (const char c : line.str())
-        text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return text;
+    return panelrows::OneLine(line.str());
 }
 
 class FilterPanelRowsTest : public KitTest {
@@ -151,20 +147,7 @@ TEST_F(FilterPanelRowsTest, EveryPanelGivesTheControlsOfTheFixture)
             lines.push_back(LinePanelRowsFixture(*panel, i));
     }
 
-    if (const char* out = std::getenv("LW_PANEL_ROWS_WRITE")) {
-        std::ofstream file(out);
-        for (const std::string& line : lines)
-            file << line << "\n";
-    }
-
-    std::vector<std::string> expected;
-    std::istringstream fixture(kFilterPanelRowsFixture);
-    for (std::string line; std::getline(fixture, line);)
-        if (!line.empty())
-            expected.push_back(line);
-    ASSERT_EQ(lines.size(), expected.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    panelrows::ExpectFixtureLines(lines, kFilterPanelRowsFixture, "LW_PANEL_ROWS_WRITE");
 }
 
 } // namespace

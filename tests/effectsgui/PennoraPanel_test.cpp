@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,78 +44,13 @@
 #include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/effectsgui/PanelInput.h"
+#include "tests/effectsgui/PennoraFixtureFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void PutPennoraLE(std::vector<unsigned char>& out, std::uint32_t v, int bytes)
-{
-    for (int k = 0; k < bytes; ++k)
-        out.push_back(static_cast<unsigned char>(v >> (8 * k)));
-}
-
-// An 8-bit bitmap whose palette index is the grey value; grey is row by row, the top row first.
-std::vector<unsigned char> PennoraGreyBmp(int w, int h, const std::vector<std::uint8_t>& grey)
-{
-    const int stride = (w + 3) / 4 * 4;
-    std::vector<unsigned char> out{'B', 'M'};
-    const std::uint32_t data = 14 + 40 + 1024;
-    PutPennoraLE(out, data + static_cast<std::uint32_t>(stride * h), 4);
-    PutPennoraLE(out, 0, 4);
-    PutPennoraLE(out, data, 4);
-    PutPennoraLE(out, 40, 4);
-    PutPennoraLE(out, static_cast<std::uint32_t>(w), 4);
-    PutPennoraLE(out, static_cast<std::uint32_t>(h), 4);
-    PutPennoraLE(out, 1, 2);
-    PutPennoraLE(out, 8, 2);
-    PutPennoraLE(out, 0, 4);
-    PutPennoraLE(out, static_cast<std::uint32_t>(stride * h), 4);
-    PutPennoraLE(out, 2835, 4);
-    PutPennoraLE(out, 2835, 4);
-    PutPennoraLE(out, 256, 4);
-    PutPennoraLE(out, 0, 4);
-    for (std::uint32_t i = 0; i < 256; ++i)
-        PutPennoraLE(out, i | i << 8 | i << 16, 4);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x)
-            out.push_back(grey[static_cast<std::size_t>(y * w + x)]);
-        for (int x = w; x < stride; ++x)
-            out.push_back(0);
-    }
-    return out;
-}
-
-// A preset record: "PNRA", the two names in 260-byte fields, 27 integers.
-std::vector<unsigned char> PennoraPresetBytes(const std::string& brush, const std::string& paper, const PennoraParams& p)
-{
-    std::vector<unsigned char> out{'P', 'N', 'R', 'A'};
-    for (const std::string* name : {&brush, &paper}) {
-        std::vector<unsigned char> field(260, 0);
-        std::memcpy(field.data(), name->data(), name->size());
-        out.insert(out.end(), field.begin(), field.end());
-    }
-    const std::int32_t values[27] = {p.userDefined, p.brushDensity, p.bgType,     p.bgColor,    p.brushType,  p.brushRelief,
-                                     p.brushColor,  p.minSize,      p.maxSize,    p.sizeType,   p.sizeVar,    p.minOrient,
-                                     p.maxOrient,   p.orientType,   p.orientVar,  p.minTransp,  p.maxTransp,  p.transpType,
-                                     p.transpVar,   p.colorHVar,    p.colorSVar,  p.colorBVar,  p.placeVert,  p.placeHorz,
-                                     p.placeType,   p.paperRelief,  p.paperThreshold};
-    for (std::int32_t v : values)
-        PutPennoraLE(out, static_cast<std::uint32_t>(v), 4);
-    return out;
-}
-
 using QuietPennoraWindowHost = QuietEffectWindowHost;
-
-// The fixture brush: 5 x 3, value 10 x column + 100 x row + 1.
-std::vector<std::uint8_t> PennoraFixtureBrush()
-{
-    std::vector<std::uint8_t> grey;
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            grey.push_back(static_cast<std::uint8_t>(10 * x + 100 * y + 1));
-    return grey;
-}
 
 class PennoraPanelTest : public KitTest {
 protected:
@@ -135,11 +69,8 @@ protected:
         fs::create_directories(FxHost() / "pnr_presets");
         fs::create_directories(m_root / "user");
         fs::create_directories(m_root / "elsewhere");
-        WriteFile(FxHost() / "pnr_brushes" / "t_brush2.bmp", PennoraGreyBmp(5, 3, PennoraFixtureBrush()));
-        WriteFile(FxHost() / "pnr_brushes" / "ander.bmp", PennoraGreyBmp(2, 2, {255, 0, 0, 255}));
-        WriteFile(m_root / "elsewhere" / "vreemd.bmp", PennoraGreyBmp(1, 1, {77}));
-        WriteFile(FxHost() / "pnr_paper" / "canvas.bmp", PennoraGreyBmp(3, 2, {1, 2, 3, 4, 5, 6}));
-        WriteFile(FxHost() / "pnr_paper" / "ruw.bmp", PennoraGreyBmp(2, 1, {200, 100}));
+        pennorafixture::WriteBrushesAndPapers(FxHost());
+        WriteFile(m_root / "elsewhere" / "vreemd.bmp", pennorafixture::GreyBmp(1, 1, {77}));
         program = Windows(m_root / "prog");
         user = Windows(m_root / "user");
         m_previousBox = lwplatform::SetMessageBoxHook([this](const lwplatform::MessageBoxRequest& r) {
@@ -170,9 +101,7 @@ protected:
     }
     static void WriteFile(const fs::path& file, const std::vector<unsigned char>& bytes)
     {
-        fs::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        pennorafixture::WriteFile(file, bytes);
     }
     static std::vector<unsigned char> ReadFile(const fs::path& file)
     {
@@ -398,7 +327,7 @@ TEST_F(PennoraPanelTest, PreviewsSampleTheBrushAndTileThePaper)
     TFxPennoraDlg& panel = Make();
     ASSERT_EQ(panel.BrushPreview->Picture()->Bitmap()->GetWidth(), 64);
     ASSERT_EQ(panel.PaperPreview->Picture()->Bitmap()->GetWidth(), 96);
-    const std::vector<std::uint8_t> brush = PennoraFixtureBrush();
+    const std::vector<std::uint8_t> brush = pennorafixture::FixtureBrush();
     for (int row : {0, 21, 22, 42, 43, 63}) {
         for (int col : {0, 12, 13, 25, 26, 51, 52, 63}) {
             const int sx = static_cast<int>((5LL * 65536 / 64 * col) >> 16);
@@ -509,10 +438,10 @@ TEST_F(PennoraPanelTest, ThePresetListHoldsTheFilesSortedWithoutRegardToCaseAndC
     PennoraParams b;
     b.brushDensity = 25;
     b.orientVar = 3;
-    WriteFile(FxHost() / "pnr_presets" / "beta", PennoraPresetBytes("ander.bmp", "ruw.bmp", a));
-    WriteFile(FxHost() / "pnr_presets" / "Alfa", PennoraPresetBytes("weg.bmp", "ook weg.bmp", b));
-    WriteFile(FxHost() / "pnr_presets" / "gamma", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
-    WriteFile(FxHost() / "pnr_presets" / ".hidden", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / "beta", pennorafixture::PresetBytes("ander.bmp", "ruw.bmp", a));
+    WriteFile(FxHost() / "pnr_presets" / "Alfa", pennorafixture::PresetBytes("weg.bmp", "ook weg.bmp", b));
+    WriteFile(FxHost() / "pnr_presets" / "gamma", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / ".hidden", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
     fs::create_directories(FxHost() / "pnr_presets" / "Map");
     TFxPennoraDlg& panel = Make();
     EXPECT_EQ(Items(panel), (std::vector<std::string>{"Alfa", "beta", "gamma"}));
@@ -552,13 +481,13 @@ TEST_F(PennoraPanelTest, ThePresetListHoldsTheFilesSortedWithoutRegardToCaseAndC
     EXPECT_EQ(PreviewPixel(panel.BrushPreview, 10, 10), 0u);
 
     // Files changed by other means show only when the list is filled again.
-    WriteFile(FxHost() / "pnr_presets" / "Aaa", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / "Aaa", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
     EXPECT_EQ(Items(panel).size(), 3u);
 }
 
 TEST_F(PennoraPanelTest, SavingRefusesAnExistingOrBadNameWritesTheUsersFolderAndSelectsTheNewPreset)
 {
-    WriteFile(FxHost() / "pnr_presets" / "Bestaat", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / "Bestaat", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
     const std::vector<unsigned char> existing = ReadFile(FxHost() / "pnr_presets" / "Bestaat");
     TFxPennoraDlg& panel = Make();
     Sheet(panel, panel.PresetSheet);
@@ -606,8 +535,8 @@ TEST_F(PennoraPanelTest, SavingRefusesAnExistingOrBadNameWritesTheUsersFolderAnd
 
 TEST_F(PennoraPanelTest, DeletingAsksFirstAndLeavesNoPresetChosen)
 {
-    WriteFile(FxHost() / "pnr_presets" / "Een", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
-    WriteFile(FxHost() / "pnr_presets" / "Twee", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / "Een", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / "Twee", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
     TFxPennoraDlg& panel = Make();
 
     // Nothing chosen: nothing asked.
@@ -639,7 +568,7 @@ TEST_F(PennoraPanelTest, DeletingAsksFirstAndLeavesNoPresetChosen)
 
 TEST_F(PennoraPanelTest, ScreenshotsOfEverySheetInTheParameterWindow)
 {
-    WriteFile(FxHost() / "pnr_presets" / "Aquarel", PennoraPresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
+    WriteFile(FxHost() / "pnr_presets" / "Aquarel", pennorafixture::PresetBytes("t_brush2.bmp", "canvas.bmp", PennoraParams()));
     QuietPennoraWindowHost windowHost;
     auto picture = std::make_unique<LW::Picture>(GSize(40, 30));
     ASSERT_TRUE(picture->PushDefaultModalSession());
