@@ -23,8 +23,9 @@ enum class ForeignClipboardX11 {
 // answer is kept until the owner or the clipboard's content changes.
 ForeignClipboardX11 ForeignClipboardTypesX11(std::vector<std::string>* types);
 
-// The owner's data in a type, read in one piece of at most maxBytes; false when it cannot be read
-// so (not on X, no owner, refused, too large, no answer in time).
+// The owner's data in a type, read in one piece of at most maxBytes (and kept, as the types are,
+// for the next same question); false when it cannot be read so (not on X, no owner, refused, too
+// large, no answer in time).
 bool ReadForeignClipboardX11(const std::string& type, std::size_t maxBytes, std::string* bytes);
 
 } // namespace lwplatform::detail

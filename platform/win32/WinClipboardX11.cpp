@@ -53,12 +53,17 @@ struct ReaderClipX11 {
     xcb_atom_t text = XCB_ATOM_NONE;
 };
 
-// The types last read, for the owner and the clipboard's change count they were read at.
+// The types last read, for the owner and the clipboard's change count they were read at, and the
+// data last read in one of those types.
 struct CacheClipX11 {
     bool valid = false;
     xcb_window_t owner = XCB_NONE;
     unsigned changes = 0;
     std::vector<std::string> types;
+    std::string dataType;
+    std::size_t dataLimit = 0;
+    bool dataRead = false;
+    std::string data;
 };
 
 struct StateClipX11 {
@@ -278,6 +283,7 @@ ForeignClipboardX11 ForeignClipboardTypesX11(std::vector<std::string>* types)
         break;
     }
     }
+    s.cache = CacheClipX11{};
     s.cache.valid = true;
     s.cache.owner = owner;
     s.cache.changes = changes;
@@ -289,14 +295,32 @@ bool ReadForeignClipboardX11(const std::string& type, std::size_t maxBytes, std:
 {
     bytes->clear();
     QNativeInterface::QX11Application* x11 = NativeClipX11();
-    if (!x11 || type.empty() || OwnerClipX11(x11) == XCB_NONE)
+    if (!x11 || type.empty())
         return false;
+    const xcb_window_t owner = OwnerClipX11(x11);
+    if (owner == XCB_NONE)
+        return false;
+    // The same question about the same content is answered from what was read (the checks ask it
+    // once per format).
+    StateClipX11& s = SClipX11();
+    const bool current = s.cache.valid && s.cache.owner == owner && s.cache.changes == s.changes;
+    if (current && s.cache.dataType == type && s.cache.dataLimit == maxBytes) {
+        *bytes = s.cache.data;
+        return s.cache.dataRead;
+    }
     ReaderClipX11* r = ReaderOfClipX11(x11);
     if (!r)
         return false;
     const xcb_atom_t target = AtomClipX11(r->c, type.c_str());
     xcb_atom_t answered = XCB_ATOM_NONE;
-    return target != XCB_ATOM_NONE && ConvertClipX11(*r, target, maxBytes, &answered, bytes) == ReadClipX11::Read;
+    const bool read = target != XCB_ATOM_NONE && ConvertClipX11(*r, target, maxBytes, &answered, bytes) == ReadClipX11::Read;
+    if (current) {
+        s.cache.dataType = type;
+        s.cache.dataLimit = maxBytes;
+        s.cache.dataRead = read;
+        s.cache.data = read ? *bytes : std::string();
+    }
+    return read;
 }
 
 } // namespace lwplatform::detail
