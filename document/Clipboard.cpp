@@ -260,6 +260,9 @@ GSize Clipboard::GetImageSize()
 
 bool Clipboard::IsEmpty()
 {
+    // Another program's picture is decoded when it is pasted, not to tell whether there is one.
+    if (lwplatform::ClipboardHoldsForeignData())
+        return !IsClipboardFormatAvailable(LayerFormat()) && !IsClipboardFormatAvailable(CF_DIB);
     const GSize size = GetImageSize();
     return static_cast<std::int64_t>(size.cx) * size.cy == 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/win32/WinClipboard.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/win32/WinClipboardInternal.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
@@ -291,12 +292,79 @@ void Publish()
     clipboard->setMimeData(mime, QClipboard::Clipboard);
 }
 
+// The formats another program offers under these MIME types, read from the names alone (the
+// file list's addresses are read, being small, to offer CF_HDROP only for local files).
+std::vector<UINT> FormatsOfForeignTypes(const std::vector<std::string>& types)
+{
+    const auto has = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+    std::vector<UINT> formats;
+    if (has(kLayerMimeType))
+        formats.push_back(LayerFormat());
+    const bool image = std::any_of(types.begin(), types.end(), [](const std::string& type) {
+        return type == kImageMimeType || type.rfind("image/", 0) == 0;
+    });
+    if (image) {
+        formats.push_back(CF_DIB);
+        formats.push_back(CF_BITMAP);
+    }
+    const bool uris = has("text/uri-list");
+    if (uris) {
+        std::string list;
+        bool localFiles = false;
+        if (lwplatform::detail::ReadForeignClipboardX11("text/uri-list", std::size_t(16) << 20, &list))
+            localFiles = !lwplatform::WindowsPathsFromUriList(list).empty();
+        else if (const QMimeData* foreign = ForeignMimeData()) // too large for one read: Qt reads it
+            localFiles = !lwplatform::WindowsPathsFromUriList(foreign->data("text/uri-list").toStdString()).empty();
+        if (localFiles)
+            formats.push_back(CF_HDROP);
+    }
+    if (has("text/plain") || uris)
+        formats.push_back(CF_TEXT);
+    return formats;
+}
+
+// Whether another program's data are on the desktop clipboard and, when they are, the formats
+// they offer. Asked without Qt's clipboard object when another X client holds the clipboard (Qt
+// loads all its picture plugins to answer that), so checking costs no decoding: the picture is
+// read when it is pasted.
+bool ForeignFormats(std::vector<UINT>* formats)
+{
+    if (formats)
+        formats->clear();
+    QClipboard* clipboard = DesktopClipboard();
+    if (!clipboard)
+        return false;
+    if (!clipboard->ownsClipboard()) {
+        std::vector<std::string> types;
+        switch (lwplatform::detail::ForeignClipboardTypesX11(&types)) {
+        case lwplatform::detail::ForeignClipboardX11::NoOwner:
+            return false;
+        case lwplatform::detail::ForeignClipboardX11::Offered:
+            if (types.empty())
+                return false;
+            if (formats)
+                *formats = FormatsOfForeignTypes(types);
+            return true;
+        case lwplatform::detail::ForeignClipboardX11::NotX:
+        case lwplatform::detail::ForeignClipboardX11::Failed:
+            break;
+        }
+    }
+    // The data placed in this process (whose types Qt answers from memory), or no other way.
+    const QMimeData* foreign = ForeignMimeData();
+    if (!foreign)
+        return false;
+    if (formats)
+        *formats = lwplatform::FormatsOfMimeData(*foreign);
+    return true;
+}
+
 std::vector<UINT> AvailableFormats()
 {
     ClipboardState& s = C();
-    if (const QMimeData* foreign = ForeignMimeData())
-        return lwplatform::FormatsOfMimeData(*foreign);
     std::vector<UINT> formats;
+    if (ForeignFormats(&formats))
+        return formats;
     for (const Entry& e : s.entries)
         formats.push_back(e.format);
     const bool dib = FindEntry(s.entries, CF_DIB) != nullptr;
@@ -406,7 +474,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     if (!s.changed) {
         // Placing data without emptying first adds to what the program placed before; data of
         // another program are replaced as a whole, as the desktop clipboard has one owner.
-        if (ForeignMimeData())
+        if (ForeignFormats(nullptr))
             FreeEntries(s.entries);
     }
     if (Entry* e = FindEntry(s.entries, format)) {
@@ -480,7 +548,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 
 HWND GetClipboardOwner()
 {
-    if (ForeignMimeData())
+    if (ForeignFormats(nullptr))
         return nullptr;
     return C().owner && IsWindow(C().owner) ? C().owner : nullptr;
 }
@@ -670,6 +738,11 @@ std::string UriListFromWindowsPaths(const std::vector<std::string>& windowsPaths
         list += "\r\n";
     }
     return list;
+}
+
+bool ClipboardHoldsForeignData()
+{
+    return ForeignFormats(nullptr);
 }
 
 std::string MimeTypeOfFormat(UINT format)

@@ -49,6 +49,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 // The clipboard's handle for the format (owned by the clipboard: the caller must not free it);
 // null when the format is not there or the clipboard is not open.
 HANDLE GetClipboardData(UINT format);
+// The checks of what is on the clipboard (this one, CountClipboardFormats, EnumClipboardFormats,
+// GetClipboardOwner) go by the formats' names: another program's picture is not decoded for them.
 BOOL IsClipboardFormatAvailable(UINT format);
 HWND GetClipboardOwner();
 HWND GetOpenClipboardWindow();
@@ -88,6 +90,10 @@ HGLOBAL MakeFileDrop(const std::vector<std::string>& windowsPaths, POINT point =
 std::vector<std::string> WindowsPathsFromUriList(const std::string& uriList);
 // A text/uri-list (CRLF lines) of file URLs for Windows paths (paths without a host form skipped).
 std::string UriListFromWindowsPaths(const std::vector<std::string>& windowsPaths);
+
+// Whether the clipboard holds another program's data (found by their formats' names, as the checks
+// above; their data are read, a picture decoded, by GetClipboardData).
+bool ClipboardHoldsForeignData();
 
 // The MIME type that carries a format to other programs; empty when the format stays private.
 std::string MimeTypeOfFormat(UINT format);
