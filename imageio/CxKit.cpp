@@ -164,6 +164,20 @@ inline std::uint32_t Over(std::uint32_t p, std::uint32_t under)
            | mix(p & 255, under & 255);
 }
 
+// An opaque picture's pixels over black are its colours: a loop over every pixel that no byte of
+// the file steers, built without a fuzzing build's coverage hooks (one call a pixel, telling the
+// fuzzer nothing); the address checks stay.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#elif defined(__GNUC__) && __GNUC__ >= 12
+__attribute__((no_sanitize_coverage))
+#endif
+void CopyOpaqueOverBlack(const std::uint32_t* pixels, std::uint32_t* out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = pixels[i] & 0x00FFFFFFu;
+}
+
 // The 32-bit DIB section selected into dc when the DC neither moves nor clips what is drawn:
 // its pixels, size and row order; false otherwise.
 bool PlainSectionOf(HDC dc, DIBSECTION& section)
@@ -239,6 +253,10 @@ void CxKitPicture::DrawOverBlack(std::uint8_t* target) const
             colours[i] = Over(m_palette[i], 0) & 0x00FFFFFFu;
         for (std::size_t i = 0; i < count; ++i)
             out[i] = colours[m_indices[i]];
+        return;
+    }
+    if (m_opaque) {
+        CopyOpaqueOverBlack(m_pixels.data(), out, count);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)

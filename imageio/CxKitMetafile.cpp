@@ -669,10 +669,11 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
             out.width = width;
             out.height = height;
             out.depth = 24;
-            out.pixels.resize(static_cast<std::size_t>(width) * height);
+            // Copied as they are, then made opaque: one pass over the picture besides the copy.
             const auto* drawn = static_cast<const std::uint32_t*>(bits);
-            for (std::size_t i = 0; i < out.pixels.size(); ++i)
-                out.pixels[i] = 0xFF000000u | (drawn[i] & 0xFFFFFFu);
+            out.pixels.assign(drawn, drawn + static_cast<std::size_t>(width) * height);
+            for (std::uint32_t& word : out.pixels)
+                word = 0xFF000000u | (word & 0xFFFFFFu);
         }
         SelectObject(dc, old);
     }

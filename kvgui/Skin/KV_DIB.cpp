@@ -13,6 +13,7 @@
 #include <cstring>
 #include <strings.h>
 #include <utility>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CKV_DIB, CObject)
 
@@ -927,10 +928,27 @@ int CKV_DIB::DrawGrey(HDC dc, int x, int y) const
         return Draw(dc, x, y);
     if (!dc)
         return 0;
+    const auto grey = [](const BYTE* p) { return static_cast<BYTE>((p[0] + p[1] + p[2]) / 3); };
+    // Where a logical pixel is one pixel of a 32-bit device, the greyed copy is drawn in one call:
+    // the pixels the pixel-by-pixel drawing below sets, at a cost of the picture's bytes and not of
+    // a device call each. (Into fewer bits the two pick their colours apart.)
+    const std::size_t rowBytes = static_cast<std::size_t>(RowBytes());
+    if (GetMapMode(dc) == MM_TEXT && GetDeviceCaps(dc, BITSPIXEL) == 32
+        && m_bits.size() >= rowBytes * static_cast<std::size_t>(AbsHeight())) {
+        std::vector<BYTE> greyed(m_bits);
+        for (std::size_t start = 0; start + rowBytes <= greyed.size(); start += rowBytes) {
+            BYTE* p = greyed.data() + start;
+            for (int column = 0; column < Width(); ++column, p += 3)
+                p[0] = p[1] = p[2] = grey(p);
+        }
+        StretchDIBits(dc, x, y, Width(), AbsHeight(), 0, 0, Width(), AbsHeight(), greyed.data(), Info(),
+                      DIB_RGB_COLORS, SRCCOPY);
+        return 1;
+    }
     for (int row = 0; row < AbsHeight(); ++row) {
         const BYTE* p = RowPointer(row);
-        for (int column = 0; column < Width(); ++column, p += 3) {
-            const BYTE g = static_cast<BYTE>((p[0] + p[1] + p[2]) / 3);
+        for (int column = 0; p && column < Width(); ++column, p += 3) {
+            const BYTE g = grey(p);
             SetPixel(dc, x + column, y + row, RGB(g, g, g));
         }
     }

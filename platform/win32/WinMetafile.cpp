@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -172,13 +173,24 @@ QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
     return document;
 }
 
+// The outlines worked out by the measuring since the play began, and whether the runs are measured
+// whole (past the limit) for a test.
+thread_local std::uint64_t t_emfOutlinesMeasured = 0;
+thread_local bool t_emfMeasureWhole = false;
+
 // The pixels a drawing covers, as its painter hands it on: for a fill the fan of triangles from
 // each outline's first point (every point the fill reaches under either rule lies in it) and the
 // rows it spans, for a line its length times the pen's width, for an image or text its rectangle
 // (text may come as the outlines of its glyphs); each call at least one pixel. Nothing is drawn.
+// Once the pixels pass the limit, the drawing is known not to fit: each further call counts one
+// pixel without its outline being worked out (a run of records far beyond the work the bytes buy
+// costs the measuring only up to the limit).
 class EmfMeasuringEngine final : public QPaintEngine {
 public:
-    explicit EmfMeasuringEngine(QSize size) : QPaintEngine(QPaintEngine::AllFeatures), m_size(size) {}
+    EmfMeasuringEngine(QSize size, double limit)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_size(size), m_limit(limit)
+    {
+    }
 
     double Pixels() const { return m_pixels; }
 
@@ -199,6 +211,9 @@ public:
 
     void drawPath(const QPainterPath& path) override
     {
+        if (Beyond())
+            return;
+        ++t_emfOutlinesMeasured;
         const QList<QPolygonF> outlines = path.toSubpathPolygons(m_transform);
         double pixels = 0;
         for (const QPolygonF& outline : outlines)
@@ -208,6 +223,9 @@ public:
 
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
     {
+        if (Beyond())
+            return;
+        ++t_emfOutlinesMeasured;
         QPolygonF outline(count);
         for (int i = 0; i < count; ++i)
             outline[i] = m_transform.map(points[i]);
@@ -215,6 +233,17 @@ public:
                     mode != QPaintEngine::PolylineMode));
     }
 
+    // The outline of an ellipse is only made (as a path) while the limit is not passed.
+    void drawEllipse(const QRectF& r) override
+    {
+        if (!Beyond())
+            QPaintEngine::drawEllipse(r);
+    }
+    void drawEllipse(const QRect& r) override
+    {
+        if (!Beyond())
+            QPaintEngine::drawEllipse(r);
+    }
     void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(RectanglePixels(r)); }
     void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
     {
@@ -228,6 +257,14 @@ public:
 
 private:
     void Add(double pixels) { m_pixels += std::isfinite(pixels) ? std::max(1.0, pixels) : m_area + 1; }
+    // Past the limit: the call counts one pixel and is measured no further.
+    bool Beyond()
+    {
+        if (!(m_pixels > m_limit))
+            return false;
+        Add(1);
+        return true;
+    }
 
     // The outline's fill (when filled) and pen, in device pixels, the fill held to the picture.
     double Outline(const QPolygonF& outline, bool filled, bool closed) const
@@ -269,6 +306,7 @@ private:
     }
 
     QSize m_size;
+    double m_limit;
     double m_area = static_cast<double>(m_size.width()) * m_size.height();
     double m_pixels = 0;
     QTransform m_transform;
@@ -278,7 +316,7 @@ private:
 
 class EmfMeasuringDevice final : public QPaintDevice {
 public:
-    explicit EmfMeasuringDevice(QSize size) : m_size(size), m_engine(size) {}
+    EmfMeasuringDevice(QSize size, double limit) : m_size(size), m_engine(size, limit) {}
 
     QPaintEngine* paintEngine() const override { return &m_engine; }
     double Pixels() const { return m_engine.Pixels(); }
@@ -308,14 +346,15 @@ private:
     mutable EmfMeasuringEngine m_engine;
 };
 
-// The pixels the SVG's drawing covers at width x height; -1 when it is not a drawing.
-double MeasureEmfSvg(const QByteArray& document, int width, int height)
+// The pixels the SVG's drawing covers at width x height; -1 when it is not a drawing. A drawing
+// beyond limit pixels is measured only as far as it takes to pass it.
+double MeasureEmfSvg(const QByteArray& document, int width, int height, double limit)
 {
     std::string error;
     const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
     if (!module)
         return -1;
-    EmfMeasuringDevice device(QSize(width, height));
+    EmfMeasuringDevice device(QSize(width, height), limit);
     QPainter painter;
     const bool drawing = module->RenderSvg(
         document,
@@ -660,6 +699,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 {
     using namespace lwplatform::gdi;
     t_lastEmfPlay = {};
+    t_emfOutlinesMeasured = 0;
     DC* d = AsDC(dc);
     if (!d || !rect || rect->right <= rect->left || rect->bottom <= rect->top)
         return FALSE;
@@ -695,7 +735,8 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
     };
     const auto measure = [&](std::size_t count) {
         Run run{count, EmfToSvg(count == records ? shapes : FirstEmfRecords(shapes, starts, count), width, height)};
-        run.pixels = run.document.isEmpty() ? -1 : MeasureEmfSvg(run.document, width, height);
+        const double limit = t_emfMeasureWhole ? std::numeric_limits<double>::infinity() : budget;
+        run.pixels = run.document.isEmpty() ? -1 : MeasureEmfSvg(run.document, width, height, limit);
         return run;
     };
     const auto fits = [budget](const Run& run) { return run.pixels >= 0 && run.pixels <= budget; };
@@ -716,7 +757,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
         if (!fits(drawn))
             return FALSE;
     }
-    t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut};
+    t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut, 0, t_emfOutlinesMeasured};
     // The run measured is drawn with its text, cut to what the picture shows.
     const QByteArray document =
         text.kept == 0
@@ -750,6 +791,11 @@ lwplatform::EnhMetaFilePlay lwplatform::LastEnhMetaFilePlay()
 void lwplatform::test::DrawEnhMetaFileTextUncut(bool uncut)
 {
     t_emfTextUncut = uncut;
+}
+
+void lwplatform::test::MeasureEnhMetaFileWhole(bool whole)
+{
+    t_emfMeasureWhole = whole;
 }
 
 std::uint64_t lwplatform::MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels)

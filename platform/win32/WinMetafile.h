@@ -71,7 +71,8 @@ std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targe
 // characters, not laid out to be measured); the characters of its text records handed on to be
 // laid out and those cut from their strings as more than their records hold or the picture can
 // show; and of those handed on, the characters then cut because their places on their lines lie
-// beyond the picture (measured in their faces).
+// beyond the picture (measured in their faces); and the outlines whose pixels were worked out in
+// measuring (a run measured past the work the bytes buy stops there).
 struct EnhMetaFilePlay {
     std::size_t records = 0;
     std::size_t recordsDrawn = 0;
@@ -79,6 +80,7 @@ struct EnhMetaFilePlay {
     std::uint64_t characters = 0;
     std::uint64_t charactersLeftOut = 0;
     std::uint64_t charactersOffPicture = 0;
+    std::uint64_t outlinesMeasured = 0;
 };
 EnhMetaFilePlay LastEnhMetaFilePlay();
 
@@ -86,6 +88,9 @@ namespace test {
 // With uncut true, PlayEnhMetaFile on this thread draws the strings of its text records without
 // cutting the characters that lie beyond the picture (their drawing is compared with the cut one).
 void DrawEnhMetaFileTextUncut(bool uncut);
+// With whole true, PlayEnhMetaFile on this thread measures every run of records to its end, past
+// the work the bytes buy (what it draws is compared with the drawing measured only to that bound).
+void MeasureEnhMetaFileWhole(bool whole);
 } // namespace test
 
 } // namespace lwplatform

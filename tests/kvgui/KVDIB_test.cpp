@@ -504,6 +504,90 @@ TEST(Dib, DrawingPaths)
     EXPECT_EQ(half.At(1, 0), RGB(100, 100, 100));
 }
 
+// A greyed picture drawn in one call sets the very pixels the pixel-by-pixel drawing sets (each the
+// mean of its three colours): on 32-bit targets wholly or partly outside them, clipped, with the
+// viewport moved, from pictures of widths with padded rows and without; and (drawn pixel by pixel)
+// scaled or into a 1-bit target.
+TEST(Dib, GreyDrawingSetsThePixelsOfThePixelByPixelDrawing)
+{
+    EXPECT_TRUE(lwplatform::EnsureGuiApplication());
+    struct Case {
+        const char* what;
+        int bits; // of the target bitmap
+        int width, height; // of the picture
+        POINT at;
+        bool clipped;
+        POINT viewport;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {"32 bits", 32, 5, 4, {2, 1}, false, {0, 0}, false},
+        {"rows without padding", 32, 8, 3, {0, 0}, false, {0, 0}, false},
+        {"partly outside", 32, 6, 5, {-2, 7}, false, {0, 0}, false},
+        {"clipped", 32, 9, 6, {1, 1}, true, {0, 0}, false},
+        {"viewport moved", 32, 5, 4, {1, 2}, false, {3, -1}, false},
+        {"scaled", 32, 5, 4, {1, 1}, false, {0, 0}, true},
+        {"1 bit", 1, 6, 4, {1, 1}, false, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKV_DIB dib;
+        ASSERT_TRUE(dib.Create(c.width, c.height, 24, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint8_t* p = dib.RowPointer(y) + 3 * x;
+                p[0] = static_cast<std::uint8_t>(37 * x + 11 * y);
+                p[1] = static_cast<std::uint8_t>(200 - 23 * y + 5 * x);
+                p[2] = static_cast<std::uint8_t>(x * y * 17 + 90);
+            }
+        // The same target twice: one drawn by DrawGrey, one by the pixels set one by one.
+        HDC dcs[2] = {};
+        HBITMAP bitmaps[2] = {};
+        HGDIOBJ olds[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            dcs[i] = CreateCompatibleDC(nullptr);
+            bitmaps[i] = CreateBitmap(16, 12, 1, static_cast<UINT>(c.bits), nullptr);
+            ASSERT_NE(bitmaps[i], nullptr);
+            olds[i] = SelectObject(dcs[i], bitmaps[i]);
+            const RECT all{0, 0, 16, 12};
+            FillRect(dcs[i], &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            if (c.clipped)
+                IntersectClipRect(dcs[i], 3, 2, 7, 5);
+            SetViewportOrgEx(dcs[i], c.viewport.x, c.viewport.y, nullptr);
+            if (c.scaled) {
+                SetMapMode(dcs[i], MM_ANISOTROPIC);
+                SetWindowExtEx(dcs[i], 1, 1, nullptr);
+                SetViewportExtEx(dcs[i], 2, 2, nullptr);
+            }
+        }
+        EXPECT_TRUE(dib.DrawGrey(dcs[0], c.at.x, c.at.y));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* p = dib.RowPointer(y) + 3 * x;
+                const int g = (p[0] + p[1] + p[2]) / 3;
+                SetPixel(dcs[1], c.at.x + x, c.at.y + y, RGB(g, g, g));
+            }
+        int differing = 0, grey = 0;
+        for (int i = 0; i < 2; ++i) {
+            SetMapMode(dcs[i], MM_TEXT);
+            SetViewportOrgEx(dcs[i], 0, 0, nullptr);
+        }
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const COLORREF drawn = GetPixel(dcs[0], x, y);
+                differing += drawn != GetPixel(dcs[1], x, y);
+                grey += drawn != RGB(255, 255, 255);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(grey, 0);
+        for (int i = 0; i < 2; ++i) {
+            SelectObject(dcs[i], olds[i]);
+            DeleteObject(bitmaps[i]);
+            DeleteDC(dcs[i]);
+        }
+    }
+}
+
 TEST(Dib, PlacedDrawingGoesDirectOrThroughThePlacementDrawing)
 {
     EXPECT_TRUE(lwplatform::EnsureGuiApplication());

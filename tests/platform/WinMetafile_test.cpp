@@ -299,6 +299,60 @@ TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
     }
 }
 
+// A run of records measured past the work the bytes buy stops being worked out once it passes
+// it, and nothing else changes: the same records are drawn, measured as covering the same pixels,
+// into the same picture as when every run is measured whole; for a file far beyond the bound, the
+// run measured after the one drawn (four times as long) is worked out only as far as the bound,
+// which leaves fewer than half the outlines to work out.
+TEST(WinMetafile, MeasuringStopsAtTheWorkBoundWithoutChangingTheDrawing)
+{
+    std::vector<Bytes> mixed;
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        mixed.push_back(i % 2 ? Record(42, {i % 40, i % 30, 99 - i % 20, 99 - i % 10})
+                              : Record(43, {i % 90, i % 70, i % 90 + 10, i % 70 + 30}));
+    std::vector<Bytes> squares;
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        squares.push_back(Record(43, {i % 50 * 2, i / 50 * 2, i % 50 * 2 + 1, i / 50 * 2 + 1}));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool whole;
+    };
+    const Case cases[] = {{"5,000 ellipses", RedDrawing(std::vector<Bytes>(5000, Record(42, {0, 0, 99, 99}))), false},
+                          {"3,000 ellipses and rectangles", RedDrawing(mixed), false},
+                          {"2,000 squares", RedDrawing(squares), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lwplatform::EnhMetaFilePlay plays[2];
+        std::vector<std::uint32_t> pictures[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(c.bytes.size()), c.bytes.data());
+            ASSERT_NE(mf, nullptr);
+            GdiCanvas canvas(100, 100, 0xFFFFFFFFu);
+            const RECT target{0, 0, 100, 100};
+            lwplatform::test::MeasureEnhMetaFileWhole(whole == 1);
+            const BOOL played = PlayEnhMetaFile(canvas.dc, mf, &target);
+            lwplatform::test::MeasureEnhMetaFileWhole(false);
+            DeleteEnhMetaFile(mf);
+            ASSERT_TRUE(played);
+            plays[whole] = lwplatform::LastEnhMetaFilePlay();
+            pictures[whole].assign(canvas.bits, canvas.bits + 100 * 100);
+        }
+        EXPECT_EQ(plays[0].records, plays[1].records);
+        EXPECT_EQ(plays[0].recordsDrawn, plays[1].recordsDrawn);
+        EXPECT_EQ(plays[0].pixels, plays[1].pixels);
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        EXPECT_EQ(plays[0].recordsDrawn == plays[0].records, c.whole);
+        if (c.whole) {
+            EXPECT_EQ(plays[0].outlinesMeasured, plays[1].outlinesMeasured);
+        } else {
+            EXPECT_GT(plays[0].recordsDrawn, 10u);
+            EXPECT_LT(2 * plays[0].outlinesMeasured, plays[1].outlinesMeasured);
+            EXPECT_GE(plays[1].outlinesMeasured, 4 * plays[0].recordsDrawn);
+        }
+    }
+}
+
 namespace {
 
 // A text record (the wide form) of text at (4, y), its count given apart from the text it holds;
