@@ -26,9 +26,13 @@ endfunction()
 # adds it to the lw_tests target. In a ThreadSanitizer tree only the folder's threaded tests (those
 # named in LW_THREADED_TESTS, as <folder>/<file> under tests/) and its helper sources (files not
 # ending in _test.cpp) go in; a folder without threaded tests gives no executable there.
-# TEST_PROPERTIES <property> <value>... are set on every test found in the executable.
+# TEST_PROPERTIES <property> <value>... are set on every CTest entry of the executable.
+# In the main tree each test suite is one CTest entry ("<name>:<Suite>", cmake/LwTestSuites.cmake):
+# its tests share one process, as they do in the sanitizer trees, where the whole executable is one
+# entry. EACH_TEST gives every test an entry of its own instead (tests that each start programs of
+# their own and take long, so that CTest spreads them over its slots).
 function(lw_test name dir)
-  cmake_parse_arguments(T "" "" "LIBS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "EACH_TEST" "" "LIBS;TEST_PROPERTIES" ${ARGN})
   lw_sources(srcs ${dir})
   if(LW_SANITIZE STREQUAL "thread")
     set(kept)
@@ -75,13 +79,41 @@ function(lw_test name dir)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     return()
   endif()
-  # NO_PRETTY_VALUES: test names never carry printed parameters (they may hold addresses, which
-  # would make the test list differ from run to run).
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_TEST_PROPERTIES})
+  if(T_EACH_TEST)
+    # NO_PRETTY_VALUES: test names never carry printed parameters (they may hold addresses, which
+    # would make the test list differ from run to run).
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      NO_PRETTY_VALUES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_TEST_PROPERTIES})
+    return()
+  endif()
+  # The suites are listed when CTest starts (the executable may be newer than the configuration),
+  # again only when the executable or the listing script changed.
+  set(exe "$<TARGET_FILE:${name}>")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  set(script "${LW_ROOT}/cmake/LwTestSuites.cmake")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_TEST_PROPERTIES})
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${list_file}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN [==[${exe}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN [==[${script}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${script}]==])
+    lw_test_suites(EXECUTABLE [==[${exe}]==] NAME ${name} WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+                   CTEST_FILE [==[${list_file}]==]
+                   PROPERTIES [==[${properties}]==])
+  endif()
+  include([==[${list_file}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # lw_fuzz(<name> <source> LIBS <libs>...) builds a libFuzzer target, adds it to the

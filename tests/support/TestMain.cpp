@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
     if (profile)
         setenv("LW_PROFILE_DIR", profile, 1);
     const int rc = RUN_ALL_TESTS();
+    // CTest runs a whole suite in one process (cmake/LwTestSuites.cmake) and reports the entry as
+    // skipped on this line only: one skipped test among others that passed or failed is not.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (rc == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0)
+        std::printf("lw-test: every test was skipped\n");
     if (profile) {
         std::error_code ec;
         std::filesystem::remove_all(profile, ec);
