@@ -202,9 +202,11 @@ TEST_F(CaptureDefaultsEndToEnd, TheDefaultsStartAndTheHotKeyOpensTheScreenAsANew
     const ScreenWait raised =
         program.WaitForScreen("the other program's window raised, its magenta half whole", outsideWhole, 20s, describeOutside);
     ASSERT_TRUE(raised) << raised.report;
-    // The program takes the hot key from the system after the dialog has closed, which nothing on
-    // the screen tells: the key is pressed once the program has gone quiet.
-    program.SettledScreen(2s);
+    // The program takes the hot key from the system in the handler of Start, after the dialog has
+    // closed, which nothing on the screen tells: the key is pressed once the program has answered
+    // after the dialog went (its handler has returned then).
+    const AnswerWait armed = program.WaitForProgramAnswer("the program after the capture dialog closed", 20s);
+    ASSERT_TRUE(armed) << armed.report;
     ASSERT_TRUE(program.X().Key("F12"));
     const auto copied = [&](const QImage& screen, std::uint32_t colour) {
         return CountColourCaptureDefaults(screen, screen.rect(), colour) - CountColourCaptureDefaults(screen, outside, colour);
