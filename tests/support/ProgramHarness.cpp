@@ -421,9 +421,9 @@ AnswerWait ProgramHarness::WaitForProgramAnswer(const std::string& what, std::ch
             std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(15)));
             continue;
         }
-        // The lowest of its windows, the main one as a rule: a popup may go before it is read. A
-        // window gone unanswered is given up after a second for whichever stands then.
-        if (m_x->Ping(windows.front().id, std::min(left, std::chrono::milliseconds(1000))))
+        // The lowest of its windows, the main one as a rule; one that goes before it has answered
+        // is given up for whichever stands then.
+        if (m_x->Ping(windows.front().id, left))
             ++answers;
     }
     result.ok = answers == 2;

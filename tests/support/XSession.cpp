@@ -203,16 +203,19 @@ bool XSession::Ping(unsigned long window, std::chrono::milliseconds bound)
     XSendEvent(display, window, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
     XFlush(display);
     bool answered = false;
+    bool gone = false; // a window unmapped or destroyed may never read the ping
     const auto until = std::chrono::steady_clock::now() + bound;
-    while (!answered) {
-        while (!answered && XPending(display)) {
+    while (!answered && !gone) {
+        while (!answered && !gone && XPending(display)) {
             XEvent event{};
             XNextEvent(display, &event);
             answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
                        static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp &&
                        static_cast<unsigned long>(event.xclient.data.l[2]) == window;
+            gone = (event.type == UnmapNotify && event.xunmap.window == window) ||
+                   (event.type == DestroyNotify && event.xdestroywindow.window == window);
         }
-        if (answered || std::chrono::steady_clock::now() >= until)
+        if (answered || gone || std::chrono::steady_clock::now() >= until)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

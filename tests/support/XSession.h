@@ -46,7 +46,8 @@ public:
     // Asks the client that made `window` for an answer through the display's ping of window
     // managers (_NET_WM_PING, which the program's toolkit answers from its event loop) and waits
     // for it at most `bound`. The answer comes once that client has read every event the display
-    // had for it before the ping (this session's input included). False without an answer.
+    // had for it before the ping (this session's input included). False without an answer, at
+    // once when the window is unmapped or destroyed meanwhile.
     bool Ping(unsigned long window, std::chrono::milliseconds bound);
 
     // Presses and releases a key combination: key names as X names them, joined by '+'
