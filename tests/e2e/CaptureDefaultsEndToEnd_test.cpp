@@ -180,6 +180,9 @@ TEST_F(CaptureDefaultsEndToEnd, TheDefaultsStartAndTheHotKeyOpensTheScreenAsANew
     ASSERT_TRUE(refusal) << "F9 was taken as the capture key without a word; " << refusal.report << "\n" << program.Log();
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(WaitForWindowsAtMost(program, withDialog)) << "the message stayed";
+    // A dialog that closed after its message would be gone once the program has answered.
+    const AnswerWait afterMessage = program.WaitForProgramAnswer("the program after the message");
+    ASSERT_TRUE(afterMessage) << afterMessage.report;
     EXPECT_EQ(program.ProgramWindows().size(), withDialog) << "the capture dialog stays open";
 
     // Back to the default, F12, and Start: the dialog closes although no folder was ever chosen.
