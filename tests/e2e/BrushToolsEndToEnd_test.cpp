@@ -184,8 +184,10 @@ protected:
             ADD_FAILURE() << answered.report;
             return std::nullopt;
         }
-        if (std::optional<QRect> shown = BrushWindowOnScreen(program->X().Grab()))
-            return shown;
+        // Shown already (after a restart, say): taken where it stays once the main window's layout
+        // has taken it in, as one asked for below.
+        if (BrushWindowOnScreen(program->X().Grab()))
+            return PlacedBrushWindow();
         ChooseMenuEntry(*program, ReadMenuTable(), "WindowsMI", "BrushTwMI");
         // Where it stands once the main window's layout has taken it in.
         return PlacedBrushWindow();
