@@ -243,6 +243,9 @@ TEST(BrowserLabelsEndToEnd, TutorSizeFieldTakesCtrlA)
     ASSERT_TRUE(program.X().Key("ctrl+a"));
     ASSERT_TRUE(program.X().Key("ctrl+c"));
     EXPECT_EQ(LabelsE2EClipboardOnce(program, "50"), "50") << "the typed value did not replace the text";
+    // A box the keys asked for stands once the program has answered after them.
+    const AnswerWait answered = program.WaitForProgramAnswer("the program after the typed value");
+    EXPECT_TRUE(answered) << answered.report;
     EXPECT_EQ(program.ProgramWindows().size(), before) << "a box showed: the typed digits were appended";
     EXPECT_TRUE(program.Running()) << program.Log();
 }

@@ -178,12 +178,19 @@ protected:
     // show yet).
     std::optional<QRect> ShowBrushWindow()
     {
-        if (std::optional<QRect> shown = BrushWindowOnScreen(program->SettledScreen()))
-            return shown;
+        // Whether it shows is read once the program has drawn what the steps before asked.
+        const AnswerWait answered = program->WaitForProgramAnswer("the program before the brush window is looked for");
+        if (!answered) {
+            ADD_FAILURE() << answered.report;
+            return std::nullopt;
+        }
+        // Shown already (after a restart, say): taken where it stays once the main window's layout
+        // has taken it in, as one asked for below.
+        if (BrushWindowOnScreen(program->X().Grab()))
+            return PlacedBrushWindow();
         ChooseMenuEntry(*program, ReadMenuTable(), "WindowsMI", "BrushTwMI");
-        PollUntil([&] { return BrushWindowOnScreen(program->X().Grab()).has_value(); }, 10s);
-        // Where it stands once the main window's layout has settled.
-        return BrushWindowOnScreen(program->SettledScreen());
+        // Where it stands once the main window's layout has taken it in.
+        return PlacedBrushWindow();
     }
     // The brush window where it stays once the main window's layout has taken it in: the same
     // place for a quarter of a second; nothing (and a failure with the report) when it does not
@@ -210,11 +217,12 @@ protected:
         }
         return shown;
     }
-    // A click in the brush window, once the window shows its result.
+    // A click in the brush window, once the program has handled it and drawn its result.
     void Click(const QRect& window, const QPoint& place)
     {
         program->X().Click(window.x() + place.x(), window.y() + place.y());
-        program->SettledScreen();
+        const AnswerWait answered = program->WaitForProgramAnswer("the click in the brush window handled");
+        EXPECT_TRUE(answered) << answered.report;
     }
     void Stroke(int y)
     {
@@ -352,7 +360,9 @@ TEST_F(BrushToolsEndToEnd, ABrushSavedAsATemplateIsListedAfterTheProgramStartsAg
     const auto listEnd = [&](const QRect& shown) {
         Click(shown, kBrushToolsTemplateList.topLeft() + QPoint(40, 6));
         EXPECT_TRUE(program->X().Key("End"));
-        return program->SettledScreen().copy(kBrushToolsTemplateList.translated(shown.topLeft()));
+        const AnswerWait answered = program->WaitForProgramAnswer("End in the template list handled");
+        EXPECT_TRUE(answered) << answered.report;
+        return program->X().Grab(kBrushToolsTemplateList.translated(shown.topLeft()));
     };
     const QImage unsaved = listEnd(*window);
 

@@ -180,6 +180,9 @@ TEST_F(CaptureDefaultsEndToEnd, TheDefaultsStartAndTheHotKeyOpensTheScreenAsANew
     ASSERT_TRUE(refusal) << "F9 was taken as the capture key without a word; " << refusal.report << "\n" << program.Log();
     ASSERT_TRUE(program.X().Key("Return"));
     ASSERT_TRUE(WaitForWindowsAtMost(program, withDialog)) << "the message stayed";
+    // A dialog that closed after its message would be gone once the program has answered.
+    const AnswerWait afterMessage = program.WaitForProgramAnswer("the program after the message");
+    ASSERT_TRUE(afterMessage) << afterMessage.report;
     EXPECT_EQ(program.ProgramWindows().size(), withDialog) << "the capture dialog stays open";
 
     // Back to the default, F12, and Start: the dialog closes although no folder was ever chosen.
@@ -202,9 +205,11 @@ TEST_F(CaptureDefaultsEndToEnd, TheDefaultsStartAndTheHotKeyOpensTheScreenAsANew
     const ScreenWait raised =
         program.WaitForScreen("the other program's window raised, its magenta half whole", outsideWhole, 20s, describeOutside);
     ASSERT_TRUE(raised) << raised.report;
-    // The program takes the hot key from the system after the dialog has closed, which nothing on
-    // the screen tells: the key is pressed once the program has gone quiet.
-    program.SettledScreen(2s);
+    // The program takes the hot key from the system in the handler of Start, after the dialog has
+    // closed, which nothing on the screen tells: the key is pressed once the program has answered
+    // after the dialog went (its handler has returned then).
+    const AnswerWait armed = program.WaitForProgramAnswer("the program after the capture dialog closed", 20s);
+    ASSERT_TRUE(armed) << armed.report;
     ASSERT_TRUE(program.X().Key("F12"));
     const auto copied = [&](const QImage& screen, std::uint32_t colour) {
         return CountColourCaptureDefaults(screen, screen.rect(), colour) - CountColourCaptureDefaults(screen, outside, colour);

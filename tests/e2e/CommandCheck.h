@@ -96,10 +96,15 @@ struct ProgramState {
     std::optional<QPoint> picture; // where the test picture stands, when it shows at 100%
 };
 
+// Read once the program has handled what came before (its start, the steps of the state the
+// command acts in, the pointer's move to its resting place) and drawn what that asked: a change
+// seen later is the command's. A program that does not answer fails the test with the report.
 inline ProgramState ObserveProgram(ProgramHarness& program)
 {
     ProgramState state;
-    state.screen = program.SettledScreen();
+    const AnswerWait answered = program.WaitForProgramAnswer("the program before the command");
+    EXPECT_TRUE(answered) << answered.report;
+    state.screen = program.X().Grab();
     state.windowList = program.ProgramWindows();
     state.windows = WindowIdSet(state.windowList);
     state.clipboardOwner = program.X().SelectionOwner("CLIPBOARD");

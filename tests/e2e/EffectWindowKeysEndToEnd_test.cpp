@@ -147,6 +147,9 @@ TEST_F(EffectWindowKeysEndToEnd, AnUnchangedEffectEndsWithoutAQuestionAndEnterAp
             SaveScreenshot(m_program->X().Grab(), "effect_keys_not_ended.png");
         ASSERT_TRUE(ended) << "the parameter window stays open: a question, or the key did nothing "
                            << "(screenshots/effect_keys_not_ended.png)";
+        // A question the end asked stands once the program has answered after it.
+        const AnswerWait answered = m_program->WaitForProgramAnswer("the program after the parameter window ended");
+        EXPECT_TRUE(answered) << answered.report;
         EXPECT_EQ(m_program->ProgramWindows().size(), windows) << "a question or another window showed";
 
         const QImage saved = SaveCopy("copy" + std::to_string(++saves) + ".png");

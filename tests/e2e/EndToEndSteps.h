@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,14 +30,28 @@ inline void ChooseMenuEntry(ProgramHarness& program, const std::vector<TableMenu
     ASSERT_TRUE(menus.Choose()) << entry;
 }
 
-// The program's newest window once it shows `count` windows or more, on a settled screen.
+// The program's newest window once it shows `count` windows or more and has answered after that
+// (WaitForProgramAnswer: the window's first paint is on the screen, what its showing posted is
+// done, and it takes keys and clicks); nothing, with the wait's report printed, when that did not
+// come.
 inline std::optional<XWindowInfo> NewestWindowOnceShown(ProgramHarness& program, std::size_t count)
 {
-    if (!program.WaitForWindowCount(count))
+    if (!program.WaitForWindowCount(count)) {
+        std::printf("[ steps    ] waited for %zu windows of the program; its windows: %s; the screen: %s\n", count,
+                    program.DescribeWindows().c_str(), SaveTestGrab(program.X().Grab(), "window count").c_str());
         return std::nullopt;
-    program.SettledScreen();
+    }
+    const AnswerWait answered = program.WaitForProgramAnswer("the program with its new window");
+    if (!answered) {
+        std::printf("[ steps    ] %s\n", answered.report.c_str());
+        return std::nullopt;
+    }
     const std::vector<XWindowInfo> now = program.ProgramWindows();
-    return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
+    if (now.size() < count) {
+        std::printf("[ steps    ] the program's new window went again; its windows: %s\n", program.DescribeWindows().c_str());
+        return std::nullopt;
+    }
+    return now.back();
 }
 
 // The ids of the program's windows now, to tell a window that comes later from them.

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(shown) << shown.report;
     }
 
-    // Chooses the entry and waits for its dialog, settled on the screen.
+    // Chooses the entry and waits for its dialog, shown and answered for.
     void OpenDialog(const std::string& menu, const std::string& entry)
     {
         ASSERT_NO_FATAL_FAILURE(ChooseMenuEntry(*m_program, m_table, menu, entry));

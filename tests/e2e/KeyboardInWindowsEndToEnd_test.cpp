@@ -311,6 +311,9 @@ TEST_F(KeyboardInWindowsEndToEnd, EffectPanelFieldEscapeCancelsAndTabRoundThenEn
     if (!cancelled)
         SaveScreenshot(m_program->X().Grab(), "keyboard_effect_escape.png");
     ASSERT_TRUE(cancelled) << "Escape in the radius field left the window open (screenshots/keyboard_effect_escape.png)";
+    // A question Escape asked stands once the program has answered after it.
+    const AnswerWait answered = m_program->WaitForProgramAnswer("the program after Escape");
+    EXPECT_TRUE(answered) << answered.report;
     EXPECT_EQ(m_program->ProgramWindows().size(), windows) << "a question or another window showed";
 
     glyph = OpenGaussianBlur(brush);

@@ -221,6 +221,9 @@ TEST_F(NewUserEndToEnd, DoubleClickOrEnterInTheOpenDialogOpensAFolderThenAFile)
         way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 0));
         const ScreenWait inSub = m_program->WaitForScreenChange("the list of sub in the open dialog", inDir, 20s, secondRow);
         ASSERT_TRUE(inSub) << inSub.report;
+        // A dialog the choice closed would be gone once the program has answered after it.
+        const AnswerWait answered = m_program->WaitForProgramAnswer("the open dialog after the folder's choice");
+        ASSERT_TRUE(answered) << answered.report;
         ASSERT_EQ(m_program->ProgramWindows().size(), 2u) << "choosing a folder closed the dialog";
         way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 1));
         ASSERT_TRUE(WaitForWindowsGone(1)) << "choosing a file left the dialog open";

@@ -162,10 +162,13 @@ TEST_F(PhotoToolsEndToEnd, AStillClickOfThePipetteTakesTheColourUnderIt)
     Open("JPEG");
     ChooseTool("Pipette");
     // Hovering the background picks one of its colours first. Its colour is no known one, so the
-    // swatches are compared with a quiet screen taken once the hovering has been answered.
+    // swatches are compared with the screen taken once the program has handled the move and drawn
+    // what it picked.
     const QRect barsArea(0, 40, 120, 660);
     program->X().MoveTo(box.left() - 30, box.top() - 30);
-    const QImage before = program->SettledScreen();
+    const AnswerWait hovered = program->WaitForProgramAnswer("the pointer's move over the background handled");
+    ASSERT_TRUE(hovered) << hovered.report;
+    const QImage before = program->X().Grab();
     // The foreground swatch of the tools bar and the pipette panel's swatch, left of the box.
     const auto newWhite = [&](const QImage& bars) {
         int n = 0;

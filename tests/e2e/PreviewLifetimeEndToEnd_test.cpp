@@ -225,6 +225,9 @@ TEST_F(PreviewLifetimeEndToEnd, PreviewsClosedWhileTheyRenderLeaveThePictureAsIt
     EXPECT_TRUE(PollUntil([&] { return (enabled = CloseEnabled()) == std::optional<bool>(false); }, 30s))
         << "the picture did not close (File > Close enabled: " << (enabled ? (*enabled ? "yes" : "no") : "unread")
         << ")";
+    // A question the close asked stands once the program has answered after it.
+    const AnswerWait answered = m_program->WaitForProgramAnswer("the program after the close");
+    EXPECT_TRUE(answered) << answered.report;
     EXPECT_EQ(m_program->ProgramWindows().size(), 1u) << "a question or another window showed at the close";
     EXPECT_EQ(PreviewE2eFileBytes(m_file), m_fileBytes) << "the opened file was written";
     EXPECT_TRUE(m_program->Running()) << m_program->Log();

@@ -104,9 +104,10 @@ TEST(PrintLayoutTurnEndToEnd, TurningThePageKeepsThePlacedPicture)
         20s);
     ASSERT_TRUE(listed) << "the open picture is not listed; " << listed.report << "\n" << program.Log();
     // The list takes a drag once the window has finished what its opening began, which nothing on
-    // the screen tells apart from the listed picture: the drag starts once the program has gone
-    // quiet.
-    program.SettledScreen();
+    // the screen tells apart from the listed picture: the drag starts once the program has answered
+    // after the listing.
+    const AnswerWait ready = program.WaitForProgramAnswer("the print layout window after its listing", 20s);
+    ASSERT_TRUE(ready) << ready.report;
     program.X().Drag(thumb.center().x(), thumb.center().y(), page.center().x(), page.center().y(), 20);
     ASSERT_TRUE(PollUntil([&] { return CountLayoutTurn(program.X().Grab(), page) > 30; }, 20s))
         << "the dragged picture is not on the page\n" << program.Log();

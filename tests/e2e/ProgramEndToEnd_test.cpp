@@ -7,6 +7,7 @@
 #include "kit/GSkin.h"
 #include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/e2e/ToolbarLooks.h"
@@ -150,16 +151,8 @@ protected:
         m_program->X().Click(brush->x() + 30, brush->y() + 30);
     }
 
-    // The program's newest window once it shows `count` windows.
-    std::optional<XWindowInfo> WaitForWindow(std::size_t count)
-    {
-        const auto windows = m_program->WaitForWindowCount(count);
-        if (!windows)
-            return std::nullopt;
-        m_program->SettledScreen();
-        const auto now = m_program->ProgramWindows();
-        return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
-    }
+    // The program's newest window once it shows `count` windows and has answered after that.
+    std::optional<XWindowInfo> WaitForWindow(std::size_t count) { return NewestWindowOnceShown(*m_program, count); }
 
     // The save dialog's Options button opens the options of the dialog's type: a window of its
     // own over the save dialog.

@@ -167,4 +167,29 @@ TEST(ProgramHarness, EndsTheProgramAndItsDisplayWhenTheTestStopsEarly)
     EXPECT_TRUE(ProcessGone(serverPid));
 }
 
+// The program's answer is its own: a program held still answers nothing however long it is asked
+// (the wait ends at its bound with a report of the pings and the windows), and once it goes on it
+// answers the pings it was sent meanwhile.
+TEST(ProgramHarness, WaitsForTheProgramsAnswerAndReportsOneThatDoesNotCome)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    ProgramHarness program;
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const AnswerWait running = program.WaitForProgramAnswer("the program at rest");
+    ASSERT_TRUE(running) << running.report;
+
+    ASSERT_EQ(kill(program.ProgramPid(), SIGSTOP), 0);
+    const AnswerWait held = program.WaitForProgramAnswer("the program held", std::chrono::milliseconds(1500));
+    // The program goes on whatever the wait said, before an assertion can end the test.
+    ASSERT_EQ(kill(program.ProgramPid(), SIGCONT), 0);
+    EXPECT_FALSE(held) << "a program held still answered";
+    EXPECT_NE(held.report.find("0 of 2 pings answered"), std::string::npos) << held.report;
+    EXPECT_NE(held.report.find("the program held"), std::string::npos) << held.report;
+
+    const AnswerWait again = program.WaitForProgramAnswer("the program going on");
+    EXPECT_TRUE(again) << again.report;
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
+
 } // namespace

@@ -305,9 +305,11 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     ASSERT_TRUE(closed) << closed.report;
     program.X().Click(dialog->x() + 143, dialog->y() + 404); // Start
     ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the dialog did not close; " << program.DescribeWindows();
-    // The program takes the hot key from the system after the dialog has closed, which nothing on
-    // the screen tells: the key is pressed once the program has gone quiet.
-    program.SettledScreen(2s);
+    // The program takes the hot key from the system in the handler of Start, after the dialog has
+    // closed, which nothing on the screen tells: the key is pressed once the program has answered
+    // after the dialog went (its handler has returned then).
+    const AnswerWait armed = program.WaitForProgramAnswer("the program after the capture dialog closed", 20s);
+    ASSERT_TRUE(armed) << armed.report;
     ASSERT_TRUE(program.X().Key("ctrl+F9"));
     // The first capture of the folder is number 1.
     const std::string saved = folder + "/Schermafbeelding001.jpg";

@@ -267,11 +267,20 @@ protected:
     // The brush window's save button asks a name: the answer of GiveName.
     std::optional<bool> SaveBrush()
     {
-        std::optional<QRect> window = UserFolderBrushWindow(program->SettledScreen());
+        // Whether the brush window shows is read once the program has drawn what the steps before
+        // asked; one asked for here is taken where it stays once the main window's layout has taken
+        // it in (the program has answered after it showed).
+        const AnswerWait answered = program->WaitForProgramAnswer("the program before the brush window is looked for");
+        EXPECT_TRUE(answered) << answered.report;
+        std::optional<QRect> window = UserFolderBrushWindow(program->X().Grab());
         if (!window) {
             ChooseMenuEntry(*program, ReadMenuTable(), "WindowsMI", "BrushTwMI");
-            PollUntil([&] { return UserFolderBrushWindow(program->X().Grab()).has_value(); }, 10s);
-            window = UserFolderBrushWindow(program->SettledScreen());
+            const ScreenWait shown = program->WaitForScreen(
+                "the brush window", [](const QImage& now) { return UserFolderBrushWindow(now).has_value(); }, 20s);
+            EXPECT_TRUE(shown) << shown.report;
+            const AnswerWait laidOut = program->WaitForProgramAnswer("the main window with the brush window laid out", 20s);
+            EXPECT_TRUE(laidOut) << laidOut.report;
+            window = UserFolderBrushWindow(program->X().Grab());
         }
         EXPECT_TRUE(window) << "no brush window";
         if (!window)

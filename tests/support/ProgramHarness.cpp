@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -372,6 +373,7 @@ bool ProgramHarness::WaitForMainWindow(std::chrono::milliseconds bound)
 {
     if (!Started())
         return false;
+    const auto end = std::chrono::steady_clock::now() + bound;
     const auto shown = [&] {
         for (const XWindowInfo& w : ProgramWindows())
             if (w.frame.width() >= 600 && w.frame.height() >= 400)
@@ -380,31 +382,61 @@ bool ProgramHarness::WaitForMainWindow(std::chrono::milliseconds bound)
     };
     if (!PollUntil([&] { return shown() || !Running(); }, bound) || !Running())
         return false;
-    // Shown is not yet drawn: the window is ready once its menu bar stands on the screen.
-    return PollUntil([&] { return !MenuBarCaptions(SettledScreen()).empty() || !Running(); }, bound) && Running();
+    // Shown is not yet drawn: the window is ready once its menu bar stands on the screen and the
+    // program has done what its start posted.
+    // The reports go to the test's output: the callers assert on the answer with the program's log.
+    const auto left = [&] {
+        return std::max(std::chrono::milliseconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          end - std::chrono::steady_clock::now()));
+    };
+    const ScreenWait bar = WaitForScreen(
+        "the main window's menu bar", [&](const QImage& now) { return !MenuBarCaptions(now).empty() || !Running(); },
+        left());
+    if (!bar || !Running()) {
+        std::printf("[ harness  ] %s\n", bar.report.c_str());
+        return false;
+    }
+    const AnswerWait answered = WaitForProgramAnswer("the program after its start", left());
+    if (!answered)
+        std::printf("[ harness  ] %s\n", answered.report.c_str());
+    return answered.ok && Running();
 }
 
-QImage ProgramHarness::SettledScreen(std::chrono::milliseconds bound)
+AnswerWait ProgramHarness::WaitForProgramAnswer(const std::string& what, std::chrono::milliseconds bound)
 {
-    if (!m_x)
-        return {};
-    // Settled: the same picture for a fifth of a second, long enough for a program kept waiting by
-    // a loaded machine to have drawn what it was drawing.
-    QImage last = m_x->Grab();
-    auto sameSince = std::chrono::steady_clock::now();
-    PollUntil(
-        [&] {
-            std::this_thread::sleep_for(40ms);
-            QImage now = m_x->Grab();
-            const auto at = std::chrono::steady_clock::now();
-            if (now != last) {
-                last = std::move(now);
-                sameSince = at;
-            }
-            return at - sameSince >= 200ms;
-        },
-        bound);
-    return last;
+    AnswerWait result;
+    if (!m_x) {
+        result.report = "no display to wait for " + what;
+        return result;
+    }
+    const auto end = std::chrono::steady_clock::now() + bound;
+    int answers = 0;
+    while (answers < 2 && Running()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        const std::vector<XWindowInfo> windows = ProgramWindows();
+        if (windows.empty()) {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(15)));
+            continue;
+        }
+        // The lowest of its windows, the main one as a rule; one that goes before it has answered
+        // is given up for whichever stands then.
+        if (m_x->Ping(windows.front().id, left))
+            ++answers;
+    }
+    result.ok = answers == 2;
+    if (result.ok)
+        return result;
+    std::ostringstream report;
+    report << "waited " << bound.count() << " ms for " << what << " to answer (" << answers << " of 2 pings answered)";
+    if (!Running())
+        report << "; the program had ended: " << Log();
+    report << "; the program's windows: " << DescribeWindows();
+    report << "; the screen at the bound: " << SaveTestGrab(m_x->Grab(), what);
+    result.report = report.str();
+    return result;
 }
 
 std::string ProgramHarness::DescribeWindows()

@@ -60,6 +60,13 @@ struct FileWait {
     explicit operator bool() const { return ok; }
 };
 
+// The same for the program's answer (ProgramHarness::WaitForProgramAnswer).
+struct AnswerWait {
+    bool ok = false;
+    std::string report;
+    explicit operator bool() const { return ok; }
+};
+
 // Which window a test waits for: every field that is set must match (the title exactly or as a
 // part, the window's class), and the window must not be one of `except` (the windows there before).
 struct WindowMatch {
@@ -143,13 +150,16 @@ public:
     void AddProgramEnvironment(const std::string& nameValue) { m_environment.push_back(nameValue); }
 
     // Waits until the program shows its main window (a window of the program covering most of
-    // the screen) with its menu bar drawn, and the screen stops changing; false when that did not
-    // happen in time.
+    // the screen) with its menu bar drawn, and has answered (WaitForProgramAnswer): what its
+    // start posted is done; false when that did not happen in time.
     bool WaitForMainWindow(std::chrono::milliseconds bound = 60s);
-    // The screen once it has stayed the same for a moment (the last grab when it never settles).
-    // A quiet screen says nothing of what is drawn yet: it serves as a "before" picture and for
-    // review; what a test checks it waits for with WaitForScreen.
-    QImage SettledScreen(std::chrono::milliseconds bound = 10s);
+    // Waits until the program has handled everything the display gave it so far (the test's input
+    // included), with the messages and paints that gave, and has gone back to wait for more: one
+    // of its windows is pinged (XSession::Ping), and once it answers, pinged again. For a step that
+    // leaves no mark of its own on the screen (a key armed, a click taken in before a drag) and
+    // before a check that nothing changed. Work on a timer or another thread is not waited for.
+    // At the bound the report names `what`, the program's windows and the screen.
+    AnswerWait WaitForProgramAnswer(const std::string& what, std::chrono::milliseconds bound = 10s);
     // Polls the screen until `shows` answers true for a grab (of `area` of the screen, all of it
     // when empty), at most `bound`. At the bound the last grab is saved in the test's output folder
     // and the report names `what`, what `describe` (when given) says of that grab, the program's
@@ -238,7 +248,7 @@ class MenuDriver {
 public:
     explicit MenuDriver(ProgramHarness& program) : m_program(program) {}
 
-    // The menu-bar captions of the settled screen.
+    // The menu-bar captions once two reads in a row agree.
     std::vector<QRect> Captions();
     // Opens the menu of caption `index`; the popup's frame, nothing when no popup appeared.
     std::optional<QRect> Open(int index);

@@ -31,6 +31,7 @@ int IgnoreXSessionErrors(Display*, XErrorEvent*)
 struct XSession::Impl {
     Display* display = nullptr;
     bool haveTest = false;
+    long pings = 0; // tells this session's pings and their answers apart
 
     ::Window Root() const { return DefaultRootWindow(display); }
 
@@ -177,6 +178,55 @@ unsigned long XSession::SelectionOwner(const std::string& selection)
         return 0;
     const Atom atom = XInternAtom(m_impl->display, selection.c_str(), False);
     return XGetSelectionOwner(m_impl->display, atom);
+}
+
+bool XSession::Ping(unsigned long window, std::chrono::milliseconds bound)
+{
+    if (!m_impl->display || window == 0)
+        return false;
+    Display* display = m_impl->display;
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    // The answer is the same message sent to the root window for the window manager, which
+    // listens there for its children's changes: this session listens there while it waits.
+    XSelectInput(display, m_impl->Root(), SubstructureNotifyMask | StructureNotifyMask);
+    const long stamp = ++m_impl->pings;
+    XClientMessageEvent message{};
+    message.type = ClientMessage;
+    message.display = display;
+    message.window = window;
+    message.message_type = protocols;
+    message.format = 32;
+    message.data.l[0] = static_cast<long>(ping);
+    message.data.l[1] = stamp;
+    message.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
+    XFlush(display);
+    bool answered = false;
+    bool gone = false; // a window unmapped or destroyed may never read the ping
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!answered && !gone) {
+        while (!answered && !gone && XPending(display)) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
+                       static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp &&
+                       static_cast<unsigned long>(event.xclient.data.l[2]) == window;
+            gone = (event.type == UnmapNotify && event.xunmap.window == window) ||
+                   (event.type == DestroyNotify && event.xdestroywindow.window == window);
+        }
+        if (answered || gone || std::chrono::steady_clock::now() >= until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    XSelectInput(display, m_impl->Root(), NoEventMask);
+    XSync(display, False);
+    // What came meanwhile (other windows' changes, a late answer) is nobody's to read.
+    while (XPending(display)) {
+        XEvent event{};
+        XNextEvent(display, &event);
+    }
+    return answered;
 }
 
 bool XSession::Key(const std::string& combination)

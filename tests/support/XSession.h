@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ public:
 
     // The window owning the selection ("CLIPBOARD", "PRIMARY"), 0 for none.
     unsigned long SelectionOwner(const std::string& selection);
+
+    // Asks the client that made `window` for an answer through the display's ping of window
+    // managers (_NET_WM_PING, which the program's toolkit answers from its event loop) and waits
+    // for it at most `bound`. The answer comes once that client has read every event the display
+    // had for it before the ping (this session's input included). False without an answer, at
+    // once when the window is unmapped or destroyed meanwhile.
+    bool Ping(unsigned long window, std::chrono::milliseconds bound);
 
     // Presses and releases a key combination: key names as X names them, joined by '+'
     // ("ctrl+z", "Return", "shift+Tab", "alt+F4"; ctrl, shift and alt stand for the left keys).
