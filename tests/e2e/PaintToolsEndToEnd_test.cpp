@@ -117,9 +117,14 @@ protected:
         program->X().Drag(On(from.x(), from.y()).x(), On(from.x(), from.y()).y(), On(to.x(), to.y()).x(),
                           On(to.x(), to.y()).y(), 16);
     }
-    // The picture's area once it keeps its look for a quarter of a second (a stroke drawn whole).
+    // The picture's area once the program has taken every input sent (the stroke's release among
+    // them) and the area then keeps its look for a quarter of a second (a stroke drawn whole). On
+    // a busy machine a drag's motion arrives with gaps longer than that: a quiet moment alone could
+    // be the middle of the stroke.
     QImage Shown()
     {
+        const AnswerWait answered = program->WaitForProgramAnswer("the stroke's input taken", 20s);
+        EXPECT_TRUE(answered) << answered.report;
         QImage last;
         std::chrono::steady_clock::time_point since;
         const ScreenWait drawn = program->WaitForScreen(

@@ -182,6 +182,11 @@ TEST_F(PhotoToolsEndToEnd, AStillClickOfThePipetteTakesTheColourUnderIt)
     ASSERT_EQ(whiteSwatches(), 0);
     MenuDriver menus(*program);
     ASSERT_TRUE(menus.Open(0)) << "no menu opened";
+    // The open menu takes the pointer, so the move to the box below reaches the menu and not the
+    // picture (which would pick the box's white while hovering). The menu shows before the program
+    // has taken the pointer: its answer comes after that request.
+    const AnswerWait menuOpen = program->WaitForProgramAnswer("the menu's opening handled");
+    ASSERT_TRUE(menuOpen) << menuOpen.report;
     program->X().MoveTo(box.center().x(), box.center().y());
     ASSERT_TRUE(program->X().Key("Escape"));
     menus.CloseAll();
