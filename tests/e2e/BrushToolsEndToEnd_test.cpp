@@ -97,17 +97,26 @@ std::optional<QPoint> BrushToolsButton(const QImage& screen, GSkin* skin, const 
 }
 
 // The brush window on the screen: in the right half, the first column that runs the window's
-// height in the face colour of its page control (its left edge), from the window's top.
+// height in the face colour of its page control (its left edge), from the window's top, beside a
+// column with none of that colour (what the window stands against). A main window not yet drawn
+// again after a change of its layout shows the face colour everywhere: no edge is taken there.
 std::optional<QRect> BrushWindowOnScreen(const QImage& screen)
 {
     const QRgb face = 0xFF000000u | qRgb(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
                                          GetBValue(GetSysColor(COLOR_BTNFACE)));
+    const auto isFace = [&](int x, int y) { return (screen.pixel(x, y) | 0xFF000000u) == face; };
     for (int x = screen.width() / 2; x < screen.width(); ++x) {
         int run = 0;
         for (int y = 40; y < screen.height(); ++y) {
-            run = (screen.pixel(x, y) | 0xFF000000u) == face ? run + 1 : 0;
-            if (run == kBrushToolsWindowHeight - 1)
-                return QRect(x, y - run + 1, kBrushToolsWindowWidth, kBrushToolsWindowHeight);
+            run = isFace(x, y) ? run + 1 : 0;
+            if (run != kBrushToolsWindowHeight - 1)
+                continue;
+            const int top = y - run + 1;
+            bool edge = true;
+            for (int row = top; row <= y && edge; ++row)
+                edge = !isFace(x - 1, row);
+            if (edge)
+                return QRect(x, top, kBrushToolsWindowWidth, kBrushToolsWindowHeight);
         }
     }
     return std::nullopt;
