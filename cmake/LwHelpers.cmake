@@ -64,13 +64,11 @@ function(lw_test name dir)
   if(LW_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   endif()
-  # The test code itself needs no more than -O1 (what it tests is in the libraries, built as the
-  # program is), and compiles in two thirds of the time. Under the sanitizers clang compiles it
-  # unoptimised in 40% less time; the libraries keep their optimisation.
-  if(LW_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The test code itself is compiled unoptimised: what it tests is in the libraries, built as the
+  # program is, and the test code's own work (setting up, comparing) is small beside theirs.
+  # Unoptimised it compiles in less time than at -O1 (g++) and 40% less under clang.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" OR LW_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
-  elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-    target_compile_options(${name} PRIVATE -O1)
   endif()
   if(LW_SANITIZE)
     # Sanitizer trees run each executable whole: one process per test would spend most of the

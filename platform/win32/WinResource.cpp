@@ -254,7 +254,7 @@ Resource* LookUp(Module& module, LPCSTR type, LPCSTR name, LANGID language, bool
     return found.front();
 }
 
-HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, LANGID language, bool exact)
+HRSRC LookUpResource(HMODULE module, LPCSTR type, LPCSTR name, LANGID language, bool exact)
 {
     RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
@@ -423,12 +423,12 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, PUINT valueLe
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 {
-    return Find(module, type, name, 0, false);
+    return LookUpResource(module, type, name, 0, false);
 }
 
 HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language)
 {
-    return Find(module, type, name, language, true);
+    return LookUpResource(module, type, name, language, true);
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Bytes(const GString& s)
+std::string Windows1252Bytes(const GString& s)
 {
     return std::string(s.c_str(), static_cast<std::size_t>(s.GetLength()));
 }
@@ -45,8 +45,8 @@ TEST(GWindows1252, EveryByteSurvivesTheTripThroughUtf8)
     for (int c = 0; c < 256; ++c)
         all += static_cast<char>(c);
     const GString utf8 = Windows1252ToUtf8(all.data(), 256);
-    EXPECT_EQ(Bytes(Utf8ToWindows1252(utf8)), all);
-    EXPECT_EQ(Bytes(Windows1252ToUtf8("\x80\xE9", 2)), "\xE2\x82\xAC\xC3\xA9");
+    EXPECT_EQ(Windows1252Bytes(Utf8ToWindows1252(utf8)), all);
+    EXPECT_EQ(Windows1252Bytes(Windows1252ToUtf8("\x80\xE9", 2)), "\xE2\x82\xAC\xC3\xA9");
 }
 
 TEST(GWindows1252, Utf8CharactersOutsideTheSetOrMalformedAreLeftOut)
@@ -66,7 +66,7 @@ TEST(GWindows1252, Utf8CharactersOutsideTheSetOrMalformedAreLeftOut)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Bytes(Utf8ToWindows1252(c.utf8)), c.expected) << c.utf8;
+        EXPECT_EQ(Windows1252Bytes(Utf8ToWindows1252(c.utf8)), c.expected) << c.utf8;
 }
 
 // Outside text: well-formed UTF-8 stays as it is, anything else is read as Windows-1252, so the
@@ -91,7 +91,7 @@ TEST(GWindows1252, OutsideTextBecomesValidUtf8)
         const int length = static_cast<int>(std::string(c.bytes).size());
         EXPECT_EQ(IsValidUtf8(c.bytes, length), c.valid) << c.bytes;
         const GString out = OutsideTextToUtf8(c.bytes, length);
-        EXPECT_EQ(Bytes(out), c.expected) << c.bytes;
+        EXPECT_EQ(Windows1252Bytes(out), c.expected) << c.bytes;
         EXPECT_TRUE(IsValidUtf8(out.c_str(), out.GetLength()));
     }
 }

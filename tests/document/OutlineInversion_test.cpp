@@ -10,7 +10,7 @@
 
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
+using InvertedPixels = std::set<std::pair<int, int>>;
 
 // A map whose every pixel differs from its neighbours, so a complement anywhere shows.
 PixMapARGB32 Pattern(int w, int h)
@@ -22,10 +22,10 @@ PixMapARGB32 Pattern(int w, int h)
 }
 
 // The pixels that differ from an untouched pattern; each must be the exact complement.
-Pixels Inverted(const PixMapARGB32& map)
+InvertedPixels Inverted(const PixMapARGB32& map)
 {
     const PixMapARGB32 ref = Pattern(map.GetWidth(), map.GetHeight());
-    Pixels out;
+    InvertedPixels out;
     for (int y = 0; y < map.GetHeight(); ++y)
         for (int x = 0; x < map.GetWidth(); ++x) {
             const std::uint32_t was = ref.GetBits()[y * map.GetWidth() + x];
@@ -39,9 +39,9 @@ Pixels Inverted(const PixMapARGB32& map)
 }
 
 // The line walk written out step by step, without clipping: 16.16 fixed point minor coordinate.
-Pixels ReferenceLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int w, int h)
+InvertedPixels ReferenceLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int w, int h)
 {
-    Pixels out;
+    InvertedPixels out;
     if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w && x2 >= w) || (y1 >= h && y2 >= h))
         return out;
     const std::int64_t dx = x2 - x1, dy = y2 - y1;
@@ -71,14 +71,14 @@ TEST(OutlineInversion, PixelComplementsAllFourBytesAndIgnoresOutside)
     EXPECT_EQ(map.GetBits()[1 * 4 + 2], ~before);
     for (auto [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{4, 0}, std::pair{0, 3}})
         map.InvertPixel(x, y);
-    EXPECT_EQ(Inverted(map), (Pixels{{2, 1}}));
+    EXPECT_EQ(Inverted(map), (InvertedPixels{{2, 1}}));
 }
 
 TEST(OutlineInversion, LineExamples)
 {
     PixMapARGB32 map = Pattern(6, 4);
     map.InvertLine(0, 0, 4, 2);
-    EXPECT_EQ(Inverted(map), (Pixels{{0, 0}, {1, 1}, {2, 1}, {3, 2}}));
+    EXPECT_EQ(Inverted(map), (InvertedPixels{{0, 0}, {1, 1}, {2, 1}, {3, 2}}));
 
     PixMapARGB32 dot = Pattern(6, 6);
     dot.InvertLine(GPoint(3, 3), GPoint(3, 3));
@@ -87,7 +87,7 @@ TEST(OutlineInversion, LineExamples)
     // Backwards the walk starts at the other end and again leaves out the end point.
     PixMapARGB32 back = Pattern(6, 4);
     back.InvertSegment(GRect(4, 2, 0, 0));
-    EXPECT_EQ(Inverted(back), (Pixels{{4, 2}, {3, 2}, {2, 1}, {1, 1}}));
+    EXPECT_EQ(Inverted(back), (InvertedPixels{{4, 2}, {3, 2}, {2, 1}, {1, 1}}));
 }
 
 TEST(OutlineInversion, LinesMatchTheStepByStepWalk)
@@ -112,7 +112,7 @@ TEST(OutlineInversion, LinesMatchTheStepByStepWalk)
 TEST(OutlineInversion, LinesAcrossTheWholeCoordinateRange)
 {
     // Over billions of steps the minor step rounds to 0: a straight row or column across the map.
-    Pixels row0, row1, column5;
+    InvertedPixels row0, row1, column5;
     for (int i = 0; i < 20; ++i) {
         row0.insert({i, 0});
         row1.insert({i, 1});
@@ -121,7 +121,7 @@ TEST(OutlineInversion, LinesAcrossTheWholeCoordinateRange)
         column5.insert({5, i});
     struct Case {
         int x1, y1, x2, y2;
-        Pixels expected;
+        InvertedPixels expected;
     };
     const std::vector<Case> cases = {
         {2147483647, 0, -2147483647 - 1, 14, row0},
@@ -141,7 +141,7 @@ TEST(OutlineInversion, LineFixedPointBeyond32767)
     // The minor coordinate 40000 x 65536 does not fit 32 bits.
     PixMapARGB32 map = Pattern(40010, 12);
     map.InvertLine(40000, 0, 40003, 10);
-    EXPECT_EQ(Inverted(map), (Pixels{{40000, 0}, {40000, 1}, {40001, 2}, {40001, 3}, {40001, 4}, {40001, 5},
+    EXPECT_EQ(Inverted(map), (InvertedPixels{{40000, 0}, {40000, 1}, {40001, 2}, {40001, 3}, {40001, 4}, {40001, 5},
                                      {40002, 6}, {40002, 7}, {40002, 8}, {40003, 9}}));
 }
 
@@ -149,9 +149,9 @@ TEST(OutlineInversion, FrameExamples)
 {
     struct Case {
         GRect r;
-        Pixels expected;
+        InvertedPixels expected;
     };
-    Pixels column, row;
+    InvertedPixels column, row;
     for (int i = 0; i < 5; ++i) {
         column.insert({0, i});
         row.insert({i, 0});
@@ -201,7 +201,7 @@ TEST(OutlineInversion, EllipseIsSymmetricAndClosed)
 {
     PixMapARGB32 map = Pattern(24, 16);
     map.InvertEllipse(GRect(1, 2, 22, 15)); // a = 9, b = 5, centre (11, 8)
-    const Pixels px = Inverted(map);
+    const InvertedPixels px = Inverted(map);
     EXPECT_TRUE(px.count({11, 3}) && px.count({11, 13})) << "poles";
     EXPECT_TRUE(px.count({2, 8}) && px.count({20, 8})) << "ends of the major axis";
     for (auto [x, y] : px) {
@@ -226,11 +226,11 @@ TEST(OutlineInversion, NarrowEllipseInvertsItsPixelsOnce)
     // a = 0: every point lies on the vertical axis; each is inverted once, giving a line.
     PixMapARGB32 map = Pattern(4, 10);
     map.InvertEllipse(GRect(0, 0, 2, 9));
-    EXPECT_EQ(Inverted(map), (Pixels{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}}));
+    EXPECT_EQ(Inverted(map), (InvertedPixels{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}}));
     // b = 0: the two poles are one pixel, inverted once.
     PixMapARGB32 flat = Pattern(10, 4);
     flat.InvertEllipse(GRect(0, 0, 9, 2));
-    EXPECT_EQ(Inverted(flat), (Pixels{{4, 0}, {4, 1}, {4, 2}}));
+    EXPECT_EQ(Inverted(flat), (InvertedPixels{{4, 0}, {4, 1}, {4, 2}}));
 }
 
 TEST(OutlineInversion, LargeEllipseUses64BitTerms)
@@ -239,7 +239,7 @@ TEST(OutlineInversion, LargeEllipseUses64BitTerms)
     // whole map width. Its error terms overflow 32 bits.
     PixMapARGB32 map = Pattern(64, 64);
     map.InvertEllipse(GRect(-34979, -69978, 35021, 22));
-    Pixels row;
+    InvertedPixels row;
     for (int x = 0; x < 64; ++x)
         row.insert({x, 21});
     EXPECT_EQ(Inverted(map), row);
