@@ -146,7 +146,6 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     FramePanel->SetActivationListener(
         new GFunctor1_void<TMainForm, TPicFrame*>(this, &TMainForm::OnFrameActivated));
 
-    Help.SetHelpFile("vm.chm");
     RegisterCursors();
     // The counts are read now; the start is written once the window shows (CompleteStart) or at
     // the latest with the log's save.
@@ -232,8 +231,6 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
             startup = ToolZoom;
         TheCore->SetToolMode(startup, false);
     }
-    if (m_factories.tutorPanel)
-        Tutor = m_factories.tutorPanel(this);
     if (m_factories.captureService)
         Capture = m_factories.captureService();
     if (m_factories.scanner)

@@ -468,6 +468,8 @@ public:
     // it cannot be shown, says so in a message box (no help viewer, or no such page). True when
     // the help shows it.
     bool ShowHelpTopic(const GString& topic);
+    // The help viewer with the program's help file, made on first use.
+    GHtmlHelp& HelpViewer();
     // F1 pressed in a window of the program (WM_HELP): the topic of its help context id
     // ("<id>.htm") when the help has that page, else the start page.
     void OnHelpRequest(const HELPINFO* info);
@@ -483,6 +485,9 @@ public:
     void ApplyUndoOptions();
 
     // ---- Tutor ----
+    // The tutor panel, docked in the tools panel hidden; made the first time it is asked for (null
+    // without a factory for it).
+    TutorPanelPort* TutorPanel();
     // Opens the tutor menu and, with an active picture and a page above 0, the page on it.
     bool StartTutorPage(int page);
     bool EndTutorMenuSession();
@@ -557,7 +562,8 @@ public:
     GcTrackBar* ZoomTrackBar = nullptr;
     GcComboBox* ZoomComboBox = nullptr;
     LW::Clipboard* LayerClipboard = nullptr;
-    GHtmlHelp Help;
+    // The help viewer: its control is loaded on the first help request (HelpViewer), not at start.
+    std::unique_ptr<GHtmlHelp> Help;
     GTimer CloseTimer;
     TWndMethod OldWindowProc;
     TMenuItem* PluginMenu = nullptr;
@@ -573,6 +579,7 @@ public:
     GcNFC* NewsPanel = nullptr;
     TForm* FileBrowser = nullptr;
     CaptureServicePort* Capture = nullptr;
+    // The tutor panel, made on first use (TutorPanel): the first tutor menu or page.
     TutorPanelPort* Tutor = nullptr;
     LW::TutorMenuSession* TutorMenu = nullptr;
     GcForm* EmbeddedForm = nullptr;

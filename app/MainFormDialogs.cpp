@@ -418,12 +418,21 @@ void TMainForm::Hilfethemen1Click()
     CountUsage("HelpOpened");
 }
 
+GHtmlHelp& TMainForm::HelpViewer()
+{
+    if (!Help) {
+        Help = std::make_unique<GHtmlHelp>();
+        Help->SetHelpFile("vm.chm");
+    }
+    return *Help;
+}
+
 bool TMainForm::ShowHelpTopic(const GString& topic)
 {
-    if (Help.ShowTopic(Handle(), topic))
+    if (HelpViewer().ShowTopic(Handle(), topic))
         return true;
     GString text;
-    if (!Help.IsLoaded()) {
+    if (!HelpViewer().IsLoaded()) {
         text = LoadGStr(kNoHelpViewerText);
     } else {
         text = LoadGStr(kNoHelpPageText);
@@ -439,7 +448,7 @@ void TMainForm::OnHelpRequest(const HELPINFO* info)
 {
     // The window's own topic when the help has a page for its context id, else the start page.
     if (info && info->dwContextId != 0 &&
-        Help.ShowTopic(Handle(), GString(static_cast<int>(info->dwContextId)) + ".htm"))
+        HelpViewer().ShowTopic(Handle(), GString(static_cast<int>(info->dwContextId)) + ".htm"))
         return;
     ShowHelpTopic(GString());
 }

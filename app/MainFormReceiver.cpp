@@ -367,7 +367,7 @@ int TMainForm::AssistantToTutorPage(int assistant)
 
 void TMainForm::StartAssistant(int assistant)
 {
-    if (assistant == 1 && Tutor)
+    if (assistant == 1 && TutorPanel())
         Tutor->ExpandFirstCategory();
     StartTutorPage(AssistantToTutorPage(assistant));
 }

@@ -450,6 +450,9 @@ void TMainForm::ApplyControlStates()
 
 void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)
 {
+    // The tutor panel is made when a tutor session first shows it.
+    if (!Tutor && VisibleByStates(LW::Ctl::TutorPanel))
+        TutorPanel();
     const std::pair<GcComponent*, LW::ControlID> controls[] = {
         {ToolsToolBar, LW::Ctl::ToolsBar},     {EffectsToolBar, LW::Ctl::EffectsBar},
         {ToolParamsBar, LW::Ctl::ToolParamBar},

@@ -128,11 +128,20 @@ LW::Picture* PictureWithTutorPage(TMainForm& form)
 
 // ---- TutorSessions ----
 
+TutorPanelPort* TMainForm::TutorPanel()
+{
+    if (!Tutor && m_factories.tutorPanel)
+        Tutor = m_factories.tutorPanel(this);
+    return Tutor;
+}
+
 bool TMainForm::StartTutorPage(int page)
 {
     LW::SessionSrv* sessions = TutorSessions();
     if (!sessions)
         return false;
+    // The panel the menu and the pages show in.
+    TutorPanel();
     bool result = true;
     if (!sessions->HasSession(LW::SessionKind::TutorMenu)) {
         auto* menu = new LW::TutorMenuSession();

@@ -52,9 +52,68 @@ void GBitmap::FillNow() const
         filler(m_pixels.get(), width, height);
 }
 
+namespace {
+
+// The one fill of a pending bitmap that was copied: the source and the copy both stay pending, and
+// the first of them to need its pixels runs the filler for both. The result is kept until the
+// other one has taken its copy of it (or is gone).
+class SharedFillOfBitmap {
+public:
+    SharedFillOfBitmap(GBitmap::PixelFiller filler, int width, int height)
+        : m_filler(std::move(filler)), m_width(width), m_height(height)
+    {
+    }
+
+    void FillInto(std::uint32_t* pixels)
+    {
+        if (m_running || (m_done && !m_result)) {
+            // A filler that reaches the bitmaps sharing it again (a skin filling all its pieces
+            // on its first decode) gives their pixels straight away.
+            m_filler(pixels, m_width, m_height);
+            return;
+        }
+        const std::size_t count = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+        if (!m_done) {
+            m_result.reset(new (std::nothrow) std::uint32_t[count]());
+            m_done = true;
+            if (!m_result) {
+                m_filler(pixels, m_width, m_height);
+                return;
+            }
+            m_running = true;
+            m_filler(m_result.get(), m_width, m_height);
+            m_running = false;
+        }
+        std::memcpy(pixels, m_result.get(), count * 4);
+    }
+
+private:
+    GBitmap::PixelFiller m_filler;
+    int m_width;
+    int m_height;
+    std::unique_ptr<std::uint32_t[]> m_result;
+    bool m_running = false;
+    bool m_done = false;
+};
+
+} // namespace
+
 GBitmap::GBitmap(const GBitmap& other) : TGraphic()
 {
-    other.FillPending();
+    if (other.m_filler) {
+        // A pending bitmap gives a pending copy: copying a skin's piece does not decode the
+        // skin's picture before the piece is drawn.
+        if (!Allocate(0, 0))
+            return;
+        auto shared = std::make_shared<SharedFillOfBitmap>(std::move(other.m_filler), other.m_width, other.m_height);
+        other.m_filler = [shared](std::uint32_t* pixels, int, int) { shared->FillInto(pixels); };
+        m_width = other.m_width;
+        m_height = other.m_height;
+        m_header.biWidth = m_width;
+        m_header.biHeight = -m_height;
+        m_filler = [shared](std::uint32_t* pixels, int, int) { shared->FillInto(pixels); };
+        return;
+    }
     if (Allocate(other.m_width, other.m_height) && m_pixels)
         std::memcpy(m_pixels.get(), other.m_pixels.get(),
                     static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);

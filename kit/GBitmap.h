@@ -6,8 +6,8 @@
 // requested rectangle inside the picture) is empty: 0 x 0 with no pixels. Drawing it draws nothing.
 //
 // A bitmap may also be made with its size only and a function that fills its pixels when they are
-// first needed (drawn, read through GetPixels, copied or turned): skins cut their pieces so, and
-// decode their picture only for the first piece drawn. Bitmaps are used on one thread at a time.
+// first needed (drawn or read through GetPixels; a copy or a turned copy stays pending, a copy
+// sharing its source's one fill): skins cut their pieces so. Used on one thread at a time.
 #pragma once
 
 #include "libs/GCL/GRect.h"

@@ -93,6 +93,17 @@ TImageList* MakeSheetIcons(TComponent* owner)
     return list;
 }
 
+// Paints the chooser's colour (alpha 0) into (6, 4)..(24, 18) of a phase's pixels.
+void PaintColourOfChooser(std::uint32_t* pixels, int width, int height, std::uint32_t pixelColor)
+{
+    if (!pixels)
+        return;
+    const int right = std::min(24, width - 1), bottom = std::min(18, height - 1);
+    for (int y = 4; y <= bottom; ++y)
+        for (int x = 6; x <= right; ++x)
+            pixels[y * width + x] = pixelColor & 0xFFFFFF;
+}
+
 } // namespace
 
 void InitColorSwatches()
@@ -387,14 +398,26 @@ CtColorChooser::~CtColorChooser() = default;
 void CtColorChooser::SetColor(std::uint32_t pixelColor)
 {
     m_color = pixelColor;
-    for (int phase = 0; m_phases && phase < 5; ++phase) {
+    for (int phase = 0; m_phases && phase < GButtonPhases::kPhaseCount; ++phase) {
         GBitmap* bitmap = m_phases->GetPhase(phase);
-        if (!bitmap || !bitmap->GetPixels())
+        if (!bitmap)
             continue;
-        const int right = std::min(24, bitmap->GetWidth() - 1), bottom = std::min(18, bitmap->GetHeight() - 1);
-        for (int y = 4; y <= bottom; ++y)
-            for (int x = 6; x <= right; ++x)
-                bitmap->GetPixels()[y * bitmap->GetWidth() + x] = pixelColor & 0xFFFFFF;
+        if (bitmap->IsPending()) {
+            // A phase whose skin picture is not decoded yet gets the colour with its pixels: the
+            // start does not decode the skin for a button not drawn yet.
+            std::shared_ptr<GBitmap>& unpainted = m_unpainted[static_cast<std::size_t>(phase)];
+            if (!unpainted)
+                unpainted = std::make_shared<GBitmap>(*bitmap);
+            const auto paint = [unpainted, pixelColor](std::uint32_t* pixels, int width, int height) {
+                if (const std::uint32_t* from = unpainted->GetPixels())
+                    std::copy_n(from, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), pixels);
+                PaintColourOfChooser(pixels, width, height, pixelColor);
+            };
+            m_phases->SetPhase(phase, new GBitmap(bitmap->GetWidth(), bitmap->GetHeight(), paint));
+            continue;
+        }
+        m_unpainted[static_cast<std::size_t>(phase)].reset();
+        PaintColourOfChooser(bitmap->GetPixels(), bitmap->GetWidth(), bitmap->GetHeight(), pixelColor);
     }
     Repaint();
 }

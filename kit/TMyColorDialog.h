@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+class GBitmap;
 class GSkin;
 class TColorPanelBase;
 class TGroupBox;
@@ -125,4 +126,6 @@ private:
     std::uint32_t m_color = 0;
     std::unique_ptr<ChangeCallback> m_onChange;
     std::unique_ptr<GButtonPhases> m_phases;
+    // The skin's pixels of phases still pending, which the colour is painted over when they fill.
+    std::array<std::shared_ptr<GBitmap>, 5> m_unpainted;
 };

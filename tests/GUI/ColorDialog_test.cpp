@@ -5,8 +5,10 @@
 #include "kit/GBitmap.h"
 #include "kit/GButtonPhases.h"
 #include "kit/GSkin.h"
+#include "kit/GSkinDescriptor.h"
 #include "kit/TIntEdit.h"
 #include "kit/TMyColorDialog.h"
+#include "libs/GCL/GMemStream.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
@@ -160,6 +162,41 @@ TEST_F(ColorDialogTest, ChooserPaintsItsSwatchIntoEveryPhase)
         EXPECT_NE(bitmap->GetPixels()[3 * w + 6], 0x336699u);
         EXPECT_NE(bitmap->GetPixels()[19 * w + 24], 0x336699u);
     }
+}
+
+TEST_F(ColorDialogTest, ChooserOnASkinNotDecodedYetGetsItsColourWhenItsPixelsAreMade)
+{
+    // The "Color" phases of a skin that decodes its picture on first use (as the program's do).
+    const std::string descriptor = "<ButtonPhases><Color>(26,20):(0,0)(26,0)(0,20)(26,20)(38,28)</Color></ButtonPhases>";
+    const auto now = MakeSkin(descriptor);
+    GSkinDescriptor d(descriptor.c_str());
+    GMemStream stream(PositionJpeg().data(), static_cast<std::int32_t>(PositionJpeg().size()));
+    GSkin later(d, stream, SkinPictureRead::OnFirstUse);
+    CtColorChooser chooser(nullptr, &later);
+    chooser.SetColor(0xFF112233);
+    chooser.SetColor(0xFF336699);
+    EXPECT_FALSE(later.IsPictureDecoded()) << "setting the colour decodes nothing";
+    GButtonPhases* phases = chooser.GetPhases();
+    ASSERT_NE(phases, nullptr);
+    for (int phase = 0; phase < 5; ++phase) {
+        SCOPED_TRACE(phase);
+        const GBitmap* bitmap = phases->GetPhase(phase);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(bitmap->IsPending());
+        const int w = bitmap->GetWidth();
+        ASSERT_EQ(w, 26);
+        // The last colour set over the skin's own pixels, which stay as they are.
+        EXPECT_EQ(bitmap->GetPixels()[4 * w + 6], 0x336699u);
+        EXPECT_EQ(bitmap->GetPixels()[18 * w + 24], 0x336699u);
+        const GBitmap* plain = now->GetButtonPhases("Color")->GetPhase(phase);
+        EXPECT_EQ(bitmap->GetPixels()[3 * w + 6], plain->GetPixels()[3 * w + 6]);
+        EXPECT_EQ(bitmap->GetPixels()[19 * w + 25], plain->GetPixels()[19 * w + 25]);
+        EXPECT_EQ(later.GetButtonPhases("Color")->GetPhase(phase)->GetPixels()[4 * w + 6], plain->GetPixels()[4 * w + 6]);
+    }
+    EXPECT_TRUE(later.IsPictureDecoded());
+    // Once made, the pixels take a new colour at once.
+    chooser.SetColor(0xFF0000FF);
+    EXPECT_EQ(phases->GetPhase(2)->GetPixels()[10 * 26 + 10], 0x0000FFu);
 }
 
 TEST_F(ColorDialogTest, ScreenshotsOfEachPage)

@@ -123,6 +123,53 @@ TEST(SkinFirstUseTest, PiecesDecodedOnFirstUseAreThoseOfASkinDecodedAtOnce)
     EXPECT_EQ(decoder.calls, 2);
 }
 
+TEST(SkinFirstUseTest, ACopiedPieceWaitsWithItsSkinAndSharesItsOneDecode)
+{
+    const auto now = MakeSkin(kFirstUseDescriptor);
+    // Each way in: a copy's phase drawn first, or a piece of the skin itself.
+    for (const bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "copy first" : "skin first");
+        CountingSkinDecoder decoder;
+        const auto later = MakeFirstUseSkin(kFirstUseDescriptor);
+        ASSERT_NE(later->GetButtonPhases("B"), nullptr);
+        // A control keeping its own phases to paint into (the colour chooser) copies them.
+        auto copy = std::make_unique<GButtonPhases>(*later->GetButtonPhases("B"));
+        EXPECT_EQ(decoder.calls, 0);
+        EXPECT_FALSE(later->IsPictureDecoded());
+        for (int i = 0; i < GButtonPhases::kPhaseCount; ++i) {
+            if (copy->GetPhase(i)) {
+                EXPECT_TRUE(copy->GetPhase(i)->IsPending()) << i;
+                EXPECT_TRUE(later->GetButtonPhases("B")->GetPhase(i)->IsPending()) << i;
+            }
+        }
+        TCanvas canvas;
+        if (copyFirst)
+            copy->GetPhase(1)->Draw(&canvas, TRect(0, 0, 3, 2));
+        else
+            later->GetSnippet("Edge")->Draw(&canvas, TRect(0, 0, 4, 4));
+        EXPECT_EQ(decoder.calls, 1);
+        EXPECT_TRUE(later->IsPictureDecoded());
+        for (const auto& [name, piece] : PiecesOfFirstUse(*later)) {
+            if (piece) {
+                EXPECT_FALSE(piece->IsPending()) << name;
+            }
+        }
+        // The copy's pixels are the skin's, and painting into them leaves the skin's alone.
+        const GButtonPhases* nowPhases = now->GetButtonPhases("B");
+        for (int i = 0; i < GButtonPhases::kPhaseCount; ++i) {
+            EXPECT_TRUE(SamePixelsFirstUse(copy->GetPhase(i), nowPhases->GetPhase(i))) << i;
+            if (GBitmap* phase = copy->GetPhase(i))
+                phase->GetPixels()[0] = 0x01020304u;
+            EXPECT_TRUE(SamePixelsFirstUse(later->GetButtonPhases("B")->GetPhase(i), nowPhases->GetPhase(i))) << i;
+        }
+        EXPECT_EQ(decoder.calls, 1);
+        // A copy the skin outlives, never drawn, costs no decode.
+        auto unused = std::make_unique<GButtonPhases>(*later->GetButtonPhases("Cut"));
+        unused.reset();
+        EXPECT_EQ(decoder.calls, 1);
+    }
+}
+
 TEST(SkinFirstUseTest, TheTurnedPiecesOfAFormSkinFollowTheirSources)
 {
     const std::string descriptor = "<ButtonPhases><ArrowLeft>(19,11):(1,2)(21,2)(41,2)</ArrowLeft></ButtonPhases>"
@@ -240,14 +287,26 @@ TEST(PendingBitmapTest, EveryWayToThePixelsFillsOnceAndCopiesAreIndependent)
     struct Way {
         const char* name;
         std::function<void(GBitmap&)> use;
+        // Whether the use gives the bitmap itself its pixels; a copy stays pending with its
+        // source, and the two share one fill.
+        bool fillsSource;
     };
     std::unique_ptr<GBitmap> keep;
     const Way ways[] = {
-        {"pixels", [](GBitmap& b) { EXPECT_EQ(b.GetPixels()[5], 0xFF000005u); }},
-        {"const pixels", [](GBitmap& b) { EXPECT_EQ(static_cast<const GBitmap&>(b).GetPixels()[4], 0xFF000004u); }},
-        {"draw", [](GBitmap& b) { TCanvas canvas; b.Draw(&canvas, TRect(0, 0, 3, 2)); }},
-        {"clone", [&keep](GBitmap& b) { keep.reset(b.Clone()); EXPECT_EQ(keep->GetPixels()[1], 0xFF000001u); }},
-        {"copy", [](GBitmap& b) { const GBitmap copy(b); EXPECT_EQ(copy.GetPixels()[2], 0xFF000002u); }},
+        {"pixels", [](GBitmap& b) { EXPECT_EQ(b.GetPixels()[5], 0xFF000005u); }, true},
+        {"const pixels", [](GBitmap& b) { EXPECT_EQ(static_cast<const GBitmap&>(b).GetPixels()[4], 0xFF000004u); },
+         true},
+        {"draw", [](GBitmap& b) { TCanvas canvas; b.Draw(&canvas, TRect(0, 0, 3, 2)); }, true},
+        {"clone",
+         [&keep](GBitmap& b) {
+             keep.reset(b.Clone());
+             EXPECT_TRUE(keep->IsPending());
+             EXPECT_EQ(keep->GetSize(), GSize(3, 2));
+             EXPECT_EQ(keep->GetHeader().biHeight, -2);
+             EXPECT_EQ(keep->GetPixels()[1], 0xFF000001u);
+         },
+         false},
+        {"copy", [](GBitmap& b) { const GBitmap copy(b); EXPECT_EQ(copy.GetPixels()[2], 0xFF000002u); }, false},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -261,6 +320,8 @@ TEST(PendingBitmapTest, EveryWayToThePixelsFillsOnceAndCopiesAreIndependent)
         EXPECT_EQ(fills, 0);
         way.use(*bitmap);
         EXPECT_EQ(fills, 1);
+        EXPECT_EQ(bitmap->IsPending(), !way.fillsSource);
+        EXPECT_EQ(bitmap->GetPixels()[3], 0xFF000003u);
         EXPECT_FALSE(bitmap->IsPending());
         bitmap->GetPixels()[0] = 7;
         EXPECT_EQ(fills, 1);

@@ -326,7 +326,7 @@ TEST_F(MainFormStatusTest, TheNewsPanelsHelpRequestOpensTheNewsCentresPage)
     PlaceStandIn();
     NewsHostScript& script = Script();
     TMainForm& f = BuildShown();
-    ASSERT_TRUE(f.Help.IsLoaded());
+    EXPECT_EQ(f.Help, nullptr) << "the help control is loaded on the first help request, not at start";
     std::vector<lwplatform::HelpPageRequest> pages;
     lwplatform::test::SetHelpFolderHost(
         (std::filesystem::path(__FILE__).parent_path() / "../../resources/help").lexically_normal().string());
@@ -340,6 +340,8 @@ TEST_F(MainFormStatusTest, TheNewsPanelsHelpRequestOpensTheNewsCentresPage)
     script.listener->OnItemAction(&help);
     lwplatform::test::SetHelpPageHook({});
     lwplatform::test::SetHelpFolderHost("");
+    ASSERT_NE(f.Help, nullptr);
+    EXPECT_TRUE(f.Help->IsLoaded());
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0].target.ends_with("vm.chm::/8949.htm")) << pages[0].target;
     EXPECT_TRUE(pages[0].hostPage.ends_with("/vm/8949.htm")) << pages[0].hostPage;

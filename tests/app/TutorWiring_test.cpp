@@ -87,14 +87,15 @@ protected:
 TEST_F(TutorWiringTest, ThePanelIsDockedAndShownWhileTheTutorMenuIsOpen)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
-    ASSERT_NE(tutor, nullptr);
-    EXPECT_EQ(tutor->GetParent(), f.ToolsPanel);
-    EXPECT_FALSE(tutor->IsVisible());
+    // Made on first use: the start does without it.
+    EXPECT_EQ(f.Tutor, nullptr);
     EXPECT_NE(GetTutorHost(), nullptr);
 
     ASSERT_TRUE(f.StartTutorPage(0));
     PumpMessages();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    EXPECT_EQ(tutor->GetParent(), f.ToolsPanel);
     EXPECT_TRUE(tutor->IsVisible());
     EXPECT_EQ(tutor->GetPageNumber(), 0);
     // "Sluiten" ends the tutor menu, and the panel goes with it.
@@ -109,7 +110,7 @@ TEST_F(TutorWiringTest, ThePanelIsDockedAndShownWhileTheTutorMenuIsOpen)
 TEST_F(TutorWiringTest, PageSevensBarsSetBrightnessContrastAndGamma)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    auto* tutor = dynamic_cast<Tutor*>(f.TutorPanel());
     ASSERT_NE(tutor, nullptr);
     auto* effect = new TutorBrightnessEffect();
     ASSERT_TRUE(picture->GetCurrentLayer()->AttachEffect(effect, 0));
@@ -159,7 +160,7 @@ std::vector<std::string> TutorWiringUndoNames(const LW::Picture& p)
 TEST_F(TutorWiringTest, TheProgramsPageSessionRunsATaskAsOneUndoStep)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    auto* tutor = dynamic_cast<Tutor*>(f.TutorPanel());
     ASSERT_NE(tutor, nullptr);
     ASSERT_TRUE(f.StartTutorPage(15));
     PumpMessages();
@@ -186,7 +187,7 @@ TEST_F(TutorWiringTest, TheProgramsPageSessionRunsATaskAsOneUndoStep)
 TEST_F(TutorWiringTest, CancelTakesTheTaskBackWithoutAStep)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    auto* tutor = dynamic_cast<Tutor*>(f.TutorPanel());
     ASSERT_NE(tutor, nullptr);
     ASSERT_TRUE(f.StartTutorPage(15));
     f.TutorPageControlCommand(12);
@@ -203,7 +204,7 @@ TEST_F(TutorWiringTest, CancelTakesTheTaskBackWithoutAStep)
 TEST_F(TutorWiringTest, ApplyWithAnotherPictureActiveEndsOnlyThePagesPicture)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    auto* tutor = dynamic_cast<Tutor*>(f.TutorPanel());
     ASSERT_NE(tutor, nullptr);
     ASSERT_TRUE(f.StartTutorPage(15));
     auto* second = new LW::Picture(GSize(20, 10));
@@ -229,7 +230,7 @@ TEST_F(TutorWiringTest, ApplyWithAnotherPictureActiveEndsOnlyThePagesPicture)
 TEST_F(TutorWiringTest, TheWarpPageEmbedsTheWarpWindowUntilTheTaskEnds)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    auto* tutor = dynamic_cast<Tutor*>(f.TutorPanel());
     ASSERT_NE(tutor, nullptr);
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept);
@@ -261,7 +262,7 @@ void SelectOnlyTutorWiring(TMergeImagesDialog* merge, int index)
 TEST_F(TutorWiringTest, ThePanoramaPageEmbedsTheDialogAndAppliesItsMerge)
 {
     TMainForm& f = BuildWired();
-    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    auto* tutor = dynamic_cast<Tutor*>(f.TutorPanel());
     ASSERT_NE(tutor, nullptr);
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept);
