@@ -220,6 +220,14 @@ SOFTEN_LANES void RowPassFTaps(const float* pad, const float* k, int taps, float
     int x = 0;
     for (; x + 64 <= width; x += 64)
         if (std::uint64_t near = RowBlockFast<64, T>(pad + x, k, kv, taps, bound, out + x)) {
+            // A few lanes in doubt among lanes the float sums settled (noise, edges): summing them
+            // costs less than looking for flat windows and levels around them.
+            if (__builtin_popcountll(near) <= kSoftenFewLanes) {
+                for (int b = 0; b < 64; b += 16)
+                    if (const unsigned bits = static_cast<unsigned>(near >> b) & 0xFFFFu)
+                        SumSoftenLanesExactly(e, x + b, bits, out + x + b);
+                continue;
+            }
             // Windows of one or two levels first: in smooth gradients they are most of the lanes
             // the float sums leave in doubt.
             if (e.levels) {
