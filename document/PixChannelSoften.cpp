@@ -72,17 +72,22 @@ struct SoftenBand {
     unsigned char* halo = nullptr;
 };
 
+// Output rows are softened this many at a time (see ColumnRows).
+constexpr int kSoftenRowsAtOnce = 4;
+
 // The height of the bands of a channel of `height` rows softened on `threads` threads. About eight
 // bands a thread, so that a thread held up elsewhere (another program on a busy machine) leaves its
 // later bands to the others and the last band taken is short beside the whole; but at least 4R and
 // 16 rows tall (when there are rows enough), so that the halo of 2R rows a band copies stays small
-// beside the rows it softens.
+// beside the rows it softens. A whole number of groups of kSoftenRowsAtOnce rows, so that only the
+// channel's last band ends in a group of fewer rows (those take the slower general passes).
 int SoftenBandRowsFor(int height, int radius, int threads)
 {
     const int even = (height + threads - 1) / threads;
     if (threads <= 1)
         return even;
-    return std::max((height + 8 * threads - 1) / (8 * threads), std::min(std::max(4 * radius, 16), even));
+    const int rows = std::max((height + 8 * threads - 1) / (8 * threads), std::min(std::max(4 * radius, 16), even));
+    return (rows + kSoftenRowsAtOnce - 1) / kSoftenRowsAtOnce * kSoftenRowsAtOnce;
 }
 
 const unsigned char* SoftenSourceRow(const SoftenJob& j, const SoftenBand& b, int r)
@@ -126,7 +131,6 @@ void ColumnPassScalar(const unsigned char* const* rows, const double* weights, i
 // gets col[m][c] = sum over i = 0..taps[m]-1 (ascending) of rows[first[m] + i][c] * weights[m][i].
 // Each source row is read and widened once for all the outputs it belongs to; every output keeps
 // its own order of sums, so its values are those of a sweep of its own.
-constexpr int kSoftenRowsAtOnce = 4;
 
 struct ColumnRows {
     const unsigned char* const* rows; // the source rows of all outputs, in ascending order
@@ -1738,8 +1742,10 @@ bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size
         if (!w.Allocate(job))
             return false;
     // Each chunk first reads (and splits) the window rows above its first row, so chunks are a few
-    // windows tall, and up to 64 rows tall where every thread still gets eight chunks or more.
-    const int chunk = std::max({16, 2 * (2 * radius + 1), std::min(64, height / (8 * threads))});
+    // windows tall, and up to 64 rows tall where every thread still gets eight chunks or more; whole
+    // groups of kSoftenRowsAtOnce rows.
+    const int rows = std::max({16, 2 * (2 * radius + 1), std::min(64, height / (8 * threads))});
+    const int chunk = (rows + kSoftenRowsAtOnce - 1) / kSoftenRowsAtOnce * kSoftenRowsAtOnce;
     int reported = r.top;
     ParallelChunks(threads, height, std::min(chunk, (height + threads - 1) / threads), [&](int worker, int y0, int y1) {
         if (worker == 0)
