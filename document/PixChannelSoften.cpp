@@ -72,17 +72,22 @@ struct SoftenBand {
     unsigned char* halo = nullptr;
 };
 
+// Output rows are softened this many at a time (see ColumnRows).
+constexpr int kSoftenRowsAtOnce = 4;
+
 // The height of the bands of a channel of `height` rows softened on `threads` threads. About eight
 // bands a thread, so that a thread held up elsewhere (another program on a busy machine) leaves its
 // later bands to the others and the last band taken is short beside the whole; but at least 4R and
 // 16 rows tall (when there are rows enough), so that the halo of 2R rows a band copies stays small
-// beside the rows it softens.
+// beside the rows it softens. A whole number of groups of kSoftenRowsAtOnce rows, so that only the
+// channel's last band ends in a group of fewer rows (those take the slower general passes).
 int SoftenBandRowsFor(int height, int radius, int threads)
 {
     const int even = (height + threads - 1) / threads;
     if (threads <= 1)
         return even;
-    return std::max((height + 8 * threads - 1) / (8 * threads), std::min(std::max(4 * radius, 16), even));
+    const int rows = std::max((height + 8 * threads - 1) / (8 * threads), std::min(std::max(4 * radius, 16), even));
+    return (rows + kSoftenRowsAtOnce - 1) / kSoftenRowsAtOnce * kSoftenRowsAtOnce;
 }
 
 const unsigned char* SoftenSourceRow(const SoftenJob& j, const SoftenBand& b, int r)
@@ -126,7 +131,6 @@ void ColumnPassScalar(const unsigned char* const* rows, const double* weights, i
 // gets col[m][c] = sum over i = 0..taps[m]-1 (ascending) of rows[first[m] + i][c] * weights[m][i].
 // Each source row is read and widened once for all the outputs it belongs to; every output keeps
 // its own order of sums, so its values are those of a sweep of its own.
-constexpr int kSoftenRowsAtOnce = 4;
 
 struct ColumnRows {
     const unsigned char* const* rows; // the source rows of all outputs, in ascending order
@@ -451,6 +455,56 @@ __attribute__((target("avx2"))) void SoftenColumnRanges(const SoftenExactRow& e,
     }
 }
 
+// The most lanes in doubt in a block of 64 that are summed at once, without first looking for
+// flat windows and levels around them.
+constexpr int kSoftenFewLanes = 2;
+
+// Sums the output lanes in `exact` (bits of the 16 outputs from place x0 on) in double in the
+// formula's order.
+__attribute__((target("avx2"))) void SumSoftenLanesExactly(const SoftenExactRow& e, int x0, unsigned exact,
+                                                           unsigned char* out)
+{
+    const int reach = 2 * e.radius;
+    const int s0 = x0 + e.colBase;
+    const int v0 = std::max(s0, 0), v1 = std::min(s0 + 16 + reach - 1, e.cols - 1);
+    e.flat->exactLanes += __builtin_popcount(exact);
+    // The column sums of the places the exact lanes' windows cover, each in ascending row order.
+    const int p0 = __builtin_ctz(exact), p1 = 31 - __builtin_clz(exact) + reach;
+    alignas(32) double col[64];
+    const int a0 = std::max(p0, v0 - s0), a1 = std::min(p1, v1 - s0);
+    int p = a0;
+    for (; p + 4 <= a1 + 1; p += 4) {
+        const unsigned char* first = e.rows[0] + s0 + p;
+        std::int32_t word;
+        std::memcpy(&word, first, 4);
+        __m256d acc = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
+                                    _mm256_set1_pd(e.weights[0]));
+        for (int i = 1; i < e.taps; ++i) {
+            std::memcpy(&word, e.rows[i] + s0 + p, 4);
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
+                                                   _mm256_set1_pd(e.weights[i])));
+        }
+        _mm256_storeu_pd(col + p, acc);
+    }
+    for (; p <= a1; ++p) {
+        double a = e.rows[0][s0 + p] * e.weights[0];
+        for (int i = 1; i < e.taps; ++i)
+            a += e.rows[i][s0 + p] * e.weights[i];
+        col[p] = a;
+    }
+    for (int q = p0; q < a0; ++q)
+        col[q] = e.clamp ? col[a0] : 0.0;
+    for (int q = a1 + 1; q <= p1; ++q)
+        col[q] = e.clamp ? col[a1] : 0.0;
+    for (unsigned x = exact; x != 0; x &= x - 1) {
+        const int l = __builtin_ctz(x);
+        double v = col[l] * e.k[0];
+        for (int t = 1; t <= reach; ++t)
+            v += col[l + t] * e.k[t];
+        out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
+    }
+}
+
 // Recomputes the output lanes in `mask` of the `lanes` outputs from place x0 on (lanes <= 16, so
 // the windows span at most 16 + 2R <= 64 places). A window whose columns each hold one sample
 // value, the same in all of them, takes the cached output of that value; any other lane is summed
@@ -513,7 +567,6 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
     const std::uint64_t flat = run & (same >> reach) & mask;
     const unsigned exact = mask & ~static_cast<unsigned>(flat);
     e.flat->flatLanes += __builtin_popcountll(flat);
-    e.flat->exactLanes += __builtin_popcount(exact);
     const SoftenFlatCache& cache = *e.flat;
     const bool cached = cache.weights == e.weights && cache.taps == e.taps;
     for (unsigned f = static_cast<unsigned>(flat); f != 0; f &= f - 1) {
@@ -521,43 +574,8 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
         const int known = cached ? cache.out[lo[l]] : -1;
         out[l] = static_cast<unsigned char>(known >= 0 ? known : SoftenFlatOutput(e, lo[l]));
     }
-    if (exact == 0)
-        return;
-    // The column sums of the places the exact lanes' windows cover, each in ascending row order.
-    const int p0 = __builtin_ctz(exact), p1 = 31 - __builtin_clz(exact) + reach;
-    alignas(32) double col[64];
-    const int a0 = std::max(p0, v0 - s0), a1 = std::min(p1, v1 - s0);
-    int p = a0;
-    for (; p + 4 <= a1 + 1; p += 4) {
-        const unsigned char* first = e.rows[0] + s0 + p;
-        std::int32_t word;
-        std::memcpy(&word, first, 4);
-        __m256d acc = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
-                                    _mm256_set1_pd(e.weights[0]));
-        for (int i = 1; i < e.taps; ++i) {
-            std::memcpy(&word, e.rows[i] + s0 + p, 4);
-            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
-                                                   _mm256_set1_pd(e.weights[i])));
-        }
-        _mm256_storeu_pd(col + p, acc);
-    }
-    for (; p <= a1; ++p) {
-        double a = e.rows[0][s0 + p] * e.weights[0];
-        for (int i = 1; i < e.taps; ++i)
-            a += e.rows[i][s0 + p] * e.weights[i];
-        col[p] = a;
-    }
-    for (int q = p0; q < a0; ++q)
-        col[q] = e.clamp ? col[a0] : 0.0;
-    for (int q = a1 + 1; q <= p1; ++q)
-        col[q] = e.clamp ? col[a1] : 0.0;
-    for (unsigned x = exact; x != 0; x &= x - 1) {
-        const int l = __builtin_ctz(x);
-        double v = col[l] * e.k[0];
-        for (int t = 1; t <= reach; ++t)
-            v += col[l + t] * e.k[t];
-        out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
-    }
+    if (exact != 0)
+        SumSoftenLanesExactly(e, x0, exact, out);
 }
 
 // Of the 64 outputs from place x0 on, those whose windows hold one level or two neighbouring
@@ -1724,8 +1742,10 @@ bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size
         if (!w.Allocate(job))
             return false;
     // Each chunk first reads (and splits) the window rows above its first row, so chunks are a few
-    // windows tall, and up to 64 rows tall where every thread still gets eight chunks or more.
-    const int chunk = std::max({16, 2 * (2 * radius + 1), std::min(64, height / (8 * threads))});
+    // windows tall, and up to 64 rows tall where every thread still gets eight chunks or more; whole
+    // groups of kSoftenRowsAtOnce rows.
+    const int rows = std::max({16, 2 * (2 * radius + 1), std::min(64, height / (8 * threads))});
+    const int chunk = (rows + kSoftenRowsAtOnce - 1) / kSoftenRowsAtOnce * kSoftenRowsAtOnce;
     int reported = r.top;
     ParallelChunks(threads, height, std::min(chunk, (height + threads - 1) / threads), [&](int worker, int y0, int y1) {
         if (worker == 0)

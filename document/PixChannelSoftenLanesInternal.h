@@ -33,9 +33,33 @@ struct ColumnsInFloat {
 };
 
 // The outputs' sums of A vectors of columns from c on. The sums start at +0: every term is >= +0,
-// and +0 + a == a, the same value as starting from the first term.
-template <class Ops, int A, class Job>
-SOFTEN_LANES inline void ColumnBlock(const Job& j, size_t c)
+// and +0 + a == a, the same value as starting from the first term. With T > 0 the group is a full
+// one (see FullColumnGroup): output m sums the rows m..m+T-1 with the weights k[0..T-1], held
+// broadcast, and every test of which rows an output takes folds away; with T == 0 they come from j.
+template <class Ops, int A, int T, class Job>
+SOFTEN_LANES __attribute__((always_inline)) inline void ColumnRow(const Job& j, size_t c, int r,
+                                                                  const typename Ops::V* k,
+                                                                  typename Ops::V (&acc)[kSoftenRowsAtOnce][A])
+{
+    const unsigned char* p = j.rows[r] + c;
+    typename Ops::V v[A];
+    #pragma GCC unroll 8
+    for (int a = 0; a < A; ++a)
+        v[a] = Ops::Widen(p + Ops::kN * a);
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+        const unsigned i = static_cast<unsigned>(r - (T > 0 ? m : j.first[m]));
+        if (i < static_cast<unsigned>(T > 0 ? T : j.taps[m])) {
+            const typename Ops::V km = T > 0 ? k[i] : Ops::Set1(j.weights[m][i]);
+            #pragma GCC unroll 8
+            for (int a = 0; a < A; ++a)
+                acc[m][a] = Ops::Add(acc[m][a], v[a], km);
+        }
+    }
+}
+
+template <class Ops, int A, int T, class Job>
+SOFTEN_LANES inline void ColumnBlock(const Job& j, size_t c, const typename Ops::V* k)
 {
     typename Ops::V acc[kSoftenRowsAtOnce][A];
     #pragma GCC unroll 8
@@ -43,26 +67,17 @@ SOFTEN_LANES inline void ColumnBlock(const Job& j, size_t c)
         #pragma GCC unroll 8
         for (int a = 0; a < A; ++a)
             acc[m][a] = Ops::Zero();
-    for (int r = 0; r < j.count; ++r) {
-        const unsigned char* p = j.rows[r] + c;
-        typename Ops::V v[A];
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            v[a] = Ops::Widen(p + Ops::kN * a);
-        #pragma GCC unroll 8
-        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-            const unsigned i = static_cast<unsigned>(r - j.first[m]);
-            if (i < static_cast<unsigned>(j.taps[m])) {
-                const typename Ops::V k = Ops::Set1(j.weights[m][i]);
-                #pragma GCC unroll 8
-                for (int a = 0; a < A; ++a)
-                    acc[m][a] = Ops::Add(acc[m][a], v[a], k);
-            }
-        }
+    if constexpr (T > 0) {
+        #pragma GCC unroll 64
+        for (int r = 0; r < T + kSoftenRowsAtOnce - 1; ++r)
+            ColumnRow<Ops, A, T>(j, c, r, k, acc);
+    } else {
+        for (int r = 0; r < j.count; ++r)
+            ColumnRow<Ops, A, T>(j, c, r, k, acc);
     }
     #pragma GCC unroll 8
     for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        if (j.taps[m] > 0)
+        if (T > 0 || j.taps[m] > 0)
             #pragma GCC unroll 8
             for (int a = 0; a < A; ++a)
                 Ops::Store(j.col[m] + c + Ops::kN * a, acc[m][a]);
@@ -83,16 +98,42 @@ SOFTEN_LANES void ColumnRest(const Job& j, size_t c, size_t w)
     }
 }
 
-template <class Ops, class T, class Job>
-SOFTEN_LANES inline void ColumnPass(const Job& j, size_t w)
+// A group whose kSoftenRowsAtOnce outputs all have T taps, output m from row m on, with one set
+// of weights: the rows of the picture away from its top and bottom edges.
+template <int T, class Job>
+bool FullColumnGroup(const Job& j)
 {
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        if (j.taps[m] != T || j.first[m] != m || j.weights[m] != j.weights[0])
+            return false;
+    return j.count == T + kSoftenRowsAtOnce - 1;
+}
+
+template <class Ops, int T, class Job>
+SOFTEN_LANES inline void ColumnBlocks(const Job& j, size_t w)
+{
+    typename Ops::V k[T > 0 ? T : 1];
+    for (int i = 0; i < T; ++i)
+        k[i] = Ops::Set1(j.weights[0][i]);
     constexpr size_t wide = static_cast<size_t>(Ops::kN * Ops::kBlocks);
     size_t c = 0;
     for (; c + wide <= w; c += wide)
-        ColumnBlock<Ops, Ops::kBlocks>(j, c);
+        ColumnBlock<Ops, Ops::kBlocks, T>(j, c, k);
     for (; c + Ops::kN <= w; c += Ops::kN)
-        ColumnBlock<Ops, 1>(j, c);
-    ColumnRest<T>(j, c, w);
+        ColumnBlock<Ops, 1, T>(j, c, k);
+}
+
+// The full groups of radius 2, the most used radius, have a pass of their own.
+template <class Ops, class T, class Job>
+SOFTEN_LANES inline void ColumnPass(const Job& j, size_t w)
+{
+    constexpr int kFullTaps = 5;
+    if (FullColumnGroup<kFullTaps>(j))
+        ColumnBlocks<Ops, kFullTaps>(j, w);
+    else
+        ColumnBlocks<Ops, 0>(j, w);
+    const size_t vectors = w / Ops::kN * Ops::kN;
+    ColumnRest<T>(j, vectors, w);
 }
 
 SOFTEN_LANES void ColumnRowsPassD(const ColumnRows& j, size_t w)
@@ -140,19 +181,21 @@ SOFTEN_LANES void RowPassD(const double* pad, const double* k, int taps, double 
 // ---- The approximation in float ----------------------------------------------------------------
 
 // B outputs from pad + x: their bytes stored, the lanes whose quotient lies too near a whole
-// number to be sure of its truncation returned as bits.
-template <int B>
-SOFTEN_LANES inline std::uint64_t RowBlockFast(const float* p, const float* k, int taps, typename L::F bound,
-                                               unsigned char* out)
+// number to be sure of its truncation returned as bits. The `taps` weights are k, or with T > 0
+// (then taps == T) the T vectors kv, k's weights broadcast.
+template <int B, int T>
+SOFTEN_LANES inline std::uint64_t RowBlockFast(const float* p, const float* k, const typename L::F* kv, int taps,
+                                               typename L::F bound, unsigned char* out)
 {
     constexpr int V = B / L::kF;
-    typename L::F kt = L::Set1F(k[0]);
     typename L::F a[V];
+    typename L::F kt = T > 0 ? kv[0] : L::Set1F(k[0]);
     #pragma GCC unroll 8
     for (int v = 0; v < V; ++v)
         a[v] = L::MulF(L::LoadF(p + L::kF * v), kt);
-    for (int t = 1; t < taps; ++t) {
-        kt = L::Set1F(k[t]);
+    #pragma GCC unroll 64
+    for (int t = 1; t < (T > 0 ? T : taps); ++t) {
+        kt = T > 0 ? kv[t] : L::Set1F(k[t]);
         #pragma GCC unroll 8
         for (int v = 0; v < V; ++v)
             a[v] = L::FmaF(L::LoadF(p + t + L::kF * v), kt, a[v]);
@@ -165,14 +208,26 @@ SOFTEN_LANES inline std::uint64_t RowBlockFast(const float* p, const float* k, i
 }
 
 // An output row from the padded float column sums; lanes the approximation cannot decide are
-// settled by FixSoftenBlock from the source samples.
-SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float boundv, int width, unsigned char* out,
-                           const SoftenExactRow& e)
+// settled by FixSoftenBlock from the source samples. T as for RowBlockFast.
+template <int T>
+SOFTEN_LANES void RowPassFTaps(const float* pad, const float* k, int taps, float boundv, int width,
+                               unsigned char* out, const SoftenExactRow& e)
 {
     const typename L::F bound = L::Set1F(boundv);
+    typename L::F kv[T > 0 ? T : 1];
+    for (int t = 0; t < T; ++t)
+        kv[t] = L::Set1F(k[t]);
     int x = 0;
     for (; x + 64 <= width; x += 64)
-        if (std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x)) {
+        if (std::uint64_t near = RowBlockFast<64, T>(pad + x, k, kv, taps, bound, out + x)) {
+            // A few lanes in doubt among lanes the float sums settled (noise, edges): summing them
+            // costs less than looking for flat windows and levels around them.
+            if (__builtin_popcountll(near) <= kSoftenFewLanes) {
+                for (int b = 0; b < 64; b += 16)
+                    if (const unsigned bits = static_cast<unsigned>(near >> b) & 0xFFFFu)
+                        SumSoftenLanesExactly(e, x + b, bits, out + x + b);
+                continue;
+            }
             // Windows of one or two levels first: in smooth gradients they are most of the lanes
             // the float sums leave in doubt.
             if (e.levels) {
@@ -187,8 +242,18 @@ SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float bou
             FixSoftenBlock(e, x, 64, near, out + x);
         }
     for (; x + 16 <= width; x += 16)
-        if (const std::uint64_t near = RowBlockFast<16>(pad + x, k, taps, bound, out + x))
+        if (const std::uint64_t near = RowBlockFast<16, T>(pad + x, k, kv, taps, bound, out + x))
             FixSoftenBlock(e, x, 16, near, out + x);
     if (x < width)
         FixSoftenBlock(e, x, width - x, (std::uint64_t{1} << (width - x)) - 1, out + x);
+}
+
+// Radius 2, the most used radius, has a pass of its own.
+SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float boundv, int width, unsigned char* out,
+                           const SoftenExactRow& e)
+{
+    if (taps == 5)
+        RowPassFTaps<5>(pad, k, taps, boundv, width, out, e);
+    else
+        RowPassFTaps<0>(pad, k, taps, boundv, width, out, e);
 }

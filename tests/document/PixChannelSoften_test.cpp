@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -795,4 +796,67 @@ TEST(PixChannelSoften, WideRowsOfOneOrTwoLevelsGiveTheReferenceBytes)
             EXPECT_EQ(run.pixels, expectedRect) << "R " << radius << " path limit " << limit;
         }
     }
+}
+
+namespace {
+
+// Soft gradients with noise of a level or two and the odd hard edge: most windows' quotients lie
+// between whole numbers, some next to them, as in photographs.
+std::vector<unsigned char> SoftenGradientSamples(int w, int h, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::vector<unsigned char> v(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int base = (x * 3 + y * 2) / 5 + static_cast<int>(gen() % 3);
+            v[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(x % 97 < 5 ? 255 : std::min(base, 255));
+        }
+    return v;
+}
+
+} // namespace
+
+// Random sizes, radii, thread counts and pictures: each vector path gives the portable path's
+// bytes, for the channel form and the rectangle form (a random rectangle, partly outside at times).
+// The sizes leave every remainder of the vector blocks and put the groups of rows at every offset
+// from a band's edges.
+TEST(PixChannelSoften, RandomSizesGiveThePortablePathsBytes)
+{
+    std::mt19937 gen(2024);
+    const auto pick = [&gen](int lo, int hi) { return lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)); };
+    const int radii[] = {1, 2, 2, 2, 3, 5, 10, 24};
+    for (int round = 0; round < 150; ++round) {
+        const int w = pick(1, 700), h = pick(1, 90);
+        const int radius = radii[gen() % std::size(radii)];
+        const int threads = pick(1, 5);
+        const unsigned seed = gen();
+        const int kind = round % 3;
+        const auto in = kind == 0 ? RandomSamples(w, h, seed) : kind == 1 ? BlockySamples(w, h, seed) : SoftenGradientSamples(w, h, seed);
+        const GRect rect(pick(-10, w - 1), pick(-10, h - 1), pick(1, w + 10), pick(1, h + 10));
+        std::vector<std::uint32_t> pixels(in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            pixels[i] = 0x80000000u | static_cast<std::uint32_t>(in[(i * 7) % in.size()]) << 16 |
+                        static_cast<std::uint32_t>(in[in.size() - 1 - i]) << 8 | in[i];
+        SetPixelThreadCount(threads);
+        std::vector<unsigned char> expected;
+        RectRun expectedRect;
+        for (int limit : {2, 1, 0}) {
+            ScalarPathPixChannelSoften path(limit);
+            auto data = in;
+            ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+            const RectRun run = RunRect(pixels, w, h, radius, rect);
+            if (limit == 2) {
+                expected = data;
+                expectedRect = run;
+                continue;
+            }
+            ASSERT_EQ(data, expected) << w << "x" << h << " R " << radius << " picture " << kind << " threads "
+                                      << threads << " path limit " << limit;
+            ASSERT_EQ(run.ok, expectedRect.ok);
+            ASSERT_EQ(run.pixels, expectedRect.pixels)
+                << w << "x" << h << " R " << radius << " rect " << rect.left << "," << rect.top << "," << rect.right
+                << "," << rect.bottom << " threads " << threads << " path limit " << limit;
+        }
+    }
+    SetPixelThreadCount(0);
 }
