@@ -45,8 +45,9 @@ struct KnownAtomsX11 {
 };
 
 // The MIME types of the atoms listed, each once in the order first offered: the known atoms by
-// Qt's names, any other by its name (names[i] is atoms[i]'s; empty, or names shorter than atoms,
-// when the server gave none, and the atom is left out), "text/x-moz-url" as "text/uri-list".
+// Qt's names, any other by its name, names[i] being atoms[i]'s ("text/x-moz-url" as
+// "text/uri-list"). An atom the server gave no name (its name empty, or past the end of names) is
+// left out.
 std::vector<std::string> TypesOfAtomsX11(const std::vector<std::uint32_t>& atoms, const std::vector<std::string>& names,
                                          const KnownAtomsX11& known);
 

@@ -343,7 +343,7 @@ TEST(FileDrops, UriListsBecomeWindowsPathsAndBack)
 
 // Another X client's answer to TARGETS: whole 32-bit atoms only, None and repeats left out; the
 // types by Qt's names for the string atoms and PIXMAP, by the server's names for the others (an
-// atom it names not is left out), each once. An owner may list one atom many times: its name is
+// atom it gives no name is left out), each once. An owner may list one atom many times: its name is
 // asked for once, and the types stay one each.
 TEST(ForeignClipboardTargets, AnswersBecomeTypesEachOnce)
 {
