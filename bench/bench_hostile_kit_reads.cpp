@@ -17,6 +17,7 @@
 #include "document/Thumbnail.h"
 #include "imageio/LoaderSrv.h"
 #include "imageio/ReadWork.h"
+#include "tests/support/LittleEndianBytes.h"
 
 #include <zlib.h>
 
@@ -33,18 +34,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kThumbSide = 128;
-
-void Put16(Bytes& b, std::uint32_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, std::uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 void Put32BE(Bytes& b, std::uint32_t v)
 {
@@ -87,17 +76,17 @@ Bytes LyingPng(std::uint32_t side, std::size_t zeroBytes)
 Bytes Icon(const Bytes& data, const std::vector<std::uint32_t>& offsets, const std::vector<std::uint32_t>& sizes)
 {
     Bytes out;
-    Put16(out, 0);
-    Put16(out, 1);
-    Put16(out, static_cast<std::uint32_t>(offsets.size()));
+    lwtest::PutLe16(out, 0);
+    lwtest::PutLe16(out, 1);
+    lwtest::PutLe16(out, static_cast<std::uint32_t>(offsets.size()));
     const std::uint32_t start = static_cast<std::uint32_t>(6 + 16 * offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         for (int k = 0; k < 4; ++k)
             out.push_back(0);
-        Put16(out, 1);
-        Put16(out, 32);
-        Put32(out, sizes[i]);
-        Put32(out, start + offsets[i]);
+        lwtest::PutLe16(out, 1);
+        lwtest::PutLe16(out, 32);
+        lwtest::PutLe32(out, sizes[i]);
+        lwtest::PutLe32(out, start + offsets[i]);
     }
     out.insert(out.end(), data.begin(), data.end());
     return out;
@@ -136,10 +125,10 @@ Bytes Metafile(int w, int h, const std::vector<Bytes>& records)
     const auto add = [&](unsigned function, const std::vector<int>& params, const Bytes& data = {}) {
         Bytes r;
         const std::size_t words = 3 + params.size() + (data.size() + 1) / 2;
-        Put32(r, static_cast<std::uint32_t>(words));
-        Put16(r, function);
+        lwtest::PutLe32(r, static_cast<std::uint32_t>(words));
+        lwtest::PutLe16(r, function);
         for (int p : params)
-            Put16(r, static_cast<std::uint32_t>(p) & 0xFFFF);
+            lwtest::PutLe16(r, static_cast<std::uint32_t>(p) & 0xFFFF);
         r.insert(r.end(), data.begin(), data.end());
         if (data.size() % 2)
             r.push_back(0);
@@ -159,16 +148,16 @@ Bytes Metafile(int w, int h, const std::vector<Bytes>& records)
                                          static_cast<std::uint16_t>(h), 96, 0, 0};
     std::uint16_t checksum = 0;
     for (std::uint16_t v : placeable) {
-        Put16(out, v);
+        lwtest::PutLe16(out, v);
         checksum ^= v;
     }
-    Put16(out, checksum);
+    lwtest::PutLe16(out, checksum);
     for (std::uint32_t v : {1u, 9u, 0x300u})
-        Put16(out, v);
-    Put32(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
-    Put16(out, 8);
-    Put32(out, static_cast<std::uint32_t>(largest));
-    Put16(out, 0);
+        lwtest::PutLe16(out, v);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
+    lwtest::PutLe16(out, 8);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(largest));
+    lwtest::PutLe16(out, 0);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -176,10 +165,10 @@ Bytes Metafile(int w, int h, const std::vector<Bytes>& records)
 Bytes MetaRecord(unsigned function, const std::vector<int>& params, const Bytes& data = {})
 {
     Bytes r;
-    Put32(r, static_cast<std::uint32_t>(3 + params.size() + (data.size() + 1) / 2));
-    Put16(r, function);
+    lwtest::PutLe32(r, static_cast<std::uint32_t>(3 + params.size() + (data.size() + 1) / 2));
+    lwtest::PutLe16(r, function);
     for (int p : params)
-        Put16(r, static_cast<std::uint32_t>(p) & 0xFFFF);
+        lwtest::PutLe16(r, static_cast<std::uint32_t>(p) & 0xFFFF);
     r.insert(r.end(), data.begin(), data.end());
     if (data.size() % 2)
         r.push_back(0);
@@ -196,8 +185,8 @@ Bytes MetafileText(int lines)
         text.push_back(static_cast<std::uint8_t>('a' + i % 26));
     for (int line = 0; line < lines; ++line) {
         Bytes data = text;
-        Put16(data, static_cast<std::uint32_t>(20 + 24 * line));
-        Put16(data, 0);
+        lwtest::PutLe16(data, static_cast<std::uint32_t>(20 + 24 * line));
+        lwtest::PutLe16(data, 0);
         records.push_back(MetaRecord(0x0521, {3000}, data));
     }
     return Metafile(2000, 200, records);
@@ -214,10 +203,10 @@ Bytes MetafileEllipses(int count)
 Bytes EmfRecord(std::uint32_t type, const std::vector<std::uint32_t>& fields)
 {
     Bytes out;
-    Put32(out, type);
-    Put32(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+    lwtest::PutLe32(out, type);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
     for (std::uint32_t f : fields)
-        Put32(out, f);
+        lwtest::PutLe32(out, f);
     return out;
 }
 
@@ -234,16 +223,16 @@ Bytes EnhancedMetafileEllipses(int count)
     const Bytes end = EmfRecord(14, {0, 16, 20});
     body.insert(body.end(), end.begin(), end.end());
     Bytes out;
-    Put32(out, 1);
-    Put32(out, 108);
+    lwtest::PutLe32(out, 1);
+    lwtest::PutLe32(out, 108);
     for (std::uint32_t v : {0u, 0u, 999u, 999u, 0u, 0u, 1000u * 2540 / 96, 1000u * 2540 / 96, 0x464D4520u, 0x10000u})
-        Put32(out, v);
-    Put32(out, static_cast<std::uint32_t>(108 + body.size()));
-    Put32(out, static_cast<std::uint32_t>(count + 4));
-    Put16(out, 2);
-    Put16(out, 0);
+        lwtest::PutLe32(out, v);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(108 + body.size()));
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(count + 4));
+    lwtest::PutLe16(out, 2);
+    lwtest::PutLe16(out, 0);
     for (std::uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u, 0u, 0u, 0u, 270000u, 203000u})
-        Put32(out, v);
+        lwtest::PutLe32(out, v);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -255,13 +244,13 @@ Bytes EnhancedMetafileText(int lines)
     Bytes body;
     Bytes font;
     for (std::uint32_t v : {1u, static_cast<std::uint32_t>(-20), 0u, 0u, 0u, 400u, 0u, 0u})
-        Put32(font, v);
+        lwtest::PutLe32(font, v);
     const char* face = "Arial";
     for (int i = 0; i < 32; ++i)
-        Put16(font, i < 5 ? static_cast<std::uint32_t>(face[i]) : 0);
+        lwtest::PutLe16(font, i < 5 ? static_cast<std::uint32_t>(face[i]) : 0);
     Bytes create;
-    Put32(create, 82);
-    Put32(create, static_cast<std::uint32_t>(8 + font.size()));
+    lwtest::PutLe32(create, 82);
+    lwtest::PutLe32(create, static_cast<std::uint32_t>(8 + font.size()));
     create.insert(create.end(), font.begin(), font.end());
     body.insert(body.end(), create.begin(), create.end());
     const Bytes select = EmfRecord(37, {1});
@@ -270,32 +259,32 @@ Bytes EnhancedMetafileText(int lines)
     for (int line = 0; line < lines; ++line) {
         Bytes r;
         const std::uint32_t size = 76 + 2 * chars + 4 * chars;
-        Put32(r, 84);
-        Put32(r, size);
+        lwtest::PutLe32(r, 84);
+        lwtest::PutLe32(r, size);
         for (std::uint32_t v : {0u, 0u, 2000u, 200u, 1u, 0u, 0u})
-            Put32(r, v);
+            lwtest::PutLe32(r, v);
         for (std::uint32_t v : {0u, static_cast<std::uint32_t>(20 + 24 * line), chars, 76u, 0u, 0u, 0u, 0u, 0u,
                                 76u + 2 * chars})
-            Put32(r, v);
+            lwtest::PutLe32(r, v);
         for (std::uint32_t i = 0; i < chars; ++i)
-            Put16(r, 'a' + i % 26);
+            lwtest::PutLe16(r, 'a' + i % 26);
         for (std::uint32_t i = 0; i < chars; ++i)
-            Put32(r, 10);
+            lwtest::PutLe32(r, 10);
         body.insert(body.end(), r.begin(), r.end());
     }
     const Bytes end = EmfRecord(14, {0, 16, 20});
     body.insert(body.end(), end.begin(), end.end());
     Bytes out;
-    Put32(out, 1);
-    Put32(out, 108);
+    lwtest::PutLe32(out, 1);
+    lwtest::PutLe32(out, 108);
     for (std::uint32_t v : {0u, 0u, 1999u, 199u, 0u, 0u, 2000u * 2540 / 96, 200u * 2540 / 96, 0x464D4520u, 0x10000u})
-        Put32(out, v);
-    Put32(out, static_cast<std::uint32_t>(108 + body.size()));
-    Put32(out, static_cast<std::uint32_t>(lines + 4));
-    Put16(out, 2);
-    Put16(out, 0);
+        lwtest::PutLe32(out, v);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(108 + body.size()));
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(lines + 4));
+    lwtest::PutLe16(out, 2);
+    lwtest::PutLe16(out, 0);
     for (std::uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u, 0u, 0u, 0u, 270000u, 203000u})
-        Put32(out, v);
+        lwtest::PutLe32(out, v);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -312,17 +301,17 @@ Bytes RunLengthBmp()
     data.push_back(1);
     Bytes out = {'B', 'M'};
     const std::uint32_t offset = 14 + 40 + 256 * 4;
-    Put32(out, static_cast<std::uint32_t>(offset + data.size()));
-    Put32(out, 0);
-    Put32(out, offset);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(offset + data.size()));
+    lwtest::PutLe32(out, 0);
+    lwtest::PutLe32(out, offset);
     for (std::uint32_t v : {40u, 4u, 4u})
-        Put32(out, v);
-    Put16(out, 1);
-    Put16(out, 8);
+        lwtest::PutLe32(out, v);
+    lwtest::PutLe16(out, 1);
+    lwtest::PutLe16(out, 8);
     for (std::uint32_t v : {1u, static_cast<std::uint32_t>(data.size()), 2835u, 2835u, 256u, 0u})
-        Put32(out, v);
+        lwtest::PutLe32(out, v);
     for (std::uint32_t i = 0; i < 256; ++i)
-        Put32(out, i * 0x010101u);
+        lwtest::PutLe32(out, i * 0x010101u);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }

@@ -46,6 +46,19 @@ const std::vector<std::uint8_t>& BasePack()
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// One small input read first, here: what the reading makes once (the base pack, the input's
+// folder, the file layer's and the codec's own tables) is then not made by the first input the
+// replay times, whose allocations would outnumber its frees and have libFuzzer's leak check run it
+// a second time.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const std::uint8_t smallest[] = {1, 0, 0};
+    LLVMFuzzerTestOneInput(smallest, sizeof smallest);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3 || size > lwfuzz::kMaxInputBytes)

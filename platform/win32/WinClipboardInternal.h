@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,27 @@ ForeignClipboardX11 ForeignClipboardTypesX11(std::vector<std::string>* types);
 // for the next same question); false when it cannot be read so (not on X, no owner, refused, too
 // large, no answer in time).
 bool ReadForeignClipboardX11(const std::string& type, std::size_t maxBytes, std::string* bytes);
+
+// The reading of the owner's answer to TARGETS, apart from the X server (which only supplies the
+// bytes and the atoms' names).
+
+// The atoms a TARGETS answer lists: its bytes as 32-bit atoms in this machine's byte order (a part
+// atom at the end is left out), each once in the order first listed, None left out.
+std::vector<std::uint32_t> AtomsOfTargetsX11(const std::string& bytes);
+
+// The atoms that Qt's clipboard names apart from their names.
+struct KnownAtomsX11 {
+    std::uint32_t string = 0; // STRING, UTF8_STRING, TEXT: "text/plain"
+    std::uint32_t utf8 = 0;
+    std::uint32_t text = 0;
+    std::uint32_t pixmap = 0; // PIXMAP: "image/ppm"
+};
+
+// The MIME types of the atoms listed, each once in the order first offered: the known atoms by
+// Qt's names, any other by its name, names[i] being atoms[i]'s ("text/x-moz-url" as
+// "text/uri-list"). An atom the server gave no name (its name empty, or past the end of names) is
+// left out.
+std::vector<std::string> TypesOfAtomsX11(const std::vector<std::uint32_t>& atoms, const std::vector<std::string>& names,
+                                         const KnownAtomsX11& known);
 
 } // namespace lwplatform::detail

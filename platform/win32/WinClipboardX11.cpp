@@ -214,32 +214,28 @@ ReadClipX11 ConvertClipX11(ReaderClipX11& r, xcb_atom_t target, std::size_t maxB
     return ReadClipX11::Read;
 }
 
-// The MIME type Qt gives an atom the owner offers.
-std::vector<std::string> TypesOfAtomsClipX11(ReaderClipX11& r, const std::vector<xcb_atom_t>& atoms)
+// The MIME types of the atoms the owner offers (each atom listed once), their names asked for all
+// at once.
+std::vector<std::string> TypesOfAtomsClipX11(ReaderClipX11& r, const std::vector<std::uint32_t>& atoms)
 {
     std::vector<xcb_get_atom_name_cookie_t> cookies;
     cookies.reserve(atoms.size());
-    for (xcb_atom_t atom : atoms)
+    for (std::uint32_t atom : atoms)
         cookies.push_back(xcb_get_atom_name(r.c, atom));
-    std::vector<std::string> types;
+    std::vector<std::string> names(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         ReplyPtrClipX11 reply(xcb_get_atom_name_reply(r.c, cookies[i], nullptr), &std::free);
-        const xcb_atom_t atom = atoms[i];
-        std::string type;
-        if (atom == XCB_ATOM_STRING || atom == r.utf8 || atom == r.text) {
-            type = "text/plain";
-        } else if (atom == XCB_ATOM_PIXMAP) {
-            type = "image/ppm";
-        } else if (reply) {
-            auto* name = static_cast<xcb_get_atom_name_reply_t*>(reply.get());
-            type.assign(xcb_get_atom_name_name(name), static_cast<std::size_t>(xcb_get_atom_name_name_length(name)));
-            if (type == "text/x-moz-url")
-                type = "text/uri-list";
-        }
-        if (!type.empty() && std::find(types.begin(), types.end(), type) == types.end())
-            types.push_back(std::move(type));
+        if (!reply)
+            continue;
+        auto* name = static_cast<xcb_get_atom_name_reply_t*>(reply.get());
+        names[i].assign(xcb_get_atom_name_name(name), static_cast<std::size_t>(xcb_get_atom_name_name_length(name)));
     }
-    return types;
+    lwplatform::detail::KnownAtomsX11 known;
+    known.string = XCB_ATOM_STRING;
+    known.utf8 = r.utf8;
+    known.text = r.text;
+    known.pixmap = XCB_ATOM_PIXMAP;
+    return lwplatform::detail::TypesOfAtomsX11(atoms, names, known);
 }
 
 } // namespace
@@ -275,11 +271,8 @@ ForeignClipboardX11 ForeignClipboardTypesX11(std::vector<std::string>* types)
     case ReadClipX11::Refused:
         break;
     case ReadClipX11::Read: {
-        std::vector<xcb_atom_t> atoms(bytes.size() / sizeof(xcb_atom_t));
-        if (!atoms.empty())
-            std::memcpy(atoms.data(), bytes.data(), atoms.size() * sizeof(xcb_atom_t));
-        atoms.erase(std::remove(atoms.begin(), atoms.end(), xcb_atom_t(XCB_ATOM_NONE)), atoms.end());
-        *types = TypesOfAtomsClipX11(*r, atoms);
+        static_assert(sizeof(xcb_atom_t) == sizeof(std::uint32_t));
+        *types = TypesOfAtomsClipX11(*r, AtomsOfTargetsX11(bytes));
         break;
     }
     }

@@ -42,7 +42,7 @@ void* AllocateBytes(SIZE_T bytes, bool zero)
     return zero ? std::calloc(n, 1) : std::malloc(n);
 }
 
-Block* Find(HGLOBAL memory)
+Block* FindBlockWinGlobal(HGLOBAL memory)
 {
     auto it = Blocks().find(memory);
     return it == Blocks().end() ? nullptr : &it->second;
@@ -102,7 +102,7 @@ HGLOBAL GlobalFree(HGLOBAL memory)
 LPVOID GlobalLock(HGLOBAL memory)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    Block* block = Find(memory);
+    Block* block = FindBlockWinGlobal(memory);
     if (!block) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -119,7 +119,7 @@ LPVOID GlobalLock(HGLOBAL memory)
 BOOL GlobalUnlock(HGLOBAL memory)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    Block* block = Find(memory);
+    Block* block = FindBlockWinGlobal(memory);
     if (!block) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -141,7 +141,7 @@ BOOL GlobalUnlock(HGLOBAL memory)
 SIZE_T GlobalSize(HGLOBAL memory)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    const Block* block = Find(memory);
+    const Block* block = FindBlockWinGlobal(memory);
     if (!block) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -161,7 +161,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags)
     }
     const bool zero = (flags & GMEM_ZEROINIT) != 0;
     std::lock_guard<std::mutex> guard(Lock());
-    Block* block = Find(memory);
+    Block* block = FindBlockWinGlobal(memory);
     if (!block) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -228,7 +228,7 @@ HGLOBAL GlobalHandle(LPCVOID address)
 UINT GlobalFlags(HGLOBAL memory)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    const Block* block = Find(memory);
+    const Block* block = FindBlockWinGlobal(memory);
     if (!block)
         return GMEM_INVALID_HANDLE;
     UINT flags = block->locks & GMEM_LOCKCOUNT;

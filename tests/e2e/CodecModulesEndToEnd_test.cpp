@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,14 +20,6 @@
 namespace {
 
 using namespace lwtest;
-
-std::string MappedFilesCodecModulesE2e(pid_t pid)
-{
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::ostringstream text;
-    text << maps.rdbuf();
-    return text.str();
-}
 
 // Four flat blocks: every format keeps their colours exactly.
 QImage BlocksCodecModulesE2e()
@@ -102,7 +92,7 @@ TEST(CodecModulesEndToEnd, TheStartMapsNoCodecModuleAndTheFirstFileOfAFormatMaps
         ASSERT_TRUE(program.Started()) << program.StartError();
         ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
 
-        const std::string atStart = MappedFilesCodecModulesE2e(program.ProgramPid());
+        const std::string atStart = ProgramMappedFiles(program.ProgramPid());
         ASSERT_NE(atStart.find("/liblwplatform.so"), std::string::npos) << "no maps read";
         EXPECT_TRUE(MappedCodecLibrariesE2e(atStart, nullptr).empty())
             << "mapped at the start: " << JoinedCodecModulesE2e(MappedCodecLibrariesE2e(atStart, nullptr));
@@ -118,7 +108,7 @@ TEST(CodecModulesEndToEnd, TheStartMapsNoCodecModuleAndTheFirstFileOfAFormatMaps
         ASSERT_TRUE(WaitForWindowsAtMost(program, 1)) << "the open dialog stays open\n" << program.DescribeWindows();
         EXPECT_TRUE(WaitForPictureOnScreen(program, picture, 20s)) << name << " is not shown\n" << program.Log();
 
-        const std::string opened = MappedFilesCodecModulesE2e(program.ProgramPid());
+        const std::string opened = ProgramMappedFiles(program.ProgramPid());
         for (const FormatCodecModulesE2e& format : FormatsCodecModulesE2e()) {
             if (std::string(format.extension) != extension)
                 continue;

@@ -11,11 +11,24 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace lwtest {
+
+// What the program's process has mapped (its /proc maps file: one line a mapping, the file's path
+// at the end); empty when it cannot be read.
+inline std::string ProgramMappedFiles(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::ostringstream text;
+    text << maps.rdbuf();
+    return text.str();
+}
 
 // Chooses `entry` of the menu `menu` of the bar, both by their names in the menu table; a step
 // that did not happen fails the test.

@@ -10,23 +10,12 @@
 
 #include <QImage>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using namespace lwtest;
-
-// The shared objects the process has mapped (its /proc maps file).
-std::string MappedFilesPrintSupportE2e(pid_t pid)
-{
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::ostringstream text;
-    text << maps.rdbuf();
-    return text.str();
-}
 
 bool MapsPrintSupportE2e(const std::string& maps, const char* library)
 {
@@ -64,7 +53,7 @@ TEST(PrintSupportOnFirstUseEndToEnd, TheStartLoadsNoPrintSupportAndThePrintDialo
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
 
-    const std::string atStart = MappedFilesPrintSupportE2e(program.ProgramPid());
+    const std::string atStart = ProgramMappedFiles(program.ProgramPid());
     ASSERT_FALSE(atStart.empty());
     // The window system's own library is there; the print support and Qt's widgets are not.
     EXPECT_TRUE(MapsPrintSupportE2e(atStart, "liblwplatform.so"));
@@ -91,7 +80,7 @@ TEST(PrintSupportOnFirstUseEndToEnd, TheStartLoadsNoPrintSupportAndThePrintDialo
     const WindowWait dialog = WaitForNewWindow(program, withLayout, QSize(), 20s);
     ASSERT_TRUE(dialog) << "Setup... showed no print dialog; " << dialog.report << "\n" << program.Log();
 
-    const std::string withDialog = MappedFilesPrintSupportE2e(program.ProgramPid());
+    const std::string withDialog = ProgramMappedFiles(program.ProgramPid());
     EXPECT_TRUE(MapsPrintSupportE2e(withDialog, "liblwprintsupport.so"));
     EXPECT_TRUE(MapsPrintSupportE2e(withDialog, "libQt6PrintSupport.so"));
 

@@ -9,6 +9,7 @@
 #include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderWMF.h"
 #include "imageio/TiffLibrary.h"
+#include "tests/support/LittleEndianBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,27 +39,15 @@ bool MappedCodecModulesTest(const std::string& library)
     return MapsOfCodecModulesTest().find("/" + library) != std::string::npos;
 }
 
-void Put16CodecModulesTest(Bytes& b, std::uint32_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32CodecModulesTest(Bytes& b, std::uint32_t v)
-{
-    Put16CodecModulesTest(b, v & 0xFFFF);
-    Put16CodecModulesTest(b, v >> 16);
-}
-
 // A Windows metafile of a 40 x 20 window filled with the stock black brush's rectangle.
 Bytes BlackRectangleWmf()
 {
     Bytes records;
     const auto record = [&](unsigned function, const std::vector<int>& params) {
-        Put32CodecModulesTest(records, static_cast<std::uint32_t>(3 + params.size()));
-        Put16CodecModulesTest(records, function);
+        lwtest::PutLe32(records, static_cast<std::uint32_t>(3 + params.size()));
+        lwtest::PutLe16(records, function);
         for (int p : params)
-            Put16CodecModulesTest(records, static_cast<std::uint32_t>(p) & 0xFFFF);
+            lwtest::PutLe16(records, static_cast<std::uint32_t>(p) & 0xFFFF);
     };
     record(0x0103, {8});           // map mode: anisotropic
     record(0x020C, {20, 40});      // window extent
@@ -66,11 +55,11 @@ Bytes BlackRectangleWmf()
     record(0, {});
     Bytes out;
     for (std::uint32_t v : {1u, 9u, 0x0300u})
-        Put16CodecModulesTest(out, v);
-    Put32CodecModulesTest(out, static_cast<std::uint32_t>((18 + records.size()) / 2));
-    Put16CodecModulesTest(out, 0);
-    Put32CodecModulesTest(out, 8);
-    Put16CodecModulesTest(out, 0);
+        lwtest::PutLe16(out, v);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>((18 + records.size()) / 2));
+    lwtest::PutLe16(out, 0);
+    lwtest::PutLe32(out, 8);
+    lwtest::PutLe16(out, 0);
     out.insert(out.end(), records.begin(), records.end());
     return out;
 }
@@ -80,24 +69,24 @@ Bytes RectangleEmf()
 {
     Bytes body;
     const auto record = [&](std::uint32_t type, const std::vector<std::uint32_t>& fields) {
-        Put32CodecModulesTest(body, type);
-        Put32CodecModulesTest(body, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+        lwtest::PutLe32(body, type);
+        lwtest::PutLe32(body, static_cast<std::uint32_t>(8 + 4 * fields.size()));
         for (std::uint32_t f : fields)
-            Put32CodecModulesTest(body, f);
+            lwtest::PutLe32(body, f);
     };
     record(43, {10, 5, 30, 15}); // rectangle
     record(14, {0, 16, 20});     // end of file
     Bytes out;
-    Put32CodecModulesTest(out, 1);
-    Put32CodecModulesTest(out, 108);
+    lwtest::PutLe32(out, 1);
+    lwtest::PutLe32(out, 108);
     for (std::uint32_t v : {0u, 0u, 39u, 19u, 0u, 0u, 1058u, 529u, 0x464D4520u, 0x10000u})
-        Put32CodecModulesTest(out, v);
-    Put32CodecModulesTest(out, static_cast<std::uint32_t>(108 + body.size()));
-    Put32CodecModulesTest(out, 3);
-    Put16CodecModulesTest(out, 1);
-    Put16CodecModulesTest(out, 0);
+        lwtest::PutLe32(out, v);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(108 + body.size()));
+    lwtest::PutLe32(out, 3);
+    lwtest::PutLe16(out, 1);
+    lwtest::PutLe16(out, 0);
     for (std::uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u, 0u, 0u, 0u, 270000u, 203000u})
-        Put32CodecModulesTest(out, v);
+        lwtest::PutLe32(out, v);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

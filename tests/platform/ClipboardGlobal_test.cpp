@@ -2,6 +2,7 @@
 // stand-in formats, dropped file lists, and the exchange with other programs through the desktop
 // clipboard (text, images, file lists, the layer format).
 #include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinClipboardInternal.h"
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -337,6 +339,67 @@ TEST(FileDrops, UriListsBecomeWindowsPathsAndBack)
         "# comment\r\nfile:///tmp/a%20b.jpg\r\nhttp://example.invalid/x.png\r\nfile:///home/u/c.png\n\nnot a url\n");
     EXPECT_EQ(paths, (std::vector<std::string>{"Z:\\tmp\\a b.jpg", "Z:\\home\\u\\c.png"}));
     EXPECT_EQ(lwplatform::UriListFromWindowsPaths({"Z:\\tmp\\a b.jpg"}), "file:///tmp/a%20b.jpg\r\n");
+}
+
+// Another X client's answer to TARGETS: whole 32-bit atoms only, None and repeats left out; the
+// types by Qt's names for the string atoms and PIXMAP, by the server's names for the others (an
+// atom it gives no name is left out), each once. An owner may list one atom many times: its name is
+// asked for once, and the types stay one each.
+TEST(ForeignClipboardTargets, AnswersBecomeTypesEachOnce)
+{
+    const auto answer = [](std::vector<std::uint32_t> atoms, std::size_t extra) {
+        std::string bytes(atoms.size() * 4, '\0');
+        if (!atoms.empty())
+            std::memcpy(bytes.data(), atoms.data(), bytes.size());
+        return bytes + std::string(extra, '\x7F');
+    };
+    using lwplatform::detail::AtomsOfTargetsX11;
+    EXPECT_EQ(AtomsOfTargetsX11(""), std::vector<std::uint32_t>{});
+    EXPECT_EQ(AtomsOfTargetsX11(std::string(3, '\x01')), std::vector<std::uint32_t>{});
+    EXPECT_EQ(AtomsOfTargetsX11(answer({500, 0, 31, 500, 600, 31}, 3)), (std::vector<std::uint32_t>{500, 31, 600}));
+    std::vector<std::uint32_t> repeated(200000, 700);
+    repeated[100000] = 701;
+    EXPECT_EQ(AtomsOfTargetsX11(answer(repeated, 0)), (std::vector<std::uint32_t>{700, 701}));
+
+    lwplatform::detail::KnownAtomsX11 known;
+    known.string = 31;
+    known.pixmap = 20;
+    known.utf8 = 300;
+    known.text = 301;
+    using lwplatform::detail::TypesOfAtomsX11;
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> atoms;
+        std::vector<std::string> names;
+        std::vector<std::string> types;
+    } cases[] = {
+        {"string atoms and PIXMAP by Qt's names",
+         {31, 300, 301, 20},
+         {"STRING", "UTF8_STRING", "TEXT", "PIXMAP"},
+         {"text/plain", "image/ppm"}},
+        {"others by their names, each once",
+         {400, 401, 402, 403},
+         {"image/png", "TARGETS", "image/png", "text/x-moz-url"},
+         {"image/png", "TARGETS", "text/uri-list"}},
+        {"unnamed atoms and None left out", {0, 400, 401, 402}, {"None", "", "image/bmp"}, {"image/bmp"}},
+        {"fewer names than atoms", {500, 501, 31}, {"text/html"}, {"text/html", "text/plain"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TypesOfAtomsX11(c.atoms, c.names, known), c.types);
+    }
+
+    // Many atoms, many of them named alike.
+    std::vector<std::uint32_t> many;
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < 100000; ++i) {
+        many.push_back(1000 + i);
+        names.push_back("application/x-type-" + std::to_string(i % 50000));
+    }
+    const std::vector<std::string> types = TypesOfAtomsX11(many, names, known);
+    ASSERT_EQ(types.size(), 50000u);
+    EXPECT_EQ(types.front(), "application/x-type-0");
+    EXPECT_EQ(types.back(), "application/x-type-49999");
 }
 
 // ---------------------------------------------------------------------------------------------

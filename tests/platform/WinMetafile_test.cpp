@@ -261,6 +261,22 @@ Bytes RedDrawing(const std::vector<Bytes>& shapes)
     return out;
 }
 
+// 2,000 squares of 2 x 2 pixels side by side, 50 a row: little to draw for many records.
+std::vector<Bytes> SmallSquaresWinMetafile()
+{
+    std::vector<Bytes> squares;
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        squares.push_back(Record(43, {i % 50 * 2, i / 50 * 2, i % 50 * 2 + 1, i / 50 * 2 + 1}));
+    return squares;
+}
+
+// A drawing played in the work-bound tests, and whether all of its records are drawn.
+struct BoundCaseWinMetafile {
+    const char* what;
+    Bytes bytes;
+    bool whole;
+};
+
 } // namespace
 
 // A metafile's drawing is bounded by its bytes: of 5,000 ellipses over the whole picture only a
@@ -269,16 +285,10 @@ Bytes RedDrawing(const std::vector<Bytes>& shapes)
 TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
 {
     const std::vector<Bytes> ellipses(5000, Record(42, {0, 0, 99, 99}));
-    std::vector<Bytes> squares;
-    for (std::uint32_t i = 0; i < 2000; ++i)
-        squares.push_back(Record(43, {i % 50 * 2, i / 50 * 2, i % 50 * 2 + 1, i / 50 * 2 + 1}));
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        bool whole;
-    };
-    const Case cases[] = {{"5,000 ellipses", RedDrawing(ellipses), false}, {"2,000 squares", RedDrawing(squares), true}};
-    for (const Case& c : cases) {
+    const std::vector<Bytes> squares = SmallSquaresWinMetafile();
+    const BoundCaseWinMetafile cases[] = {{"5,000 ellipses", RedDrawing(ellipses), false},
+                                          {"2,000 squares", RedDrawing(squares), true}};
+    for (const BoundCaseWinMetafile& c : cases) {
         SCOPED_TRACE(c.what);
         HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(c.bytes.size()), c.bytes.data());
         ASSERT_NE(mf, nullptr);
@@ -310,18 +320,11 @@ TEST(WinMetafile, MeasuringStopsAtTheWorkBoundWithoutChangingTheDrawing)
     for (std::uint32_t i = 0; i < 3000; ++i)
         mixed.push_back(i % 2 ? Record(42, {i % 40, i % 30, 99 - i % 20, 99 - i % 10})
                               : Record(43, {i % 90, i % 70, i % 90 + 10, i % 70 + 30}));
-    std::vector<Bytes> squares;
-    for (std::uint32_t i = 0; i < 2000; ++i)
-        squares.push_back(Record(43, {i % 50 * 2, i / 50 * 2, i % 50 * 2 + 1, i / 50 * 2 + 1}));
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        bool whole;
-    };
-    const Case cases[] = {{"5,000 ellipses", RedDrawing(std::vector<Bytes>(5000, Record(42, {0, 0, 99, 99}))), false},
-                          {"3,000 ellipses and rectangles", RedDrawing(mixed), false},
-                          {"2,000 squares", RedDrawing(squares), true}};
-    for (const Case& c : cases) {
+    const BoundCaseWinMetafile cases[] = {
+        {"5,000 ellipses", RedDrawing(std::vector<Bytes>(5000, Record(42, {0, 0, 99, 99}))), false},
+        {"3,000 ellipses and rectangles", RedDrawing(mixed), false},
+        {"2,000 squares", RedDrawing(SmallSquaresWinMetafile()), true}};
+    for (const BoundCaseWinMetafile& c : cases) {
         SCOPED_TRACE(c.what);
         lwplatform::EnhMetaFilePlay plays[2];
         std::vector<std::uint32_t> pictures[2];

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -24,6 +25,22 @@ namespace {
 int IgnoreXSessionErrors(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// A client message of 32-bit fields sent to window (to be read by whoever listens there), and
+// flushed.
+void SendClientMessageXSession(Display* display, ::Window window, Atom type, const std::array<long, 5>& fields)
+{
+    XClientMessageEvent message{};
+    message.type = ClientMessage;
+    message.display = display;
+    message.window = window;
+    message.message_type = type;
+    message.format = 32;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        message.data.l[i] = fields[i];
+    XSendEvent(display, window, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
+    XFlush(display);
 }
 
 } // namespace
@@ -191,17 +208,7 @@ bool XSession::Ping(unsigned long window, std::chrono::milliseconds bound)
     // listens there for its children's changes: this session listens there while it waits.
     XSelectInput(display, m_impl->Root(), SubstructureNotifyMask | StructureNotifyMask);
     const long stamp = ++m_impl->pings;
-    XClientMessageEvent message{};
-    message.type = ClientMessage;
-    message.display = display;
-    message.window = window;
-    message.message_type = protocols;
-    message.format = 32;
-    message.data.l[0] = static_cast<long>(ping);
-    message.data.l[1] = stamp;
-    message.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
-    XFlush(display);
+    SendClientMessageXSession(display, window, protocols, {static_cast<long>(ping), stamp, static_cast<long>(window), 0, 0});
     bool answered = false;
     bool gone = false; // a window unmapped or destroyed may never read the ping
     const auto until = std::chrono::steady_clock::now() + bound;
@@ -410,19 +417,7 @@ bool XSession::DropFiles(int x, int y, const std::vector<std::string>& hostPaths
     const ::Window source = XCreateSimpleWindow(display, m_impl->Root(), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display, selection, source, CurrentTime);
     const auto send = [&](Atom type, long l1, long l2, long l3, long l4) {
-        XClientMessageEvent message{};
-        message.type = ClientMessage;
-        message.display = display;
-        message.window = target;
-        message.message_type = type;
-        message.format = 32;
-        message.data.l[0] = static_cast<long>(source);
-        message.data.l[1] = l1;
-        message.data.l[2] = l2;
-        message.data.l[3] = l3;
-        message.data.l[4] = l4;
-        XSendEvent(display, target, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
-        XFlush(display);
+        SendClientMessageXSession(display, target, type, {static_cast<long>(source), l1, l2, l3, l4});
     };
     send(enter, 5L << 24, static_cast<long>(uriAtom), 0, 0);
     send(position, 0, (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(copy));
