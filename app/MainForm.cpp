@@ -3,6 +3,8 @@
 #include "app/MainForm.h"
 #include "app/StartupTrace.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "app/AutoUpdate.h"
@@ -395,6 +397,22 @@ void TMainForm::DestroyOwned()
     FramePanel = nullptr;
 }
 
+// The effect parameter window, made the first time a layer is bound to it or the states show it.
+// It takes the place in the tool window panel that one made with the main window had: after the
+// object manager, before the brush window.
+TEffectParameterDlg* TMainForm::EffectParamPanel()
+{
+    if (EffectParamsDlg || !ToolWinPanel)
+        return EffectParamsDlg;
+    EffectParamsDlg = new TEffectParameterDlg(ToolWinPanel, *this);
+    EffectParamsDlg->SetCaption(LoadGStr(49429));
+    EffectParamsDlg->SetVisible(false);
+    const GcComponentVector& children = ToolWinPanel->GetChildren();
+    const auto brush = std::find(children.begin(), children.end(), static_cast<GcComponent*>(BrushHost));
+    ToolWinPanel->InsertChild(EffectParamsDlg, static_cast<std::size_t>(brush - children.begin()));
+    return EffectParamsDlg;
+}
+
 // ---- After the tool windows exist ----
 
 bool TMainForm::AfterCreate()
@@ -407,10 +425,8 @@ bool TMainForm::AfterCreate()
     ObjectManagerHost->SetCaption(LoadGStr(49855));
     ObjectManagerHost->SetVisible(false);
     ObjectManagerHost->SetParent(ToolWinPanel);
-    EffectParamsDlg = new TEffectParameterDlg(ToolWinPanel, *this);
-    EffectParamsDlg->SetCaption(LoadGStr(49429));
-    EffectParamsDlg->SetVisible(false);
-    EffectParamsDlg->SetParent(ToolWinPanel);
+    // The effect parameter window is made on first use (EffectParamPanel), in its place between
+    // these two.
     BrushHost = new GcForm(ToolWinPanel, TheCore ? TheCore->brushDialog : nullptr);
     BrushHost->SetCaption(LoadGStr(49891));
     BrushHost->SetVisible(false);

@@ -139,8 +139,12 @@ public:
     void UpdateBrushOutline() override;
     int NextUntitledNumber() override { return UntitledCounter++; }
     void UpdatePictureCaption(LW::Picture*) override {}
-    // Binds the effect parameter window to the layer (null: none).
+    // Binds the effect parameter window to the layer (null: none); a layer with an effect makes
+    // the window if it is not made yet.
     void SetEffectPanelLayer(LW::Layer* layer) override;
+    // The effect parameter window, made (hidden, in its place in the tool window panel) on the
+    // first call.
+    TEffectParameterDlg* EffectParamPanel();
     // Records the parameter change that the effect parameter window still holds back (it belongs
     // to the layer the window is bound to, whichever layer is named).
     void FlushEffectParameters(LW::Layer* layer) override;
@@ -571,7 +575,8 @@ public:
     int FirstEffectItem = 0;
     int EndEffectItem = 0;
     GcForm* ObjectManagerHost = nullptr;
-    // The effect parameter window, shown while an effect session runs.
+    // The effect parameter window, shown while an effect session runs; null until its first use
+    // (EffectParamPanel).
     TEffectParameterDlg* EffectParamsDlg = nullptr;
     GcForm* BrushHost = nullptr;
     GcForm* PicBrowserHost = nullptr;

@@ -39,8 +39,11 @@ void TMainForm::FlushEffectParameters(LW::Layer*)
 
 void TMainForm::SetEffectPanelLayer(LW::Layer* layer)
 {
-    if (EffectParamsDlg)
-        EffectParamsDlg->SetObject(layer);
+    // Unbinding a window never made has nothing to do; an effect's layer makes it.
+    if (!EffectParamsDlg && !(layer && layer->GetEffect()))
+        return;
+    if (TEffectParameterDlg* dlg = EffectParamPanel())
+        dlg->SetObject(layer);
 }
 
 void TMainForm::InvalidatePictureRect(LW::Picture* picture, const GRect& rect)

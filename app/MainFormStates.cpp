@@ -453,6 +453,8 @@ void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)
     // The tutor panel is made when a tutor session first shows it.
     if (!Tutor && VisibleByStates(LW::Ctl::TutorPanel))
         TutorPanel();
+    if (!EffectParamsDlg && VisibleByStates(LW::Ctl::EffectParamPanel))
+        EffectParamPanel();
     const std::pair<GcComponent*, LW::ControlID> controls[] = {
         {ToolsToolBar, LW::Ctl::ToolsBar},     {EffectsToolBar, LW::Ctl::EffectsBar},
         {ToolParamsBar, LW::Ctl::ToolParamBar},

@@ -117,6 +117,22 @@ bool GcContainer::AddChild(GcComponent* child)
     return true;
 }
 
+bool GcContainer::InsertChild(GcComponent* child, std::size_t index)
+{
+    if (!child || child == this)
+        return false;
+    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+        return false;
+    // Leaving another container first, so that the index counts this container's children as
+    // they are once the child is in.
+    child->SetParent(nullptr);
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_children.size())), child);
+    child->SetParent(this);
+    if (child->IsVisible())
+        InvalidateLayout();
+    return true;
+}
+
 bool GcContainer::RemoveChild(GcComponent* child)
 {
     auto found = std::find(m_children.begin(), m_children.end(), child);

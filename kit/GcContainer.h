@@ -11,6 +11,7 @@
 #include "kit/GcComponent.h"
 #include "kit/GLayoutManager.h"
 
+#include <cstddef>
 #include <memory>
 
 class GcContainer : public GcComponent {
@@ -45,6 +46,9 @@ public:
     // False for the container itself and for a child already present; else appends it, makes this
     // its layout parent and invalidates the layout when the child is visible.
     bool AddChild(GcComponent* child);
+    // As AddChild, but places the child at index among the children (at the end when index is
+    // past them): a component made later can take the place it would have had in the order.
+    bool InsertChild(GcComponent* child, std::size_t index);
     // False when not a child; else hides it, clears its layout parent and removes it (no layout).
     bool RemoveChild(GcComponent* child);
     // False when already embedded (or when the host is gone); else appends it and makes the host

@@ -6,6 +6,7 @@
 
 #include "tests/GUI/KitTestSupport.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,60 @@ TEST_F(ContainerTest, MovingAChildBetweenContainers)
     EXPECT_EQ(b.GetChildren(), GcComponentVector{&child});
     EXPECT_EQ(child.GetHost()->Parent(), b.GetHost());
     child.SetParent(nullptr);
+}
+
+// A child inserted at a place: the order (which a layout follows) has it there, past the end it
+// comes last, and one taken from another container leaves that one first.
+TEST_F(ContainerTest, InsertingAChildAtAPlace)
+{
+    struct Case {
+        std::size_t index;
+        std::vector<int> order; // of the three present children (0..2) and the new one (3)
+    };
+    const Case cases[] = {{0, {3, 0, 1, 2}}, {1, {0, 3, 1, 2}}, {3, {0, 1, 2, 3}}, {99, {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        auto* layout = new CountingLayout;
+        GcContainer box(nullptr, layout);
+        box.SetParentWindow(Form());
+        GcComponent* children[4];
+        for (GcComponent*& child : children)
+            child = new GcComponent(&box);
+        for (int i = 0; i < 3; ++i)
+            box.AddChild(children[i]);
+        layout->passes = 0;
+        EXPECT_TRUE(box.InsertChild(children[3], c.index));
+        EXPECT_EQ(layout->passes, 1) << "a visible child lays the container out";
+        GcComponentVector expected;
+        for (int i : c.order)
+            expected.push_back(children[i]);
+        EXPECT_EQ(box.GetChildren(), expected);
+        EXPECT_EQ(children[3]->GetParent(), &box);
+        EXPECT_EQ(children[3]->GetHost()->Parent(), box.GetHost());
+        EXPECT_FALSE(box.InsertChild(children[3], 0)) << "already a child";
+        EXPECT_FALSE(box.InsertChild(&box, 0));
+        EXPECT_FALSE(box.InsertChild(nullptr, 0));
+        EXPECT_EQ(box.GetChildren(), expected);
+    }
+
+    // From another container, hidden: no layout pass, and the other one lists it no more.
+    auto* layout = new CountingLayout;
+    GcContainer box(nullptr, layout);
+    box.SetParentWindow(Form());
+    GcContainer other(nullptr, nullptr);
+    GcComponent* first = new GcComponent(&box);
+    box.AddChild(first);
+    GcComponent moved(nullptr);
+    moved.SetParent(&other);
+    moved.Hide();
+    layout->passes = 0;
+    EXPECT_TRUE(box.InsertChild(&moved, 0));
+    EXPECT_EQ(layout->passes, 0);
+    EXPECT_TRUE(other.GetChildren().empty());
+    EXPECT_EQ(box.GetChildren(), (GcComponentVector{&moved, first}));
+    EXPECT_EQ(moved.GetParent(), &box);
+    EXPECT_FALSE(moved.GetHost()->Visible());
+    moved.SetParent(nullptr);
 }
 
 TEST_F(ContainerTest, FixedSizeIgnoresTheManager)

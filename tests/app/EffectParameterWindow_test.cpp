@@ -17,6 +17,7 @@
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcLabel.h"
+#include "kit/GcPanel.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
 #include "platform/vcl/ComCtrls.h"
@@ -124,10 +125,8 @@ std::vector<std::uint32_t> Inverted(const std::vector<std::uint32_t>& pixels)
 TEST_F(EffectParameterWindowTest, NegativeFromTheMenuIsAppliedAsOneStepThatUndoesAndRedoesExactly)
 {
     TMainForm& f = BuildShown();
-    ASSERT_NE(f.EffectParamsDlg, nullptr);
-    EXPECT_FALSE(f.EffectParamsDlg->IsVisible()) << "hidden without an effect session";
     LW::Picture* picture = OpenPicture(f);
-    EXPECT_FALSE(f.EffectParamsDlg->IsVisible());
+    EXPECT_TRUE(f.EffectParamsDlg == nullptr || !f.EffectParamsDlg->IsVisible()) << "hidden without an effect session";
     const std::vector<std::uint32_t> before = EffectWindowPixels(*picture->GetBackground());
 
     TMenuItem* negative = EffectItem(f, 0);
@@ -135,6 +134,7 @@ TEST_F(EffectParameterWindowTest, NegativeFromTheMenuIsAppliedAsOneStepThatUndoe
     negative->Click();
     PumpMessages();
     ASSERT_NE(EffectSession(picture), nullptr);
+    ASSERT_NE(f.EffectParamsDlg, nullptr);
     TEffectParameterDlg& dlg = *f.EffectParamsDlg;
     EXPECT_TRUE(dlg.IsVisible());
     EXPECT_TRUE(dlg.IsEnabled());
@@ -207,6 +207,59 @@ TEST_F(EffectParameterWindowTest, CancelAnsweredNoRestoresTheLayerAndRecordsNoth
     EXPECT_FALSE(f.EffectParamsDlg->IsVisible());
     EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), before);
     EXPECT_EQ(UndoSteps(picture), 0);
+}
+
+// The window is made on its first use, not with the main window: it must then stand where one
+// made at start stood (after the object manager, before the brush window, in the panel's order and
+// on the screen) and be bound to the layer whose effect the session edits.
+TEST_F(EffectParameterWindowTest, MadeOnFirstUseItStandsBeforeTheBrushWindowBoundToTheLayersEffect)
+{
+    TMainForm& f = BuildShown();
+    EXPECT_EQ(f.EffectParamsDlg, nullptr) << "not made with the main window";
+    LW::Picture* picture = OpenPicture(f);
+    EXPECT_EQ(f.EffectParamsDlg, nullptr) << "a picture without an effect session does not make it";
+    // The brush window shown first, so the effect window comes into a panel that shows another.
+    f.BrushTwMIClick();
+    PumpMessages();
+    ASSERT_NE(f.BrushHost, nullptr);
+    ASSERT_TRUE(f.BrushHost->IsVisible());
+
+    TMenuItem* negative = EffectItem(f, 0);
+    ASSERT_NE(negative, nullptr);
+    negative->Click();
+    PumpMessages();
+    ASSERT_NE(EffectSession(picture), nullptr);
+    ASSERT_NE(f.EffectParamsDlg, nullptr);
+    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
+    EXPECT_TRUE(dlg.IsVisible());
+    EXPECT_TRUE(dlg.IsEnabled());
+    LW::Layer* layer = picture->GetBackground();
+    EXPECT_EQ(dlg.GetObject(), layer);
+    ASSERT_NE(layer->GetEffect(), nullptr);
+    EXPECT_EQ(dlg.GetEffect(), layer->GetEffect());
+    EXPECT_EQ(dlg.GetCaption(), layer->GetEffect()->GetName());
+
+    const GcComponentVector& children = f.ToolWinPanel->GetChildren();
+    const auto at = [&children](const GcComponent* c) { return std::find(children.begin(), children.end(), c) - children.begin(); };
+    ASSERT_LT(at(&dlg), static_cast<std::ptrdiff_t>(children.size())) << "a child of the tool window panel";
+    EXPECT_LT(at(f.ObjectManagerHost), at(&dlg));
+    EXPECT_LT(at(&dlg), at(f.BrushHost));
+    EXPECT_LE(dlg.GetTop() + dlg.GetHeight(), f.BrushHost->GetTop()) << "above the brush window on the screen";
+
+    // Cancel ends the session; the next effect finds the same window in the same place.
+    ClickButton(dlg.CancelButton());
+    PumpMessages();
+    EXPECT_FALSE(dlg.IsVisible());
+    EXPECT_EQ(dlg.GetEffect(), nullptr);
+    negative->Click();
+    PumpMessages();
+    ASSERT_NE(EffectSession(picture), nullptr);
+    EXPECT_EQ(f.EffectParamsDlg, &dlg);
+    EXPECT_TRUE(dlg.IsVisible());
+    EXPECT_EQ(dlg.GetEffect(), layer->GetEffect());
+    EXPECT_LT(at(&dlg), at(f.BrushHost));
+    ClickButton(dlg.CancelButton());
+    PumpMessages();
 }
 
 TEST_F(EffectParameterWindowTest, BlendModeAndTransparencyEditsAreUndoStepsAndTheControlsFollowUndo)
@@ -457,13 +510,14 @@ TEST_F(EffectParameterWindowTest, ScreenshotsOfTheParameterWindowWithEachPanelAn
         {8, "effect_parameters_hsb.png"},
         {9, "effect_parameters_gamma.png"},
     };
-    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.file);
         TMenuItem* item = EffectItem(f, shot.id);
         ASSERT_NE(item, nullptr);
         item->Click();
         PumpMessages();
+        ASSERT_NE(f.EffectParamsDlg, nullptr) << "made by the first effect";
+        TEffectParameterDlg& dlg = *f.EffectParamsDlg;
         ASSERT_TRUE(dlg.IsVisible());
         lwplatform::PaintPendingWindows();
         const QImage screen = lwplatform::PresentedTopLevelImage(f.Handle());
