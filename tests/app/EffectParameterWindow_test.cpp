@@ -108,6 +108,25 @@ protected:
     {
         return dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession());
     }
+    // Chooses effect `id` in the Effects menu for `picture`: the parameter window of the session it
+    // starts, or null with the failure recorded.
+    TEffectParameterDlg* StartEffect(TMainForm& f, LW::Picture* picture, EffectId id)
+    {
+        TMenuItem* item = EffectItem(f, id);
+        if (item == nullptr) {
+            ADD_FAILURE() << "no Effects menu item for effect " << id;
+            return nullptr;
+        }
+        item->Click();
+        PumpMessages();
+        if (EffectSession(picture) == nullptr) {
+            ADD_FAILURE() << "the menu item started no effect session";
+            return nullptr;
+        }
+        if (f.EffectParamsDlg == nullptr)
+            ADD_FAILURE() << "the effect session has no parameter window";
+        return f.EffectParamsDlg;
+    }
 
 private:
     LW::EffectFactory* m_previousFactory = nullptr;
@@ -129,13 +148,9 @@ TEST_F(EffectParameterWindowTest, NegativeFromTheMenuIsAppliedAsOneStepThatUndoe
     EXPECT_TRUE(f.EffectParamsDlg == nullptr || !f.EffectParamsDlg->IsVisible()) << "hidden without an effect session";
     const std::vector<std::uint32_t> before = EffectWindowPixels(*picture->GetBackground());
 
-    TMenuItem* negative = EffectItem(f, 0);
-    ASSERT_NE(negative, nullptr);
-    negative->Click();
-    PumpMessages();
-    ASSERT_NE(EffectSession(picture), nullptr);
-    ASSERT_NE(f.EffectParamsDlg, nullptr);
-    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
+    TEffectParameterDlg* started = StartEffect(f, picture, 0);
+    ASSERT_NE(started, nullptr);
+    TEffectParameterDlg& dlg = *started;
     EXPECT_TRUE(dlg.IsVisible());
     EXPECT_TRUE(dlg.IsEnabled());
     EXPECT_EQ(dlg.GetObject(), picture->GetBackground());
@@ -224,13 +239,9 @@ TEST_F(EffectParameterWindowTest, MadeOnFirstUseItStandsBeforeTheBrushWindowBoun
     ASSERT_NE(f.BrushHost, nullptr);
     ASSERT_TRUE(f.BrushHost->IsVisible());
 
-    TMenuItem* negative = EffectItem(f, 0);
-    ASSERT_NE(negative, nullptr);
-    negative->Click();
-    PumpMessages();
-    ASSERT_NE(EffectSession(picture), nullptr);
-    ASSERT_NE(f.EffectParamsDlg, nullptr);
-    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
+    TEffectParameterDlg* started = StartEffect(f, picture, 0);
+    ASSERT_NE(started, nullptr);
+    TEffectParameterDlg& dlg = *started;
     EXPECT_TRUE(dlg.IsVisible());
     EXPECT_TRUE(dlg.IsEnabled());
     LW::Layer* layer = picture->GetBackground();
@@ -251,10 +262,7 @@ TEST_F(EffectParameterWindowTest, MadeOnFirstUseItStandsBeforeTheBrushWindowBoun
     PumpMessages();
     EXPECT_FALSE(dlg.IsVisible());
     EXPECT_EQ(dlg.GetEffect(), nullptr);
-    negative->Click();
-    PumpMessages();
-    ASSERT_NE(EffectSession(picture), nullptr);
-    EXPECT_EQ(f.EffectParamsDlg, &dlg);
+    EXPECT_EQ(StartEffect(f, picture, 0), &dlg);
     EXPECT_TRUE(dlg.IsVisible());
     EXPECT_EQ(dlg.GetEffect(), layer->GetEffect());
     EXPECT_LT(at(&dlg), at(f.BrushHost));
