@@ -12,8 +12,8 @@
 // own comments describe its lines. Quoted includes are resolved as the compiler does for ours:
 // first beside the including file, then from the source root; includes in angle brackets from the
 // source root only. Anything else (system and generated headers) is not ours and not checked.
-// Folders whose names begin with a dot and build trees (a folder holding CMakeCache.txt) are not
-// sources. Exit code 0 when every include keeps the order, 1 when one does not, 2 when the rules
+// Folders whose names begin with a dot and build trees (a folder holding CMakeCache.txt, or
+// CMakeFiles/ while CMake is still configuring it) are not sources. Exit code 0 when every include keeps the order, 1 when one does not, 2 when the rules
 // cannot be read.
 //
 // With --readme it compares the README's layout with the tree instead: the folders of its table
@@ -204,7 +204,8 @@ std::vector<std::string> TopFolders(const fs::path& root)
     std::vector<std::string> tops;
     for (const fs::directory_entry& e : fs::directory_iterator(root)) {
         const std::string name = e.path().filename().string();
-        if (!e.is_directory() || name.empty() || name[0] == '.' || fs::exists(e.path() / "CMakeCache.txt"))
+        if (!e.is_directory() || name.empty() || name[0] == '.' || fs::exists(e.path() / "CMakeCache.txt") ||
+            fs::is_directory(e.path() / "CMakeFiles"))
             continue;
         tops.push_back(name);
     }

@@ -135,6 +135,9 @@ protected:
         WriteFileOfLayering(m_root / ".git/hooks/x.cpp", "int r = rename(\"x\", \"y\");\n");
         WriteFileOfLayering(m_root / "build/CMakeCache.txt", "");
         WriteFileOfLayering(m_root / "build/generated/Strings.h", "#include \"kit/Panel.h\"\n");
+        // A build tree CMake is still configuring: no cache yet, its CMakeFiles/ already there.
+        WriteFileOfLayering(m_root / "build-tsan/CMakeFiles/3.25.1/CompilerIdCXX/Id.cpp", "int r = rename(\"x\", \"y\");\n");
+        WriteFileOfLayering(m_root / "build-tsan/generated/Strings.h", "#include \"kit/Panel.h\"\n");
     }
 
     void TearDown() override
