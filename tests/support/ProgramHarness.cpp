@@ -675,6 +675,23 @@ std::vector<unsigned long> WindowIds(ProgramHarness& program)
     return ids;
 }
 
+// The newest window of the program that is none of `before` and passes `accept`, once one shows.
+template <typename Accept>
+std::optional<XWindowInfo> NewProgramWindow(ProgramHarness& program, const std::vector<unsigned long>& before,
+                                            const Accept& accept)
+{
+    std::optional<XWindowInfo> found;
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& w : program.ProgramWindows())
+                if (std::find(before.begin(), before.end(), w.id) == before.end() && accept(w))
+                    found = w;
+            return found.has_value();
+        },
+        kMenuStepBound);
+    return found;
+}
+
 } // namespace
 
 namespace {
@@ -722,23 +739,22 @@ std::optional<QRect> MenuDriver::Open(int index)
         return std::nullopt;
     const std::vector<unsigned long> before = WindowIds(m_program);
     const QImage screenBefore = m_program.X().Grab();
-    m_program.X().Click(captions[static_cast<std::size_t>(index)].center().x(),
-                        captions[static_cast<std::size_t>(index)].center().y());
-    std::optional<XWindowInfo> popup;
-    PollUntil(
-        [&] {
-            for (const XWindowInfo& w : m_program.ProgramWindows())
-                if (std::find(before.begin(), before.end(), w.id) == before.end())
-                    popup = w;
-            return popup.has_value();
-        },
-        kMenuStepBound);
+    const QRect caption = captions[static_cast<std::size_t>(index)];
+    m_program.X().Click(caption.center().x(), caption.center().y());
+    // The menu's popup hangs from the bar under its caption; any other window that comes now (a
+    // control's hint whose pause ended as the mouse left it) is not the menu.
+    const auto underCaption = [&](const XWindowInfo& w) {
+        return w.frame.top() > caption.top() && w.frame.top() <= caption.bottom() + 24 &&
+               w.frame.left() <= caption.right() + 8 && w.frame.right() >= caption.left();
+    };
+    const std::optional<XWindowInfo> popup = NewProgramWindow(m_program, before, underCaption);
     m_popups.clear();
     m_popupIds.clear();
     if (!popup)
         return std::nullopt;
     m_popups.push_back(popup->frame);
     m_popupIds.push_back(popup->id);
+    m_popupName = popup->name;
     WaitForPopupDrawn(m_program, popup->frame, screenBefore);
     return popup->frame;
 }
@@ -839,15 +855,9 @@ std::optional<QRect> MenuDriver::OpenSubMenu()
     const std::vector<unsigned long> before = WindowIds(m_program);
     const QImage screenBefore = m_program.X().Grab();
     m_program.X().Key("Right");
-    std::optional<XWindowInfo> popup;
-    PollUntil(
-        [&] {
-            for (const XWindowInfo& w : m_program.ProgramWindows())
-                if (std::find(before.begin(), before.end(), w.id) == before.end())
-                    popup = w;
-            return popup.has_value();
-        },
-        kMenuStepBound);
+    // Popups of a menu share their window's name, which a hint (named by its text) does not.
+    const std::optional<XWindowInfo> popup =
+        NewProgramWindow(m_program, before, [&](const XWindowInfo& w) { return w.name == m_popupName; });
     if (!popup)
         return std::nullopt;
     m_popups.push_back(popup->frame);

@@ -276,6 +276,7 @@ private:
     ProgramHarness& m_program;
     std::vector<QRect> m_popups;
     std::vector<unsigned long> m_popupIds;
+    std::string m_popupName; // the name the window system gives the menu's popups
 };
 
 } // namespace lwtest
