@@ -120,21 +120,33 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# lw_fuzz(<name> <source> LIBS <libs>...) builds a libFuzzer target, adds it to the
-# lw_fuzz_targets target and registers a replay of its committed inputs (fuzz/corpus/<name>/ and
-# fuzz/regressions/<name>/) as a test.
+# lw_fuzz(<name> <source> LIBS <libs>...) adds one libFuzzer target. Its source compiles once, with
+# its entry points renamed (LwFuzzEntry_<name>, LwFuzzInit_<name> and LwFuzzLeaks_<name> for the
+# leak checker's hook), into the object library <name>_entry, which goes into two programs:
+#   - the replay program lw_fuzzers (fuzz/CMakeLists.txt), built with the tree, which runs the
+#     target named by LW_FUZZ_TARGET and replays the target's committed inputs
+#     (fuzz/corpus/<name>/ and fuzz/regressions/<name>/) as the test <name>: one link of the
+#     instrumented libraries for every target;
+#   - the executable <name> with the target alone (fuzz/FuzzSingle.cpp), for exploring: built only
+#     when named (scripts/fuzz.sh does).
 function(lw_fuzz name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY LW_FUZZ_TARGETS ${name})
-  add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_library(${name}_entry OBJECT ${source})
+  target_link_libraries(${name}_entry PUBLIC ${F_LIBS})
+  target_compile_definitions(${name}_entry PRIVATE
+    LLVMFuzzerTestOneInput=LwFuzzEntry_${name} LLVMFuzzerInitialize=LwFuzzInit_${name}
+    __lsan_default_suppressions=LwFuzzLeaks_${name})
+  add_executable(${name} EXCLUDE_FROM_ALL ${LW_ROOT}/fuzz/FuzzSingle.cpp)
+  target_compile_definitions(${name} PRIVATE LW_FUZZ_ONE=${name})
+  target_link_libraries(${name} PRIVATE ${name}_entry)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -D FUZZER=$<TARGET_FILE:${name}> -D NAME=${name} -D ROOT=${LW_ROOT}
+    COMMAND ${CMAKE_COMMAND} -D FUZZER=$<TARGET_FILE:lw_fuzzers> -D NAME=${name} -D ROOT=${LW_ROOT}
             -P ${LW_ROOT}/cmake/LwFuzzReplay.cmake)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    ENVIRONMENT "LW_FUZZ_TARGET=${name};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
 
 # lw_build_tool(<target>) builds a program that runs during the build (a generator) without the
