@@ -22,6 +22,22 @@ function(lw_library name kind)
   target_include_directories(${name} PUBLIC ${LW_ROOT} ${LW_GENERATED_DIR})
 endfunction()
 
+# lw_test_code_options(<target>) sets the compile options of test code.
+function(lw_test_code_options target)
+  # The test code itself is compiled unoptimised: what it tests is in the libraries, built as the
+  # program is, and the test code's own work (setting up, comparing) is small beside theirs.
+  # Unoptimised it compiles in less time than at -O1 (g++) and 40% less under clang.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" OR LW_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # The fuzzers' coverage counters serve the fuzz targets only: a test program gains nothing from
+  # them in its own code, which compiles in 40% less time without them (the libraries it links
+  # keep theirs).
+  if(LW_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # lw_test(<name> <dir> LIBS <libs>...) builds one GoogleTest executable from a test folder and
 # adds it to the lw_tests target. In a ThreadSanitizer tree only the folder's threaded tests (those
 # named in LW_THREADED_TESTS, as <folder>/<file> under tests/) and its helper sources (files not
@@ -58,23 +74,20 @@ function(lw_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} lw_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${LW_ROOT} ${LW_GENERATED_DIR})
+  lw_test_code_options(${name})
   # Every test file starts by parsing the test framework's header, over half of its compile time.
-  # Under clang one precompiled copy per executable halves the test code's compile time; g++
-  # spends on loading its larger precompiled file what it saves on parsing, so it parses.
+  # Under clang one precompiled copy halves the test code's compile time; g++ spends on loading
+  # its larger precompiled file what it saves on parsing, so it parses. The copy is made once for
+  # every test program, by a target of its own with the options common to them all (under clang a
+  # program's own macro definitions and include folders may add to those of the header).
   if(LW_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  endif()
-  # The test code itself is compiled unoptimised: what it tests is in the libraries, built as the
-  # program is, and the test code's own work (setting up, comparing) is small beside theirs.
-  # Unoptimised it compiles in less time than at -O1 (g++) and 40% less under clang.
-  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" OR LW_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
-  # The fuzzers' coverage counters serve the fuzz targets only: a test program gains nothing from
-  # them in its own code, which compiles in 40% less time without them (the libraries it links
-  # keep theirs).
-  if(LW_FUZZ)
-    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+    if(NOT TARGET lw_test_pch)
+      add_library(lw_test_pch OBJECT ${LW_ROOT}/cmake/empty.cpp)
+      target_link_libraries(lw_test_pch PRIVATE lw_test_main GTest::gtest GTest::gmock)
+      lw_test_code_options(lw_test_pch)
+      target_precompile_headers(lw_test_pch PRIVATE <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM lw_test_pch)
   endif()
   if(LW_SANITIZE)
     # Sanitizer trees run each executable whole: one process per test would spend most of the
