@@ -22,6 +22,22 @@ function(lw_library name kind)
   target_include_directories(${name} PUBLIC ${LW_ROOT} ${LW_GENERATED_DIR})
 endfunction()
 
+# lw_test_code_options(<target>) sets the compile options of test code.
+function(lw_test_code_options target)
+  # The test code itself is compiled unoptimised: what it tests is in the libraries, built as the
+  # program is, and the test code's own work (setting up, comparing) is small beside theirs.
+  # Unoptimised it compiles in less time than at -O1 (g++) and 40% less under clang.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" OR LW_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # The fuzzers' coverage counters serve the fuzz targets only: a test program gains nothing from
+  # them in its own code, which compiles in 40% less time without them (the libraries it links
+  # keep theirs).
+  if(LW_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # lw_test(<name> <dir> LIBS <libs>...) builds one GoogleTest executable from a test folder and
 # adds it to the lw_tests target. In a ThreadSanitizer tree only the folder's threaded tests (those
 # named in LW_THREADED_TESTS, as <folder>/<file> under tests/) and its helper sources (files not
@@ -58,23 +74,20 @@ function(lw_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} lw_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${LW_ROOT} ${LW_GENERATED_DIR})
+  lw_test_code_options(${name})
   # Every test file starts by parsing the test framework's header, over half of its compile time.
-  # Under clang one precompiled copy per executable halves the test code's compile time; g++
-  # spends on loading its larger precompiled file what it saves on parsing, so it parses.
+  # Under clang one precompiled copy halves the test code's compile time; g++ spends on loading
+  # its larger precompiled file what it saves on parsing, so it parses. The copy is made once for
+  # every test program, by a target of its own with the options common to them all (under clang a
+  # program's own macro definitions and include folders may add to those of the header).
   if(LW_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  endif()
-  # The test code itself is compiled unoptimised: what it tests is in the libraries, built as the
-  # program is, and the test code's own work (setting up, comparing) is small beside theirs.
-  # Unoptimised it compiles in less time than at -O1 (g++) and 40% less under clang.
-  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" OR LW_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
-  # The fuzzers' coverage counters serve the fuzz targets only: a test program gains nothing from
-  # them in its own code, which compiles in 40% less time without them (the libraries it links
-  # keep theirs).
-  if(LW_FUZZ)
-    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+    if(NOT TARGET lw_test_pch)
+      add_library(lw_test_pch OBJECT ${LW_ROOT}/cmake/empty.cpp)
+      target_link_libraries(lw_test_pch PRIVATE lw_test_main GTest::gtest GTest::gmock)
+      lw_test_code_options(lw_test_pch)
+      target_precompile_headers(lw_test_pch PRIVATE <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM lw_test_pch)
   endif()
   if(LW_SANITIZE)
     # Sanitizer trees run each executable whole: one process per test would spend most of the
@@ -120,21 +133,33 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# lw_fuzz(<name> <source> LIBS <libs>...) builds a libFuzzer target, adds it to the
-# lw_fuzz_targets target and registers a replay of its committed inputs (fuzz/corpus/<name>/ and
-# fuzz/regressions/<name>/) as a test.
+# lw_fuzz(<name> <source> LIBS <libs>...) adds one libFuzzer target. Its source compiles once, with
+# its entry points renamed (LwFuzzEntry_<name>, LwFuzzInit_<name> and LwFuzzLeaks_<name> for the
+# leak checker's hook), into the object library <name>_entry, which goes into two programs:
+#   - the replay program lw_fuzzers (fuzz/CMakeLists.txt), built with the tree, which runs the
+#     target named by LW_FUZZ_TARGET and replays the target's committed inputs
+#     (fuzz/corpus/<name>/ and fuzz/regressions/<name>/) as the test <name>: one link of the
+#     instrumented libraries for every target;
+#   - the executable <name> with the target alone (fuzz/FuzzSingle.cpp), for exploring: built only
+#     when named (scripts/fuzz.sh does).
 function(lw_fuzz name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY LW_FUZZ_TARGETS ${name})
-  add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_library(${name}_entry OBJECT ${source})
+  target_link_libraries(${name}_entry PUBLIC ${F_LIBS})
+  target_compile_definitions(${name}_entry PRIVATE
+    LLVMFuzzerTestOneInput=LwFuzzEntry_${name} LLVMFuzzerInitialize=LwFuzzInit_${name}
+    __lsan_default_suppressions=LwFuzzLeaks_${name})
+  add_executable(${name} EXCLUDE_FROM_ALL ${LW_ROOT}/fuzz/FuzzSingle.cpp)
+  target_compile_definitions(${name} PRIVATE LW_FUZZ_ONE=${name})
+  target_link_libraries(${name} PRIVATE ${name}_entry)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -D FUZZER=$<TARGET_FILE:${name}> -D NAME=${name} -D ROOT=${LW_ROOT}
+    COMMAND ${CMAKE_COMMAND} -D FUZZER=$<TARGET_FILE:lw_fuzzers> -D NAME=${name} -D ROOT=${LW_ROOT}
             -P ${LW_ROOT}/cmake/LwFuzzReplay.cmake)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    ENVIRONMENT "LW_FUZZ_TARGET=${name};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
 
 # lw_build_tool(<target>) builds a program that runs during the build (a generator) without the

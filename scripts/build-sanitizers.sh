@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds a sanitizer tree (clang, -O1, line tables for the reports) with only what
 # it runs:
-#   asan  build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer, every unit test and every
-#         fuzz target (libFuzzer), which share the instrumented libraries;
+#   asan  build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer, every unit test and the
+#         replay program of every fuzz target (libFuzzer, fuzz/CMakeLists.txt), which share the
+#         instrumented libraries;
 #   tsan  build-tsan/: ThreadSanitizer, the threaded tests only (tests/CMakeLists.txt lists them).
-# Further arguments name the targets to build instead (e.g. one fuzz target).
+# Further arguments name the targets to build instead (e.g. one fuzz target's own program,
+# fuzz_png, which only scripts/fuzz.sh builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}

@@ -30,6 +30,9 @@ for t in "${targets[@]}"; do
   [ -f "fuzz/$t.cpp" ] || { echo "fuzz.sh: no fuzz target $t (fuzz/$t.cpp)" >&2; exit 2; }
 done
 
+# Each target explores in a program of its own (build-asan/fuzz/<target>, built only when named,
+# as here), which holds its code alone; the tree itself builds only the replay program of them all
+# (lw_fuzzers, which CI replays the committed inputs with).
 bash scripts/build-sanitizers.sh asan "${targets[@]}"
 
 tree=$root/build-asan
