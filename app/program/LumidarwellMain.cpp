@@ -10,7 +10,6 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/StartupTrace.h"
-#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinUser.h"
 #include "resources/ProgramResources.h"
@@ -34,9 +33,6 @@ int main(int argc, char** argv)
     // The screen back end places its windows in screen coordinates, which X11 gives.
     if (!platform || !*platform)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // The fonts are first needed when the main window is made; their configuration is read
-    // meanwhile.
-    lwplatform::LoadFontConfigurationAhead();
     StartupMark("display");
     if (!lwres::RegisterProgramResources())
         return 1;

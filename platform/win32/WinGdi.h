@@ -635,11 +635,6 @@ int GdiObjectCount();
 // QCoreApplication::instance(): Qt allows only one.
 bool EnsureGuiApplication();
 
-// Starts reading the system's font configuration on a thread of its own, so that the first text a
-// program measures does not wait for it (reading it takes longer than the rest of the font set-up).
-// A program calls it once, early; the first text measured on the GUI thread waits for it to end.
-void LoadFontConfigurationAhead();
-
 // A region's shape (device units), for the window system.
 QRegion RegionOf(HRGN region);
 // A new region holding shape.

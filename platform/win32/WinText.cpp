@@ -9,12 +9,9 @@
 #include <QTextLayout>
 #include <QThread>
 
-#include <fontconfig/fontconfig.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <unordered_map>
 
 using namespace lwplatform::gdi;
@@ -88,24 +85,6 @@ void MeasureFontTable(FontTextTable& t)
     t.aveCharWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
 }
 
-// The font configuration read ahead (LoadFontConfigurationAhead); a read still running when the
-// process ends is waited for.
-struct FontConfigurationRead {
-    std::thread reader;
-    ~FontConfigurationRead() { Wait(); }
-    void Wait()
-    {
-        if (reader.joinable())
-            reader.join();
-    }
-};
-
-FontConfigurationRead& TheFontConfigurationRead()
-{
-    static FontConfigurationRead read;
-    return read;
-}
-
 // The GUI thread's table of a logical font (made on first use), or null on another thread.
 std::shared_ptr<FontTextTable> GuiFontTable(const LOGFONTA& lf)
 {
@@ -129,8 +108,6 @@ std::shared_ptr<FontTextTable> GuiFontTable(const LOGFONTA& lf)
     } else {
         if (tables->size() >= 256)
             tables->clear();
-        // Qt reads the font configuration itself when none is loaded yet: one read ahead ends first.
-        TheFontConfigurationRead().Wait();
         table = std::make_shared<FontTextTable>();
         table->font = QFontOf(lf);
         MeasureFontTable(*table);
@@ -713,11 +690,4 @@ int DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format)
     if (single && (format & (DT_VCENTER | DT_BOTTOM)))
         return y + lineHeight - rect->top;
     return total;
-}
-
-void lwplatform::LoadFontConfigurationAhead()
-{
-    FontConfigurationRead& read = TheFontConfigurationRead();
-    if (!read.reader.joinable())
-        read.reader = std::thread([] { FcInit(); });
 }
