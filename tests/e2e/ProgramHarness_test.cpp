@@ -222,8 +222,8 @@ TEST(XSessionThreads, OpenAndCloseOnThreadsOfTheirOwnAsTheSweepsDo)
     ScratchFolder folder("xsession-threads");
     ASSERT_FALSE(folder.Path().empty());
     TwoServersXSessionThreads x(folder.Path());
-    for (const VirtualServer& server : x.servers)
-        ASSERT_TRUE(server.Running()) << detail::ReadAll(folder.Path() + "/xvfb0.log");
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(x.servers[i].Running()) << detail::ReadAll(folder.Path() + "/xvfb" + std::to_string(i) + ".log");
     std::unique_ptr<XSession> current = std::make_unique<XSession>(x.servers[0].display);
     ASSERT_TRUE(current->Connected());
     constexpr int kRounds = 1000;
@@ -241,7 +241,7 @@ TEST(XSessionThreads, OpenAndCloseOnThreadsOfTheirOwnAsTheSweepsDo)
         current = next.get();
         done.get();
         ASSERT_TRUE(current->Connected()) << "round " << round << " on " << display;
-        EXPECT_EQ(current->ScreenSize(), QSize(1280, 1024));
+        ASSERT_EQ(current->ScreenSize(), QSize(1280, 1024)) << "round " << round << " on " << display;
     }
 }
 
