@@ -12,7 +12,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -190,6 +192,57 @@ TEST(ProgramHarness, WaitsForTheProgramsAnswerAndReportsOneThatDoesNotCome)
     const AnswerWait again = program.WaitForProgramAnswer("the program going on");
     EXPECT_TRUE(again) << again.report;
     EXPECT_TRUE(program.Running()) << program.Log();
+}
+
+// Two virtual X servers of the test, ended with it however it ends. They keep going as they are
+// when their last client leaves (a server that starts afresh then refuses connections meanwhile).
+struct TwoServersXSessionThreads {
+    VirtualServer servers[2];
+    explicit TwoServersXSessionThreads(const std::string& folder)
+    {
+        for (int i = 0; i < 2; ++i)
+            servers[i] = StartVirtualServer(folder + "/xvfb" + std::to_string(i) + ".log", {"-noreset"});
+    }
+    ~TwoServersXSessionThreads()
+    {
+        for (VirtualServer& server : servers)
+            StopVirtualServer(server);
+    }
+};
+
+// The sweeps open the next program's display on one thread while another thread closes the one
+// just used. Xlib's extension library keeps one list of connections for every display, freed
+// with the last connection in it and made again with the next one: the opening and the closing of
+// sessions on different threads must take turns there, or one thread writes into the list another
+// has just freed and the test process's heap is corrupted (it ends in an abort of the allocator,
+// often as a thread ends). Each round here opens one session while the only other one closes.
+TEST(XSessionThreads, OpenAndCloseOnThreadsOfTheirOwnAsTheSweepsDo)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    ScratchFolder folder("xsession-threads");
+    ASSERT_FALSE(folder.Path().empty());
+    TwoServersXSessionThreads x(folder.Path());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(x.servers[i].Running()) << detail::ReadAll(folder.Path() + "/xvfb" + std::to_string(i) + ".log");
+    std::unique_ptr<XSession> current = std::make_unique<XSession>(x.servers[0].display);
+    ASSERT_TRUE(current->Connected());
+    constexpr int kRounds = 1000;
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string display = x.servers[round % 2].display;
+        std::future<std::unique_ptr<XSession>> next = std::async(std::launch::async, [display] {
+            auto session = std::make_unique<XSession>(display);
+            session->Windows();
+            return session;
+        });
+        std::future<void> done = std::async(std::launch::async, [used = std::move(current), round]() mutable {
+            used->MoveTo(round % 100, 1);
+            used.reset();
+        });
+        current = next.get();
+        done.get();
+        ASSERT_TRUE(current->Connected()) << "round " << round << " on " << display;
+        ASSERT_EQ(current->ScreenSize(), QSize(1280, 1024)) << "round " << round << " on " << display;
+    }
 }
 
 } // namespace

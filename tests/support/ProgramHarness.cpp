@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
@@ -64,6 +65,8 @@ std::string TestOutputFolder()
 
 std::string SaveTestGrab(const QImage& screen, const std::string& label)
 {
+    // A sweep's fresh start reports from a thread of its own while the test goes on beside it.
+    static std::mutex countsLock;
     static std::map<std::string, int> counts;
     const std::string folder = TestOutputFolder();
     std::string file;
@@ -78,7 +81,12 @@ std::string SaveTestGrab(const QImage& screen, const std::string& label)
     }
     while (!file.empty() && file.back() == '-')
         file.pop_back();
-    const std::string path = folder + "/" + std::to_string(++counts[folder]) + "-" + (file.empty() ? "grab" : file) + ".png";
+    int number = 0;
+    {
+        const std::lock_guard<std::mutex> lock(countsLock);
+        number = ++counts[folder];
+    }
+    const std::string path = folder + "/" + std::to_string(number) + "-" + (file.empty() ? "grab" : file) + ".png";
     if (screen.isNull())
         return "(no grab to save)";
     return screen.save(QString::fromStdString(path), "PNG") ? path : "(could not write " + path + ")";

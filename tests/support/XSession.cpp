@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <cctype>
@@ -25,6 +26,31 @@ namespace {
 int IgnoreXSessionErrors(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// What Xlib keeps for the whole process, set once before the first connection: its locks (libX11
+// makes them itself from 1.8 on, older ones want this before any connection) and the error
+// handler, which is one for every connection of the process.
+void PrepareXlibXSession()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        XInitThreads();
+        XSetErrorHandler(IgnoreXSessionErrors);
+    });
+}
+
+// Every connection that sets up an extension (a session's XTest) joins a list the extension
+// library keeps for the whole process for the generic events; the list is made with the first
+// connection that joins and freed with the last one that leaves, under no lock of Xlib's. A
+// session opened on one thread while another one closes (the sweeps start the next program while
+// a used one ends) could write into the list after it was freed and so corrupt the heap. Opening
+// a session with its extension and closing one take turns under this lock; everything else a
+// session does concerns its own connection only.
+std::mutex& XSessionConnectionLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 // A client message of 32-bit fields sent to window (to be read by whoever listens there), and
@@ -78,7 +104,8 @@ struct XSession::Impl {
 
 XSession::XSession(const std::string& display) : m_impl(std::make_unique<Impl>())
 {
-    XSetErrorHandler(IgnoreXSessionErrors);
+    PrepareXlibXSession();
+    const std::lock_guard<std::mutex> lock(XSessionConnectionLock());
     m_impl->display = XOpenDisplay(display.c_str());
     if (!m_impl->display)
         return;
@@ -88,8 +115,10 @@ XSession::XSession(const std::string& display) : m_impl(std::make_unique<Impl>()
 
 XSession::~XSession()
 {
-    if (m_impl->display)
-        XCloseDisplay(m_impl->display);
+    if (!m_impl->display)
+        return;
+    const std::lock_guard<std::mutex> lock(XSessionConnectionLock());
+    XCloseDisplay(m_impl->display);
 }
 
 bool XSession::Connected() const
