@@ -22,8 +22,33 @@ export LW_WERROR=ON
 # waits share the processors with other tests' work. The bound of an entry is far above the
 # longest (on two processors: a share of the menu sweep, about 100 s; a sanitizer tree's whole test
 # executable, about 250 s): it ends a test that hangs, not one that is slow on a busy machine.
+# Each stage's CTest output is kept too: the failed tests' output is shown again at the end, where
+# a reader of the log's tail finds it.
 run_tests() {
-  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 900)
+  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 900) 2>&1 | tee "$logs/ctest-$1.log"
+}
+
+# failed_output <tree>: the output CTest printed for each test of the tree that did not pass (from
+# its "***Failed", "***Timeout" or "***Exception" line to the next test's line), the last 200
+# lines of each.
+failed_output() {
+  [ -e "$logs/ctest-$1.log" ] || return 0
+  awk -v tree="$1" '
+    /^ *[0-9]+\/[0-9]+ Test +#/ {
+      if (n) flush()
+      if ($0 ~ /\*\*\*(Failed|Timeout|Exception)|Not Run/) { n = 1; head = $0; delete lines; count = 0 }
+      next
+    }
+    /^[0-9]+% tests passed/ { if (n) flush(); next }
+    /^ +Start +[0-9]+: / { next }
+    n { lines[++count] = $0 }
+    function flush(  i, from) {
+      print "== " tree ": " head
+      from = count > 200 ? count - 199 : 1
+      for (i = from; i <= count; ++i) print lines[i]
+      n = 0
+    }
+  ' "$logs/ctest-$1.log"
 }
 
 failed=()
@@ -38,6 +63,7 @@ stage() {
 }
 
 bash scripts/setup.sh || exit 1
+logs=$(mktemp -d "${TMPDIR:-/tmp}/lw-test.XXXXXX")
 # Only what the main tree's tests run first (lw_tests: every test program with what it starts).
 stage "build (main tree, tests)" bash scripts/build.sh --target lw_tests
 if [ ${#failed[@]} -gt 0 ]; then
@@ -45,7 +71,6 @@ if [ ${#failed[@]} -gt 0 ]; then
   exit 1
 fi
 
-logs=$(mktemp -d "${TMPDIR:-/tmp}/lw-test.XXXXXX")
 # The background builds, in order; each leaves <log>.rc with its exit code when it ends.
 (
   build() {
@@ -91,10 +116,14 @@ if built tsan "build (ThreadSanitizer tree)"; then
 fi
 built main-rest "build (main tree, the rest: benchmarks)"
 wait "$builder"
-rm -rf "$logs"
 
 if [ ${#failed[@]} -gt 0 ]; then
+  for tree in build build-asan build-tsan; do
+    failed_output "$tree"
+  done
+  rm -rf "$logs"
   printf 'test.sh: failed: %s\n' "${failed[@]}" >&2
   exit 1
 fi
+rm -rf "$logs"
 echo "test.sh: every stage passed"
