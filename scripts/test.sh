@@ -56,7 +56,7 @@ failed=()
 stage() {
   local name=$1
   shift
-  echo "== $name"
+  echo "== $name (at ${SECONDS} s)"
   if ! "$@"; then
     failed+=("$name")
   fi
@@ -76,8 +76,11 @@ fi
   build() {
     local log=$1
     shift
+    local began=$SECONDS rc
     nice -n 19 "$@" >"$logs/$log" 2>&1
-    echo $? >"$logs/$log.rc"
+    rc=$?
+    echo "(from ${began} s to ${SECONDS} s)" >>"$logs/$log"
+    echo $rc >"$logs/$log.rc"
   }
   build asan bash scripts/build-sanitizers.sh asan
   build tsan bash scripts/build-sanitizers.sh tsan
@@ -99,7 +102,7 @@ built() {
     fi
     sleep 2
   done
-  echo "== $name"
+  echo "== $name (at ${SECONDS} s)"
   cat "$logs/$log"
   if [ "$(cat "$logs/$log.rc")" != 0 ]; then
     failed+=("$name")
@@ -122,8 +125,9 @@ if [ ${#failed[@]} -gt 0 ]; then
     failed_output "$tree"
   done
   rm -rf "$logs"
-  printf 'test.sh: failed: %s\n' "${failed[@]}" >&2
+  printf "test.sh: failed: %s\n" "${failed[@]}" >&2
+  echo "test.sh: ended after ${SECONDS} s" >&2
   exit 1
 fi
 rm -rf "$logs"
-echo "test.sh: every stage passed"
+echo "test.sh: every stage passed in ${SECONDS} s"
