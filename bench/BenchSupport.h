@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sched.h>
 #include <map>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -56,6 +57,66 @@ inline bool HaveTool(const char* path)
 {
     return ::access(path, X_OK) == 0;
 }
+
+// A virtual X server of a benchmark's own; the server picks a free display number itself
+// (-displayfd) and the object ends it.
+struct VirtualXServer {
+    pid_t pid = -1;
+    std::string display;
+    explicit VirtualXServer(const std::vector<std::string>& screenArgs)
+    {
+        int fds[2] = {-1, -1};
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        const int serverFd = fds[1] == 3 ? 4 : 3;
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(serverFd), "-nolisten", "tcp"};
+        args.insert(args.end(), screenArgs.begin(), screenArgs.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], serverFd);
+        pid_t started = -1;
+        const bool ok = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string answer;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ok && answer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd wait{fds[0], POLLIN, 0};
+            if (poll(&wait, 1, 100) > 0) {
+                char chunk[32];
+                const ssize_t n = read(fds[0], chunk, sizeof chunk);
+                if (n <= 0)
+                    break; // the server ended without serving
+                answer.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        close(fds[0]);
+        if (!ok)
+            return;
+        if (answer.find('\n') == std::string::npos || answer.find_first_of("0123456789") != 0) {
+            kill(started, SIGTERM);
+            waitpid(started, nullptr, 0);
+            return;
+        }
+        pid = started;
+        display = ":" + answer.substr(0, answer.find('\n'));
+    }
+    ~VirtualXServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    VirtualXServer(const VirtualXServer&) = delete;
+    VirtualXServer& operator=(const VirtualXServer&) = delete;
+};
 
 // A smooth picture with some noise, like a photograph; 0xAARRGGBB, opaque, rows top-down.
 inline std::vector<std::uint32_t> PhotoLikePixels(std::uint32_t width, std::uint32_t height)

@@ -21,55 +21,9 @@ namespace {
 
 using StartupClock = std::chrono::steady_clock;
 
-// A virtual X server of the benchmark's own, 1280 x 1024, on a free display number.
-struct StartupXServer {
-    pid_t pid = -1;
-    std::string display;
-    StartupXServer()
-    {
-        for (int number = 340 + static_cast<int>(getpid() % 200); number < 990 && pid < 0; ++number) {
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
-                continue;
-            std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0",
-                                             "1280x1024x24", "-nolisten", "tcp", "-noreset"};
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t started = -1;
-            const bool ok = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-            posix_spawn_file_actions_destroy(&actions);
-            if (!ok)
-                continue;
-            for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (access(socket.c_str(), F_OK) != 0) {
-                kill(started, SIGTERM);
-                waitpid(started, nullptr, 0);
-                continue;
-            }
-            pid = started;
-            display = ":" + std::to_string(number);
-        }
-    }
-    ~StartupXServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-StartupXServer& StartupServer()
+bench::VirtualXServer& StartupServer()
 {
-    static StartupXServer server;
+    static bench::VirtualXServer server({"-screen", "0", "1280x1024x24", "-noreset"});
     return server;
 }
 

@@ -64,6 +64,7 @@ stage() {
 
 bash scripts/setup.sh || exit 1
 logs=$(mktemp -d "${TMPDIR:-/tmp}/lw-test.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
 # Only what the main tree's tests run first (lw_tests: every test program with what it starts).
 stage "build (main tree, tests)" bash scripts/build.sh --target lw_tests
 if [ ${#failed[@]} -gt 0 ]; then
@@ -124,10 +125,8 @@ if [ ${#failed[@]} -gt 0 ]; then
   for tree in build build-asan build-tsan; do
     failed_output "$tree"
   done
-  rm -rf "$logs"
   printf "test.sh: failed: %s\n" "${failed[@]}" >&2
   echo "test.sh: ended after ${SECONDS} s" >&2
   exit 1
 fi
-rm -rf "$logs"
 echo "test.sh: every stage passed in ${SECONDS} s"

@@ -8,6 +8,7 @@
 #include "platform/win32/WinWindowHost.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -228,53 +229,20 @@ TEST(TConsoleDisplay, ConsoleAppearsOnAnXDisplayWithFrameAndLines)
     const char* profile = std::getenv("LW_PROFILE_DIR");
     const std::string dir = profile ? profile : "/tmp";
 
-    // A display number nobody uses; another starter may take it at the same moment, so a server
-    // that does not come up is followed by a try on the next free number.
     const std::string serverLog = dir + "/xvfb.log";
-    pid_t server = -1;
-    std::string name;
-    int display = 90 + static_cast<int>(getpid() % 100);
-    for (int attempt = 0; attempt < 3 && server < 0; ++attempt, ++display) {
-        for (; display < 400; ++display) {
-            const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
-                break;
-        }
-        name = ":" + std::to_string(display);
-        const pid_t pid = Spawn({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                                serverLog.c_str());
-        ASSERT_GT(pid, 0);
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        int status = 0;
-        bool exited = false;
-        for (int i = 0; i < 250 && access(socket.c_str(), F_OK) != 0; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!exited && access(socket.c_str(), F_OK) == 0) {
-            server = pid;
-        } else if (!exited) {
-            kill(pid, SIGTERM);
-            WaitFor(pid, std::chrono::seconds(5));
-        }
-    }
-    ASSERT_GT(server, 0) << "Xvfb did not start: " << ReadAll(serverLog);
+    lwtest::VirtualServer server = lwtest::StartVirtualServer(serverLog);
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start: " << ReadAll(serverLog);
 
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     const std::string childLog = dir + "/console-child.log";
     const pid_t child = Spawn({self, std::string("--gtest_filter=") + kChildTest},
-                              {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + name,
+                              {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display,
                                std::string(lwtest::kChildTestVariable) + "=" + kChildTest},
                               childLog.c_str());
     const int rc = child > 0 ? WaitFor(child, std::chrono::seconds(90)) : -1;
-    kill(server, SIGTERM);
-    WaitFor(server, std::chrono::seconds(10));
+    lwtest::StopVirtualServer(server);
     const std::string output = ReadAll(childLog);
     EXPECT_EQ(rc, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;

@@ -72,7 +72,7 @@ struct LockedDisplay {
                 return false;
             extra = {"-auth", authority};
         }
-        const lwtest::VirtualServer x = lwtest::StartVirtualServer(folder + "/xvfb.log", extra, "1024x768x24", 120);
+        const lwtest::VirtualServer x = lwtest::StartVirtualServer(folder + "/xvfb.log", extra, "1024x768x24");
         server = x.pid;
         display = x.display;
         return server > 0;

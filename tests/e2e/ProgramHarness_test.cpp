@@ -15,8 +15,10 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,38 @@ TEST(XSessionThreads, OpenAndCloseOnThreadsOfTheirOwnAsTheSweepsDo)
         ASSERT_TRUE(current->Connected()) << "round " << round << " on " << display;
         ASSERT_EQ(current->ScreenSize(), QSize(1280, 1024)) << "round " << round << " on " << display;
     }
+}
+
+// Tests start together (CTest starts several at once, with neighbouring process numbers); each gets
+// a server of its own, whichever of them asks first.
+TEST(ProgramHarness, VirtualServersStartedAtOnceAllComeUpOnDisplaysOfTheirOwn)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const fs::path folder = fs::temp_directory_path() / ("lw-servers-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    constexpr int kServers = 8;
+    std::vector<std::future<VirtualServer>> starts;
+    for (int i = 0; i < kServers; ++i)
+        starts.push_back(std::async(std::launch::async, [&folder, i] {
+            return StartVirtualServer((folder / ("xvfb-" + std::to_string(i) + ".log")).string());
+        }));
+    std::vector<VirtualServer> servers;
+    for (auto& start : starts)
+        servers.push_back(start.get());
+    std::set<int> numbers;
+    for (int i = 0; i < kServers; ++i) {
+        EXPECT_TRUE(servers[i].Running())
+            << "server " << i << ": " << detail::ReadAll((folder / ("xvfb-" + std::to_string(i) + ".log")).string());
+        if (servers[i].Running()) {
+            EXPECT_EQ(servers[i].display, ":" + std::to_string(servers[i].number));
+            EXPECT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(servers[i].number))) << servers[i].display;
+            numbers.insert(servers[i].number);
+        }
+    }
+    EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kServers));
+    for (VirtualServer& server : servers)
+        StopVirtualServer(server);
+    fs::remove_all(folder);
 }
 
 } // namespace

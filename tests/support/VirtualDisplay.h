@@ -1,5 +1,5 @@
 // Runs helper tests of the running test binary on a virtual X server (Xvfb): the server is started
-// on a display number nobody uses, the binary is started again on child entries (ChildTest.h) with
+// on a display number it picks itself, the binary is started again on child entries (ChildTest.h) with
 // QT_QPA_PLATFORM=xcb and that DISPLAY set (the Qt platform is fixed per process), and its output
 // is collected.
 #pragma once
@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,8 +33,10 @@ struct DisplayRun {
 
 namespace detail {
 
+// Starts args[0] with the environment and extra variables, its standard output and error into the
+// file `output`; `passFd`, when given, is handed to the process as its descriptor `asFd`.
 inline pid_t SpawnWithOutput(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                             const std::string& output)
+                             const std::string& output, int passFd = -1, int asFd = -1)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -57,6 +60,8 @@ inline pid_t SpawnWithOutput(const std::vector<std::string>& args, const std::ve
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (passFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, passFd, asFd);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         pid = -1;
@@ -100,55 +105,55 @@ struct VirtualServer {
     bool Running() const { return pid > 0; }
 };
 
-// Starts Xvfb with `extraArgs` on a display number nobody uses, from `firstNumber` on, its output in
-// `serverLog`, and waits until it serves: its socket is there and the display's lock file names
-// this very server (the socket alone may be another starter's, who took the same free number at
-// the same moment; the server that lost ends and the next free number is tried). The server's pid
-// stays -1 when none came up.
+// Starts Xvfb with `extraArgs`, its output in `serverLog`, and waits until it serves. The server
+// picks its display number itself (-displayfd): it takes the first number whose socket it can bind,
+// which no other starter can take at the same moment, and writes that number to a pipe once clients
+// can connect. Choosing a "free" number here instead loses to starters beside it, who see the same
+// numbers free. The server's pid stays -1 when none came up within the bound.
 inline VirtualServer StartVirtualServer(const std::string& serverLog, const std::vector<std::string>& extraArgs = {},
-                                        const std::string& screen = "1280x1024x24", int firstNumber = 90)
+                                        const std::string& screen = "1280x1024x24")
 {
     VirtualServer server;
-    int number = firstNumber + static_cast<int>(getpid() % 100);
-    for (int attempt = 0; attempt < 5 && server.pid < 0; ++attempt, ++number) {
-        for (; number < 1000; ++number) {
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
-                break;
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return server;
+    // The write end goes to the server as a descriptor of its own, without close-on-exec.
+    const int serverFd = fds[1] == 3 ? 4 : 3;
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(serverFd), "-screen", "0",
+                                     screen, "-nolisten", "tcp"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    const pid_t pid = detail::SpawnWithOutput(args, {}, serverLog, fds[1], serverFd);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        return server;
+    }
+    std::string answer;
+    bool exited = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer.find('\n') == std::string::npos && !exited && std::chrono::steady_clock::now() < end) {
+        pollfd wait{fds[0], POLLIN, 0};
+        if (poll(&wait, 1, 50) > 0) {
+            char chunk[32];
+            const ssize_t n = read(fds[0], chunk, sizeof chunk);
+            if (n > 0)
+                answer.append(chunk, static_cast<std::size_t>(n));
         }
-        const std::string display = ":" + std::to_string(number);
-        std::vector<std::string> args = {"/usr/bin/Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        const pid_t pid = detail::SpawnWithOutput(args, {}, serverLog);
-        if (pid <= 0)
-            continue;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const auto ours = [&] {
-            const std::string text = detail::ReadAll(lock);
-            const std::size_t digit = text.find_first_of("0123456789");
-            return access(socket.c_str(), F_OK) == 0 && digit != std::string::npos &&
-                   std::strtol(text.c_str() + digit, nullptr, 10) == pid;
-        };
-        bool exited = false;
         int status = 0;
-        for (int i = 0; i < 500 && !ours(); ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!exited && ours()) {
-            server.pid = pid;
-            server.display = display;
-            server.number = number;
-        } else if (!exited) {
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    close(fds[0]);
+    const std::size_t digit = answer.find_first_of("0123456789");
+    if (exited || answer.find('\n') == std::string::npos || digit == std::string::npos) {
+        if (!exited) {
             kill(pid, SIGTERM);
             detail::WaitFor(pid, std::chrono::seconds(5));
         }
+        return server;
     }
+    server.pid = pid;
+    server.number = static_cast<int>(std::strtol(answer.c_str() + digit, nullptr, 10));
+    server.display = ":" + std::to_string(server.number);
     return server;
 }
 
