@@ -1,11 +1,13 @@
 // Start-up marks: with LW_STARTUP_TRACE set, each mark writes the monotonic clock's time in
-// milliseconds, the process's processor time so far (all threads, in milliseconds) and its name
+// milliseconds, the process's processor time so far (all threads, in milliseconds), its page
+// faults so far (those that only mapped a page, then those that read one from disk) and its name
 // to standard error, so a start can be timed step by step, on a busy machine too.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 
 inline void StartupMark(const char* name)
 {
@@ -16,6 +18,8 @@ inline void StartupMark(const char* name)
     clock_gettime(CLOCK_MONOTONIC, &now);
     timespec used{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    std::fprintf(stderr, "startup %.1f %.1f %s\n", now.tv_sec * 1000.0 + now.tv_nsec / 1e6,
-                 used.tv_sec * 1000.0 + used.tv_nsec / 1e6, name);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "startup %.1f %.1f %ld %ld %s\n", now.tv_sec * 1000.0 + now.tv_nsec / 1e6,
+                 used.tv_sec * 1000.0 + used.tv_nsec / 1e6, usage.ru_minflt, usage.ru_majflt, name);
 }
