@@ -34,6 +34,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinEndSession.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "tools/BrushDialog.h"
@@ -120,6 +121,9 @@ bool ConnectTcp(const std::string& host, int port)
 void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
 {
     StartupMark("claimed");
+    // The first text (the menu bar's) would otherwise wait for the fonts; they are made ready
+    // while the display is opened, the splash shows and the core starts.
+    lwplatform::PrepareFontsAhead();
     Application->Initialize();
     StartupMark("app init");
     auto* splash = new TNervDialog();

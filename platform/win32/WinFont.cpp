@@ -5,13 +5,19 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 using namespace lwplatform::gdi;
@@ -83,8 +89,11 @@ bool lwplatform::EnsureGuiApplication()
 {
     static std::mutex m;
     std::lock_guard lock(m);
-    if (QCoreApplication::instance())
-        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (QCoreApplication::instance()) {
+        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        gdi::TellFontsAheadGui(gui);
+        return gui;
+    }
     // Fonts need a GUI application; with no display, run without one.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -94,12 +103,57 @@ bool lwplatform::EnsureGuiApplication()
     new QGuiApplication(argc, argv);
     // Numbers stay in the "C" locale whatever the desktop's.
     std::setlocale(LC_NUMERIC, "C");
+    gdi::TellFontsAheadGui(true);
     return true;
 }
 
 namespace lwplatform::gdi {
 
 namespace {
+
+// The thread that makes the fonts ready (PrepareFontsAhead): it reads the font configuration at
+// once, and measures a text once the GUI application is there. Joined by the first QFontOf
+// outside it, or at the latest when the process ends.
+struct FontsAhead {
+    enum class Gui { Waiting, Ready, None };
+    std::mutex mutex;
+    std::condition_variable changed;
+    Gui gui = Gui::Waiting;
+    std::thread thread;
+    bool started = false;
+    ~FontsAhead()
+    {
+        TellGui(false);
+        Join();
+    }
+    void TellGui(bool ready)
+    {
+        std::lock_guard lock(mutex);
+        if (gui == Gui::Waiting)
+            gui = ready ? Gui::Ready : Gui::None;
+        changed.notify_all();
+    }
+    bool WaitForGui()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return gui != Gui::Waiting; });
+        return gui == Gui::Ready;
+    }
+    void Join()
+    {
+        std::lock_guard lock(joinMutex);
+        if (thread.joinable())
+            thread.join();
+    }
+    std::mutex joinMutex;
+};
+std::atomic<bool> g_fontsAheadPending{false};
+
+FontsAhead& TheFontsAhead()
+{
+    static FontsAhead ahead;
+    return ahead;
+}
 
 // Builds the Qt font of a logical font (see QFontOf).
 QFont BuildQFontOf(const LOGFONTA& lf)
@@ -163,9 +217,24 @@ constexpr std::size_t kQFontCacheLimit = 512;
 
 } // namespace
 
+void TellFontsAheadGui(bool ready)
+{
+    if (g_fontsAheadPending.load(std::memory_order_acquire))
+        TheFontsAhead().TellGui(ready);
+}
+
+void JoinFontsAhead()
+{
+    if (!g_fontsAheadPending.load(std::memory_order_acquire))
+        return;
+    TheFontsAhead().Join();
+    g_fontsAheadPending.store(false, std::memory_order_release);
+}
+
 QFont QFontOf(const LOGFONTA& lf)
 {
     EnsureGuiApplication();
+    JoinFontsAhead();
     // The key: every field, the face name up to its end (bytes after it do not count).
     LOGFONTA key = lf;
     const std::size_t faceLength = strnlen(key.lfFaceName, LF_FACESIZE);
@@ -275,4 +344,33 @@ int GetTextFaceA(HDC handle, int size, LPSTR name)
     std::memcpy(name, family.constData(), static_cast<size_t>(n));
     name[n] = 0;
     return n;
+}
+
+void lwplatform::PrepareFontsAhead()
+{
+    FontsAhead& ahead = TheFontsAhead();
+    {
+        std::lock_guard lock(ahead.mutex);
+        if (ahead.started)
+            return;
+        ahead.started = true;
+    }
+    LOGFONTA lf{};
+    if (GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf) != sizeof lf)
+        return;
+    g_fontsAheadPending.store(true, std::memory_order_release);
+    try {
+        const std::lock_guard lock(ahead.joinMutex);
+        ahead.thread = std::thread([lf, &ahead] {
+            // The configuration needs no application; the first measurement then lists the
+            // installed fonts, finds the face and opens it. A font of its own, not QFontOf's
+            // shared one.
+            FcInit();
+            if (ahead.WaitForGui())
+                QFontMetrics(BuildQFontOf(lf)).horizontalAdvance(QStringLiteral("File"));
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first text makes the fonts ready as it always did.
+        g_fontsAheadPending.store(false, std::memory_order_release);
+    }
 }

@@ -268,6 +268,10 @@ COLORREF SysColor(int index);
 // Fonts (WinFont.cpp).
 QFont QFontOf(const LOGFONTA& lf);
 Font* CurrentFont(DC* dc);
+// The fonts made ready ahead (lwplatform::PrepareFontsAhead): told whether a GUI application is
+// there to measure with, and waited for.
+void TellFontsAheadGui(bool ready);
+void JoinFontsAhead();
 using lwplatform::EnsureGuiApplication;
 
 } // namespace lwplatform::gdi

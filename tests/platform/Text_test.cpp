@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include <sys/wait.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,6 +366,38 @@ TEST(Text, KeptWordsMeasureAndDrawAsOtherThreadsDo)
     EXPECT_EQ(first.widths, again.widths);
     EXPECT_TRUE(first.pixels == elsewhere.pixels) << "the GUI thread's kept glyphs draw other pixels";
     EXPECT_TRUE(first.pixels == again.pixels);
+}
+
+// Fonts made ready ahead, on a thread of their own from before the GUI application exists,
+// measure as fonts made on first use; a process that never gets to its GUI application still
+// ends. Each child is a process of its own, started afresh.
+TEST(Text, FontsMadeReadyAheadMeasureAsFontsMadeOnFirstUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto width = [] {
+        TextCanvas canvas(8, 8, -13, "MS Shell Dlg");
+        return static_cast<int>(canvas.Extent("Lumidarwell, 1234").cx);
+    };
+    int ahead = -1;
+    EXPECT_EXIT(
+        {
+            lwplatform::PrepareFontsAhead();
+            std::exit(width() & 0x7F);
+        },
+        [&ahead](int status) {
+            ahead = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        },
+        "");
+    EXPECT_EXIT(
+        {
+            lwplatform::PrepareFontsAhead();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    const int now = width();
+    EXPECT_GT(now, 20);
+    EXPECT_EQ(ahead, now & 0x7F);
 }
 
 } // namespace
