@@ -625,25 +625,19 @@ bool TBitmap::LoadFromResourceID(HINSTANCE module, int id)
 
 bool TBitmap::LoadResource(HINSTANCE module, LPCSTR name)
 {
-    HBITMAP loaded = LoadBitmapA(module, name);
-    if (!loaded)
+    // The resource's pixels are decoded straight into the bitmap's own.
+    lwplatform::BitmapResourceDib dib;
+    if (!lwplatform::FindBitmapResourceDib(module, name, dib))
         return false;
-    BITMAP info{};
-    bool done = false;
-    if (GetObjectA(loaded, sizeof info, &info) == static_cast<int>(sizeof info)) {
-        const TNotifyEvent handler = OnChange;
-        OnChange = nullptr;
-        done = SetSize(info.bmWidth, std::abs(info.bmHeight));
-        OnChange = handler;
-        if (done && m_bitmap) {
-            HDC source = CreateCompatibleDC(nullptr);
-            HGDIOBJ old = SelectObject(source, loaded);
-            BitBlt(m_dc, 0, 0, m_width, m_height, source, 0, 0, SRCCOPY);
-            SelectObject(source, old);
-            DeleteDC(source);
-        }
-    }
-    DeleteObject(loaded);
+    const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
+    const TNotifyEvent handler = OnChange;
+    OnChange = nullptr;
+    const int height = std::abs(header.biHeight);
+    bool done = SetSize(header.biWidth, height);
+    OnChange = handler;
+    if (done && m_bitmap)
+        done = SetDIBits(nullptr, m_bitmap, 0, static_cast<UINT>(height), dib.pixels, dib.Info(), DIB_RGB_COLORS) ==
+               height;
     if (done)
         Changed();
     return done;

@@ -513,32 +513,22 @@ void Map3DColors(unsigned char* dib, std::size_t headerBytes, std::size_t imageB
 
 HBITMAP LoadBitmapResource(HINSTANCE module, LPCSTR name, bool map3D)
 {
-    HRSRC found = FindResourceA(module, name, RT_BITMAP);
-    if (!found)
+    lwplatform::BitmapResourceDib dib;
+    if (!lwplatform::FindBitmapResourceDib(module, name, dib))
         return nullptr;
-    const std::size_t size = SizeofResource(module, found);
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
-    // The header and the pixels are checked against what the resource holds before any pixel is
-    // read; the bytes are copied so that the DIB is read from aligned memory.
-    BITMAPINFOHEADER header{};
-    std::size_t headerBytes = 0;
-    std::size_t imageBytes = 0;
-    if (!bytes || size < sizeof header) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
+    // Pixels are read byte by byte, so they stay where they are unless their colours change.
+    std::vector<std::uint32_t> mapped;
+    const BITMAPINFO* info = dib.Info();
+    const unsigned char* pixels = dib.pixels;
+    if (map3D) {
+        mapped.resize((dib.headerBytes + dib.pixelBytes + 3) / 4);
+        auto* bytes = reinterpret_cast<unsigned char*>(mapped.data());
+        std::memcpy(bytes, dib.header.data(), dib.headerBytes);
+        std::memcpy(bytes + dib.headerBytes, dib.pixels, dib.pixelBytes);
+        Map3DColors(bytes, dib.headerBytes, dib.pixelBytes);
+        info = reinterpret_cast<const BITMAPINFO*>(bytes);
+        pixels = bytes + dib.headerBytes;
     }
-    std::memcpy(&header, bytes, sizeof header);
-    if (!lwplatform::DibSizes(&header, DIB_RGB_COLORS, &headerBytes, &imageBytes) || headerBytes > size ||
-        imageBytes > size - headerBytes) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
-    }
-    std::vector<std::uint32_t> aligned((headerBytes + imageBytes + 3) / 4);
-    std::memcpy(aligned.data(), bytes, headerBytes + imageBytes);
-    if (map3D)
-        Map3DColors(reinterpret_cast<unsigned char*>(aligned.data()), headerBytes, imageBytes);
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(aligned.data());
-    const auto* pixels = reinterpret_cast<const unsigned char*>(aligned.data()) + headerBytes;
     return CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS);
 }
 
@@ -559,6 +549,36 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
 }
 
 namespace lwplatform {
+
+bool FindBitmapResourceDib(HINSTANCE module, LPCSTR name, BitmapResourceDib& dib)
+{
+    HRSRC found = FindResourceA(module, name, RT_BITMAP);
+    if (!found)
+        return false;
+    const std::size_t size = SizeofResource(module, found);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
+    // The header and the pixels are checked against what the resource holds before any pixel is
+    // read.
+    BITMAPINFOHEADER info{};
+    std::size_t headerBytes = 0;
+    std::size_t imageBytes = 0;
+    if (!bytes || size < sizeof info) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+    }
+    std::memcpy(&info, bytes, sizeof info);
+    if (!DibSizes(&info, DIB_RGB_COLORS, &headerBytes, &imageBytes) || headerBytes > size ||
+        imageBytes > size - headerBytes) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+    }
+    dib.header.assign((headerBytes + 3) / 4, 0);
+    std::memcpy(dib.header.data(), bytes, headerBytes);
+    dib.headerBytes = headerBytes;
+    dib.pixels = bytes + headerBytes;
+    dib.pixelBytes = imageBytes;
+    return true;
+}
 
 HINSTANCE CreateResourceModule(const char* fileName)
 {

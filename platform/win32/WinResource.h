@@ -16,7 +16,9 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using PUINT = UINT*;
 using LPDWORD = DWORD*;
@@ -138,6 +140,8 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);
 // with ERROR_INVALID_PARAMETER.
 HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 
+struct BITMAPINFO;
+
 namespace lwplatform {
 
 // One entry of a string table as compiled in.
@@ -153,6 +157,19 @@ struct ModuleVersion {
     WORD patch;
     WORD build;
 };
+
+// The bitmap resource (RT_BITMAP) checked as LoadBitmapA checks it, without making a bitmap: its
+// header and colour table copied (aligned, to be read as a BITMAPINFO) and its pixels where the
+// resource holds them (read them byte by byte: they need not be aligned). False with
+// ERROR_RESOURCE_DATA_NOT_FOUND where LoadBitmapA answers null.
+struct BitmapResourceDib {
+    std::vector<std::uint32_t> header; // headerBytes bytes, then padding
+    std::size_t headerBytes = 0;
+    const unsigned char* pixels = nullptr;
+    std::size_t pixelBytes = 0;
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+};
+bool FindBitmapResourceDib(HINSTANCE module, LPCSTR name, BitmapResourceDib& dib);
 
 // Makes a resource-only module whose file name (Windows form) is fileName; the handle stays valid
 // until DestroyResourceModule.

@@ -16,6 +16,8 @@
 
 #include <QImage>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -598,6 +600,48 @@ TEST(VclCanvas, BitmapLoadsAModulesBitmapResource)
     EXPECT_FALSE(byName.LoadFromResourceID(module.Handle(), 13));
     EXPECT_FALSE(byName.LoadFromResourceID(module.Handle(), 0));
     EXPECT_EQ(byName.Width(), 3);
+}
+
+// Compiled-in resources lie at any address (a bitmap file's pixels follow its 14-byte file
+// header): the pixels are read where they lie, at every alignment, and not a byte past the
+// resource's end (the bytes end the buffer, for ASan).
+TEST(VclCanvas, BitmapResourcesAreReadWhereverTheirBytesLie)
+{
+    const lwtest::Bytes dib = lwtest::PackedDib24(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080});
+    const COLORREF expected[6] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                  RGB(255, 255, 255), RGB(0, 0, 0), RGB(128, 128, 128)};
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        auto bytes = std::make_unique<unsigned char[]>(offset + dib.size());
+        std::memcpy(bytes.get() + offset, dib.data(), dib.size());
+        const lwtest::TestModule module; // gone before the bytes
+        const std::string name = "AT" + std::to_string(offset);
+        ASSERT_TRUE(lwplatform::RegisterResource(module.Handle(), RT_BITMAP, name.c_str(), 0, bytes.get() + offset,
+                                                 dib.size(), lwplatform::ResourceData::Referenced));
+        TBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadFromResourceName(module.Handle(), name.c_str())) << offset;
+        ASSERT_EQ(bitmap.Width(), 3);
+        ASSERT_EQ(bitmap.Height(), 2);
+        HBITMAP loaded = LoadBitmapA(module.Handle(), name.c_str());
+        ASSERT_NE(loaded, nullptr) << offset;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, loaded);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(static_cast<COLORREF>(bitmap.Canvas()->Pixel(i % 3, i / 3)), expected[i]) << offset << " " << i;
+            EXPECT_EQ(GetPixel(dc, i % 3, i / 3), expected[i]) << offset << " " << i;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(loaded);
+        // A resource cut short anywhere is refused and leaves the bitmap as it was.
+        for (std::size_t n = 0; n < dib.size(); ++n) {
+            const std::string cut = name + "CUT" + std::to_string(n);
+            ASSERT_TRUE(lwplatform::RegisterResource(module.Handle(), RT_BITMAP, cut.c_str(), 0,
+                                                     bytes.get() + offset + dib.size() - n, n,
+                                                     lwplatform::ResourceData::Referenced));
+            EXPECT_FALSE(bitmap.LoadFromResourceName(module.Handle(), cut.c_str())) << n;
+            EXPECT_EQ(bitmap.Width(), 3);
+        }
+    }
 }
 
 } // namespace
