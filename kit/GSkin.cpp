@@ -137,6 +137,19 @@ std::unique_ptr<Phases> CutPhases(const SkinPieceCutter& cutter, const std::arra
 std::vector<unsigned char> RemainingBytesOfSkinStream(GStream& stream)
 {
     std::vector<unsigned char> bytes;
+    // A stream that knows its length is read at once into a buffer of that size (growing a
+    // buffer chunk by chunk copies the bytes and touches fresh memory several times over); what
+    // follows, if the length was short, is read on in chunks.
+    constexpr std::int64_t kMostAtOnce = 64 << 20; // beyond it, what is told is not taken on trust
+    if (const std::int64_t left = stream.BytesLeft(); left > 0 && left <= kMostAtOnce) {
+        bytes.resize(static_cast<std::size_t>(left));
+        const std::int32_t read = stream.Read(bytes.data(), static_cast<std::int32_t>(left));
+        bytes.resize(static_cast<std::size_t>(std::max<std::int32_t>(read, 0)));
+        unsigned char next = 0;
+        if (read < left || stream.Read(&next, 1) != 1)
+            return bytes;
+        bytes.push_back(next);
+    }
     constexpr std::int32_t kChunk = 64 * 1024;
     for (;;) {
         const std::size_t used = bytes.size();

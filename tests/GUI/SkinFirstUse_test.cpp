@@ -123,6 +123,40 @@ TEST(SkinFirstUseTest, PiecesDecodedOnFirstUseAreThoseOfASkinDecodedAtOnce)
     EXPECT_EQ(decoder.calls, 2);
 }
 
+// A memory stream telling a length of its own for what is left of it.
+class ToldLengthStream : public GMemStream {
+public:
+    ToldLengthStream(const std::vector<unsigned char>& bytes, std::int64_t told)
+        : GMemStream(bytes.data(), static_cast<std::int32_t>(bytes.size())), m_told(told)
+    {
+    }
+    std::int64_t BytesLeft() const override { return m_told; }
+
+private:
+    std::int64_t m_told;
+};
+
+// The picture is read whole whatever length its stream tells: none, too short or too long.
+TEST(SkinFirstUseTest, ThePictureIsReadWholeWhateverLengthItsStreamTells)
+{
+    const std::vector<unsigned char> picture = PositionJpeg();
+    const auto now = MakeSkin(kFirstUseDescriptor);
+    const auto nowPieces = PiecesOfFirstUse(*now);
+    const auto size = static_cast<std::int64_t>(picture.size());
+    for (const std::int64_t told : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, size / 2, size - 1, size,
+                                    size + 1, size * 3, std::int64_t{1} << 40}) {
+        SCOPED_TRACE(told);
+        GSkinDescriptor d(kFirstUseDescriptor.c_str());
+        ToldLengthStream stream(picture, told);
+        GSkin later(d, stream, SkinPictureRead::OnFirstUse);
+        EXPECT_EQ(later.HasWholePicture(), now->HasWholePicture());
+        const auto laterPieces = PiecesOfFirstUse(later);
+        ASSERT_EQ(laterPieces.size(), nowPieces.size());
+        for (std::size_t i = 0; i < nowPieces.size(); ++i)
+            EXPECT_TRUE(SamePixelsFirstUse(laterPieces[i].second, nowPieces[i].second)) << nowPieces[i].first;
+    }
+}
+
 TEST(SkinFirstUseTest, ACopiedPieceWaitsWithItsSkinAndSharesItsOneDecode)
 {
     const auto now = MakeSkin(kFirstUseDescriptor);
