@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include <sys/eventfd.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -636,9 +637,23 @@ void ResetQueue()
 
 } // namespace lwplatform
 
+namespace {
+// The calling thread's id, asked of the system once a thread (the window functions ask for it at
+// every message); a forked child's one thread asks anew.
+thread_local DWORD t_threadId = 0;
+} // namespace
+
 DWORD GetCurrentThreadId()
 {
-    return static_cast<DWORD>(::syscall(SYS_gettid));
+    if (t_threadId == 0) {
+        static const bool forgetInChild = [] {
+            pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+            return true;
+        }();
+        (void)forgetInChild;
+        t_threadId = static_cast<DWORD>(::syscall(SYS_gettid));
+    }
+    return t_threadId;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -240,6 +244,30 @@ TEST_F(MessageTest, WorkerThreadsPostSafelyAndInOrder)
         ++total;
     }
     EXPECT_EQ(total, kThreads * kEach);
+}
+
+// A thread's id is its own, in other threads and in a forked child (whose one thread has an id of
+// its own although it goes on from its parent's thread).
+TEST(ThreadId, IsTheCallingThreadsOwn)
+{
+    const DWORD main = GetCurrentThreadId();
+    EXPECT_EQ(main, static_cast<DWORD>(::syscall(SYS_gettid)));
+    EXPECT_EQ(GetCurrentThreadId(), main);
+    DWORD other = 0;
+    DWORD otherNow = 0;
+    std::thread([&] {
+        other = GetCurrentThreadId();
+        otherNow = static_cast<DWORD>(::syscall(SYS_gettid));
+    }).join();
+    EXPECT_NE(other, main);
+    EXPECT_EQ(other, otherNow);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(GetCurrentThreadId() == static_cast<DWORD>(::syscall(SYS_gettid)) && GetCurrentThreadId() != main ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(MessageTest, SendFromAnotherThreadRunsOnTheWindowThread)
