@@ -313,9 +313,21 @@ ResolvedPath ResolvePathMapped(std::string_view windowsPath, bool allowWildcards
     } else {
         host = "/";
     }
+    const std::string& w = r.windows;
+    // A path whose every element exists as written is the common case: one look at the whole
+    // path answers for all of its elements.
+    if (w.size() > 3 && !(allowWildcards && w.find_first_of("*?") != std::string::npos)) {
+        std::string straight = host == "/" ? std::string() : host;
+        for (std::size_t i = 2; i < w.size(); ++i)
+            straight += w[i] == '\\' ? '/' : w[i];
+        struct stat st;
+        if (lstat(straight.c_str(), &st) == 0) {
+            r.host = std::move(straight);
+            return r;
+        }
+    }
     bool parentExists = true;
     std::size_t start = 3;
-    const std::string& w = r.windows;
     while (start < w.size()) {
         std::size_t end = w.find('\\', start);
         if (end == std::string::npos)
