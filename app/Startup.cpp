@@ -122,7 +122,7 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
 {
     StartupMark("claimed");
     // The first text (the menu bar's) would otherwise wait for the fonts; they are made ready
-    // while the display is opened, the splash shows and the core starts.
+    // while the splash shows and the core starts.
     lwplatform::PrepareFontsAhead();
     Application->Initialize();
     StartupMark("app init");

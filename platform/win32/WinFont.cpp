@@ -5,8 +5,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -111,9 +109,9 @@ namespace lwplatform::gdi {
 
 namespace {
 
-// The thread that makes the fonts ready (PrepareFontsAhead): it reads the font configuration at
-// once, and measures a text once the GUI application is there. Joined by the first QFontOf
-// outside it, or at the latest when the process ends.
+// The thread that makes the fonts ready (PrepareFontsAhead): it measures a text once the GUI
+// application is there. Joined by the first QFontOf outside it, or at the latest when the
+// process ends.
 struct FontsAhead {
     enum class Gui { Waiting, Ready, None };
     std::mutex mutex;
@@ -362,10 +360,10 @@ void lwplatform::PrepareFontsAhead()
     try {
         const std::lock_guard lock(ahead.joinMutex);
         ahead.thread = std::thread([lf, &ahead] {
-            // The configuration needs no application; the first measurement then lists the
-            // installed fonts, finds the face and opens it. A font of its own, not QFontOf's
-            // shared one.
-            FcInit();
+            // The first measurement reads the font configuration, lists the installed fonts,
+            // finds the face and opens it. It waits for the GUI application, which also sets the
+            // locale that the configuration's numbers are read in. A font of its own, not
+            // QFontOf's shared one.
             if (ahead.WaitForGui())
                 QFontMetrics(BuildQFontOf(lf)).horizontalAdvance(QStringLiteral("File"));
         });

@@ -635,10 +635,10 @@ int GdiObjectCount();
 // QCoreApplication::instance(): Qt allows only one.
 bool EnsureGuiApplication();
 
-// Makes the fonts ready on a thread of its own while the caller goes on with its start: the font
-// configuration is read at once, the installed fonts are listed and the default face is found
-// and opened once the GUI application is there (EnsureGuiApplication). The first font asked for
-// outside that thread waits for it to end. Once a process.
+// Makes the fonts ready on a thread of its own while the caller goes on with its start: once the
+// GUI application is there (EnsureGuiApplication), the font configuration is read, the installed
+// fonts are listed and the default face is found and opened. The first font asked for outside
+// that thread waits for it to end. Once a process.
 void PrepareFontsAhead();
 
 // A region's shape (device units), for the window system.
