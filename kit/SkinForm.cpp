@@ -383,9 +383,9 @@ void SkinForm::LayOut()
         ChooseMaximizePicture();
         const int left = WidthOf(Phase(m_skin->GetTopLeft(), 0));
         const int right = WidthOf(Phase(m_skin->GetTopRight(), 0));
-        m_titleBitmap->SetSize(std::max(0, w - left - right), m_skin->GetTitleBarHeight());
-        m_menuBitmap->SetSize(std::max(0, w - m_skin->GetBorderLeft() - m_skin->GetBorderRight()),
-                              m_skin->GetMenuBarHeight());
+        m_titleBitmapSize = GSize(std::max(0, w - left - right), m_skin->GetTitleBarHeight());
+        m_menuBitmapSize =
+            GSize(std::max(0, w - m_skin->GetBorderLeft() - m_skin->GetBorderRight()), m_skin->GetMenuBarHeight());
     }
     if (!HandleAllocated())
         return;
@@ -459,6 +459,7 @@ void SkinForm::PaintBorder(TCanvas* canvas)
 
 void SkinForm::PaintTitleBar()
 {
+    m_titleBitmap->SetSize(m_titleBitmapSize.cx, m_titleBitmapSize.cy);
     if (!m_skin || !m_titleBarShown || IsFrameless() || !HandleAllocated() || m_titleBitmap->Empty())
         return;
     TCanvas* canvas = m_titleBitmap->Canvas();

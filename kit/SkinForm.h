@@ -404,6 +404,10 @@ private:
     int m_insetBottom = 0;
     std::unique_ptr<TBitmap> m_titleBitmap;
     std::unique_ptr<TBitmap> m_menuBitmap;
+    // The sizes the last layout gave the two bars; their bitmaps take them when next painted (a
+    // window laid out several times while it is made pays for one pair of bitmaps).
+    GSize m_titleBitmapSize;
+    GSize m_menuBitmapSize;
     NcButtonVector m_frameButtons;
     std::vector<MenuEntry> m_menuEntries;
     TMenuItemMap m_shortCuts;

@@ -522,6 +522,7 @@ void SkinForm::SetChildButtonsEnabled(bool enabled)
 
 void SkinForm::PaintMenuBar()
 {
+    m_menuBitmap->SetSize(m_menuBitmapSize.cx, m_menuBitmapSize.cy);
     if (!m_skin || !m_menuBarShown || IsFrameless() || !HandleAllocated() || m_menuBitmap->Empty())
         return;
     TCanvas* canvas = m_menuBitmap->Canvas();
