@@ -1,8 +1,10 @@
 // Resources from outside: the input registered in a module as a bitmap, a cursor, a menu and a
-// dialog (copies of exactly its size), then loaded with LoadBitmapA, LoadCursorA, LoadMenuA and
-// CreateDialogParamA, and what loads is used and freed.
+// dialog (copies of exactly its size), then loaded with LoadBitmapA (also with its 3-D colours
+// mapped, and into a TBitmap), LoadCursorA, LoadMenuA and CreateDialogParamA, and what loads is
+// used and freed.
 #include "FuzzWindowHarness.h"
 
+#include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinMenu.h"
@@ -26,6 +28,11 @@ void UseBitmap(HINSTANCE module)
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
+    if (HANDLE mapped = LoadImageA(module, "FUZZ", IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS))
+        DeleteObject(mapped);
+    TBitmap own;
+    if (own.LoadFromResourceName(module, "FUZZ"))
+        own.Canvas()->Pixel(own.Width() - 1, own.Height() - 1);
 }
 
 void UseCursor(HINSTANCE module)
