@@ -34,7 +34,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinEndSession.h"
 #include "platform/win32/WinGdi.h"
-#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "tools/BrushDialog.h"

@@ -118,6 +118,7 @@ struct FontsAhead {
     std::condition_variable changed;
     Gui gui = Gui::Waiting;
     std::thread thread;
+    std::mutex joinMutex; // guards thread
     bool started = false;
     ~FontsAhead()
     {
@@ -143,7 +144,6 @@ struct FontsAhead {
         if (thread.joinable())
             thread.join();
     }
-    std::mutex joinMutex;
 };
 std::atomic<bool> g_fontsAheadPending{false};
 

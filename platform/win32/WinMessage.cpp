@@ -20,8 +20,8 @@
 #include <functional>
 #include <unordered_map>
 
-#include <sys/eventfd.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
