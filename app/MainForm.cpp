@@ -48,6 +48,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinMemory.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -114,6 +115,7 @@ TMainForm* GetMainWindow()
 TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     : MainSkinForm(owner),
       CloseTimer(new GFunctor1_void<TMainForm, GTimer*>(this, &TMainForm::OnCloseTimer), 500),
+      StartMemoryTimer(new GFunctor1_void<TMainForm, GTimer*>(this, &TMainForm::OnStartMemoryTimer), 2000),
       m_factories(std::move(factories))
 {
     MainForm = this;
@@ -503,7 +505,15 @@ void TMainForm::CompleteStart()
         CreateNewsPanel();
     if (TheCore && TheCore->fxBrowser)
         TheCore->fxBrowser->FillOnce();
+    StartMemoryTimer.Start();
     StartupMark("completed");
+}
+
+void TMainForm::OnStartMemoryTimer(GTimer* timer)
+{
+    if (timer)
+        timer->Stop();
+    lwplatform::GiveBackFreeHeap();
 }
 
 // ---- Switches ----

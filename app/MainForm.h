@@ -540,6 +540,7 @@ public:
     void OnToolButton(GcButton* button);
     void OnEffectButton(GcButton* button);
     void OnCloseTimer(GTimer* timer);
+    void OnStartMemoryTimer(GTimer* timer);
     void OnFrameActivated(TPicFrame* frame) override;
 
     // ---- Members ----
@@ -569,6 +570,8 @@ public:
     // The help viewer: its control is loaded on the first help request (HelpViewer), not at start.
     std::unique_ptr<GHtmlHelp> Help;
     GTimer CloseTimer;
+    // Once, a while after the start: the memory the start used and let go goes back to the system.
+    GTimer StartMemoryTimer;
     TWndMethod OldWindowProc;
     TMenuItem* PluginMenu = nullptr;
     // The Effects menu's effect entries: from FirstEffectItem to before EndEffectItem.

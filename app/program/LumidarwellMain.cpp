@@ -10,12 +10,15 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/StartupTrace.h"
+#include "platform/win32/WinMemory.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinUser.h"
 #include "resources/ProgramResources.h"
 
 int main(int argc, char** argv)
 {
+    // The start touches a few megabytes of fresh heap.
+    lwplatform::PrepareStartHeap(8u << 20);
     StartupMark("main");
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");

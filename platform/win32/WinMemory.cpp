@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -106,6 +107,36 @@ void* MapAligned(std::size_t length, std::size_t alignment, int prot)
 SIZE_T GetLargePageMinimum()
 {
     return g_largePagesSwitchedOff ? 0 : HugePageSize();
+}
+
+void lwplatform::PrepareStartHeap(std::size_t bytes)
+{
+    const std::size_t large = GetLargePageMinimum();
+    constexpr std::size_t kMost = 32u << 20; // the C library's own ceiling for the rise below
+    if (large == 0 || bytes < 2 * large || bytes > kMost)
+        return;
+    // The heap serves blocks below the mapping threshold (128 KiB at first) and maps larger ones
+    // apart; freeing a mapped block raises the threshold to its size. Freeing one of `bytes` makes
+    // that rise now. (Through volatile: the pair must not be left out.)
+    void* volatile mapped = std::malloc(bytes);
+    std::free(mapped);
+    // A block just under the threshold now comes from the heap, which grows by its size; the
+    // stretch grown is asked for as huge pages. Freed, the block stays with the heap (its free
+    // memory is given back only beyond twice the threshold) for the start to use.
+    char* const before = static_cast<char*>(sbrk(0));
+    void* volatile block = std::malloc(bytes - large / 2);
+    char* const after = static_cast<char*>(sbrk(0));
+    const std::size_t page = PageSize();
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(before) + page - 1) / page * page;
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) / page * page;
+    if (before != reinterpret_cast<char*>(-1) && block && end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    std::free(block);
+}
+
+void lwplatform::GiveBackFreeHeap()
+{
+    malloc_trim(0);
 }
 
 namespace lwplatform::test {

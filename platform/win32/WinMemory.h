@@ -4,6 +4,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
+
 #define MEM_COMMIT 0x00001000u
 #define MEM_RESERVE 0x00002000u
 #define MEM_DECOMMIT 0x00004000u
@@ -61,6 +63,23 @@ using LPMEMORYSTATUSEX = MEMORYSTATUSEX*;
 
 // FALSE (ERROR_INVALID_PARAMETER) when dwLength is not the size of the record.
 BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
+
+namespace lwplatform {
+
+// Readies the process heap for a program's start, which touches a few megabytes of fresh memory,
+// each page of it a fault of its own: the heap grows once by about `bytes` (at most 32 MiB) and
+// asks the system for transparent huge pages for that stretch, one fault per large page. Nothing
+// else changes: the heap is in the state the C library puts it in after the first large block is
+// freed (blocks up to that size are served from the heap, and free memory up to twice it stays
+// there). Does nothing where the system offers no huge pages, or the heap does not grow in place.
+// Call before any other thread is started.
+void PrepareStartHeap(std::size_t bytes);
+
+// Gives the pages of the heap's free blocks back to the system; a block that uses them again
+// finds them zeroed. For a moment when much was freed and little is to come (after a start).
+void GiveBackFreeHeap();
+
+} // namespace lwplatform
 
 namespace lwplatform::test {
 

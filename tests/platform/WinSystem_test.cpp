@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace lwplatform;
@@ -136,6 +139,49 @@ TEST(Memory, LargePageRegionsStartOnALargePageAndAskForHugePages)
     EXPECT_FALSE(lwtest::AskedForHugePages(p));
     EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
     EXPECT_EQ(GetLargePageMinimum(), large);
+}
+
+// In a fresh process each: the heap's state is the process's own, and a second call finds the
+// threshold already raised.
+TEST(Memory, StartHeapGrowsOnceIntoStretchAskedForHugePages)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::size_t kStart = 8u << 20;
+    const std::size_t large = GetLargePageMinimum();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no heap of the C library's";
+#endif
+    if (large == 0)
+        GTEST_SKIP() << "the system offers no huge pages";
+    EXPECT_EXIT(
+        {
+            char* const before = static_cast<char*>(sbrk(0));
+            PrepareStartHeap(kStart);
+            char* const after = static_cast<char*>(sbrk(0));
+            // Grown by about the size asked, all of the stretch asked for as huge pages.
+            const bool grown = after - before >= static_cast<std::ptrdiff_t>(kStart - large);
+            const bool asked = grown && lwtest::AskedForHugePages(before + large / 2) &&
+                               lwtest::AskedForHugePages(after - 1);
+            // The heap serves from the stretch: a block of a large page ends in it, and writing
+            // it all grows the heap no further.
+            auto* block = static_cast<char*>(std::malloc(large));
+            const bool inside = block && block + large > before && block + large <= after;
+            if (block)
+                std::memset(block, 1, large);
+            std::free(block);
+            const bool stayed = static_cast<char*>(sbrk(0)) == after;
+            std::exit(grown && asked && inside && stayed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Switched off, the heap is left as it is.
+    EXPECT_EXIT(
+        {
+            lwplatform::test::SetLargePagesAvailable(false);
+            char* const before = static_cast<char*>(sbrk(0));
+            PrepareStartHeap(kStart);
+            std::exit(static_cast<char*>(sbrk(0)) == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Memory, ProcessHeap)
