@@ -314,20 +314,29 @@ ResolvedPath ResolvePathMapped(std::string_view windowsPath, bool allowWildcards
         host = "/";
     }
     const std::string& w = r.windows;
+    std::size_t start = 3;
     // A path whose every element exists as written is the common case: one look at the whole
-    // path answers for all of its elements.
-    if (w.size() > 3 && !(allowWildcards && w.find_first_of("*?") != std::string::npos)) {
+    // path answers for all of its elements. Next comes a path whose folder exists as written (a
+    // file still to be made, or named in another case): one look answers for all but the last.
+    if (w.size() > 3) {
         std::string straight = host == "/" ? std::string() : host;
         for (std::size_t i = 2; i < w.size(); ++i)
             straight += w[i] == '\\' ? '/' : w[i];
         struct stat st;
-        if (lstat(straight.c_str(), &st) == 0) {
+        if (!(allowWildcards && w.find_first_of("*?") != std::string::npos) && lstat(straight.c_str(), &st) == 0) {
             r.host = std::move(straight);
             return r;
         }
+        const std::size_t last = w.rfind('\\');
+        if (last > 2) {
+            straight.resize(straight.size() - (w.size() - last));
+            if (lstat(straight.c_str(), &st) == 0) {
+                host = std::move(straight);
+                start = last + 1;
+            }
+        }
     }
     bool parentExists = true;
-    std::size_t start = 3;
     while (start < w.size()) {
         std::size_t end = w.find('\\', start);
         if (end == std::string::npos)

@@ -154,6 +154,9 @@ TEST(WinPath, LooksUpNamesCaseInsensitively)
         {"b.TXT", "B.txt"},           // else the first variant in byte order
         {"x.txt", "X.TXT"},
         {"sub\\INNER.TXT", "Sub/Inner.txt"}, // each element of the path
+        {"Sub\\inner.TXT", "Sub/Inner.txt"}, // the folder as written, the name in another case
+        {"Sub\\New.txt", "Sub/New.txt"},     // the folder as written, the name still to be made
+        {"sub\\New.txt", "Sub/New.txt"},
         {"missing\\Inner.txt", "missing/Inner.txt"},
         {"Photo.JPG.", "Photo.JPG"},  // trailing dot stripped first
     };
