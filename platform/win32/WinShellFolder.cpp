@@ -389,8 +389,9 @@ HRESULT SHGetSpecialFolderLocation(HWND, int folder, LPITEMIDLIST* list)
 
 namespace {
 
-// The login name as a folder name of the user profile; "user" when it has no Windows form.
-std::string ProfileUserNameOfShellFolder()
+// The login name as a folder name of the user profile; "user" when it has no Windows form. Looked
+// up once: the folder is asked for often, and the login name stays what it was at the start.
+std::string LookUpProfileUserName()
 {
     std::string name;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
@@ -402,6 +403,22 @@ std::string ProfileUserNameOfShellFolder()
     if (name.empty() || name == "." || name == ".." || !lwplatform::IsWindowsCompatibleName(name))
         name = "user";
     return name;
+}
+
+const std::string& ProfileUserNameOfShellFolder()
+{
+    static const std::string name = LookUpProfileUserName();
+    return name;
+}
+
+} // namespace
+
+namespace {
+
+bool IsFolderOfShellFolder(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -416,7 +433,8 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
     switch (folder & ~CSIDL_FLAG_CREATE) {
     case CSIDL_APPDATA: {
         result = "C:\\users\\" + ProfileUserNameOfShellFolder() + "\\AppData\\Roaming";
-        if (create) {
+        // Made (with every folder above it) when missing.
+        if (create && !IsFolderOfShellFolder(result)) {
             for (std::size_t at = result.find('\\', 3); ; at = result.find('\\', at + 1)) {
                 CreateDirectoryA(result.substr(0, at).c_str(), nullptr);
                 if (at == std::string::npos)
@@ -431,8 +449,7 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
     default:
         return E_INVALIDARG;
     }
-    const DWORD attributes = GetFileAttributesA(result.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || result.size() >= MAX_PATH)
+    if (result.size() >= MAX_PATH || !IsFolderOfShellFolder(result))
         return E_FAIL;
     std::memcpy(path, result.c_str(), result.size() + 1);
     return S_OK;

@@ -117,3 +117,23 @@ TEST(ShellFolder, NamespaceFromTheDesktopDown)
 }
 
 } // namespace
+
+TEST(ShellFolder, AppDataFolderIsMadeWhenMissingAndAskedFor)
+{
+    char path[MAX_PATH] = "";
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
+    const std::string roaming = path;
+    const std::string appData = roaming.substr(0, roaming.rfind('\\'));
+    const std::string host = lwplatform::ToHostPath(appData);
+    ASSERT_FALSE(host.empty());
+    std::filesystem::remove_all(host);
+    // Missing: not made unless asked for, and then with every folder down to it.
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(host));
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
+    EXPECT_EQ(path, roaming);
+    EXPECT_TRUE(std::filesystem::is_directory(lwplatform::ToHostPath(roaming)));
+    // Present: found as it is, asked to be made or not.
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path), S_OK);
+    EXPECT_EQ(path, roaming);
+}
