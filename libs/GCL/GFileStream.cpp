@@ -181,11 +181,16 @@ bool GFileStream::CloseAndDelete()
 
 std::unique_ptr<GFileStream> OpenFileStream(const GFileName& fileName, int openMode, int access)
 {
+    // As the constructor opens, without its exception: a file not there is common (the user's
+    // files before they are first saved), and an exception costs more than the look for the file.
+    std::unique_ptr<GFileStream> stream;
     try {
-        return std::make_unique<GFileStream>(fileName, openMode, access);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
+        stream.reset(new GFileStream(static_cast<unsigned char>(access)));
     } catch (const GExNoMemory&) {
         return nullptr;
     }
+    stream->m_fileName = fileName;
+    if (!stream->Open(openMode, access, FILE_SHARE_READ))
+        return nullptr;
+    return stream;
 }

@@ -51,6 +51,8 @@ protected:
     bool m_error = true;
     bool m_eof = false;
     bool m_writable = false;
+
+    friend std::unique_ptr<GFileStream> OpenFileStream(const GFileName& fileName, int openMode, int access);
 };
 
 // Opens a stream, or null when the file cannot be opened (never an exception).

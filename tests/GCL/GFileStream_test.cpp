@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -59,6 +60,14 @@ TEST_F(GFileStreamTest, OpenModesOnAMissingFile)
             EXPECT_THROW(GFileStream(m_name, c.mode, 2), GExFileStreamError) << c.mode;
             EXPECT_FALSE(m_name.FileExists()) << c.mode;
         }
+        // The same verdicts without an exception.
+        ::DeleteFileA(m_name.c_str());
+        const std::unique_ptr<GFileStream> opened = OpenFileStream(m_name, c.mode, 2);
+        EXPECT_EQ(opened != nullptr, c.opens) << c.mode;
+        EXPECT_EQ(m_name.FileExists(), c.opens) << c.mode;
+        if (opened) {
+            EXPECT_EQ(opened->GetFileName(), m_name);
+        }
     }
 }
 
@@ -66,6 +75,14 @@ TEST_F(GFileStreamTest, OpenModesOnAnExistingFile)
 {
     MakeFile(100);
     EXPECT_THROW(GFileStream(m_name, 1, 2), GExFileStreamError);
+    EXPECT_EQ(OpenFileStream(m_name, 1, 2), nullptr);
+    if (const std::unique_ptr<GFileStream> s = OpenFileStream(m_name, 0, 0)) {
+        EXPECT_EQ(s->GetChar(), 0);
+        EXPECT_EQ(s->BytesLeft(), 99);
+        EXPECT_EQ(s->Write("x", 1), 0); // opened for reading only
+    } else {
+        ADD_FAILURE() << "the existing file did not open";
+    }
     {
         GFileStream s(m_name, 2, 0);
         EXPECT_EQ(s.Tell(), 0);
