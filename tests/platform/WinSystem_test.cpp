@@ -150,6 +150,10 @@ TEST(Memory, StartHeapGrowsOnceIntoStretchAskedForHugePages)
     const std::size_t large = GetLargePageMinimum();
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators keep no heap of the C library's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers' allocators keep no heap of the C library's";
+#endif
 #endif
     if (large == 0)
         GTEST_SKIP() << "the system offers no huge pages";
@@ -158,18 +162,18 @@ TEST(Memory, StartHeapGrowsOnceIntoStretchAskedForHugePages)
             char* const before = static_cast<char*>(sbrk(0));
             PrepareStartHeap(kStart);
             char* const after = static_cast<char*>(sbrk(0));
-            // Grown by about the size asked, all of the stretch asked for as huge pages.
-            const bool grown = after - before >= static_cast<std::ptrdiff_t>(kStart - large);
-            const bool asked = grown && lwtest::AskedForHugePages(before + large / 2) &&
-                               lwtest::AskedForHugePages(after - 1);
             // The heap serves from the stretch: a block of a large page ends in it, and writing
-            // it all grows the heap no further.
+            // it all grows the heap no further. (Asked first: reading the mappings allocates.)
             auto* block = static_cast<char*>(std::malloc(large));
             const bool inside = block && block + large > before && block + large <= after;
             if (block)
                 std::memset(block, 1, large);
             std::free(block);
             const bool stayed = static_cast<char*>(sbrk(0)) == after;
+            // Grown by about the size asked, all of the stretch asked for as huge pages.
+            const bool grown = after - before >= static_cast<std::ptrdiff_t>(kStart - large);
+            const bool asked = grown && lwtest::AskedForHugePages(before + large / 2) &&
+                               lwtest::AskedForHugePages(after - 1);
             std::exit(grown && asked && inside && stayed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
