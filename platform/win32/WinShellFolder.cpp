@@ -389,8 +389,7 @@ HRESULT SHGetSpecialFolderLocation(HWND, int folder, LPITEMIDLIST* list)
 
 namespace {
 
-// The login name as a folder name of the user profile; "user" when it has no Windows form. Looked
-// up once: the folder is asked for often, and the login name stays what it was at the start.
+// The login name as a folder name of the user profile; "user" when it has no Windows form.
 std::string LookUpProfileUserName()
 {
     std::string name;
@@ -405,15 +404,12 @@ std::string LookUpProfileUserName()
     return name;
 }
 
+// Looked up once: the folder is asked for often, and the login name stays what it was at the start.
 const std::string& ProfileUserNameOfShellFolder()
 {
     static const std::string name = LookUpProfileUserName();
     return name;
 }
-
-} // namespace
-
-namespace {
 
 bool IsFolderOfShellFolder(const std::string& path)
 {
@@ -430,26 +426,30 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
     path[0] = '\0';
     const bool create = (folder & CSIDL_FLAG_CREATE) != 0;
     std::string result;
+    bool present = false;
     switch (folder & ~CSIDL_FLAG_CREATE) {
     case CSIDL_APPDATA: {
         result = "C:\\users\\" + ProfileUserNameOfShellFolder() + "\\AppData\\Roaming";
+        present = IsFolderOfShellFolder(result);
         // Made (with every folder above it) when missing.
-        if (create && !IsFolderOfShellFolder(result)) {
+        if (create && !present) {
             for (std::size_t at = result.find('\\', 3); ; at = result.find('\\', at + 1)) {
                 CreateDirectoryA(result.substr(0, at).c_str(), nullptr);
                 if (at == std::string::npos)
                     break;
             }
+            present = IsFolderOfShellFolder(result);
         }
         break;
     }
     case CSIDL_DESKTOPDIRECTORY:
         result = lwplatform::DesktopFolder();
+        present = IsFolderOfShellFolder(result);
         break;
     default:
         return E_INVALIDARG;
     }
-    if (result.size() >= MAX_PATH || !IsFolderOfShellFolder(result))
+    if (!present || result.size() >= MAX_PATH)
         return E_FAIL;
     std::memcpy(path, result.c_str(), result.size() + 1);
     return S_OK;
