@@ -1,8 +1,10 @@
 #include "effects/FxConcentricWaves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -89,10 +91,6 @@ void WavesPixel(const ConcentricWavesParams& p, const areaframe::Maps& m, int x,
     m.dst[i] = inside ? m.Src(ix, iy) : m.src[i];
 }
 
-// Pixels the vector row leaves to the formula.
-constexpr int kWavesDone = 0;
-constexpr int kWavesExact = 1;
-
 // What the vector rows share: the centre, the wave's divisor and the displacement factor
 // (m / 255) * amplitude of every mask value m.
 struct WavesSetup {
@@ -102,10 +100,11 @@ struct WavesSetup {
 };
 
 // A row's distances r, sines sin(r / quarterWave) and reciprocals 1 / r by the column's distance
-// |dx| from the centre column (the two halves of a row mirror each other), and the row's state.
+// |dx| from the centre column (the two halves of a row mirror each other), and the pixels of the
+// row the vector row leaves to the formula, a bit each, sixteen to an element.
 struct WavesScratch {
     std::vector<double> r, sine, inv;
-    std::vector<int> state;
+    std::vector<std::uint16_t> byFormula;
 };
 
 // Fills the tables for |dx| = 0..count-1 (count a multiple of 8) in row distance dy. Where r or
@@ -214,6 +213,31 @@ LW_TARGET_AVX512 inline __m256 WavesWeight(__m512d v, __m256i& whole)
     return _mm512_maskz_cvtpd_ps(0xFF, f);
 }
 
+// The four corners of sixteen pixels whose top-left corners are at `top` (indices into src) and
+// whose right and lower corners are their neighbours: each pair of neighbours read as one 64-bit
+// word by scalar loads (on some processors far cheaper than gathering the pixels), then the left
+// and right corners split into lanes of their own.
+LW_TARGET_AVX512 inline void WavesCorners(const std::uint32_t* src, int width, __m512i top, __m512i& p00, __m512i& p10,
+                                          __m512i& p01, __m512i& p11)
+{
+    alignas(64) std::int32_t at[16];
+    alignas(64) std::uint64_t upper[16], lower[16];
+    _mm512_store_si512(at, top);
+    const std::uint32_t* below = src + width;
+    for (int k = 0; k < 16; ++k) {
+        std::memcpy(&upper[k], src + at[k], sizeof upper[k]);
+        std::memcpy(&lower[k], below + at[k], sizeof lower[k]);
+    }
+    const __m512i even = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i u0 = _mm512_load_si512(upper), u1 = _mm512_load_si512(upper + 8);
+    const __m512i l0 = _mm512_load_si512(lower), l1 = _mm512_load_si512(lower + 8);
+    p00 = _mm512_permutex2var_epi32(u0, even, u1);
+    p10 = _mm512_permutex2var_epi32(u0, odd, u1);
+    p01 = _mm512_permutex2var_epi32(l0, even, l1);
+    p11 = _mm512_permutex2var_epi32(l0, odd, l1);
+}
+
 // The pixels x0.. of row y sixteen at a time. Every step of the sample point is the formula's
 // operation on the same doubles, except the sine (a series within 1e-15 of the library's) and the
 // division by r (a product with 1 / r): with the amplitude at most 2^16 and the point below
@@ -222,11 +246,11 @@ LW_TARGET_AVX512 inline __m256 WavesWeight(__m512d v, __m256i& whole)
 // from a whole number in both coordinates (the same corners) and every colour byte is either alike
 // in the four corners (exact in both) or more than 1/2048 from a whole number before truncation
 // (the same byte), the result is the formula's; such pixels and those whose mask value is 0 are
-// written here, the others marked kWavesExact in state (and anyExact set) and left to the
-// formula. The tables hold the row's columns. Returns the pixels handled, a multiple of 16 up to
-// x1 - x0. The map holds fewer than 2^31 pixels.
+// written here, the others marked in byFormula (bit k of element n / 16 for pixel x0 + n + k)
+// and left to the formula. The tables hold the row's columns. Returns the pixels handled, a
+// multiple of 16 up to x1 - x0. The map holds fewer than 2^31 pixels.
 LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, const WavesScratch& t, bool hq,
-                                 int x0, int x1, int y, int* state, bool& anyExact)
+                                 int x0, int x1, int y, std::uint16_t* byFormula)
 {
     const __m512d dyv = _mm512_set1_pd(y - g.cj);
     const __m512i alpha = _mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)), w32 = _mm512_set1_epi32(m.width);
@@ -267,12 +291,23 @@ LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, 
             const __m512i c1 = _mm512_add_epi32(c0, ones32), r1 = _mm512_add_epi32(r0, ones32);
             const __m512i ownCol = _mm512_add_epi32(_mm512_set1_epi32(x), xLanes);
             const __m512i xa = WavesOwnEdge(c0, lastCol, ownCol), xb = WavesOwnEdge(c1, lastCol, ownCol);
-            const __m512i ya = _mm512_mullo_epi32(WavesOwnEdge(r0, lastRow, ownRow), w32);
-            const __m512i yb = _mm512_mullo_epi32(WavesOwnEdge(r1, lastRow, ownRow), w32);
-            const __m512i p00 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xa), m.src, 4);
-            const __m512i p10 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xb), m.src, 4);
-            const __m512i p01 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(yb, xa), m.src, 4);
-            const __m512i p11 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(yb, xb), m.src, 4);
+            __m512i p00, p10, p01, p11;
+            // Where every live corner lies on the map, the right and lower corners are the neighbours
+            // of the top-left ones (and the lanes not live read the map's first corners).
+            const __mmask16 inside = _mm512_mask_cmp_epi32_mask(live, c0, _mm512_setzero_si512(), _MM_CMPINT_NLT) &
+                                     _mm512_mask_cmp_epi32_mask(live, c0, lastCol, _MM_CMPINT_LT) &
+                                     _mm512_mask_cmp_epi32_mask(live, r0, _mm512_setzero_si512(), _MM_CMPINT_NLT) &
+                                     _mm512_mask_cmp_epi32_mask(live, r0, lastRow, _MM_CMPINT_LT);
+            if (live != 0 && inside == live) {
+                WavesCorners(m.src, m.width, _mm512_add_epi32(_mm512_mullo_epi32(r0, w32), c0), p00, p10, p01, p11);
+            } else {
+                const __m512i ya = _mm512_mullo_epi32(WavesOwnEdge(r0, lastRow, ownRow), w32);
+                const __m512i yb = _mm512_mullo_epi32(WavesOwnEdge(r1, lastRow, ownRow), w32);
+                p00 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xa), m.src, 4);
+                p10 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xb), m.src, 4);
+                p01 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(yb, xa), m.src, 4);
+                p11 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(yb, xb), m.src, 4);
+            }
             const __m512i differ = _mm512_ternarylogic_epi32(_mm512_xor_si512(p00, p10), _mm512_xor_si512(p00, p01),
                                                              _mm512_xor_si512(p00, p11), 0xFE);
             __m512i colour = zero32;
@@ -296,11 +331,9 @@ LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, 
             const __m512i old = _mm512_loadu_si512(m.dst + i);
             out = _mm512_mask_mov_epi32(own, selected, _mm512_ternarylogic_epi32(alpha, old, colour, 0xCA));
         }
-        const __mmask16 exact = selected & static_cast<__mmask16>(~sure);
-        anyExact |= exact != 0;
-        _mm512_mask_storeu_epi32(m.dst + i, static_cast<__mmask16>(~exact), out);
-        _mm512_storeu_si512(state + n, _mm512_mask_mov_epi32(_mm512_set1_epi32(kWavesDone), exact,
-                                                             _mm512_set1_epi32(kWavesExact)));
+        const __mmask16 formula = selected & static_cast<__mmask16>(~sure);
+        byFormula[n / 16] = formula;
+        _mm512_mask_storeu_epi32(m.dst + i, static_cast<__mmask16>(~formula), out);
     }
     return n;
 }
@@ -335,14 +368,15 @@ bool FxConcentricWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMap
             t.r.resize(count);
             t.sine.resize(count);
             t.inv.resize(count);
-            t.state.resize(static_cast<std::size_t>(x1 - x0) + 16);
+            t.byFormula.resize(static_cast<std::size_t>(x1 - x0) / 16 + 1);
             for (int y = y0; y < y1; ++y) {
                 WavesFillTables(g, y - g.cj, static_cast<int>(count), t);
-                bool anyExact = false;
-                const int done = WavesRow512(m, g, t, p.hq, x0, x1, y, t.state.data(), anyExact);
-                for (int at = 0; anyExact && at < done; ++at)
-                    if (t.state[static_cast<std::size_t>(at)] == kWavesExact)
-                        WavesPixel(p, m, x0 + at, y, m.Index(x0 + at, y));
+                const int done = WavesRow512(m, g, t, p.hq, x0, x1, y, t.byFormula.data());
+                for (int block = 0; block < done / 16; ++block)
+                    for (unsigned bits = t.byFormula[static_cast<std::size_t>(block)]; bits != 0; bits &= bits - 1) {
+                        const int x = x0 + block * 16 + std::countr_zero(bits);
+                        WavesPixel(p, m, x, y, m.Index(x, y));
+                    }
                 for (int x = x0 + done; x < x1; ++x) {
                     const std::size_t i = m.Index(x, y);
                     if (m.MaskAt(i) != 0)
