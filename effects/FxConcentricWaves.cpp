@@ -91,10 +91,11 @@ void WavesPixel(const ConcentricWavesParams& p, const areaframe::Maps& m, int x,
     m.dst[i] = inside ? m.Src(ix, iy) : m.src[i];
 }
 
-// What the vector rows share: the centre, the wave's divisor and the displacement factor
-// (m / 255) * amplitude of every mask value m.
+// What the vector rows share: the centre, the wave's divisor, the displacement factor
+// (m / 255) * amplitude of every mask value m, and how many rows below its own a row first reads
+// (the sample points lie within the amplitude of the pixel).
 struct WavesSetup {
-    int ci, cj;
+    int ci, cj, ahead;
     double halfW, halfH, quarterWave;
     double factor[256];
 };
@@ -259,10 +260,16 @@ LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, 
     const __m512i ownRow = _mm512_set1_epi32(y), lastCol = _mm512_set1_epi32(m.width - 1),
                   lastRow = _mm512_set1_epi32(m.height - 1);
     const __m512 marginF = _mm512_set1_ps(1.0f / 2048);
+    const bool prefetch = y + g.ahead < m.height;
+    const std::size_t ahead = static_cast<std::size_t>(g.ahead) * static_cast<std::size_t>(m.width);
     int n = 0;
     for (; x0 + n + 16 <= x1; n += 16) {
         const int x = x0 + n;
         const std::size_t i = m.Index(x, y);
+        // The rows the next rows first sample come into the cache before they are needed: their
+        // points scatter too much for the processor to foresee.
+        if (prefetch)
+            _mm_prefetch(reinterpret_cast<const char*>(m.src + i + ahead), _MM_HINT_T0);
         const WavesPoints lo = WavesPoints8(m, g, t, x, i, dyv), hi = WavesPoints8(m, g, t, x + 8, i + 8, dyv);
         __mmask16 sure = static_cast<__mmask16>(lo.clear | (hi.clear << 8));
         __mmask16 selected = 0xFFFF;
@@ -357,6 +364,7 @@ bool FxConcentricWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMap
     g.halfW = dst.GetWidth() * 0.5;
     g.halfH = dst.GetHeight() * 0.5;
     g.quarterWave = p.wave * 0.25;
+    g.ahead = static_cast<int>(std::min(std::abs(static_cast<long long>(p.amplitude)), 64LL)) + 2;
     for (int v = 0; v < 256; ++v)
         g.factor[v] = (v / 255.0) * p.amplitude;
     return ApplyAreaWith<WavesScratch>(
