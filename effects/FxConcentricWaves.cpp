@@ -352,6 +352,8 @@ bool FxConcentricWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMap
     const ConcentricWavesParams p = Values();
     areaframe::Options opt;
     opt.maskedWhole = true;
+    // A band's first rows sample rows that no earlier row of the band brought into the cache.
+    opt.minBandRows = 32;
     const bool wide = ActivePixelPath() == PixelPath::Avx512 && std::abs(static_cast<long long>(p.amplitude)) <= (1 << 16) &&
                       static_cast<long long>(dst.GetWidth()) * dst.GetHeight() < (1LL << 31);
     if (!wide)
