@@ -92,8 +92,9 @@ void WavesPixel(const ConcentricWavesParams& p, const areaframe::Maps& m, int x,
 }
 
 // What the vector rows share: the centre, the wave's divisor, the displacement factor
-// (m / 255) * amplitude of every mask value m, and how many rows below its own a row first reads
-// (the sample points lie within the amplitude of the pixel).
+// (m / 255) * amplitude of every mask value m, and how many rows ahead of its own a row brings
+// into the cache (a pixel's corners lie at most the amplitude plus one row below it, so this is
+// the first row the next row reads, for amplitudes up to 64).
 struct WavesSetup {
     int ci, cj, ahead;
     double halfW, halfH, quarterWave;
