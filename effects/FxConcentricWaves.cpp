@@ -296,9 +296,6 @@ LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, 
             const __m512 fy = WavesJoin(WavesWeight(lo.sy, rLo), WavesWeight(hi.sy, rHi));
             const __m512i c0 = _mm512_maskz_mov_epi32(live, WavesJoin(cLo, cHi));
             const __m512i r0 = _mm512_maskz_mov_epi32(live, WavesJoin(rLo, rHi));
-            const __m512i c1 = _mm512_add_epi32(c0, ones32), r1 = _mm512_add_epi32(r0, ones32);
-            const __m512i ownCol = _mm512_add_epi32(_mm512_set1_epi32(x), xLanes);
-            const __m512i xa = WavesOwnEdge(c0, lastCol, ownCol), xb = WavesOwnEdge(c1, lastCol, ownCol);
             __m512i p00, p10, p01, p11;
             // Where every live corner lies on the map, the right and lower corners are the neighbours
             // of the top-left ones (and the lanes not live read the map's first corners).
@@ -309,6 +306,9 @@ LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, 
             if (live != 0 && inside == live) {
                 WavesCorners(m.src, m.width, _mm512_add_epi32(_mm512_mullo_epi32(r0, w32), c0), p00, p10, p01, p11);
             } else {
+                const __m512i c1 = _mm512_add_epi32(c0, ones32), r1 = _mm512_add_epi32(r0, ones32);
+                const __m512i ownCol = _mm512_add_epi32(_mm512_set1_epi32(x), xLanes);
+                const __m512i xa = WavesOwnEdge(c0, lastCol, ownCol), xb = WavesOwnEdge(c1, lastCol, ownCol);
                 const __m512i ya = _mm512_mullo_epi32(WavesOwnEdge(r0, lastRow, ownRow), w32);
                 const __m512i yb = _mm512_mullo_epi32(WavesOwnEdge(r1, lastRow, ownRow), w32);
                 p00 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xa), m.src, 4);
