@@ -49,6 +49,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinMemory.h"
+#include "platform/win32/WinProfile.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -127,6 +128,8 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     SetMessageBoxApplication(Application);
 
     StartupMark("mf begin");
+    // The window's settings are read in one go: each settings file is read once.
+    const lwplatform::ProfileReadScope settingsRead;
     BuildMenu();
     FindMenuItem("AutoUpdateMI")->SetVisible(true);
     FindMenuItem("OnlineWorkshopsMI")->SetVisible(true);

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +140,32 @@ LoadResult Load(const std::string& host, Profile& profile)
     text.resize(got);
     Parse(text, profile);
     return LoadResult::Ok;
+}
+
+// The settings files a thread's read scope (lwplatform::ProfileReadScope) has read, by the name
+// they were read by; the reads of a thread outside any scope keep nothing.
+struct ReadCache {
+    int depth = 0;
+    std::vector<std::pair<std::string, std::shared_ptr<Profile>>> files;
+};
+thread_local ReadCache t_readCache;
+
+// The file's settings, read now or, within a read scope, kept from the scope's first read of it.
+// The caller only reads them.
+std::shared_ptr<Profile> ReadProfile(LPCSTR fileName)
+{
+    const bool scoped = t_readCache.depth > 0 && fileName;
+    if (scoped)
+        for (const auto& [name, kept] : t_readCache.files)
+            if (name == fileName)
+                return kept;
+    auto profile = std::make_shared<Profile>();
+    const std::string host = HostPathOf(fileName);
+    if (!host.empty())
+        Load(host, *profile);
+    if (scoped)
+        t_readCache.files.emplace_back(fileName, profile);
+    return profile;
 }
 
 Section* FindSection(Profile& profile, std::string_view name)
@@ -318,6 +346,8 @@ private:
 template <class Change>
 BOOL Modify(LPCSTR fileName, Change change)
 {
+    // A file may go by several names: whatever this thread kept is read again.
+    t_readCache.files.clear();
     std::string host = HostPathOf(fileName);
     if (host.empty()) {
         if (!fileName)
@@ -378,10 +408,8 @@ bool ValidKeyName(std::string_view k)
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size,
                                LPCSTR fileName)
 {
-    Profile profile;
-    const std::string host = HostPathOf(fileName);
-    if (!host.empty())
-        Load(host, profile);
+    const std::shared_ptr<Profile> read = ReadProfile(fileName);
+    Profile& profile = *read;
     if (!section) {
         std::vector<std::string> names;
         for (const Section& s : profile.sections)
@@ -432,13 +460,10 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName)
 {
-    Profile profile;
-    const std::string host = section ? HostPathOf(fileName) : std::string();
-    if (!host.empty())
-        Load(host, profile);
+    const std::shared_ptr<Profile> profile = section ? ReadProfile(fileName) : std::make_shared<Profile>();
     std::vector<std::string> entries;
     if (section)
-        if (Section* s = FindSection(profile, section))
+        if (Section* s = FindSection(*profile, section))
             for (const Line& l : s->lines)
                 if (l.isKey)
                     entries.push_back(l.key + "=" + l.value);
@@ -452,8 +477,12 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
-    if (!section && !key && !value)
-        return TRUE; // a request to flush a cache: nothing is cached
+    if (!section && !key && !value) {
+        // A request to flush a cache: writes go through at once; what a read scope kept is read
+        // again.
+        t_readCache.files.clear();
+        return TRUE;
+    }
     if (!section || !ValidSectionName(section) || (key && !ValidKeyName(key)) || (value && HasLineBreak(value))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -620,3 +649,14 @@ ProfileFileState CheckProfileFile(const std::string& hostPath, int* why)
 }
 
 } // namespace lwplatform
+
+lwplatform::ProfileReadScope::ProfileReadScope()
+{
+    ++t_readCache.depth;
+}
+
+lwplatform::ProfileReadScope::~ProfileReadScope()
+{
+    if (--t_readCache.depth == 0)
+        t_readCache.files.clear();
+}

@@ -48,4 +48,17 @@ enum class ProfileFileState {
 // `why` (may be null) gets the host's error number of an unreadable file (0 when none).
 ProfileFileState CheckProfileFile(const std::string& hostPath, int* why = nullptr);
 
+// While one lives on a thread, that thread's profile reads read each file once, by the name it is
+// given, and answer later reads of that name from what they read: settings read in one go (a
+// window's, as it is made) cost one reading of the file instead of one per value. A profile write
+// of the thread (and the flush request) forgets what was kept; changes made by other threads or
+// programs meanwhile are seen once the outermost scope has ended. Scopes nest.
+class ProfileReadScope {
+public:
+    ProfileReadScope();
+    ~ProfileReadScope();
+    ProfileReadScope(const ProfileReadScope&) = delete;
+    ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+};
+
 } // namespace lwplatform

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace lwplatform;
@@ -306,3 +307,44 @@ TEST_F(WinProfileTest, CheckProfileFileTellsSettingsFromDamage)
 }
 
 } // namespace
+
+// Within a read scope each file is read once for the thread's reads; its own writes are read back
+// at once, every other change once the outermost scope ends, and other threads read as always.
+TEST_F(WinProfileTest, AReadScopeReadsAFileOnceAndForgetsItOnAWrite)
+{
+    Put("[Main]\nkey=one\nother=1\n");
+    {
+        const ProfileReadScope scope;
+        EXPECT_EQ(Read("Main", "key"), "one");
+        Put("[Main]\nkey=two\n");
+        EXPECT_EQ(Read("main", "KEY"), "one");
+        EXPECT_EQ(Read("Main", "other"), "1");
+        EXPECT_EQ(GetPrivateProfileIntA("Main", "other", 7, file.c_str()), 1u);
+        EXPECT_EQ(List("Main"), (std::vector<std::string>{"key", "other"}));
+        // Another thread reads the file as it is.
+        std::string elsewhere;
+        std::thread([&] { elsewhere = Read("Main", "key"); }).join();
+        EXPECT_EQ(elsewhere, "two");
+        {
+            const ProfileReadScope inner;
+            EXPECT_EQ(Read("Main", "key"), "one");
+        }
+        EXPECT_EQ(Read("Main", "key"), "one");
+        // A write of the thread: what it wrote and what others wrote are read.
+        ASSERT_TRUE(WritePrivateProfileStringA("Main", "added", "3", file.c_str()));
+        EXPECT_EQ(Read("Main", "key"), "two");
+        EXPECT_EQ(Read("Main", "added"), "3");
+        Put("[Main]\nkey=three\n");
+        EXPECT_EQ(Read("Main", "key"), "two");
+        // The flush request forgets too.
+        EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str()));
+        EXPECT_EQ(Read("Main", "key"), "three");
+        // A file that is not there yet is read again once a write made it.
+        const std::string missing = file.substr(0, file.rfind('\\')) + "\\later.ini";
+        EXPECT_EQ(GetPrivateProfileIntA("S", "k", 5, missing.c_str()), 5u);
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "6", missing.c_str()));
+        EXPECT_EQ(GetPrivateProfileIntA("S", "k", 5, missing.c_str()), 6u);
+        Put("[Main]\nkey=four\n");
+    }
+    EXPECT_EQ(Read("Main", "key"), "four");
+}
