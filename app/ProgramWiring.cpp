@@ -87,6 +87,14 @@ public:
 // The gradient library of the program's folder; the gradient editor's OK replaces it.
 std::unique_ptr<Gradients> g_wiredGradients;
 
+// A gradient library read ahead of the wiring (WiringReadAhead), with the folders it was read from.
+struct GradientsReadAhead {
+    GString programFolder;
+    GString userFolder;
+    std::unique_ptr<Gradients> library;
+};
+std::unique_ptr<GradientsReadAhead> g_gradientsAhead;
+
 // The tools' view of the program: its folder is the core's (before the wiring, that of the core
 // being started).
 class ProgramToolHost final : public ToolHost {
@@ -732,9 +740,18 @@ void WireProgram(Core& core)
     g_wiredThumbHost.core = &core;
     // The magnetic lasso's path search, one for each lasso session.
     LW::SetLiveWireMaker([] { return std::make_unique<LiveWire>(); });
-    // The gradient library is read from the program and user folders (through the tool host) before the
-    // main window reads the settings, which pick their current gradient from it.
-    g_wiredGradients = std::make_unique<Gradients>();
+    // The gradient library is read from the program and user folders (named through the tool host)
+    // while the main window is made; the settings, which pick their current gradient from it, wait
+    // for it.
+    {
+        const GString programFolder = g_wiredToolHost.ProgramFolder();
+        const GString userFolder = g_wiredToolHost.UserFolder();
+        if (g_gradientsAhead && g_gradientsAhead->programFolder == programFolder && g_gradientsAhead->userFolder == userFolder)
+            g_wiredGradients = std::move(g_gradientsAhead->library);
+        else
+            g_wiredGradients = std::make_unique<Gradients>(Gradients::ReadAhead{}, programFolder, userFolder);
+        g_gradientsAhead.reset();
+    }
     Config.gradients = g_wiredGradients.get();
     Config.currentGradient = nullptr;
     SetGradientPickerServices(&g_wiredGradientPicker);
@@ -788,6 +805,7 @@ void UnwireProgram()
     Config.currentGradient = nullptr;
     Config.gradients = nullptr;
     g_wiredGradients.reset();
+    g_gradientsAhead.reset();
     SetToolHost(nullptr);
     if (g_wiredToolHost.core && g_wiredToolHost.core->GetEffectSrv())
         g_wiredToolHost.core->GetEffectSrv()->SetPluginHost(nullptr);
@@ -802,4 +820,18 @@ void UnwireProgram()
     LW::SetEffectFactory(nullptr);
     UninstallShellServices();
     SetSkinSrv(nullptr);
+}
+
+WiringReadAhead::WiringReadAhead()
+{
+    auto ahead = std::make_unique<GradientsReadAhead>();
+    ahead->programFolder = GString(Core::GetModuleFolder());
+    ahead->userFolder = GString(Core::GetUserFolder());
+    ahead->library = std::make_unique<Gradients>(Gradients::ReadAhead{}, ahead->programFolder, ahead->userFolder);
+    g_gradientsAhead = std::move(ahead);
+}
+
+WiringReadAhead::~WiringReadAhead()
+{
+    g_gradientsAhead.reset();
 }

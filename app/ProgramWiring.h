@@ -17,3 +17,14 @@ MainFormsFactories ProgramFormsFactories();
 // (the installed interfaces are null or empty afterwards). Calling WireProgram twice rewires.
 void WireProgram(Core& core);
 void UnwireProgram();
+
+// Starts reading what the wiring takes from disk (the gradient library of the program's and the
+// user's folders) while the rest of the start goes on; WireProgram takes it over when the core's
+// folders are the same. What no wiring took is dropped with this object.
+class WiringReadAhead {
+public:
+    WiringReadAhead();
+    ~WiringReadAhead();
+    WiringReadAhead(const WiringReadAhead&) = delete;
+    WiringReadAhead& operator=(const WiringReadAhead&) = delete;
+};

@@ -123,6 +123,8 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
     // The first text (the menu bar's) would otherwise wait for the fonts; they are made ready
     // while the splash shows and the core starts.
     lwplatform::PrepareFontsAhead();
+    // The gradient library is read from disk while the window system starts.
+    const WiringReadAhead readAhead;
     Application->Initialize();
     StartupMark("app init");
     auto* splash = new TNervDialog();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "kit/KitMessageBox.h"
@@ -82,16 +84,19 @@ void ReadGradientFolder(const GFileName& folder, std::vector<std::unique_ptr<Gra
 constexpr const char* kGradientRemovedFile = "removed.ini";
 constexpr const char* kGradientRemovedSection = "Removed";
 
-GFileName RemovedGradientsFile()
+GFileName RemovedGradientsFileOf(const GFileName& folder)
 {
-    const GFileName folder = GradientFolderOf(ToolUserFolder());
     return folder.IsEmpty() ? GFileName() : GFileName(folder + kGradientRemovedFile);
 }
 
-std::vector<GString> ReadRemovedGradientNames()
+GFileName RemovedGradientsFile()
+{
+    return RemovedGradientsFileOf(GradientFolderOf(ToolUserFolder()));
+}
+
+std::vector<GString> ReadRemovedGradientNames(const GFileName& file = RemovedGradientsFile())
 {
     std::vector<GString> names;
-    const GFileName file = RemovedGradientsFile();
     if (file.IsEmpty() || !file.FileExists())
         return names;
     const GIniFile ini(file);
@@ -182,10 +187,34 @@ Gradients::Gradients()
         Add(NewDefault());
 }
 
+Gradients::Gradients(ReadAhead, const GString& programFolder, const GString& userFolder)
+{
+    GFileName delivered = GradientFolderOf(programFolder);
+    GFileName own = GradientFolderOf(userFolder);
+    GFileName removed = RemovedGradientsFileOf(own);
+    auto read = [this, delivered = std::move(delivered), own = std::move(own), removed = std::move(removed)] {
+        try {
+            ReadFolders(delivered, own, removed);
+        } catch (const std::exception&) {
+            // What was read stays; the library is never left empty (below).
+        }
+        if (m_list.empty())
+            m_list.emplace_back(NewDefault());
+    };
+    try {
+        m_reading.store(true, std::memory_order_relaxed);
+        m_reader = std::thread(read);
+    } catch (const std::system_error&) {
+        m_reading.store(false, std::memory_order_relaxed);
+        read();
+    }
+}
+
 Gradients::Gradients(const Gradients* source)
 {
     if (!source)
         return;
+    source->Settle();
     m_list.reserve(source->m_list.size());
     for (const std::unique_ptr<Gradient>& gradient : source->m_list)
         m_list.emplace_back(CopyGradient(gradient.get()));
@@ -193,11 +222,23 @@ Gradients::Gradients(const Gradients* source)
 
 Gradients::~Gradients()
 {
+    Settle();
     FreeBitmap();
+}
+
+void Gradients::Settle() const
+{
+    if (!m_reading.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> lock(m_readerMutex);
+    if (m_reader.joinable())
+        m_reader.join();
+    m_reading.store(false, std::memory_order_release);
 }
 
 Gradient* Gradients::GetGradient(int index) const
 {
+    Settle();
     if (m_list.empty() || index >= GetCount())
         return nullptr;
     return m_list[static_cast<std::size_t>(std::max(index, 0))].get();
@@ -205,6 +246,7 @@ Gradient* Gradients::GetGradient(int index) const
 
 int Gradients::IndexOf(const GradientBase* gradient) const
 {
+    Settle();
     for (std::size_t i = 0; i < m_list.size(); ++i)
         if (m_list[i].get() == gradient)
             return static_cast<int>(i);
@@ -215,6 +257,7 @@ void Gradients::Add(Gradient* gradient)
 {
     if (!gradient)
         return;
+    Settle();
     m_list.emplace_back(gradient);
     if (m_list.size() > 1)
         SortByName();
@@ -222,6 +265,7 @@ void Gradients::Add(Gradient* gradient)
 
 Gradient* Gradients::Remove(int index)
 {
+    Settle();
     if (index < 0 || index >= GetCount())
         return nullptr;
     Gradient* gradient = m_list[static_cast<std::size_t>(index)].release();
@@ -305,6 +349,12 @@ GString Gradients::ShownName(const GString& stored)
 }
 
 void Gradients::SortByName()
+{
+    Settle();
+    SortList();
+}
+
+void Gradients::SortList()
 {
     // Names are file names: they compare as the file layer folds their case (non-ASCII capitals
     // included), then byte by byte. A stable sort keeps equal names in their order. The order is
@@ -498,11 +548,17 @@ int Gradients::Draw(int index, HDC dc, int left, int top, int right, int bottom,
 
 void Gradients::LoadFolder()
 {
+    Settle();
+    ReadFolders(GradientFolderOf(ToolProgramFolder()), GradientFolderOf(ToolUserFolder()), RemovedGradientsFile());
+}
+
+void Gradients::ReadFolders(const GFileName& deliveredFolder, const GFileName& ownFolder, const GFileName& removedFile)
+{
     std::vector<std::unique_ptr<Gradient>> delivered;
     std::vector<std::unique_ptr<Gradient>> own;
-    ReadGradientFolder(GradientFolderOf(ToolProgramFolder()), delivered);
-    ReadGradientFolder(GradientFolderOf(ToolUserFolder()), own);
-    const std::vector<GString> removed = ReadRemovedGradientNames();
+    ReadGradientFolder(deliveredFolder, delivered);
+    ReadGradientFolder(ownFolder, own);
+    const std::vector<GString> removed = ReadRemovedGradientNames(removedFile);
     // The user's gradient takes the place of a delivered one of the same name (file names are
     // compared without regard to case), and a delivered one the user removed stays out.
     for (std::unique_ptr<Gradient>& gradient : delivered) {
@@ -515,7 +571,7 @@ void Gradients::LoadFolder()
     }
     for (std::unique_ptr<Gradient>& gradient : own)
         m_list.push_back(std::move(gradient));
-    SortByName();
+    SortList();
 }
 
 Gradient* Gradients::ReadFile(const GFileName& fileName)
@@ -590,6 +646,7 @@ bool Gradients::WriteFile(Gradient* gradient)
 
 void Gradients::SaveModified()
 {
+    Settle();
     for (const std::unique_ptr<Gradient>& gradient : m_list)
         if (gradient->IsModified())
             WriteFile(gradient.get());

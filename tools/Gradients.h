@@ -14,8 +14,11 @@
 // reserved (32 bits, carried unchanged). The gradient's name is the file name without ".vmg".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "document/Gradient.h"
@@ -82,6 +85,11 @@ public:
     // Reads the gradients folders (LoadFolder); when nothing was read the library holds the
     // "Default" gradient, and only then.
     Gradients();
+    // The same library from the "gradients" folders under the given program and user folders,
+    // read on a thread of its own: every use of the library waits until their files are in. The
+    // start reads the library this way while the window system starts.
+    struct ReadAhead {};
+    Gradients(ReadAhead, const GString& programFolder, const GString& userFolder);
     // A deep copy of every gradient of the source (null: an empty library), with its own empty
     // drawing cache. Nothing is read from disk.
     explicit Gradients(const Gradients* source);
@@ -90,7 +98,11 @@ public:
     Gradients(const Gradients&) = delete;
     Gradients& operator=(const Gradients&) = delete;
 
-    int GetCount() const { return static_cast<int>(m_list.size()); }
+    int GetCount() const
+    {
+        Settle();
+        return static_cast<int>(m_list.size());
+    }
     // Entry n; the first entry for any n of 0 or less; null past the end.
     Gradient* GetGradient(int index) const;
     // The entry's index, or the count when it is not in the library (null included).
@@ -171,6 +183,10 @@ public:
     static void SortStops(Gradient* gradient);
 
 private:
+    // Waits for the reading thread of a library read ahead; returns at once when there is none.
+    void Settle() const;
+    void ReadFolders(const GFileName& deliveredFolder, const GFileName& ownFolder, const GFileName& removedFile);
+    void SortList();
     bool PrepareBitmap(int width, int height) const;
     void FreeBitmap() const;
 
@@ -180,4 +196,7 @@ private:
     mutable HBITMAP m_bitmap = nullptr;
     mutable std::uint8_t* m_bits = nullptr;
     mutable int m_bitmapsMade = 0;
+    mutable std::mutex m_readerMutex;
+    mutable std::thread m_reader;
+    mutable std::atomic<bool> m_reading{false};
 };

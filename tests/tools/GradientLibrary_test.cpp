@@ -161,6 +161,49 @@ TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
     EXPECT_EQ(library.Remove(-1), nullptr);
 }
 
+// The library read on a thread of its own while the start goes on holds what the plain reading
+// holds: delivered gradients, the user's in place of those of the same name, the removed ones left
+// out, "Default" when there is nothing; each use waits for the reading, copies and changes too.
+TEST_F(GradientLibrary, ALibraryReadAheadHoldsWhatThePlainReadingHolds)
+{
+    const GString program = m_toolHost.folder;
+    for (const char* name : {"Sunset.vmg", "Fire.vmg", "Ice.vmg"})
+        WriteGradientFile(name, GradientFileBytes(kGradientTwoStops));
+    const std::string userHost = m_host + "/user";
+    std::filesystem::create_directories(userHost + "/gradients");
+    const std::vector<GradientFileStop> mine = {{0, 0x8000, 0x00123456u, 0}};
+    std::ofstream(userHost + "/gradients/sunset.vmg", std::ios::binary) << GradientFileBytes(mine);
+    std::ofstream(userHost + "/gradients/Autumn.vmg", std::ios::binary) << GradientFileBytes(kGradientTwoStops);
+    std::ofstream(userHost + "/gradients/removed.ini") << "[Removed]\nName1=Ice\n";
+    const GString user = (lwplatform::FromHostPath(userHost) + "\\").c_str();
+
+    {
+        const Gradients ahead(Gradients::ReadAhead{}, program, user);
+        ASSERT_EQ(GradientNamesOf(ahead), (std::vector<std::string>{"Autumn", "Fire", "sunset"}));
+        EXPECT_EQ(GradientStopsOf(ahead.GetGradient(2)), mine);
+    }
+    {
+        // Copied, added to and emptied before anything else asked for it.
+        const Gradients ahead(Gradients::ReadAhead{}, program, user);
+        const Gradients copy(&ahead);
+        EXPECT_EQ(GradientNamesOf(copy), (std::vector<std::string>{"Autumn", "Fire", "sunset"}));
+    }
+    {
+        Gradients ahead(Gradients::ReadAhead{}, program, user);
+        ahead.Add(MakeTestGradient("Blue", kGradientTwoStops));
+        EXPECT_EQ(GradientNamesOf(ahead), (std::vector<std::string>{"Autumn", "Blue", "Fire", "sunset"}));
+    }
+    {
+        // Dropped unread: the reading ends with it.
+        const Gradients ahead(Gradients::ReadAhead{}, program, user);
+    }
+    std::filesystem::remove_all(m_host + "/gradients");
+    std::filesystem::remove_all(userHost);
+    const Gradients nothing(Gradients::ReadAhead{}, program, user);
+    EXPECT_EQ(GradientNamesOf(nothing), std::vector<std::string>{"Default"});
+    EXPECT_EQ(GradientNamesOf(Gradients(Gradients::ReadAhead{}, GString(), GString())), std::vector<std::string>{"Default"});
+}
+
 TEST(DeliveredGradients, TheProgramComesWithAtLeastFortyFiveReadableGradients)
 {
     GradientFolderHost host;
