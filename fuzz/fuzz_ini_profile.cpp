@@ -1,6 +1,6 @@
 // Feeds arbitrary file contents to the private-profile reader: the settings check, every list and
-// value call with exact-size buffers (so any overrun is caught), then a write whose value must read
-// back.
+// value call with exact-size buffers (so any overrun is caught), plain and within a read scope,
+// then a write whose value must read back.
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProfile.h"
 
@@ -75,8 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<char> v(bufSize);
         GetPrivateProfileStringA("a", "b", "default", v.data(), bufSize, file.c_str());
     }
+    std::vector<char> plain(1 << 16);
+    GetPrivateProfileSectionNamesA(plain.data(), static_cast<DWORD>(plain.size()), file.c_str());
+    // The rest reads within a read scope, which answers from one reading of the file: as the
+    // plain reads do, and a write of its own reads back.
+    const lwplatform::ProfileReadScope scope;
     std::vector<char> names(1 << 16);
     GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file.c_str());
+    if (names != plain)
+        std::abort();
     int sections = 0;
     for (const std::string& section : Items(names)) {
         if (++sections > 8)
