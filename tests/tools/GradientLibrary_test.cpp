@@ -183,7 +183,7 @@ TEST_F(GradientLibrary, ALibraryReadAheadHoldsWhatThePlainReadingHolds)
         EXPECT_EQ(GradientStopsOf(ahead.GetGradient(2)), mine);
     }
     {
-        // Copied, added to and emptied before anything else asked for it.
+        // First asked for by a copy, by an addition, or not at all (dropped while it may still read).
         const Gradients ahead(Gradients::ReadAhead{}, program, user);
         const Gradients copy(&ahead);
         EXPECT_EQ(GradientNamesOf(copy), (std::vector<std::string>{"Autumn", "Fire", "sunset"}));
@@ -194,7 +194,6 @@ TEST_F(GradientLibrary, ALibraryReadAheadHoldsWhatThePlainReadingHolds)
         EXPECT_EQ(GradientNamesOf(ahead), (std::vector<std::string>{"Autumn", "Blue", "Fire", "sunset"}));
     }
     {
-        // Dropped unread: the reading ends with it.
         const Gradients ahead(Gradients::ReadAhead{}, program, user);
     }
     std::filesystem::remove_all(m_host + "/gradients");
