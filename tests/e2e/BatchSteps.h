@@ -103,7 +103,7 @@ public:
         {
             MenuDriver menus(m_program);
             ASSERT_TRUE(menus.Open(batch.menu));
-            ASSERT_TRUE(menus.Highlight(batch.entry, -1));
+            ASSERT_TRUE(menus.Highlight(batch.entry, -1)) << menus.Report();
             ASSERT_TRUE(menus.Choose());
         }
         const WindowWait converter = WaitForNewWindowDrawn(m_program, m_before, screenBefore, QSize(), 30s);

@@ -199,9 +199,9 @@ TEST(BrowserLabelsEndToEnd, TutorSizeFieldTakesCtrlA)
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(table, "TasksMI").menu));
-        ASSERT_TRUE(menus.Highlight(kLabelsE2EFormatSubMenu, -1));
+        ASSERT_TRUE(menus.Highlight(kLabelsE2EFormatSubMenu, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(kLabelsE2EPictureSizeEntry, 0));
+        ASSERT_TRUE(menus.Highlight(kLabelsE2EPictureSizeEntry, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
     // The page drawn: its footer and its header, the footer where it stays (two reads in a row).

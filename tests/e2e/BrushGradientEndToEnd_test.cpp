@@ -119,10 +119,10 @@ TEST_F(BrushGradientEndToEnd, TheColourGradientsButtonOpensTheChooserAndItsChoic
 {
     MenuDriver menus(*m_program);
     ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
-    ASSERT_TRUE(menus.Highlight(kBrushGradientColourFilters, -1));
+    ASSERT_TRUE(menus.Highlight(kBrushGradientColourFilters, -1)) << menus.Report();
     ASSERT_TRUE(menus.OpenSubMenu());
     // A sub-menu opened by key highlights its first entry.
-    ASSERT_TRUE(menus.Highlight(kBrushGradientColourGradientEntry, 0));
+    ASSERT_TRUE(menus.Highlight(kBrushGradientColourGradientEntry, 0)) << menus.Report();
     ASSERT_TRUE(menus.Choose());
 
     const std::optional<QPoint> paint = PaintButtonOfBrushGradient();

@@ -78,7 +78,7 @@ TEST(ClipboardAtStartEndToEnd, PasteIsTestedWithoutPicturePluginsAndAPlacedPictu
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(place.menu));
-        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
         const std::vector<ShownMenuEntry> entries = menus.Entries(true);
         ASSERT_GE(entries.size(), 2u);

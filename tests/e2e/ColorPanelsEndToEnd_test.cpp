@@ -113,7 +113,7 @@ protected:
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
-        ASSERT_TRUE(menus.Highlight(kPanelsMenuColourFilters, -1));
+        ASSERT_TRUE(menus.Highlight(kPanelsMenuColourFilters, -1)) << menus.Report();
         const std::optional<QRect> sub = menus.OpenSubMenu();
         ASSERT_TRUE(sub);
         if (fromEnd > 0) {
@@ -134,9 +134,9 @@ protected:
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
-        ASSERT_TRUE(menus.Highlight(kPanelsMenuColourFilters, -1));
+        ASSERT_TRUE(menus.Highlight(kPanelsMenuColourFilters, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(entry, 0));
+        ASSERT_TRUE(menus.Highlight(entry, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
 

@@ -39,7 +39,7 @@ inline void ChooseMenuEntry(ProgramHarness& program, const std::vector<TableMenu
     ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
     MenuDriver menus(program);
     ASSERT_TRUE(menus.Open(place.menu)) << menu;
-    ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry;
+    ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry << "; " << menus.Report();
     ASSERT_TRUE(menus.Choose()) << entry;
 }
 

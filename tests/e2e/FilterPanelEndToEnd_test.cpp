@@ -140,9 +140,9 @@ TEST_F(FilterPanelProgram, GaussianBlurRadiusTenSoftensTheEdgeAndUndoGivesBackTh
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
-        ASSERT_TRUE(menus.Highlight(kFilterPanelBlurFilters, -1));
+        ASSERT_TRUE(menus.Highlight(kFilterPanelBlurFilters, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(kFilterPanelGaussianBlur, 0));
+        ASSERT_TRUE(menus.Highlight(kFilterPanelGaussianBlur, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
 

@@ -139,9 +139,9 @@ protected:
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
-        ASSERT_TRUE(menus.Highlight(kIdleMemoryColourFilters, -1));
+        ASSERT_TRUE(menus.Highlight(kIdleMemoryColourFilters, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(kIdleMemoryNegative, 0));
+        ASSERT_TRUE(menus.Highlight(kIdleMemoryNegative, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
 
@@ -152,7 +152,7 @@ protected:
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(place.menu) && menus.Highlight(place.entry, -1) && menus.OpenSubMenu())
             << "File > recent files";
-        ASSERT_TRUE(menus.Highlight(n, 0)) << "recent entry " << n + 1;
+        ASSERT_TRUE(menus.Highlight(n, 0)) << "recent entry " << n + 1 << "; " << menus.Report();
         ASSERT_TRUE(menus.Choose()) << "recent entry " << n + 1;
     }
 

@@ -283,7 +283,7 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
         ASSERT_GE(exit.entry, 0);
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(exit.menu));
-        ASSERT_TRUE(menus.Highlight(exit.entry, -1));
+        ASSERT_TRUE(menus.Highlight(exit.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
         ASSERT_TRUE(PollUntil([&] { return !program.Running(); }, 20s)) << "File > Exit did not end the program";
         EXPECT_EQ(program.Stop(), 0);

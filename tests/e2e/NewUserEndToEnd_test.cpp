@@ -122,7 +122,7 @@ protected:
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(OpenRecentMenu(menus)) << "File > recent files";
-        ASSERT_TRUE(menus.Highlight(n, 0)) << "recent entry " << n + 1;
+        ASSERT_TRUE(menus.Highlight(n, 0)) << "recent entry " << n + 1 << "; " << menus.Report();
         ASSERT_TRUE(menus.Choose()) << "recent entry " << n + 1;
     }
 

@@ -386,9 +386,9 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
         ASSERT_NE(side, arrange.children.end());
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(place.menu));
-        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(static_cast<int>(side - arrange.children.begin()), 0));
+        ASSERT_TRUE(menus.Highlight(static_cast<int>(side - arrange.children.begin()), 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
     std::optional<QPoint> target = find(plain);

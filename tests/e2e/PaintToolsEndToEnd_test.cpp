@@ -238,7 +238,7 @@ TEST_F(PaintToolsEndToEnd, AfterTheToolsPanelsWereShownTheProgramEndsCleanly)
     ASSERT_GE(exit.entry, 0);
     MenuDriver menus(*program);
     ASSERT_TRUE(menus.Open(exit.menu));
-    ASSERT_TRUE(menus.Highlight(exit.entry, -1));
+    ASSERT_TRUE(menus.Highlight(exit.entry, -1)) << menus.Report();
     ASSERT_TRUE(menus.Choose());
     EXPECT_TRUE(PollUntil([&] { return !program->Running(); }, 20s)) << "File > Exit did not end the program";
     EXPECT_EQ(program->Stop(), 0) << program->Log();

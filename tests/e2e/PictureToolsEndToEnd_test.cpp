@@ -398,7 +398,7 @@ TEST_F(PictureToolsEndToEnd, TheLevelsPipetteOnAGreySpotSetsTheWhitePointAndCome
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(table, "EffectsMI").menu));
-        ASSERT_TRUE(menus.Highlight(4, -1));
+        ASSERT_TRUE(menus.Highlight(4, -1)) << menus.Report();
         // Opened by key, the sub-menu shows its first entry highlighted.
         ASSERT_TRUE(menus.OpenSubMenu());
         ASSERT_TRUE(menus.Choose());

@@ -114,9 +114,9 @@ protected:
         ASSERT_NE(it, arrange.children.end()) << entry;
         MenuDriver menus(*program);
         ASSERT_TRUE(menus.Open(place.menu));
-        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(static_cast<int>(it - arrange.children.begin()), 0));
+        ASSERT_TRUE(menus.Highlight(static_cast<int>(it - arrange.children.begin()), 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
         ParkPointer();
     }

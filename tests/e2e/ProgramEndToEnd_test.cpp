@@ -83,7 +83,7 @@ protected:
         ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(place.menu)) << menu;
-        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry;
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry << "; " << menus.Report();
         ASSERT_TRUE(menus.Choose()) << entry;
     }
 
@@ -91,9 +91,9 @@ protected:
     {
         MenuDriver menus(*m_program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
-        ASSERT_TRUE(menus.Highlight(kEffectsMenuColourFilters, -1));
+        ASSERT_TRUE(menus.Highlight(kEffectsMenuColourFilters, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(effect, 0));
+        ASSERT_TRUE(menus.Highlight(effect, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
 

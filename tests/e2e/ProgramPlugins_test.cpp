@@ -128,7 +128,7 @@ TEST(ProgramPlugins, AFolderAddedInTheSettingsListsItsPluginWhichInvertsThePictu
     const std::vector<ShownMenuEntry> entries = menus.Entries(true);
     ASSERT_EQ(entries.size(), 2u) << "the settings item and one category";
     EXPECT_TRUE(entries[1].subMenu);
-    ASSERT_TRUE(menus.Highlight(1, 0));
+    ASSERT_TRUE(menus.Highlight(1, 0)) << menus.Report();
     ASSERT_TRUE(menus.OpenSubMenu());
     ASSERT_EQ(menus.Entries(true).size(), 1u) << "one plug-in in the category";
     ASSERT_TRUE(menus.Choose());

@@ -90,9 +90,9 @@ TEST(ScanEndToEnd, TheChosenScannerScansIntoANewPictureEqualToScanimagesScan)
         const MenuPlace place = FindMenuPlace(table, "FileMI", "TWAINItem");
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(place.menu));
-        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(0, 0));
+        ASSERT_TRUE(menus.Highlight(0, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
     const std::optional<XWindowInfo> selection = NewestWindowOnceShown(program, 2);

@@ -82,7 +82,7 @@ TEST(ToolParamsBarEndToEnd, WindowMenuSwitchHidesAndShowsTheBarUnderTheTopBars)
         ASSERT_GE(place.entry, 0);
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(place.menu));
-        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     };
     choose();

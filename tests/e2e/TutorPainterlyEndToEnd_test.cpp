@@ -313,9 +313,9 @@ protected:
         {
             MenuDriver menus(*m_program);
             ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "TasksMI").menu));
-            ASSERT_TRUE(menus.Highlight(kPainterlySubMenu, -1));
+            ASSERT_TRUE(menus.Highlight(kPainterlySubMenu, -1)) << menus.Report();
             ASSERT_TRUE(menus.OpenSubMenu());
-            ASSERT_TRUE(menus.Highlight(kPainterlyEntry, 0));
+            ASSERT_TRUE(menus.Highlight(kPainterlyEntry, 0)) << menus.Report();
             ASSERT_TRUE(menus.Choose());
         }
         std::optional<QPoint> corner;

@@ -115,9 +115,9 @@ TEST(TutorSizeLimitEndToEnd, AScalePastTheLimitIsToldAndAnUnchangedSizeLeavesNoU
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(table, "TasksMI").menu));
-        ASSERT_TRUE(menus.Highlight(kSizeLimitFormatSubMenu, -1));
+        ASSERT_TRUE(menus.Highlight(kSizeLimitFormatSubMenu, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(kSizeLimitPictureSizeEntry, 0));
+        ASSERT_TRUE(menus.Highlight(kSizeLimitPictureSizeEntry, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
     }
     // The page drawn: its footer and its header, the footer where it stays (two reads in a row).

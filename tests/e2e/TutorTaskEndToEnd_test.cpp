@@ -111,10 +111,10 @@ void OpenFormatTaskPage(int entry, const char* screenshot, OpenTaskPage& task)
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(table, "TasksMI").menu));
-        ASSERT_TRUE(menus.Highlight(kTasksFormatSubMenu, -1));
+        ASSERT_TRUE(menus.Highlight(kTasksFormatSubMenu, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
         if (entry > 0) {
-            ASSERT_TRUE(menus.Highlight(entry, 0));
+            ASSERT_TRUE(menus.Highlight(entry, 0)) << menus.Report();
         }
         ASSERT_TRUE(menus.Choose());
     }

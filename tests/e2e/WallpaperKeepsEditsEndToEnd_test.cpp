@@ -61,9 +61,9 @@ TEST(WallpaperKeepsEditsEndToEnd, AFlippedPictureSetAsWallpaperStillAsksToBeSave
         // Picture > Wallpaper > the placement.
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(picture.menu));
-        ASSERT_TRUE(menus.Highlight(picture.entry, -1));
+        ASSERT_TRUE(menus.Highlight(picture.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(placement, 0));
+        ASSERT_TRUE(menus.Highlight(placement, 0)) << menus.Report();
         ASSERT_TRUE(menus.Choose());
         std::string wallpaper;
         ASSERT_TRUE(PollUntil([&] { return !(wallpaper = WallpaperFileOfE2e(program.ScratchPath())).empty(); }, 10s))

@@ -1,4 +1,5 @@
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -847,12 +848,27 @@ std::vector<ShownMenuEntry> MenuDriver::Entries(bool firstSelected)
 
 bool MenuDriver::Highlight(int n, int current)
 {
+    m_report.clear();
     std::optional<QRect> last = current >= 0 ? HighlightBand() : std::nullopt;
     for (int i = current; i < n; ++i) {
         m_program.X().Key("Down");
         std::optional<QRect> band;
-        if (!PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, kMenuStepBound))
+        if (!PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, kMenuStepBound)) {
+            const auto rows = [](const std::optional<QRect>& r) {
+                return r ? std::to_string(r->top()) + ".." + std::to_string(r->bottom()) : std::string("none");
+            };
+            const std::vector<unsigned long> shown = WindowIds(m_program);
+            const bool popupShown =
+                !m_popupIds.empty() && std::find(shown.begin(), shown.end(), m_popupIds.back()) != shown.end();
+            const QRect popup = m_popups.empty() ? QRect() : m_popups.back();
+            m_report = "the highlight did not move after Down number " + std::to_string(i - current + 1) + " of " +
+                       std::to_string(n - current) + " (rows before: " + rows(last) + ", now: " + rows(HighlightBand()) +
+                       "; the popup at " + std::to_string(popup.x()) + "," + std::to_string(popup.y()) + " " +
+                       std::to_string(popup.width()) + "x" + std::to_string(popup.height()) +
+                       (popupShown ? " is shown" : " is gone") + "); windows: " + m_program.DescribeWindows();
+            SaveScreenshot(m_program.X().Grab(), "menu_highlight_failed.png");
             return false;
+        }
         last = band;
     }
     return true;

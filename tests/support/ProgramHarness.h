@@ -257,8 +257,11 @@ public:
     // first entry already.
     std::vector<ShownMenuEntry> Entries(bool firstSelected);
     // Moves the highlight of the deepest popup to its entry `n` (counting entries, not
-    // separators), from the highlight it has now (`current`, -1 for none).
+    // separators), from the highlight it has now (`current`, -1 for none). When it fails,
+    // Report() tells which step did not show and what the screen showed then.
     bool Highlight(int n, int current);
+    // What the last step that failed saw; empty when none failed.
+    const std::string& Report() const { return m_report; }
     // Opens the highlighted entry's sub-menu; its frame.
     std::optional<QRect> OpenSubMenu();
     // Chooses the highlighted entry and waits until the menu's popups have closed.
@@ -277,6 +280,7 @@ private:
     std::vector<QRect> m_popups;
     std::vector<unsigned long> m_popupIds;
     std::string m_popupName; // the name the window system gives the menu's popups
+    std::string m_report;
 };
 
 } // namespace lwtest
