@@ -53,6 +53,7 @@ struct Tracking {
     bool finishing = false;
     std::optional<UINT> choice;
     std::vector<std::unique_ptr<Level>> levels;
+    POINT pointer{}; // where the mouse was last seen; a move message elsewhere moved it
 };
 
 Tracking* g_tracking = nullptr;
@@ -581,6 +582,12 @@ std::optional<std::pair<std::size_t, int>> HitTest(const Tracking& t, POINT scre
 
 void OnMouseMove(Tracking& t, POINT screen)
 {
+    // Only a mouse that moves takes the highlight from the keys: a move message at the point where
+    // the menu last saw the pointer changes nothing (on Windows such messages come whenever
+    // windows change under a still pointer).
+    if (screen.x == t.pointer.x && screen.y == t.pointer.y)
+        return;
+    t.pointer = screen;
     const auto hit = HitTest(t, screen);
     if (hit && hit->second >= 0) {
         Select(t, hit->first, hit->second, true);
@@ -602,6 +609,7 @@ bool TracksButton(const Tracking& t, UINT message)
 
 void OnButtonDown(Tracking& t, POINT screen)
 {
+    t.pointer = screen;
     const auto hit = HitTest(t, screen);
     if (!hit) {
         Cancel(t); // a press outside the popups
@@ -938,6 +946,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     t.menu = menu;
     t.flags = flags;
     t.notify = !(flags & TPM_NONOTIFY);
+    GetCursorPos(&t.pointer);
     TrackingScope scope(t);
 
     Notify(t, WM_ENTERMENULOOP, TRUE, 0);

@@ -243,6 +243,35 @@ TEST_F(MenuTest, SubMenuOpensOnHoverAndClosesWithItsParentEntry)
     DestroyMenu(menu);
 }
 
+// The mouse takes the highlight from the keys only when it moves: a mouse-move message whose
+// point is where the pointer already was keeps the entry the keys chose. A move off the entries
+// takes the highlight away.
+TEST_F(MenuTest, OnlyAMouseThatMovesTakesTheHighlightFromTheKeys)
+{
+    struct Case {
+        const char* what;
+        POINT moveTo;
+        UINT result;
+    };
+    const Case cases[] = {
+        {"a move to where the pointer is", POINT{20, 20}, kSaveMenu},
+        {"a move off the entries", POINT{40, 30}, kOpenMenu},
+    };
+    for (const Case& c : cases) {
+        lwplatform::InjectMouseMove(20, 20);
+        Pump();
+        HMENU menu = MakeMenu();
+        Script script;
+        script.Then([] { Key(VK_DOWN); });
+        script.Then([&] { lwplatform::InjectMouseMove(c.moveTo.x, c.moveTo.y); });
+        script.Then([] { Key(VK_DOWN); });
+        script.Then([] { Key(VK_RETURN); });
+        EXPECT_EQ(Track(menu), c.result) << c.what;
+        EXPECT_EQ(script.Left(), 0u) << c.what;
+        DestroyMenu(menu);
+    }
+}
+
 TEST_F(MenuTest, ClickOutsideCancelsAndDisabledEntriesStayOpen)
 {
     HMENU menu = MakeMenu();
