@@ -12,16 +12,6 @@ namespace {
 
 constexpr int kAlbumReadErrorId = 49492;
 constexpr int kAlbumWriteErrorId = 49493;
-// A file whose path is longer than the system's path limit cannot exist.
-constexpr std::size_t kAlbumPathLimit = MAX_PATH;
-
-bool AlbumFileExists(const std::string& path)
-{
-    if (path.empty() || path.size() >= kAlbumPathLimit)
-        return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool AlbumIsFolder(const std::string& path)
 {
@@ -100,6 +90,7 @@ int AlbumPaths::Add(const std::string& path)
         return static_cast<int>(at);
     m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{path, std::move(folded)});
     m_paths.insert(m_paths.begin() + static_cast<std::ptrdiff_t>(at), path);
+    ++m_changes;
     return static_cast<int>(at);
 }
 
@@ -109,12 +100,16 @@ void AlbumPaths::Delete(int index)
         return;
     m_entries.erase(m_entries.begin() + index);
     m_paths.erase(m_paths.begin() + index);
+    ++m_changes;
 }
 
 void AlbumPaths::Clear()
 {
+    if (m_paths.empty())
+        return;
     m_entries.clear();
     m_paths.clear();
+    ++m_changes;
 }
 
 void AlbumPaths::Assign(const std::vector<std::string>& paths)
@@ -188,18 +183,19 @@ bool Album::LoadFrom(const std::string& fileName)
     std::string text;
     if (fileName.empty()) {
         m_paths.Clear();
+        MarkUnchanged();
         return false;
     }
     if (!ReadAlbumFile(fileName, text)) {
         m_paths.Clear();
+        MarkUnchanged();
         ShowAlbumError(kAlbumReadErrorId, fileName);
         return false;
     }
-    std::vector<std::string> kept;
-    for (std::string& path : ParseText(text))
-        if (AlbumFileExists(path))
-            kept.push_back(std::move(path));
-    m_paths.Assign(kept);
+    // Every entry stays, the reachable and the unreachable: a picture on a disk that is away today
+    // is still the album's.
+    m_paths.Assign(ParseText(text));
+    MarkUnchanged();
     return true;
 }
 
@@ -209,18 +205,21 @@ bool Album::Save()
         return true;
     if (lwplatform::FoldCase(m_fileName.substr(m_fileName.size() - 4)) != ".vml" || AlbumIsFolder(m_fileName))
         return true;
-    std::vector<std::string> existing;
+    if (!Modified())
+        return true;
+    std::vector<std::string> all;
     for (int i = 0; i < m_paths.Count(); ++i)
-        if (AlbumFileExists(m_paths.Get(i)))
-            existing.push_back(m_paths.Get(i));
+        all.push_back(m_paths.Get(i));
     if (!m_defaultSource.empty()) {
         // A default album unchanged stays where it lies; a changed one becomes the user's own.
-        if (existing == m_defaultPaths)
+        if (all == m_defaultPaths) {
+            MarkUnchanged();
             return true;
+        }
         AlbumMakeFoldersOf(m_fileName);
     }
     // Written to a temporary beside the album, which then replaces it.
-    const std::string text = FormatText(existing);
+    const std::string text = FormatText(all);
     GSaveFile out;
     if (out.Open(GFileName(m_fileName.c_str())) && !text.empty())
         out.Write(text.data(), static_cast<std::int32_t>(text.size()));
@@ -230,5 +229,6 @@ bool Album::Save()
     }
     m_defaultSource.clear();
     m_defaultPaths.clear();
+    MarkUnchanged();
     return true;
 }

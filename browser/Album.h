@@ -3,8 +3,9 @@
 // case variants of one path are one entry); paths keep the spelling they were given.
 //
 // An album file is UTF-8 text, one picture a line: a double quote, the full Windows-form path, a
-// double quote, CR LF. Loading and saving drop the paths of files that no longer exist, so an album
-// forgets pictures that were deleted or moved outside the program.
+// double quote, CR LF. An album keeps every path it holds whether or not the file can be reached
+// today (a disk that is not mounted, a picture moved away for a while): an entry goes only when the
+// user removes it. The file is written only when the list changed since it was read or written.
 #pragma once
 
 #include <string>
@@ -27,6 +28,8 @@ public:
     void Clear();
     // Replaces the list by the given paths (sorted, duplicates dropped).
     void Assign(const std::vector<std::string>& paths);
+    // Grows with every change of the list (an entry added or deleted, the list cleared).
+    unsigned long long ChangeCount() const { return m_changes; }
     // Brackets a batch of changes (kept for the callers' symmetry; the list is always sorted).
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate()
@@ -47,6 +50,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<std::string> m_paths;
     int m_updateCount = 0;
+    unsigned long long m_changes = 0;
 };
 
 class Album {
@@ -58,23 +62,27 @@ public:
     Album& operator=(const Album&) = delete;
 
     const std::string& FileName() const { return m_fileName; }
-    // Saves the album in use (when its name is not empty), then takes the new name; the paths stay
-    // as they are until Load.
+    // Saves the album in use (when its name is not empty and its list changed), then takes the new
+    // name; the paths stay as they are until Load.
     void SetFileName(const std::string& fileName);
     // The album's file was renamed: takes the new name without saving.
     void FileRenamed(const std::string& fileName) { m_fileName = fileName; }
-    // Replaces the paths by those of the album file that name existing files. A file that cannot
-    // be read leaves the album empty and shows an error box naming it; false then.
+    // Replaces the paths by those of the album file, reachable or not. A file that cannot be read
+    // leaves the album empty (and unchanged: no later save writes over the file) and shows an
+    // error box naming it; false then.
     bool Load();
     // As Load, but the paths come from a default album at `source` (read only, somewhere else)
     // while the album keeps its own name: Save writes the file under its name, making the folders
     // up to it, only once the paths differ from those read.
     bool LoadDefault(const std::string& source);
-    // Writes the paths of existing files to the album file through a temporary file that replaces
-    // it. Nothing is written for an empty name, a name not ending in ".vml" (any case) or the name
-    // of a folder (true: nothing to do). A failed write keeps the old file and shows an error box
-    // naming the album; false then.
+    // Writes every path to the album file through a temporary file that replaces it, when the list
+    // changed since it was read or last written. Nothing is written for an unchanged list, an empty
+    // name, a name not ending in ".vml" (any case) or the name of a folder (true: nothing to do). A
+    // failed write keeps the old file and the list changed, and shows an error box naming the
+    // album; false then.
     bool Save();
+    // Whether the list changed since it was read or last written.
+    bool Modified() const { return m_paths.ChangeCount() != m_savedChanges; }
 
     AlbumPaths* Paths() { return &m_paths; }
     const AlbumPaths* Paths() const { return &m_paths; }
@@ -89,8 +97,12 @@ public:
 private:
     bool LoadFrom(const std::string& fileName);
 
+    // The list as read or last written: the change count of the paths then.
+    void MarkUnchanged() { m_savedChanges = m_paths.ChangeCount(); }
+
     std::string m_fileName;
     AlbumPaths m_paths;
+    unsigned long long m_savedChanges = 0;
     // The default album the paths were read from (empty: the album's own file) and its paths.
     std::string m_defaultSource;
     std::vector<std::string> m_defaultPaths;

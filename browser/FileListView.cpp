@@ -21,6 +21,9 @@ constexpr int kMediaLineHeight = 12;
 constexpr UINT kThumbnailInterval = 5;
 // The label texts of thumbnail cells: centred, broken into words, ending in an ellipsis.
 constexpr UINT kThumbnailLabelFormat = 0xA011;
+// "Niet gevonden" and the hint of a missing album entry (its path, then why it stays).
+constexpr int kMissingTypeTextId = 51943;
+constexpr int kMissingHintTextId = 51944;
 
 // The kind of column whose category this is; -1 for categories without a column.
 int ColumnOfCategory(GFileSortCriterion category)
@@ -103,6 +106,56 @@ void RaisedFrame(HDC dc, const RECT& r, HPEN light, HPEN dark)
 
 } // namespace
 
+// ---- Missing album entries ----------------------------------------------------------------------
+
+MissingPictureDesc::MissingPictureDesc(HDC dc, std::string path) : FileDescBase(dc), m_path(std::move(path))
+{
+    const std::size_t slash = m_path.find_last_of('\\');
+    m_displayName = (slash == std::string::npos ? m_path : m_path.substr(slash + 1)).c_str();
+    m_iconIndex = lwplatform::IconOtherFile;
+    // Nothing more to read: what is known of the entry is its path.
+    m_notLoaded = false;
+}
+
+AnsiString MissingPictureDesc::GetTypeText() const
+{
+    static const AnsiString text(LoadGStr(kMissingTypeTextId).c_str());
+    return text;
+}
+
+AnsiString MissingPictureDesc::GetHint() const
+{
+    return AnsiString(LoadGStr(kMissingHintTextId).Replace("%s", m_path.c_str()).c_str());
+}
+
+bool MissingPictureDesc::DrawThumbnail(int left, int top, int right, int bottom, bool selected, bool infoLine, HDC dc)
+{
+    // A red cross in the middle of the picture's place, "Niet gevonden" on the info line.
+    const int freeTop = infoLine ? top + kMediaLineHeight : top;
+    const int half = std::max(4, std::min(right - left, bottom - freeTop) / 4);
+    const int cx = (left + right) / 2;
+    const int cy = (freeTop + bottom) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 3, kMarkColour);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, cx - half, cy - half, nullptr);
+    LineTo(dc, cx + half, cy + half);
+    MoveToEx(dc, cx + half, cy - half, nullptr);
+    LineTo(dc, cx - half, cy + half);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    if (infoLine) {
+        // A little below the line, so that the descenders show whole (the cross stands lower).
+        RECT line = {left + 1, top + 1, right - 1, top + kMediaLineHeight + 4};
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        const COLORREF oldColour = SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : kMarkColour);
+        const AnsiString text = GetTypeText();
+        DrawTextA(dc, text.c_str(), -1, &line, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        SetTextColor(dc, oldColour);
+        SetBkMode(dc, oldMode);
+    }
+    return true;
+}
+
 std::string AddTrailingBackslash(const std::string& path)
 {
     if (path.empty() || path.back() == '\\')
@@ -135,7 +188,8 @@ TFileListView::TFileListView(TComponent* owner) : TCustomListView(owner)
         if (FileDescBase* desc = DescOf(item))
             tip = desc->GetHint();
     };
-    OnEditing = [](TObject*, TListItem*, bool& allow) { allow = true; };
+    // A missing entry has no file to rename.
+    OnEditing = [](TObject*, TListItem* item, bool& allow) { allow = !IsMissing(item); };
     OnDeletion = [](TObject*, TListItem* item) {
         delete DescOf(item);
         item->SetData(nullptr);
@@ -509,19 +563,43 @@ void TFileListView::FillFromAlbum()
     Items()->Clear();
     int position = 0;
     const AlbumPaths& paths = *m_album.Paths();
-    for (int i = 0; i < paths.Count(); ++i) {
-        LPITEMIDLIST folderList = nullptr, item = nullptr;
-        IShellFolder* folder = nullptr;
-        std::string resolved;
-        if (!ResolveFile(paths.Get(i), folderList, folder, item, resolved))
-            continue;
-        if (AddItem(item, folderList, position, folder))
+    // Every entry is listed: one that cannot be reached now as missing.
+    for (int i = 0; i < paths.Count(); ++i)
+        if (AddAlbumPath(paths.Get(i), position))
             ++position;
-        folder->Release();
-        ILFree(folderList);
-    }
     Items()->EndUpdate();
     AfterListing();
+}
+
+TListItem* TFileListView::AddAlbumPath(const std::string& path, int position, std::string* resolved)
+{
+    LPITEMIDLIST folderList = nullptr, item = nullptr;
+    IShellFolder* folder = nullptr;
+    std::string found;
+    if (!ResolveFile(path, folderList, folder, item, found))
+        return AddMissing(path, position);
+    TListItem* added = AddItem(item, folderList, position, folder);
+    folder->Release();
+    ILFree(folderList);
+    if (resolved)
+        *resolved = found;
+    return added;
+}
+
+TListItem* TFileListView::AddMissing(const std::string& path, int position)
+{
+    // Without a factory nothing is listed, the missing as little as the found.
+    if (!DescFactory)
+        return nullptr;
+    auto* desc = new MissingPictureDesc(m_dc, path);
+    if (!PassesFilter(*desc)) {
+        delete desc;
+        return nullptr;
+    }
+    TListItem* listItem = Items()->Insert(position);
+    listItem->SetData(desc);
+    SetCallbacks(listItem);
+    return listItem;
 }
 
 bool TFileListView::ResolveFile(const std::string& path, LPITEMIDLIST& folderList, IShellFolder*& folder,
@@ -557,7 +635,8 @@ bool TFileListView::PassesFilter(const FileDescBase& desc) const
     if (m_typeFilter == kFilterAll)
         return true;
     const bool isFolder = desc.IsFolder();
-    const bool isPicture = desc.HasImageInfo();
+    // An album entry that cannot be reached is one of its pictures.
+    const bool isPicture = desc.HasImageInfo() || dynamic_cast<const MissingPictureDesc*>(&desc) != nullptr;
     if (isFolder && !(m_typeFilter & kFilterFolders))
         return false;
     if (isPicture && !(m_typeFilter & kFilterPictures))
@@ -629,18 +708,10 @@ TListItem* TFileListView::AddFile(const std::string& path)
 {
     if (m_album.Paths()->IndexOf(path) >= 0)
         return nullptr;
-    LPITEMIDLIST folderList = nullptr, item = nullptr;
-    IShellFolder* folder = nullptr;
     std::string resolved;
-    const bool found = ResolveFile(path, folderList, folder, item, resolved);
+    TListItem* added = AddAlbumPath(path, Items()->Count(), &resolved);
     // The album keeps the spelling on disk when the shell found the file.
-    m_album.Paths()->Add(found ? resolved : path);
-    TListItem* added = nullptr;
-    if (found) {
-        added = AddItem(item, folderList, Items()->Count(), folder);
-        folder->Release();
-        ILFree(folderList);
-    }
+    m_album.Paths()->Add(resolved.empty() ? path : resolved);
     StartThumbnails();
     return added;
 }
@@ -697,11 +768,9 @@ void TFileListView::RemoveItem(TListItem* item)
 {
     if (!item)
         return;
-    if (FileDescBase* desc = DescOf(item)) {
-        const int index = m_album.Paths()->IndexOf(lwplatform::PathOfIdList(desc->GetAbsoluteList()));
-        if (index >= 0)
-            m_album.Paths()->Delete(index);
-    }
+    const int index = m_album.Paths()->IndexOf(PathOf(item));
+    if (index >= 0)
+        m_album.Paths()->Delete(index);
     item->Delete();
 }
 
@@ -724,6 +793,21 @@ void TFileListView::Clear()
 FileDescBase* TFileListView::DescOf(const TListItem* item)
 {
     return item ? static_cast<FileDescBase*>(item->Data()) : nullptr;
+}
+
+std::string TFileListView::PathOf(const TListItem* item)
+{
+    const FileDescBase* desc = DescOf(item);
+    if (!desc)
+        return std::string();
+    if (const auto* missing = dynamic_cast<const MissingPictureDesc*>(desc))
+        return missing->Path();
+    return lwplatform::PathOfIdList(desc->GetAbsoluteList());
+}
+
+bool TFileListView::IsMissing(const TListItem* item)
+{
+    return dynamic_cast<const MissingPictureDesc*>(DescOf(item)) != nullptr;
 }
 
 // ---- Sorting ----------------------------------------------------------------------------------
@@ -885,11 +969,18 @@ bool TFileListView::CustomDraw(TMessage& message)
             message.Result = CDRF_SKIPDEFAULT;
             return true;
         }
-        if (FileDescBase* desc = DescOf(reinterpret_cast<TListItem*>(draw.nmcd.lItemlParam));
-            desc && desc->HasImageInfo()) {
-            draw.clrTextBk = kPictureTint;
-            message.Result = CDRF_NEWFONT;
-            return true;
+        if (FileDescBase* desc = DescOf(reinterpret_cast<TListItem*>(draw.nmcd.lItemlParam))) {
+            if (dynamic_cast<const MissingPictureDesc*>(desc)) {
+                // The missing entry's mark in the views without thumbnails: its text in red.
+                draw.clrText = MissingPictureDesc::kMarkColour;
+                message.Result = CDRF_NEWFONT;
+                return true;
+            }
+            if (desc->HasImageInfo()) {
+                draw.clrTextBk = kPictureTint;
+                message.Result = CDRF_NEWFONT;
+                return true;
+            }
         }
         message.Result = CDRF_DODEFAULT;
         return true;

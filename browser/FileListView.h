@@ -37,6 +37,27 @@ constexpr int kFilterAll = 15;
 // The string ids of the column captions, in column order.
 constexpr std::array<int, kFileColumnCount> kFileColumnCaptionIds = {49362, 49543, 50094, 49533, 49445, 49287};
 
+// An album entry whose file cannot be reached now (moved away, deleted, on a disk that is not
+// mounted): listed under its file name with a mark (a red cross in thumbnail view, red text in the
+// other views, "Niet gevonden" as its type), so that the album shows everything it holds. It has no
+// item id list; its path is the album's.
+class MissingPictureDesc final : public FileDescBase {
+public:
+    MissingPictureDesc(HDC dc, std::string path);
+
+    const std::string& Path() const { return m_path; }
+    bool DrawThumbnail(int left, int top, int right, int bottom, bool selected, bool infoLine, HDC dc) override;
+    AnsiString GetTypeText() const override;
+    AnsiString GetDimensionsText() const override { return GetTypeText(); }
+    AnsiString GetHint() const override;
+
+    // The colour of the mark and of the entry's text.
+    static constexpr COLORREF kMarkColour = 0x000000C0;
+
+private:
+    std::string m_path;
+};
+
 class TFileListView : public TCustomListView {
 public:
     // Makes the descriptor of one item: the DC of the view, the folder's absolute list and the
@@ -119,8 +140,8 @@ public:
     // A batch of additions: EndUpdate sorts and arranges.
     void BeginUpdate();
     void EndUpdate();
-    // The new item, or null when the file is in the album already, the filter dropped it or the
-    // shell could not resolve it (its key then stays in the album).
+    // The new item, or null when the file is in the album already or the filter dropped it. A
+    // file the shell cannot resolve enters the album and is listed as missing.
     TListItem* AddFile(const std::string& path);
     // As AddFile, but the path enters the album only when the item was listed, and thumbnails are
     // not started.
@@ -142,6 +163,10 @@ public:
     void UpdateSortGlyphs();
     // The descriptor of an item (null for none).
     static FileDescBase* DescOf(const TListItem* item);
+    // The item's full path: its file's, or the album's path of a missing entry; empty for none.
+    static std::string PathOf(const TListItem* item);
+    // Whether the item is an album entry whose file cannot be reached.
+    static bool IsMissing(const TListItem* item);
     // The thumbnail timer (null before the first pass).
     TTimer* ThumbnailTimerObject() const { return m_timer; }
     // The picture tint behind picture rows and labels.
@@ -164,6 +189,11 @@ private:
     void EnumerateFolder(LPCITEMIDLIST folder);
     // Lists one item at a position; takes the item's list. Null when nothing was listed.
     TListItem* AddItem(LPITEMIDLIST item, LPCITEMIDLIST folderList, int position, IShellFolder* folder);
+    // Lists an album entry that cannot be reached at a position. Null when nothing was listed.
+    TListItem* AddMissing(const std::string& path, int position);
+    // Lists the album path at a position: its file, or the entry as missing. Null when nothing was
+    // listed; `resolved` is the path as the shell spells it when it found the file.
+    TListItem* AddAlbumPath(const std::string& path, int position, std::string* resolved = nullptr);
     bool PassesFilter(const FileDescBase& desc) const;
     void SetCallbacks(TListItem* item);
     // Resolves a file path into its folder's absolute list, the folder and the item's list.

@@ -22,6 +22,7 @@
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinShellDialog.h"
 #include "platform/win32/WinShellFolder.h"
@@ -36,6 +37,11 @@
 namespace {
 
 constexpr int kBrowserCmdJpegFailedText = 59883;
+// The question before pictures leave an album: its title, the text for one picture (its name) and
+// for several (their number).
+constexpr int kBrowserCmdAlbumDeleteTitle = 51940;
+constexpr int kBrowserCmdAlbumDeleteOne = 51941;
+constexpr int kBrowserCmdAlbumDeleteMany = 51942;
 
 std::string BrowserCmdTrailing(const std::string& path)
 {
@@ -176,6 +182,21 @@ std::u32string BrowserCmdWide(const std::string& text)
 void BrowserCmdWarn(int id)
 {
     ShowMessageBox(LoadGStr(id), kMsgButtonsOk, kMsgIconWarning, false);
+}
+
+// Asks whether the items leave the album, saying that their files stay; true for Yes.
+bool BrowserCmdAskAlbumRemoval(HWND owner, const std::vector<TListItem*>& items)
+{
+    GString text;
+    if (items.size() == 1) {
+        const FileDescBase* desc = TFileListView::DescOf(items.front());
+        const GString name = desc ? GString(desc->GetDisplayName().c_str()) : GString();
+        text = LoadGStr(kBrowserCmdAlbumDeleteOne).Replace("%s", name);
+    } else {
+        text = LoadGStr(kBrowserCmdAlbumDeleteMany).Replace("%d", std::to_string(items.size()).c_str());
+    }
+    return MessageBoxA(owner, text.c_str(), LoadGStr(kBrowserCmdAlbumDeleteTitle).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 } // namespace
@@ -348,11 +369,15 @@ void TImageBrowser::DeleteItemClick(TObject*)
     for (TListItem* item : SelectedItems())
         items.push_back(item);
     if (AlbumMode()) {
-        // Only the album changes; the files stay.
+        // Only the album changes, once the user said so; the files stay. The album is written at
+        // once.
+        if (items.empty() || !BrowserCmdAskAlbumRemoval(Handle(), items))
+            return;
         m_fileViewer->BeginUpdate();
         for (TListItem* item : items)
             m_fileViewer->RemoveItem(item);
         m_fileViewer->EndUpdate();
+        SaveAlbum();
         FileViewerChange(m_fileViewer, nullptr, ctState);
         return;
     }
@@ -442,10 +467,11 @@ void TImageBrowser::ClipboardInsertItemClick(TObject*)
         for (const std::string& f : files)
             if (!m_fileViewer->AddPictureFile(f))
                 refused = true;
-        if (refused)
-            BrowserCmdWarn(49605);
         m_fileViewer->StartThumbnails();
         m_fileViewer->EndUpdate();
+        SaveAlbum();
+        if (refused)
+            BrowserCmdWarn(49605);
         FileViewerChange(m_fileViewer, nullptr, ctState);
         return;
     }
@@ -662,6 +688,7 @@ void TImageBrowser::SearchButtonClick()
         for (const std::string& f : files)
             m_fileViewer->AddFile(f);
         m_fileViewer->EndUpdate();
+        SaveAlbum();
         FileViewerChange(m_fileViewer, nullptr, ctState);
     } else {
         for (const std::string& f : files) {
@@ -741,6 +768,7 @@ void TImageBrowser::AddImgItemClick(TObject*)
         for (const std::string& f : selector.ChosenFiles())
             m_fileViewer->AddFile(f);
         m_fileViewer->EndUpdate();
+        SaveAlbum();
         FileViewerChange(m_fileViewer, nullptr, ctState);
     }
     if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
@@ -773,6 +801,7 @@ void TImageBrowser::InsertInAlbumItemClick(TObject*)
     for (const std::string& p : paths)
         m_fileViewer->AddFile(p);
     m_fileViewer->EndUpdate();
+    SaveAlbum();
     FileViewerChange(m_fileViewer, nullptr, ctState);
 }
 
@@ -884,6 +913,7 @@ bool TImageBrowser::RenameListItem(TListItem* item, const AnsiString& newName)
                 if (at >= 0) {
                     paths->Delete(at);
                     paths->Add(newPath);
+                    SaveAlbum();
                 }
             }
             m_fileViewer->Invalidate();
@@ -921,9 +951,12 @@ void TImageBrowser::BatchrenameItemClick(TObject*)
     if (items.empty())
         return;
     TBatchrenaming dialog(this);
+    // An album entry that cannot be reached has no file to rename.
     for (TListItem* item : items)
-        if (TFileListView::DescOf(item))
+        if (TFileListView::DescOf(item) && !TFileListView::IsMissing(item))
             dialog.Items().push_back(item);
+    if (dialog.Items().empty())
+        return;
     if (dialog.RunModal() != TBatchrenaming::kModalOk)
         return;
     const std::string nameTemplate = dialog.TemplateText();

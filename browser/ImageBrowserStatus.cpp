@@ -119,8 +119,8 @@ void TImageBrowser::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* pane
         panel->SetWidth(10);
         return;
     }
-    const AnsiString text = AlbumMode() ? AnsiString(lwplatform::PathOfIdList(desc->GetAbsoluteList()).c_str())
-                                        : desc->GetDisplayName();
+    // In an album the full path, also of an entry that cannot be reached: where it is looked for.
+    const AnsiString text = AlbumMode() ? AnsiString(TFileListView::PathOf(focused).c_str()) : desc->GetDisplayName();
     int iconWidth = 0;
     int iconHeight = 0;
     if (m_smallImages)

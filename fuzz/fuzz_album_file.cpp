@@ -1,10 +1,13 @@
 // Fuzz target: an album file holding arbitrary bytes, loaded as the album tree's selection does.
 // The folder beside it holds two pictures that quoted lines may name: "%F%" in the input stands
-// for that folder (its Windows path with the trailing backslash), so inputs can name them. Every path kept must name an
-// existing file, be held once in any letter case and be sorted; the paths parsed from the text fit
-// in the bytes it holds; saving the album and loading the saved file gives the same paths.
+// for that folder (its Windows path with the trailing backslash), so inputs can name them. Every path kept must be
+// one the text holds (reachable or not), held once in any letter case and sorted; the paths parsed
+// from the text fit in the bytes it holds; saving the album and loading the saved file gives the
+// same paths, and loading a file and saving it unchanged writes nothing.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -20,14 +23,20 @@ void CheckFuzzAlbumPaths(const AlbumPaths& paths)
 {
     for (int i = 0; i < paths.Count(); ++i) {
         const std::string& path = paths.Get(i);
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (path.empty() || path.find_first_of("\"\r\n") != std::string::npos)
             std::abort();
         if (paths.IndexOf(path) != i)
             std::abort();
         if (i > 0 && !(lwplatform::FoldCase(paths.Get(i - 1)) < lwplatform::FoldCase(path)))
             std::abort();
     }
+}
+
+// The bytes of a host file (empty when it cannot be read).
+std::string ReadFuzzAlbumFile(const std::string& host)
+{
+    std::ifstream in(host, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -66,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!album.Load())
         std::abort();
     CheckFuzzAlbumPaths(*album.Paths());
+    // Unchanged, the album leaves its file as it was.
+    if (album.Modified() || !album.Save() || ReadFuzzAlbumFile(lwfuzz::TheFolder("album_file").host + "/input.vml") != content)
+        std::abort();
 
     const std::string saved = folder + "saved.VML";
     Album copy;

@@ -1,6 +1,7 @@
 // Albums: the file's lines and what they yield, the sorted path list without case duplicates,
-// loading and saving (missing files dropped, only ".vml" names written, the album in use saved on a
-// switch, a failed write keeping the old file with an error box, a failed read showing one).
+// loading and saving (pictures that cannot be reached kept, only ".vml" names written, only a
+// changed album written, the album in use saved on a switch, a failed write keeping the old file
+// with an error box, a failed read showing one and never written over).
 #include "browser/Album.h"
 #include "libs/GCL/GResource.h"
 #include "platform/win32/WinFile.h"
@@ -95,27 +96,63 @@ TEST(AlbumPathList, SortedWithoutCaseAndEachPathOnce)
     EXPECT_EQ(paths.Get(5), "");
 }
 
-TEST_F(AlbumTest, RoundTripDropsMissingFilesAndCaseDuplicates)
+TEST_F(AlbumTest, RoundTripKeepsPicturesThatCannotBeReachedAndDropsCaseDuplicates)
 {
     const std::string file = windows + "trip.vml";
     {
         std::ofstream out(host + "/trip.vml", std::ios::binary);
         out << "\"" << windows << "B.png\"\r\n\"" << windows << "A.JPG\"\r\n\"" << windows << "a.jpg\"\r\n\""
-            << windows << "missing.jpg\"\r\n\"" << windows << "folder.vml\"\r\n";
+            << windows << "missing.jpg\"\r\n\"" << windows << "folder.vml\"\r\n\"Q:\\usb\\away.jpg\"\r\n";
     }
     Album album;
     album.SetFileName(file);
     ASSERT_TRUE(album.Load());
-    EXPECT_EQ(All(album), (std::vector<std::string>{windows + "A.JPG", windows + "B.png"}));
+    // A picture moved away, one on a drive that is not there and a folder's name are the album's
+    // entries all the same: only the user removes them.
+    const std::vector<std::string> read = {"Q:\\usb\\away.jpg", windows + "A.JPG", windows + "B.png",
+                                           windows + "folder.vml", windows + "missing.jpg"};
+    EXPECT_EQ(All(album), read);
     album.Paths()->Add(windows + "c.gif");
     album.Paths()->Add(windows + "gone.gif");
     ASSERT_TRUE(album.Save());
-    EXPECT_EQ(HostText("trip.vml"),
-              "\"" + windows + "A.JPG\"\r\n\"" + windows + "B.png\"\r\n\"" + windows + "c.gif\"\r\n");
     Album again;
     again.SetFileName(file);
     ASSERT_TRUE(again.Load());
-    EXPECT_EQ(All(again), (std::vector<std::string>{windows + "A.JPG", windows + "B.png", windows + "c.gif"}));
+    std::vector<std::string> written = read;
+    written.insert(written.begin() + 3, windows + "c.gif");
+    written.insert(written.begin() + 5, windows + "gone.gif");
+    EXPECT_EQ(All(again), written);
+    EXPECT_EQ(HostText("trip.vml"), Album::FormatText(written));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AlbumTest, OnlyAChangedAlbumIsWritten)
+{
+    // A file in a form of its own (LF line ends, text around the quotes): unchanged, it stays so.
+    const std::string original = "\"" + windows + "a.jpg\"\n  \"" + windows + "away.jpg\" kept\n";
+    std::ofstream(host + "/own.vml", std::ios::binary) << original;
+    const std::string file = windows + "own.vml";
+    Album album;
+    album.SetFileName(file);
+    ASSERT_TRUE(album.Load());
+    EXPECT_FALSE(album.Modified());
+    EXPECT_TRUE(album.Save());
+    album.SetFileName(windows + "other.vml");
+    EXPECT_EQ(HostText("own.vml"), original) << "loaded and left: nothing written";
+    EXPECT_FALSE(std::filesystem::exists(host + "/other.vml"));
+
+    // A change is written once; later saves and switches write nothing until the next change.
+    album.SetFileName(file);
+    ASSERT_TRUE(album.Load());
+    album.Paths()->Delete(album.Paths()->IndexOf(windows + "a.jpg"));
+    EXPECT_TRUE(album.Modified());
+    ASSERT_TRUE(album.Save());
+    EXPECT_FALSE(album.Modified());
+    EXPECT_EQ(HostText("own.vml"), Album::FormatText({windows + "away.jpg"}));
+    std::ofstream(host + "/own.vml", std::ios::binary) << original;
+    EXPECT_TRUE(album.Save());
+    album.SetFileName("");
+    EXPECT_EQ(HostText("own.vml"), original);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -135,13 +172,12 @@ TEST_F(AlbumTest, SavingFollowsTheNameRules)
         EXPECT_EQ(std::filesystem::is_regular_file(host + "/" + c.name), c.written) << c.name;
     }
     EXPECT_EQ(HostText("CAPS.VML"), "\"" + windows + "a.jpg\"\r\n");
-    std::filesystem::remove(host + "/a.jpg");
-    std::filesystem::remove(host + "/B.png");
     Album emptied;
     emptied.SetFileName(windows + "plain.vml");
-    emptied.Paths()->Add(windows + "a.jpg");
+    ASSERT_TRUE(emptied.Load());
+    emptied.Paths()->Clear();
     ASSERT_TRUE(emptied.Save());
-    EXPECT_EQ(HostText("plain.vml"), "") << "an album whose pictures were all deleted is an empty file";
+    EXPECT_EQ(HostText("plain.vml"), "") << "an album without pictures is an empty file";
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -194,6 +230,9 @@ TEST_F(AlbumTest, AFailedReadShowsTheAlbumEmptyWithAnErrorBox)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Fout bij lezen"), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find(windows + "nothing.vml"), std::string::npos) << boxes[0];
+    // What the album holds after a failed read is not written over the file.
+    album.SetFileName("");
+    EXPECT_FALSE(std::filesystem::exists(host + "/nothing.vml"));
 }
 
 } // namespace

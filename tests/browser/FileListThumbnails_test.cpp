@@ -264,3 +264,40 @@ TEST_F(FileListThumbnailTest, ThumbnailCellsAreDrawnByTheView)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileListThumbnailTest, AnAlbumEntryThatCannotBeReachedIsDrawnWithItsMarkAndName)
+{
+    TFileListView& v = MakeView(vsIcon, kFilterAll, 600, 400);
+    v.SetSortCat(scrName);
+    v.SetThumbnailView(true);
+    for (const char* name : {"a.jpg", "away.jpg"})
+        v.FAlbum()->Paths()->Add(folder + "\\" + name);
+    v.SetUseAlbum(true);
+    for (int tick = 0; tick < 12 && TimerOn(); ++tick)
+        Tick();
+    v.SetSelected(nullptr);
+    PaintNow();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"a.jpg", "away.jpg"}));
+    const int away = RowOf("away.jpg");
+    // The mark in the picture's place; the found picture has none.
+    EXPECT_GT(CountColour(ItemRect(away, LVIR_ICON), MissingPictureDesc::kMarkColour), 20);
+    EXPECT_EQ(CountColour(ItemRect(RowOf("a.jpg"), LVIR_ICON), MissingPictureDesc::kMarkColour), 0);
+    // Its name on the label, its path and why in the hint.
+    EXPECT_EQ(RowText(away, fcName), "away.jpg");
+    const std::string hint = TFileListView::DescOf(v.Items()->Item(away))->GetHint().c_str();
+    EXPECT_EQ(hint.rfind(folder + "\\away.jpg\nNiet gevonden", 0), 0u) << hint;
+    lwtest::SaveScreenshot(ViewShot(), "file_list_missing_thumbnail.png");
+
+    // In the report rows: its text in the mark's colour, "Niet gevonden" as its type.
+    v.SetThumbnailView(false);
+    v.SetViewStyle(vsReport);
+    PaintNow();
+    EXPECT_GT(CountColour(ItemRect(away, LVIR_LABEL), MissingPictureDesc::kMarkColour), 0);
+    EXPECT_EQ(CountColour(ItemRect(RowOf("a.jpg"), LVIR_LABEL), MissingPictureDesc::kMarkColour), 0);
+    EXPECT_EQ(RowText(away, fcType), "Niet gevonden");
+    lwtest::SaveScreenshot(ViewShot(), "file_list_missing_report.png");
+}
+
+} // namespace

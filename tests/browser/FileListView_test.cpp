@@ -113,8 +113,15 @@ TEST_F(FileListViewTest, AddingAndRemovingFilesKeepsTheAlbum)
     EXPECT_NE(v.AddFile(text), nullptr) << "with filter 15 the text file is listed";
     EXPECT_EQ(v.Items()->Count(), 2);
 
-    EXPECT_EQ(v.AddFile(folder + "\\gone.jpg"), nullptr);
+    // A path that cannot be reached enters the album and is listed as missing; removing it takes
+    // it out of the album.
+    TListItem* gone = v.AddFile(folder + "\\gone.jpg");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(TFileListView::IsMissing(gone));
+    EXPECT_EQ(TFileListView::PathOf(gone), folder + "\\gone.jpg");
     EXPECT_GE(v.FAlbum()->Paths()->IndexOf(folder + "\\gone.jpg"), 0) << "an unresolved path keeps its key";
+    v.RemoveItem(gone);
+    EXPECT_EQ(v.FAlbum()->Paths()->IndexOf(folder + "\\gone.jpg"), -1);
 
     v.RemoveItem(first);
     EXPECT_EQ(v.FAlbum()->Paths()->IndexOf(picture), -1);
@@ -344,17 +351,31 @@ TEST_F(FileListViewTest, AlbumModeListsTheAlbumsPathsInItsOrder)
     for (const char* name : {"Zee.PNG", "a.jpg", "missing.jpg", "notes.txt"})
         album.Paths()->Add(folder + "\\" + name);
     v.SetUseAlbum(true);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "notes.txt", "Zee.PNG"}))
-        << "the album's order, the unresolvable path skipped";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "missing.jpg", "notes.txt", "Zee.PNG"}))
+        << "the album's order, the path that cannot be reached listed too";
     EXPECT_EQ(v.SelCount(), 0) << "no item is selected";
     v.SetPath(folder + "\\sub");
-    EXPECT_EQ(v.Items()->Count(), 3) << "in album mode a new path leaves the list";
+    EXPECT_EQ(v.Items()->Count(), 4) << "in album mode a new path leaves the list";
     EXPECT_EQ(v.Path(), folder + "\\sub");
     v.SetUseAlbum(false);
     EXPECT_EQ(v.Items()->Count(), 0) << "the folder of Path again";
     v.SetTypeFilter(kFilterPictures);
     v.SetUseAlbum(true);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "Zee.PNG"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "missing.jpg", "Zee.PNG"}))
+        << "an entry that cannot be reached is one of the album's pictures";
+    v.SetTypeFilter(kFilterOthers);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"notes.txt"}));
+
+    // The picture back in its place: the next listing shows it as a file again.
+    SavePicture("missing.jpg", ImageFormatJPEG, 8, 8);
+    v.SetTypeFilter(kFilterAll);
+    const auto row = [&](const char* name) {
+        const std::vector<std::string> names = Names();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    ASSERT_LT(row("missing.jpg"), v.Items()->Count());
+    EXPECT_FALSE(TFileListView::IsMissing(v.Items()->Item(row("missing.jpg"))));
+    EXPECT_TRUE(TFileListView::DescOf(v.Items()->Item(row("missing.jpg")))->HasImageInfo());
 }
 
 } // namespace

@@ -55,7 +55,8 @@ protected:
         setenv("XDG_DATA_HOME", (programHost + "/data").c_str(), 1);
         lwplatform::SetMessageBoxHook([this](const lwplatform::MessageBoxRequest& r) {
             boxes.push_back(r.text);
-            return IDOK;
+            captions.push_back(r.caption);
+            return (r.type & MB_TYPEMASK) == MB_YESNO ? yesNoAnswer : IDOK;
         });
         lwplatform::SetFileOperationQuestionHook([this](const lwplatform::FileOperationQuestion& q) {
             questions.push_back(q);
@@ -108,10 +109,18 @@ protected:
         return names;
     }
     int ItemCount() const { return browser->FileViewer()->Items()->Count(); }
+    static std::string ReadHostFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
     bool hadDataHome = false;
     std::string oldDataHome;
     std::vector<std::string> boxes;
+    std::vector<std::string> captions;
+    // The answer to a box asking Yes or No.
+    int yesNoAnswer = IDYES;
     std::vector<lwplatform::FileOperationQuestion> questions;
     lwplatform::FileOperationAnswer answer = lwplatform::FileOperationAnswer::Yes;
     std::optional<std::string> chosenFolder;
@@ -208,28 +217,111 @@ TEST_F(ImageBrowserCommandsTest, DeleteGoesToTheTrashAfterTheQuestionAndCancelKe
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ImageBrowserCommandsTest, AlbumModeDeletesFromTheAlbumOnlyAndPastesOnlyPictures)
+TEST_F(ImageBrowserCommandsTest, AlbumModeDeletesFromTheAlbumOnlyAfterAskingAndPastesOnlyPictures)
 {
-    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg", host + "/m.bmp"});
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg", host + "/m.bmp", host + "/Zee.PNG"});
+    const std::string albumHost = AlbumsHost() + "/keep.vml";
     MakeShown();
     ShowAlbumsTab();
     browser->AlbumTree()->SetSelectedPath(album);
     ASSERT_TRUE(browser->OpenAlbum(album));
-    ASSERT_EQ(ItemCount(), 2);
+    ASSERT_EQ(ItemCount(), 3);
+
+    // Del asks first, naming the picture and saying that the file stays; No keeps everything.
     Select({"a.jpg"});
+    yesNoAnswer = IDNO;
+    WORD key = VK_DELETE;
+    browser->FileViewerKeyDown(browser->FileViewer(), key, TShiftState());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(captions[0], "Verwijderen uit album");
+    EXPECT_EQ(boxes[0], "Weet u zeker dat u 'a.jpg' uit het album wilt verwijderen?\n\n"
+                        "De afbeelding zelf blijft bewaard; alleen het album verandert.");
+    EXPECT_TRUE(questions.empty()) << "no question of the trash";
+    EXPECT_EQ(ItemCount(), 3);
+    EXPECT_EQ(browser->FileViewer()->FAlbum()->Paths()->Count(), 3);
+
+    // Yes: the pictures leave the album, which is written at once; the files stay.
+    Select({"a.jpg", "m.bmp"});
+    yesNoAnswer = IDYES;
     browser->DeleteItemClick(nullptr);
-    EXPECT_TRUE(questions.empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("deze 2 afbeeldingen uit het album"), std::string::npos) << boxes[1];
     EXPECT_EQ(ItemCount(), 1);
     EXPECT_TRUE(fs::exists(host + "/a.jpg"));
-    EXPECT_EQ(browser->FileViewer()->FAlbum()->Paths()->Count(), 1);
+    EXPECT_TRUE(fs::exists(host + "/m.bmp"));
+    EXPECT_EQ(ReadHostFile(albumHost), Album::FormatText({folder + "\\Zee.PNG"})) << "written without another selection";
 
-    // Two pictures (one already held) and a text file: the pictures join, one message.
-    PutFilesOnClipboard({folder + "\\a.jpg", folder + "\\m.bmp", folder + "\\notes.txt"});
+    // Two pictures (one already held) and a text file pasted: the pictures join, one message.
+    boxes.clear();
+    PutFilesOnClipboard({folder + "\\Zee.PNG", folder + "\\m.bmp", folder + "\\notes.txt"});
     browser->ClipboardInsertItemClick(nullptr);
     EXPECT_EQ(CountBoxes(LoadGStr(49605).c_str()), 1);
     EXPECT_EQ(browser->FileViewer()->FAlbum()->Paths()->Count(), 2);
     EXPECT_EQ(ItemCount(), 2);
     EXPECT_TRUE(fs::exists(host + "/notes.txt"));
+    EXPECT_EQ(ReadHostFile(albumHost), Album::FormatText({folder + "\\m.bmp", folder + "\\Zee.PNG"}));
+}
+
+TEST_F(ImageBrowserCommandsTest, AnAlbumKeepsAPictureThatIsAwayUntilTheUserRemovesIt)
+{
+    // "Vakantie" with three pictures; one moved out of its folder, as when its disk is away.
+    const std::string album = WriteAlbum("Vakantie.vml", {host + "/a.jpg", host + "/m.bmp", host + "/Zee.PNG"});
+    const std::string albumHost = AlbumsHost() + "/Vakantie.vml";
+    const std::string all = ReadHostFile(albumHost);
+    fs::create_directories(programHost + "/usb");
+    fs::rename(host + "/Zee.PNG", programHost + "/usb/Zee.PNG");
+    MakeShown();
+    ShowAlbumsTab();
+    TTreeNode* root = browser->AlbumTree()->Items()->GetFirstNode();
+    TTreeNode* node = nullptr;
+    for (TTreeNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
+        if (child->Text() == "Vakantie.vml")
+            node = child;
+    ASSERT_NE(node, nullptr);
+    const auto choose = [&](TTreeNode* chosen) {
+        browser->AlbumTree()->SetSelected(chosen);
+        browser->AlbumTreeDirChange(browser->AlbumTree(), browser->AlbumTree()->GetSelectedPath());
+        PumpMessages();
+    };
+    choose(node);
+    ASSERT_EQ(ItemCount(), 3) << "the picture that is away is listed too";
+    ASSERT_NE(ItemNamed("Zee.PNG"), nullptr);
+    EXPECT_TRUE(TFileListView::IsMissing(ItemNamed("Zee.PNG")));
+
+    // Another node and back, a refresh: the file is not touched.
+    choose(root);
+    choose(node);
+    browser->UpdateItemClick(nullptr);
+    EXPECT_EQ(ReadHostFile(albumHost), all);
+
+    // Del on another picture: only that one leaves.
+    Select({"a.jpg"});
+    browser->DeleteItemClick(nullptr);
+    EXPECT_EQ(ReadHostFile(albumHost), Album::FormatText({folder + "\\m.bmp", folder + "\\Zee.PNG"}));
+
+    // Renamed: the album under its new name still holds it.
+    AnsiString text = "Zomer";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    const std::string renamedHost = AlbumsHost() + "/Zomer.vml";
+    EXPECT_FALSE(fs::exists(albumHost));
+    EXPECT_EQ(ReadHostFile(renamedHost), Album::FormatText({folder + "\\m.bmp", folder + "\\Zee.PNG"}));
+
+    // Back in its place, it shows again as the picture it is.
+    fs::rename(programHost + "/usb/Zee.PNG", host + "/Zee.PNG");
+    browser->UpdateItemClick(nullptr);
+    ASSERT_NE(ItemNamed("Zee.PNG"), nullptr);
+    EXPECT_FALSE(TFileListView::IsMissing(ItemNamed("Zee.PNG")));
+    EXPECT_TRUE(TFileListView::DescOf(ItemNamed("Zee.PNG"))->HasImageInfo());
+
+    // Away again, the user removes it: then it goes.
+    fs::rename(host + "/Zee.PNG", programHost + "/usb/Zee.PNG");
+    browser->UpdateItemClick(nullptr);
+    ASSERT_TRUE(TFileListView::IsMissing(ItemNamed("Zee.PNG")));
+    Select({"Zee.PNG"});
+    browser->DeleteItemClick(nullptr);
+    EXPECT_EQ(ItemNamed("Zee.PNG"), nullptr);
+    EXPECT_EQ(ReadHostFile(renamedHost), Album::FormatText({folder + "\\m.bmp"}));
+    EXPECT_TRUE(fs::exists(programHost + "/usb/Zee.PNG"));
 }
 
 TEST_F(ImageBrowserCommandsTest, ClipboardCopyThenPasteIntoTheFolderOrTheSelectedFolderItem)
