@@ -1,6 +1,7 @@
 #include "browser/BatchRenaming.h"
 
 #include <cstdio>
+#include <set>
 
 #include "browser/FileListView.h"
 #include "controls/PlaceControl.h"
@@ -10,6 +11,8 @@
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -23,6 +26,10 @@ constexpr int kRenStrNewName = 49798;
 constexpr int kRenStrRename = 50106;
 constexpr int kRenStrCancel = 49185;
 constexpr int kRenStrCaption = 49509;
+// The preview's mark of a new name that is taken: "Bestaat al: %s".
+constexpr int kRenStrTaken = 51945;
+// The colour of a marked row's text.
+constexpr COLORREF kRenTakenColour = 0x000000C0;
 constexpr int kRenOldColumnWidth = 128;
 constexpr int kRenPreviewWidth = 253;
 
@@ -36,6 +43,35 @@ std::size_t RenSequenceLength(unsigned char lead)
     if (lead >= 0xC0)
         return 2;
     return 1;
+}
+
+std::string RenFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string RenNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The names a folder holds now (its own "." and ".." aside).
+std::vector<std::string> RenFolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
 }
 
 struct RenClick : GFunctorBase1_void<GcButton*> {
@@ -102,6 +138,35 @@ std::string CleanNameTemplate(const std::string& text)
         ++i;
     }
     return out;
+}
+
+std::vector<bool> PredictRenameClashes(const std::vector<std::string>& paths, const std::vector<std::string>& newNames,
+                                       const std::function<std::vector<std::string>(const std::string&)>& folderEntries)
+{
+    std::vector<bool> clashes(paths.size(), false);
+    // Each folder's names as they stand at each turn, folded.
+    std::map<std::string, std::set<std::string>> present;
+    for (std::size_t i = 0; i < paths.size() && i < newNames.size(); ++i) {
+        const std::string folder = lwplatform::FoldCase(RenFolderOf(paths[i]));
+        auto at = present.find(folder);
+        if (at == present.end()) {
+            std::set<std::string> names;
+            if (folderEntries)
+                for (const std::string& name : folderEntries(RenFolderOf(paths[i])))
+                    names.insert(lwplatform::FoldCase(name));
+            at = present.emplace(folder, std::move(names)).first;
+        }
+        const std::string oldName = lwplatform::FoldCase(RenNameOf(paths[i]));
+        const std::string newName = lwplatform::FoldCase(newNames[i]);
+        // A new name that differs from the old one in case alone is the file's own.
+        if (newName != oldName && at->second.count(newName)) {
+            clashes[i] = true;
+            continue;
+        }
+        at->second.erase(oldName);
+        at->second.insert(newName);
+    }
+    return clashes;
 }
 
 TBatchrenaming::TBatchrenaming(TComponent* owner) : DialogSkinForm(owner)
@@ -176,6 +241,8 @@ int TBatchrenaming::StartNumber() const
 void TBatchrenaming::FormShow()
 {
     NamePreview->Items()->Clear();
+    m_rowPaths.clear();
+    m_folderEntries.clear();
     for (TListItem* item : m_items) {
         const FileDescBase* desc = item ? TFileListView::DescOf(item) : nullptr;
         if (!desc)
@@ -183,8 +250,18 @@ void TBatchrenaming::FormShow()
         TListItem* row = NamePreview->Items()->Add();
         row->SetCaption(desc->GetDisplayName());
         row->SubItems()->Add("");
+        const std::string path = TFileListView::PathOf(item);
+        m_rowPaths.push_back(path);
+        const std::string folder = RenFolderOf(path);
+        if (!folder.empty() && !m_folderEntries.count(folder))
+            m_folderEntries[folder] = RenFolderEntries(folder);
     }
     UpdatePreview();
+}
+
+bool TBatchrenaming::RowClashes(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < m_clashes.size() && m_clashes[static_cast<std::size_t>(row)];
 }
 
 void TBatchrenaming::TemplateEditChange()
@@ -215,18 +292,51 @@ void TBatchrenaming::UpdatePreview()
 {
     const std::string nameTemplate = TemplateText();
     const int start = StartNumber();
-    for (int row = 0; row < NamePreview->Items()->Count(); ++row) {
+    const int rows = NamePreview->Items()->Count();
+    m_rowNames.assign(static_cast<std::size_t>(rows), std::string());
+    for (int row = 0; row < rows; ++row)
+        m_rowNames[static_cast<std::size_t>(row)] =
+            BuildNameFromTemplate(NamePreview->Items()->Item(row)->Caption().c_str(), nameTemplate, start + row);
+    // Rows without a path of their own (filled by hand) stand for themselves: nothing is taken.
+    std::vector<std::string> paths = m_rowPaths;
+    paths.resize(m_rowNames.size());
+    m_clashes = PredictRenameClashes(paths, m_rowNames, [this](const std::string& folder) {
+        const auto at = m_folderEntries.find(folder);
+        return at == m_folderEntries.end() ? std::vector<std::string>() : at->second;
+    });
+    const GString taken = LoadGStr(kRenStrTaken);
+    for (int row = 0; row < rows; ++row) {
         TListItem* item = NamePreview->Items()->Item(row);
-        const std::string name = BuildNameFromTemplate(item->Caption().c_str(), nameTemplate, start + row);
+        const std::string& name = m_rowNames[static_cast<std::size_t>(row)];
+        const std::string shown = RowClashes(row) ? taken.Replace("%s", name.c_str()).c_str() : name;
         if (item->SubItems()->Count() == 0)
-            item->SubItems()->Add(name.c_str());
+            item->SubItems()->Add(shown.c_str());
         else
-            item->SubItems()->Put(0, name.c_str());
+            item->SubItems()->Put(0, shown.c_str());
     }
+    NamePreview->Invalidate();
 }
 
 void TBatchrenaming::NamePreviewWndProc(TMessage& message)
 {
+    // The rows whose new name is taken are drawn in red.
+    if (message.Msg == CN_NOTIFY && message.LParam &&
+        reinterpret_cast<const NMHDR*>(message.LParam)->code == NM_CUSTOMDRAW) {
+        auto& draw = *reinterpret_cast<NMLVCUSTOMDRAW*>(message.LParam);
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+            message.Result = CDRF_NOTIFYITEMDRAW;
+            return;
+        }
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+            if (RowClashes(static_cast<int>(draw.nmcd.dwItemSpec))) {
+                draw.clrText = kRenTakenColour;
+                message.Result = CDRF_NEWFONT;
+            } else {
+                message.Result = CDRF_DODEFAULT;
+            }
+            return;
+        }
+    }
     // Columns asking for no image get no image space in the header.
     if ((message.Msg == LVM_SETCOLUMNA || message.Msg == LVM_INSERTCOLUMNA) && message.LParam) {
         auto* column = reinterpret_cast<LVCOLUMNA*>(message.LParam);

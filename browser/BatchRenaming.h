@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,14 @@ std::string BuildNameFromTemplate(const std::string& oldName, const std::string&
 // characters, every character beyond ASCII (one "_" for each, however many bytes it takes), and
 // < > : " / \. "|", "?" and "*" stay.
 std::string CleanNameTemplate(const std::string& text);
+// Which renames of a batch the file system refuses for a name already taken, renaming in order as
+// the browser does: entry i renames the file `paths[i]` (a full Windows path) to `newNames[i]` in
+// its folder, and is refused when another entry of that folder holds the name at its turn (a file
+// outside the batch, one not renamed yet, or one renamed earlier to that name), names compared
+// without regard to case. A refused entry keeps its name. `folderEntries` gives the names a folder
+// holds now (asked once a folder).
+std::vector<bool> PredictRenameClashes(const std::vector<std::string>& paths, const std::vector<std::string>& newNames,
+                                       const std::function<std::vector<std::string>(const std::string&)>& folderEntries);
 
 class TBatchrenaming : public DialogSkinForm {
 public:
@@ -55,6 +65,9 @@ public:
     void UpdatePreview();
     void NamePreviewWndProc(TMessage& message);
 
+    // Whether the preview marks the row's new name as taken (the rename would be refused).
+    bool RowClashes(int row) const;
+
     GcButton* RenameButton() const { return m_rename.get(); }
     GcButton* CancelButton() const { return m_cancel.get(); }
 
@@ -69,6 +82,12 @@ public:
 
 private:
     std::vector<TListItem*> m_items;
+    // Per preview row: the file's full path, the new name as built and whether it is taken.
+    std::vector<std::string> m_rowPaths;
+    std::vector<std::string> m_rowNames;
+    std::vector<bool> m_clashes;
+    // The names of each folder of the items, read when the dialog is shown.
+    std::map<std::string, std::vector<std::string>> m_folderEntries;
     std::unique_ptr<GcButton> m_rename;
     std::unique_ptr<GcButton> m_cancel;
     TWndMethod m_previewProc;

@@ -1,5 +1,6 @@
 #include "platform/win32/WinShellFolder.h"
 
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPath.h"
@@ -279,23 +280,33 @@ public:
         while (!typed.empty() && (typed.back() == '.' || typed.back() == ' '))
             typed.pop_back();
         const std::string shown = ShellFolderUtf8(name);
+        // The boxes speak the program's language, as the window system's other dialogs.
+        const bool dutch = PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH;
+        const char* caption = dutch ? "Fout bij het hernoemen" : "Error Renaming File";
         if (typed.empty() || typed.find_first_of("\\/:*?\"<>|") != std::string::npos) {
-            MessageBoxA(owner,
-                        ("'" + shown + "' is not a valid file name.\n\nA file name cannot be empty or contain any of "
-                                       "the following characters: \\ / : * ? \" < > |")
-                            .c_str(),
-                        "Error Renaming File", MB_OK | MB_ICONERROR);
+            const std::string text =
+                dutch ? "'" + shown + "' is geen geldige bestandsnaam.\n\nEen bestandsnaam mag niet leeg zijn en geen "
+                                      "van de volgende tekens bevatten: \\ / : * ? \" < > |"
+                      : "'" + shown + "' is not a valid file name.\n\nA file name cannot be empty or contain any of "
+                                      "the following characters: \\ / : * ? \" < > |";
+            MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
             return static_cast<HRESULT>(0x80070000u | ERROR_INVALID_NAME);
         }
         const std::string folder = PathOf(m_elements);
         const std::string newPath = (folder.back() == '\\' ? folder : folder + "\\") + typed;
         if (!MoveFileExA(oldPath.c_str(), newPath.c_str(), 0)) {
             const DWORD error = GetLastError();
-            const std::string why = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
-                                        ? "A file or folder with the name '" + typed + "' already exists."
-                                        : "The file cannot be renamed (error " + std::to_string(error) + ").";
-            MessageBoxA(owner, ("Cannot rename " + target.back() + ": " + why).c_str(), "Error Renaming File",
-                        MB_OK | MB_ICONERROR);
+            const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+            std::string text;
+            if (dutch)
+                text = "Kan " + target.back() + " niet hernoemen: " +
+                       (taken ? "er bestaat al een bestand of map met de naam '" + typed + "'."
+                              : "de naam kan niet worden gewijzigd (fout " + std::to_string(error) + ").");
+            else
+                text = "Cannot rename " + target.back() + ": " +
+                       (taken ? "A file or folder with the name '" + typed + "' already exists."
+                              : "The file cannot be renamed (error " + std::to_string(error) + ").");
+            MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
             return static_cast<HRESULT>(0x80070000u | ((error ? error : ERROR_ACCESS_DENIED) & 0xFFFFu));
         }
         if (newList)

@@ -1,6 +1,7 @@
-// Batch renaming: the name template rules as one table, the template cleaning table, and the
-// dialog over files listed by a file list view: the preview following the user's typing in the
-// template and the start edit and each click of the up-down arrows, and the preview's column hook.
+// Batch renaming: the name template rules as one table, the template cleaning table, the names the
+// file system will refuse as taken, and the dialog over files listed by a file list view: the
+// preview following the user's typing in the template and the start edit and each click of the
+// up-down arrows, marking a taken name, and the preview's column hook.
 #include "browser/BatchRenaming.h"
 #include "browser/FileListView.h"
 #include "kit/TIntEdit.h"
@@ -44,6 +45,40 @@ TEST(RenameTemplate, BuildsNamesFromTheTemplate)
     // Ten files from 95: the run grows with the number.
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(BuildNameFromTemplate("f.jpg", "Bild##", 95 + i), "Bild" + std::to_string(95 + i) + ".jpg");
+}
+
+TEST(RenameTemplate, PredictsTheNamesTheFileSystemRefusesAsTaken)
+{
+    // The folders as they hold their names now; renames run in order.
+    const auto entries = [](const std::string& folder) {
+        if (folder == "C:\\p\\")
+            return std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "Taken.jpg"};
+        if (folder == "C:\\q\\")
+            return std::vector<std::string>{"x.jpg"};
+        return std::vector<std::string>{};
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        std::vector<std::string> names;
+        std::vector<bool> refused;
+    } const cases[] = {
+        {"a file outside the batch holds the name, in any case",
+         {"C:\\p\\a.jpg", "C:\\p\\b.jpg"}, {"taken.JPG", "d.jpg"}, {true, false}},
+        {"a name freed earlier in the batch is free",
+         {"C:\\p\\a.jpg", "C:\\p\\b.jpg"}, {"n.jpg", "a.jpg"}, {false, false}},
+        {"a name not freed yet is taken",
+         {"C:\\p\\a.jpg", "C:\\p\\b.jpg"}, {"b.jpg", "n.jpg"}, {true, false}},
+        {"two entries given one name: the second is refused",
+         {"C:\\p\\a.jpg", "C:\\p\\b.jpg"}, {"n.jpg", "N.jpg"}, {false, true}},
+        {"a refused entry keeps its name, which stays taken",
+         {"C:\\p\\a.jpg", "C:\\p\\b.jpg"}, {"c.jpg", "a.jpg"}, {true, true}},
+        {"a file's own name in other case is its own",
+         {"C:\\p\\a.jpg"}, {"A.JPG"}, {false}},
+        {"folders are apart", {"C:\\p\\a.jpg", "C:\\q\\x.jpg"}, {"n.jpg", "n.jpg"}, {false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PredictRenameClashes(c.paths, c.names, entries), c.refused) << c.what;
 }
 
 TEST(RenameTemplate, CleansPerCharacter)
@@ -155,6 +190,43 @@ TEST_F(BatchRenamingTest, ThePreviewFollowsTheTemplateTheStartEditAndTheArrows)
     ClickAt(d.StartEditA, 8, 17);
     ClickAt(d.StartEditA, 8, 17);
     EXPECT_EQ(NewNames()[0], "Vak__94.jpg") << "the down arrow, twice";
+}
+
+TEST_F(BatchRenamingTest, ThePreviewMarksANewNameThatIsTakenInRedAndInWords)
+{
+    // A file of the folder outside the selection holds the second new name.
+    std::ofstream(host + "/x1.png") << "taken";
+    TBatchrenaming& d = Open(3);
+    const auto redIn = [&](int row) {
+        PaintNow();
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessageA(d.NamePreview->Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        HWND top = GetAncestor(d.NamePreview->Handle(), GA_ROOT);
+        RECT window{};
+        GetWindowRect(top, &window);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                POINT p{x, y};
+                ClientToScreen(d.NamePreview->Handle(), &p);
+                n += WindowPixel(top, p.x - window.left, p.y - window.top) == RGB(0xC0, 0, 0);
+            }
+        return n;
+    };
+    EXPECT_EQ(redIn(1), 0);
+    Type(d.TemplateEdit, "x#");
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"x0.jpg", "Bestaat al: x1.png", "x2"}));
+    EXPECT_FALSE(d.RowClashes(0));
+    EXPECT_TRUE(d.RowClashes(1));
+    EXPECT_GT(redIn(1), 0) << "the taken name's row is drawn in red";
+    EXPECT_EQ(redIn(0), 0);
+    // Taken in any case of the name; with another start number nothing is taken and the mark goes.
+    Type(d.TemplateEdit, "X#");
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"X0.jpg", "Bestaat al: X1.png", "X2"}));
+    Type(d.StartEdit, "1");
+    EXPECT_EQ(NewNames(), (std::vector<std::string>{"X1.jpg", "X2.png", "X3"}));
+    EXPECT_EQ(redIn(1), 0);
 }
 
 TEST_F(BatchRenamingTest, TenFilesFromNinetyFiveAndNothingKeptBetweenRuns)

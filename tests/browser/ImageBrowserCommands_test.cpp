@@ -692,25 +692,37 @@ TEST_F(ImageBrowserCommandsTest, DescribeStoresTheTextCancelChangesNothingAndEmp
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ImageBrowserCommandsTest, ABatchRenameGoesOnNumberingPastARefusedName)
+TEST_F(ImageBrowserCommandsTest, ABatchRenameMarksATakenNameAndGoesOnNumberingPastItsDutchRefusal)
 {
     std::ofstream(host + "/shot02.bmp") << "in the way";
     MakeShown();
     ShowTestFolder();
     Select({"a.jpg", "m.bmp", "Zee.PNG"});
+    std::vector<std::string> preview;
+    std::vector<bool> marked;
     ASSERT_NE(RunWithBrowserDialog<TBatchrenaming>(
                   *browser,
                   [&](TBatchrenaming& d) {
                       d.TemplateEdit->SetText("shot##");
                       d.StartEdit->SetPosition(1);
+                      d.UpdatePreview();
+                      for (int row = 0; row < d.NamePreview->Items()->Count(); ++row) {
+                          preview.emplace_back(d.NamePreview->Items()->Item(row)->SubItems()->Strings(0).c_str());
+                          marked.push_back(d.RowClashes(row));
+                      }
                       ClickLeft(*d.RenameButton(), GPoint(10, 10));
                   },
                   [&] { browser->RenameItemClick(nullptr); }),
               nullptr);
+    // The preview marked the name that is taken before anything was renamed.
+    EXPECT_EQ(preview, (std::vector<std::string>{"shot01.jpg", "Bestaat al: shot02.bmp", "shot03.PNG"}));
+    EXPECT_EQ(marked, (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(fs::exists(host + "/shot01.jpg"));
     EXPECT_TRUE(fs::exists(host + "/m.bmp")); // shot02.bmp was taken
     EXPECT_TRUE(fs::exists(host + "/shot03.PNG"));
-    EXPECT_EQ(CountBoxes("shot02.bmp"), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(captions[0], "Fout bij het hernoemen");
+    EXPECT_EQ(boxes[0], "Kan m.bmp niet hernoemen: er bestaat al een bestand of map met de naam 'shot02.bmp'.");
 }
 
 TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnderTheNewName)
@@ -731,10 +743,14 @@ TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnd
 
     // A refused name keeps everything; a name typed without ".vml" gets it, so the file stays an
     // album, and the addition is kept under it.
-    AnsiString text = "a/b";
+    AnsiString text = "Zomer/2026";
     browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
     EXPECT_EQ(text, node->Text());
     EXPECT_TRUE(fs::exists(AlbumsHost() + "/keep.vml"));
+    ASSERT_EQ(boxes.size(), 1u) << "the refusal is told once";
+    EXPECT_EQ(captions[0], "Fout bij het hernoemen");
+    EXPECT_EQ(boxes[0], "'Zomer/2026.vml' is geen geldige bestandsnaam.\n\nEen bestandsnaam mag niet leeg zijn en geen "
+                        "van de volgende tekens bevatten: \\ / : * ? \" < > |");
     text = "holiday";
     browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
     EXPECT_EQ(text, "holiday.vml");
