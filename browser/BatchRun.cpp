@@ -79,7 +79,12 @@ bool BatchRun::Start()
     }
     GFileName folder = BatchRunFullPath(destination);
     if (!folder.DirExists() && !CreateDirectoryA(folder.c_str(), nullptr)) {
-        m_events.Log(BatchRunWith(kStrCannotMakeFolder, destination));
+        // With the system's reason where a system call gave one, in the saves' words.
+        const int hostError = lwplatform::LastHostError();
+        GString line = BatchRunWith(kStrCannotMakeFolder, destination);
+        if (hostError != 0)
+            line += GString(" (") + SaveFailureReason(hostError, 0) + ")";
+        m_events.Log(line);
         Finish();
         return false;
     }
@@ -165,7 +170,12 @@ bool BatchRun::ConvertPicture(LW::Picture& picture, const GFileName& input)
     m_events.Log(BatchRunIndent(LoadGStr(kStrWriting) + ": '" + output + "'"));
     m_events.Status(LoadGStr(kStrWriting) + "...");
     if (!loader || loader->Save(output, picture, m_settings.format, nullptr) != 0) {
-        m_events.Log(BatchRunIndent(LoadGStr(kStrWriteFailed) + " '" + output + "'"));
+        // With the reason the saves give: no right to write, a full disk, a bad name ...
+        GString line = LoadGStr(kStrWriteFailed) + " '" + output + "'";
+        const GString why = loader ? loader->GetSaveFailureReason() : GString();
+        if (!why.IsEmpty())
+            line += GString(": ") + why;
+        m_events.Log(BatchRunIndent(line));
         return false;
     }
     return true;

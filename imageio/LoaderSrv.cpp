@@ -513,6 +513,11 @@ GString LoaderSrv::GetSaveFailureMessage() const
     return text;
 }
 
+GString LoaderSrv::GetSaveFailureReason() const
+{
+    return m_lastSaveFailure ? SaveFailureReason(m_lastSaveFailure->hostError, m_lastSaveFailure->status) : GString();
+}
+
 ImageFormatVector LoaderSrv::GetFormats() const
 {
     return m_pool->GetFormats();

@@ -89,6 +89,8 @@ public:
     // What the user is told about the last save of Save that failed: the file's name and why
     // (SaveFailureReason); the general save error when no save failed.
     GString GetSaveFailureMessage() const;
+    // Why the last save of Save failed, alone (SaveFailureReason); empty when no save failed.
+    GString GetSaveFailureReason() const;
     // A new image (owned by the caller) with a fresh codec of the format describing the
     // picture's layers (only the background with firstLayerOnly).
     GImage* PictureToImage(const LW::Picture& picture, GImageFormat format, bool firstLayerOnly);

@@ -1326,7 +1326,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES)
     }
     if (mkdir(path.host.c_str(), 0777) != 0) {
         const int e = errno;
-        Fail(e == ENOENT ? ERROR_PATH_NOT_FOUND : FromErrno(e));
+        FailHost(e == ENOENT ? ERROR_PATH_NOT_FOUND : FromErrno(e), e);
         return FALSE;
     }
     return TRUE;

@@ -106,7 +106,7 @@ TEST_F(BatchRunTest, EachFailureIsLoggedAndTheRunGoesOn)
         "   Lezen: '" + m_folder + "\\in\\blocked.png'",
         "   Afbeelding verwerken...",
         "   Schrijven: '" + out + "blocked.png'",
-        "   Fout tijdens schrijven '" + out + "blocked.png'",
+        "   Fout tijdens schrijven '" + out + "blocked.png': de gegevens konden niet naar de schijf worden geschreven",
         "Converteren afbeelding nr. 5",
         "   Lezen: '" + m_folder + "\\in\\good.png'",
         "   Afbeelding verwerken...",
@@ -128,7 +128,9 @@ TEST_F(BatchRunTest, EachFailureIsLoggedAndTheRunGoesOn)
     lwplatform::SetFileFaultHook(previous);
     EXPECT_EQ(denied.GetWritten(), 0);
     ASSERT_GE(refused.log.size(), 4u);
-    EXPECT_EQ(refused.log[3], "   Fout tijdens schrijven '" + out + "good.png'");
+    // With the system's reason, in the words of the saves.
+    EXPECT_EQ(refused.log[3], "   Fout tijdens schrijven '" + out +
+                                  "good.png': u hebt geen recht om in deze map of dit bestand te schrijven");
 }
 
 TEST_F(BatchRunTest, AFailedActionLeavesTheFileUnsavedAndAnUnknownEffectIsLogged)
@@ -240,7 +242,8 @@ TEST_F(BatchRunTest, StartFailuresAndAMissingDestination)
         {"no destination", "", false,
          {"Fout: geen doeldirectory geselecteerd!", "Conversie voltooid!", "0 Afbeeldingen succesvol geconverteerd."}},
         {"parent missing", m_folder + "\\no\\such", false,
-         {"Kan directory " + m_folder + "\\no\\such niet aanmaken!", "Conversie voltooid!",
+         {"Kan directory " + m_folder + "\\no\\such niet aanmaken! (de map bestaat niet of neemt geen bestanden aan)",
+          "Conversie voltooid!",
           "0 Afbeeldingen succesvol geconverteerd."}},
         {"made one level deep", m_folder + "\\made", true, {}},
     };

@@ -2,7 +2,8 @@
 // opslaan..." lands in the user's folder beside the settings (the program folder neither changes
 // nor gains a file), and after a restart "Script laden..." opens in that folder and the script
 // runs. A JPEG file cut short is converted with a warning that the run log shows, and the log's
-// summary counts it apart.
+// summary counts it apart. A run into a folder the program may not write names the system's reason
+// for each file, in Dutch.
 #include <gtest/gtest.h>
 
 #include "platform/win32/WinPath.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,30 @@ using namespace lwtest;
 QImage ScriptsE2ERgb(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The run window's log once the run is over, copied as a user copies it: a click into it, Ctrl+A,
+// Ctrl+C. Empty (with a failure) when it does not come.
+std::string ScriptsE2ERunLog(ProgramHarness& program, const std::vector<unsigned long>& withConverter)
+{
+    const std::optional<XWindowInfo> runWindow = BatchStepsFinishedRun(program, withConverter);
+    if (!runWindow) {
+        ADD_FAILURE() << "no finished run window";
+        return {};
+    }
+    const QPoint r = BatchStepsClientOrigin(runWindow->frame, kBatchStepsRunWidth, kBatchStepsRunHeight);
+    program.X().Click(r.x() + kBatchStepsRunLog.left() + 180, r.y() + kBatchStepsRunLog.top() + 80);
+    program.X().Key("ctrl+a");
+    program.X().Key("ctrl+c");
+    std::string log;
+    const bool copied = PollUntil(
+        [&] {
+            log = BrowserE2EClipboardText(program.DisplayName());
+            return log.find("Conversie voltooid!") != std::string::npos;
+        },
+        10s);
+    EXPECT_TRUE(copied) << "no run log on the clipboard: \"" << log << "\"";
+    return copied ? log : std::string();
 }
 
 } // namespace
@@ -120,23 +146,9 @@ TEST(BatchScriptsEndToEnd, AJpegCutShortIsConvertedWithAWarningAndTheSummaryCoun
         30s))
         << "the run did not convert both files; " << program.Log();
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s));
-    // The run window's log once the run is over, copied as a user copies it: a click into it,
-    // Ctrl+A, Ctrl+C.
-    const std::optional<XWindowInfo> runWindow = BatchStepsFinishedRun(program, withConverter);
-    ASSERT_TRUE(runWindow) << "no finished run window";
-    const XWindowInfo run = *runWindow;
-    const QPoint r = BatchStepsClientOrigin(run.frame, kBatchStepsRunWidth, kBatchStepsRunHeight);
-    program.X().Click(r.x() + kBatchStepsRunLog.left() + 180, r.y() + kBatchStepsRunLog.top() + 80);
-    ASSERT_TRUE(program.X().Key("ctrl+a"));
-    ASSERT_TRUE(program.X().Key("ctrl+c"));
-    std::string log;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            log = BrowserE2EClipboardText(program.DisplayName());
-            return log.find("Conversie voltooid!") != std::string::npos;
-        },
-        10s))
-        << "no run log on the clipboard: \"" << log << "\"";
+    // The run window's log once the run is over.
+    const std::string log = ScriptsE2ERunLog(program, withConverter);
+    ASSERT_FALSE(log.empty());
     EXPECT_NE(log.find("Waarschuwing: het bestand '" + lwplatform::FromHostPath(program.WorkFolder() + "/cut.jpg") +
                        "' is beschadigd of onvolledig"),
               std::string::npos)
@@ -147,4 +159,49 @@ TEST(BatchScriptsEndToEnd, AJpegCutShortIsConvertedWithAWarningAndTheSummaryCoun
     EXPECT_NE(log.find("1 Afbeelding succesvol geconverteerd."), std::string::npos) << log;
     EXPECT_NE(log.find("1 Afbeelding met waarschuwing geconverteerd."), std::string::npos) << log;
     EXPECT_TRUE(program.Running()) << program.Log();
+}
+
+TEST(BatchScriptsEndToEnd, ARunIntoAFolderThatCannotBeWrittenSaysWhyForEachFile)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(std::filesystem::exists("/usr/bin/xclip"), "/usr/bin/xclip");
+    // The program folder is the folder the program may not write: bound read-only for it (root
+    // included) where the machine allows, else without write permissions (not enough for root).
+    if (!ReadOnlyBindAvailable() && geteuid() == 0)
+        GTEST_SKIP() << "no read-only folder for a program run as root on this machine";
+    const int pngLine = BatchStepsPngLine();
+    ASSERT_GE(pngLine, 0);
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/first.bmp"), "BMP");
+        Inverted(EndToEndPicture()).save(QString::fromStdString(p.WorkFolder() + "/second.bmp"), "BMP");
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::string readOnly = program.ProgramFolder() + "/Scripts";
+    ASSERT_TRUE(std::filesystem::is_directory(readOnly));
+    const BrowserE2EFolderRecord programFolder = BrowserE2ERecordFolder(program.ProgramFolder());
+    std::vector<unsigned long> withConverter;
+    {
+        BatchStepsConverter converter(program);
+        ASSERT_NO_FATAL_FAILURE(converter.Open());
+        ASSERT_NO_FATAL_FAILURE(converter.AddPictures("\"" + program.WorkFolder() + "/first.bmp\" \"" +
+                                                      program.WorkFolder() + "/second.bmp\""));
+        ASSERT_NO_FATAL_FAILURE(converter.AddFlip());
+        ASSERT_NO_FATAL_FAILURE(converter.RunInto(readOnly, pngLine));
+        withConverter = converter.WindowsWithConverter();
+    }
+    const std::string log = ScriptsE2ERunLog(program, withConverter);
+    ASSERT_FALSE(log.empty());
+    const std::string folder = lwplatform::FromHostPath(readOnly);
+    for (const char* name : {"first.png", "second.png"})
+        EXPECT_NE(log.find("Fout tijdens schrijven '" + folder + "\\" + name +
+                           "': u hebt geen recht om in deze map of dit bestand te schrijven"),
+                  std::string::npos)
+            << name << " without its reason:\n" << log;
+    EXPECT_NE(log.find("2 Afbeeldingen niet geconverteerd."), std::string::npos) << log;
+    EXPECT_TRUE(program.Running()) << program.Log();
+    program.Stop();
+    EXPECT_EQ(BrowserE2EFolderChanges(programFolder, BrowserE2ERecordFolder(program.ProgramFolder())), "")
+        << "the program folder changed";
 }
