@@ -4,7 +4,10 @@
 // the program ends and starts again, a single click on the album in the album tree shows it with
 // its three pictures. The album lives in the user's folder beside the settings: nothing in the
 // program folder changes or appears. An album file that is a link stays one: its saves write the
-// file it points to, whose permissions stay.
+// file it points to, whose permissions stay. A picture moved out of its folder (as when its disk is
+// away) stays in its album, shown with its mark: choosing another node, Del on another picture and
+// renaming the album keep it, and it shows again once it is back; Del asks first, in Dutch, and a
+// name the file system refuses for the album is told in Dutch.
 #include <gtest/gtest.h>
 
 #include "browser/Album.h"
@@ -82,6 +85,28 @@ std::vector<QRect> AlbumsE2EThumbnails(const QImage& screen, const QRect& list)
         boxes.push_back(box);
     }
     return boxes;
+}
+
+// The text of the message box in front once it holds `part` (Ctrl+C copies a box as text to the
+// desktop's clipboard); what was last copied at the bound.
+std::string AlbumsE2EBoxText(ProgramHarness& program, const std::string& part)
+{
+    std::string text;
+    PollUntil(
+        [&] {
+            if (!program.X().Key("ctrl+c"))
+                return false;
+            text = BrowserE2EClipboardText(program.DisplayName());
+            return text.find(part) != std::string::npos;
+        },
+        10s);
+    return text;
+}
+
+// The pixels of the mark of an album entry that cannot be reached (a red cross, "Niet gevonden").
+int AlbumsE2EMarkPixels(const QImage& screen, const QRect& list)
+{
+    return BrowserE2ECountColour(screen, list, qRgb(0xC0, 0, 0), 12);
 }
 
 std::string AlbumsE2EText(const std::string& path)
@@ -273,4 +298,174 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
     program.Stop();
     EXPECT_EQ(BrowserE2EFolderChanges(programFolder, BrowserE2ERecordFolder(program.ProgramFolder())), "")
         << "the program folder changed";
+}
+
+TEST(BrowserAlbumsEndToEnd, APictureThatIsAwayStaysInItsAlbumUntilTheUserRemovesIt)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(std::filesystem::exists("/usr/bin/xclip"), "/usr/bin/xclip");
+    const QImage opened = EndToEndPicture();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        opened.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::string picsHost = program.ScratchPath() + "/profile/c/pics";
+    const std::string awayHost = program.ScratchPath() + "/profile/c/usb";
+    std::filesystem::create_directories(picsHost);
+    std::filesystem::create_directories(awayHost);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(80, 60, QImage::Format_RGB32);
+        picture.fill(kAlbumsE2EColours[i]);
+        picture.save(QString::fromStdString(picsHost + "/p" + std::to_string(i) + ".png"));
+    }
+    const std::string user = BrowserE2EUserFolderOf(program.ScratchPath());
+    ASSERT_FALSE(user.empty());
+    {
+        GIniFile settings(GFileName(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str()));
+        settings.WriteInt("ImageBrowser", "FloatXPos", 60);
+        settings.WriteInt("ImageBrowser", "FloatYPos", 70);
+        settings.WriteInt("ImageBrowser", "FloatDX", 900);
+        settings.WriteInt("ImageBrowser", "FloatDY", 640);
+        settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\pics\\");
+    }
+    // "Vakantie" holds the three pictures; the blue one is moved away, as when its disk is not there.
+    const std::string p0 = "C:\\pics\\p0.png", p1 = "C:\\pics\\p1.png", p2 = "C:\\pics\\p2.png";
+    std::filesystem::create_directories(user + "/albums");
+    const std::string vakantie = user + "/albums/Vakantie.vml";
+    std::ofstream(vakantie, std::ios::binary) << Album::FormatText({p0, p1, p2});
+    std::filesystem::rename(picsHost + "/p2.png", awayHost + "/p2.png");
+    const std::string folderTitle = "Bestandsbeheer -- Map: C:\\pics";
+    std::string seen;
+
+    ASSERT_TRUE(program.X().Key("ctrl+b"));
+    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, folderTitle, &seen);
+    ASSERT_TRUE(browser) << "no browser on the folder; windows " << seen;
+    const QRect frame = browser->frame;
+    QRect folderTree;
+    const ScreenWait folderTreeShown = program.WaitForScreen(
+        "the folder tree in the browser",
+        [&](const QImage& now) { return (folderTree = AlbumsE2ETreeArea(now, frame)).isValid(); }, 30s);
+    ASSERT_TRUE(folderTree.isValid()) << folderTreeShown.report;
+    const QPoint albumsTab(folderTree.left() + 55, folderTree.top() - 10);
+    program.X().Click(albumsTab.x(), albumsTab.y());
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums", &seen)) << "the Albums tab did not open; " << seen;
+    QRect albumTree;
+    std::vector<QRect> rows;
+    const ScreenWait albumTreeShown = program.WaitForScreen(
+        "the album tree with its album",
+        [&](const QImage& now) {
+            albumTree = AlbumsE2ETreeArea(now, frame);
+            if (!albumTree.isValid() || albumTree.height() >= folderTree.height())
+                return false;
+            rows = BrowserE2ETextRows(now, albumTree.adjusted(2, 2, -2, -2));
+            return rows.size() >= 2;
+        },
+        30s);
+    ASSERT_TRUE(albumTreeShown) << "no album in the album tree; " << albumTreeShown.report;
+    const QPoint rootRow(rows[0].left() + 20, rows[0].center().y());
+    const QPoint albumRow(rows[1].left() + 20, rows[1].center().y());
+    const QRect list(folderTree.right() + 10, frame.top() + 60, frame.right() - folderTree.right() - 20,
+                     frame.height() - 100);
+    const auto boxOf = [&](const QImage& now, int i) { return BrowserE2EColourBox(now, list, kAlbumsE2EColours[i], 12); };
+    const auto describe = [&](const QImage& now) {
+        return "red " + std::to_string(boxOf(now, 0).width()) + ", green " + std::to_string(boxOf(now, 1).width()) +
+               ", blue " + std::to_string(boxOf(now, 2).width()) + " pixels wide, " +
+               std::to_string(AlbumsE2EMarkPixels(now, list)) + " pixels of the missing mark";
+    };
+    // Shown: the pictures found, and the one away with its mark.
+    const auto showsAlbum = [&](bool green, bool blueBack) {
+        return [&, green, blueBack](const QImage& now) {
+            return boxOf(now, 0).width() > 40 && (boxOf(now, 1).width() > 40) == green &&
+                   (boxOf(now, 2).width() > 40) == blueBack && (AlbumsE2EMarkPixels(now, list) > 40) == !blueBack;
+        };
+    };
+    const auto chooseAlbum = [&](const std::string& title) {
+        program.X().Click(rootRow.x(), rootRow.y());
+        ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums", &seen)) << seen;
+        program.X().Click(albumRow.x(), albumRow.y());
+        ASSERT_TRUE(BrowserE2EWaitForTitle(program, title, &seen)) << seen;
+    };
+
+    program.X().Click(albumRow.x(), albumRow.y());
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Vakantie.vml", &seen)) << seen;
+    const ScreenWait withMark = program.WaitForScreen("the album with the picture that is away marked",
+                                                      showsAlbum(true, false), 30s, describe);
+    ASSERT_TRUE(withMark) << withMark.report;
+    const std::string all = AlbumsE2EText(vakantie);
+    ASSERT_EQ(Album::ParseText(all), (std::vector<std::string>{p0, p1, p2}));
+
+    // Another node and back: the album file is not touched.
+    ASSERT_NO_FATAL_FAILURE(chooseAlbum("Albums -- Album: Vakantie.vml"));
+    const ScreenWait again = program.WaitForScreen("the album shown again", showsAlbum(true, false), 30s, describe);
+    ASSERT_TRUE(again) << again.report;
+    EXPECT_EQ(AlbumsE2EText(vakantie), all) << "choosing a node rewrote the album";
+
+    // Del on the green picture asks in Dutch, saying that the picture stays; "Nee" keeps it, "Ja"
+    // takes it out of the album, which is written at once.
+    const QRect green = boxOf(again.screen, 1);
+    const QRect greenAround = green.adjusted(-10, -10, 10, 10);
+    const QImage unselected = program.X().Grab(greenAround);
+    program.X().Click(green.center().x(), green.center().y());
+    const ScreenWait selected = program.WaitForScreenChange("the green picture selected", unselected, 20s, greenAround);
+    ASSERT_TRUE(selected) << selected.report;
+    for (const char* answer : {"n", "j"}) {
+        const std::size_t windows = program.ProgramWindows().size();
+        ASSERT_TRUE(program.X().Key("Delete"));
+        ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Verwijderen uit album", &seen)) << "no Dutch question; " << seen;
+        const std::string question = AlbumsE2EBoxText(program, "uit het album");
+        EXPECT_NE(question.find("Weet u zeker dat u 'p1.png' uit het album wilt verwijderen?"), std::string::npos)
+            << question;
+        EXPECT_NE(question.find("De afbeelding zelf blijft bewaard"), std::string::npos) << question;
+        ASSERT_TRUE(program.X().Key(answer));
+        ASSERT_TRUE(WaitForWindowsAtMost(program, windows)) << "the question stays";
+        if (std::string(answer) == "n") {
+            EXPECT_EQ(AlbumsE2EText(vakantie), all) << "\"Nee\" changed the album";
+        }
+    }
+    EXPECT_TRUE(PollUntil([&] { return Album::ParseText(AlbumsE2EText(vakantie)) == std::vector<std::string>{p0, p2}; }, 10s))
+        << "the album was not written at once: " << AlbumsE2EText(vakantie);
+    const ScreenWait removed =
+        program.WaitForScreen("the album without the green picture", showsAlbum(false, false), 20s, describe);
+    EXPECT_TRUE(removed) << removed.report;
+    EXPECT_TRUE(std::filesystem::exists(picsHost + "/p1.png")) << "the picture itself was deleted";
+
+    // F2 on the album in the tree: renamed to "Zomer", it still holds the picture that is away.
+    program.X().Click(albumRow.x(), albumRow.y());
+    const QImage treeBefore = program.X().Grab(albumTree);
+    ASSERT_TRUE(program.X().Key("F2"));
+    const ScreenWait editing = program.WaitForScreenChange("the album's name edited", treeBefore, 20s, albumTree);
+    ASSERT_TRUE(editing) << editing.report;
+    ASSERT_TRUE(program.X().Type("Zomer"));
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Zomer.vml", &seen)) << seen;
+    const std::string zomer = user + "/albums/Zomer.vml";
+    EXPECT_FALSE(std::filesystem::exists(vakantie));
+    EXPECT_EQ(Album::ParseText(AlbumsE2EText(zomer)), (std::vector<std::string>{p0, p2}));
+
+    // A name with a slash: the file system refuses it, in a Dutch box with its title.
+    const QImage treeNamed = program.X().Grab(albumTree);
+    ASSERT_TRUE(program.X().Key("F2"));
+    const ScreenWait editingAgain = program.WaitForScreenChange("the album's name edited again", treeNamed, 20s, albumTree);
+    ASSERT_TRUE(editingAgain) << editingAgain.report;
+    const std::size_t windows = program.ProgramWindows().size();
+    ASSERT_TRUE(program.X().Type("Zomer/2026"));
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Fout bij het hernoemen", &seen)) << "no Dutch box; " << seen;
+    const std::string refusal = AlbumsE2EBoxText(program, "geldige bestandsnaam");
+    EXPECT_NE(refusal.find("'Zomer/2026.vml' is geen geldige bestandsnaam."), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("not a valid"), std::string::npos) << refusal;
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsAtMost(program, windows)) << "the box stays";
+    EXPECT_EQ(Album::ParseText(AlbumsE2EText(zomer)), (std::vector<std::string>{p0, p2}));
+
+    // The picture back in its folder: the album shows it again, without the mark.
+    std::filesystem::rename(awayHost + "/p2.png", picsHost + "/p2.png");
+    ASSERT_NO_FATAL_FAILURE(chooseAlbum("Albums -- Album: Zomer.vml"));
+    const ScreenWait back = program.WaitForScreen("the picture back in the album", showsAlbum(false, true), 30s, describe);
+    EXPECT_TRUE(back) << back.report;
+    SaveScreenshot(back.screen.copy(frame), "browser_album_picture_back.png");
+    EXPECT_TRUE(program.Running()) << program.Log();
+    program.Stop();
+    EXPECT_EQ(Album::ParseText(AlbumsE2EText(zomer)), (std::vector<std::string>{p0, p2}));
 }
