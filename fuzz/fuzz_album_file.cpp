@@ -3,7 +3,8 @@
 // for that folder (its Windows path with the trailing backslash), so inputs can name them. Every path kept must be
 // one the text holds (reachable or not), held once in any letter case and sorted; the paths parsed
 // from the text fit in the bytes it holds; saving the album and loading the saved file gives the
-// same paths, and loading a file and saving it unchanged writes nothing.
+// same paths (a new album given no paths writes no file), and loading a file and saving it
+// unchanged writes nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const std::string saved = folder + "saved.VML";
+    DeleteFileA(saved.c_str());
     Album copy;
     copy.SetFileName(saved);
     copy.Paths()->Assign([&] {
@@ -90,6 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }());
     if (!copy.Save())
         std::abort();
+    // A new album given no paths has not changed: nothing is written for it.
+    const bool written = GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (written != (album.Paths()->Count() > 0))
+        std::abort();
+    if (!written)
+        return 0;
     Album again;
     again.SetFileName(saved);
     if (!again.Load() || again.Paths()->Count() != album.Paths()->Count())

@@ -140,6 +140,12 @@ TEST_F(AlbumTest, OnlyAChangedAlbumIsWritten)
     album.SetFileName(windows + "other.vml");
     EXPECT_EQ(HostText("own.vml"), original) << "loaded and left: nothing written";
     EXPECT_FALSE(std::filesystem::exists(host + "/other.vml"));
+    // A new album given no paths has not changed either: no file is made for it.
+    Album fresh;
+    fresh.SetFileName(windows + "fresh.vml");
+    fresh.Paths()->Assign({});
+    EXPECT_TRUE(fresh.Save());
+    EXPECT_FALSE(std::filesystem::exists(host + "/fresh.vml"));
 
     // A change is written once; later saves and switches write nothing until the next change.
     album.SetFileName(file);
