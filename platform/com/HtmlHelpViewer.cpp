@@ -49,6 +49,11 @@ constexpr const char* kViewerClass = "LwHelpViewer";
 constexpr int kViewerWidth = 720;
 constexpr int kViewerHeight = 540;
 constexpr int kViewerMargin = 12;
+// Beside the window help was asked from: the gap to it, and the least size the viewer shrinks to
+// where the room beside that window is narrower than the viewer.
+constexpr int kViewerGap = 8;
+constexpr int kViewerLeastWidth = 240;
+constexpr int kViewerLeastHeight = 200;
 constexpr int kViewerLineStep = 20;
 // A help page is a small file of the program's; anything larger is not shown.
 constexpr long kViewerMaxPageBytes = 4 * 1024 * 1024;
@@ -62,6 +67,10 @@ struct HelpViewerState {
 };
 
 HWND g_helpViewer = nullptr;
+// The window the page on show stands beside (null: none, or the desktop), and the one the next
+// page is to stand beside.
+HWND g_helpBeside = nullptr;
+HWND g_nextBeside = nullptr;
 
 // Whether the handle is still the viewer's window (a reset window system may have given the
 // handle to another window).
@@ -331,16 +340,8 @@ HWND ViewerWindowOf(HWND owner)
         if (!RegisterClassA(&wc))
             return nullptr;
     }
-    // Centred over the owner, or on the screen without one, and kept on the screen.
-    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner && IsWindow(owner))
-        GetWindowRect(owner, &over);
-    const int width = std::min(kViewerWidth, std::max(200, GetSystemMetrics(SM_CXSCREEN)));
-    const int height = std::min(kViewerHeight, std::max(150, GetSystemMetrics(SM_CYSCREEN)));
-    const int left = std::clamp<int>((over.left + over.right - width) / 2, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
-    const int top = std::clamp<int>((over.top + over.bottom - height) / 2, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
-    HWND window = CreateWindowExA(0, kViewerClass, "", WS_OVERLAPPEDWINDOW, left, top, width, height, owner, nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExA(0, kViewerClass, "", WS_OVERLAPPEDWINDOW, 0, 0, kViewerWidth, kViewerHeight, owner,
+                                  nullptr, nullptr, nullptr);
     if (!window)
         return nullptr;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new HelpViewerState));
@@ -351,6 +352,60 @@ HWND ViewerWindowOf(HWND owner)
 } // namespace
 
 namespace lwplatform {
+
+RECT HelpViewerPlace(const RECT* caller, const RECT& screen)
+{
+    const int screenWidth = std::max<int>(1, screen.right - screen.left);
+    const int screenHeight = std::max<int>(1, screen.bottom - screen.top);
+    const int width = std::min(kViewerWidth, screenWidth);
+    const int height = std::min(kViewerHeight, screenHeight);
+    const auto within = [](int from, int size, int low, int high) {
+        return std::clamp(from, low, std::max(low, high - size));
+    };
+    const auto centredOver = [&](const RECT& over) {
+        const int left = within((over.left + over.right - width) / 2, width, screen.left, screen.right);
+        const int top = within((over.top + over.bottom - height) / 2, height, screen.top, screen.bottom);
+        return RECT{left, top, left + width, top + height};
+    };
+    if (!caller)
+        return centredOver(screen);
+    const RECT& c = *caller;
+    // The room on each side of the caller, in the order the sides are tried.
+    enum Side { Right, Left, Below, Above };
+    const int room[] = {
+        static_cast<int>(screen.right - (c.right + kViewerGap)),
+        static_cast<int>((c.left - kViewerGap) - screen.left),
+        static_cast<int>(screen.bottom - (c.bottom + kViewerGap)),
+        static_cast<int>((c.top - kViewerGap) - screen.top),
+    };
+    const auto placedAt = [&](int side) {
+        if (side == Right || side == Left) {
+            const int w = std::min(width, room[side]);
+            const int left =
+                side == Right ? static_cast<int>(c.right) + kViewerGap : static_cast<int>(c.left) - kViewerGap - w;
+            const int top = within(c.top, height, screen.top, screen.bottom);
+            return RECT{left, top, left + w, top + height};
+        }
+        const int h = std::min(height, room[side]);
+        const int top =
+            side == Below ? static_cast<int>(c.bottom) + kViewerGap : static_cast<int>(c.top) - kViewerGap - h;
+        const int left = within(c.left, width, screen.left, screen.right);
+        return RECT{left, top, left + width, top + h};
+    };
+    // A side with room for the whole viewer; else the side left or right with the most room for a
+    // narrower one (a page reads better narrow than low); else above or below; else (a caller
+    // that fills the screen) over the caller's middle.
+    for (int side : {Right, Left, Below, Above})
+        if (room[side] >= ((side == Right || side == Left) ? width : height))
+            return placedAt(side);
+    const int across = room[Right] >= room[Left] ? Right : Left;
+    if (room[across] >= kViewerLeastWidth)
+        return placedAt(across);
+    const int along = room[Below] >= room[Above] ? Below : Above;
+    if (room[along] >= kViewerLeastHeight)
+        return placedAt(along);
+    return centredOver(c);
+}
 
 std::string HelpFolderHost()
 {
@@ -363,8 +418,15 @@ std::string HelpFolderHost()
     return program.empty() ? std::string() : program + "/help";
 }
 
-bool OpenHelpPage(const HelpPageRequest& request)
+bool OpenHelpPage(const HelpPageRequest& asked)
 {
+    HelpPageRequest request = asked;
+    HWND caller = request.owner == GetDesktopWindow() ? nullptr : request.owner;
+    if (caller && !IsWindow(caller))
+        caller = nullptr;
+    const HWND nextBeside = g_nextBeside;
+    g_nextBeside = nullptr;
+    request.beside = nextBeside && IsWindow(nextBeside) ? nextBeside : caller;
     test::HelpPageHook hook;
     {
         std::lock_guard<std::mutex> guard(MHtmlHelpViewer());
@@ -375,10 +437,27 @@ bool OpenHelpPage(const HelpPageRequest& request)
     if (request.hostPage.empty() || !EnsureGuiApplication())
         return false;
     const bool fresh = !IsViewerWindow(g_helpViewer);
-    HWND viewer = ViewerWindowOf(request.owner == GetDesktopWindow() ? nullptr : request.owner);
+    // Owned by the window at the top of the caller's owners (the main window), so that it stays
+    // above it and outlives the dialogs help is asked from.
+    HWND viewer = ViewerWindowOf(caller ? GetAncestor(caller, GA_ROOTOWNER) : nullptr);
     HelpViewerState* state = viewer ? StateOfHelpViewer(viewer) : nullptr;
     if (!state)
         return false;
+    // Beside the window it was asked from, when it is new or asked from another window; where the
+    // user put it while the same window asks again. A new window is placed before the page is
+    // laid out, one that moves after the page could be shown.
+    const HWND beside = request.beside;
+    const bool place = fresh || beside != g_helpBeside;
+    const auto placeBeside = [&] {
+        const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        RECT besideRect{};
+        const bool known = beside && GetWindowRect(beside, &besideRect);
+        const RECT at = HelpViewerPlace(known ? &besideRect : nullptr, screen);
+        SetWindowPos(viewer, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    if (fresh)
+        placeBeside();
     const std::string previous = state->page;
     if (!ShowPageHelpViewer(viewer, *state, request.hostPage, request.fragment)) {
         if (fresh)
@@ -387,9 +466,26 @@ bool OpenHelpPage(const HelpPageRequest& request)
     }
     if (!previous.empty())
         state->history.push_back(previous);
+    if (place && !fresh) {
+        placeBeside();
+        // The page was laid out for the old width: its anchor is sought again.
+        const QString anchor = QString::fromStdString(request.fragment);
+        if (!anchor.isEmpty())
+            if (const std::optional<int> top = AnchorTopHelpViewer(*state->document, anchor))
+                ScrollHelpViewer(viewer, *state, *top);
+    }
+    g_helpBeside = beside;
+    // A modal dialog the help was asked from disabled the windows that were there before it,
+    // this one among them: the page is there to be read and its links followed.
+    EnableWindow(viewer, TRUE);
     ShowWindow(viewer, SW_SHOWNORMAL);
     SetForegroundWindow(viewer);
     return true;
+}
+
+void SetHelpViewerBeside(HWND window)
+{
+    g_nextBeside = window;
 }
 
 HWND HelpViewerWindow()

@@ -174,10 +174,10 @@ protected:
     {
         std::ofstream(m_root / relative, std::ios::binary) << text;
     }
-    bool Open(const std::string& relative)
+    bool Open(const std::string& relative, HWND from = nullptr)
     {
         lwplatform::HelpPageRequest request;
-        request.owner = m_owner;
+        request.owner = from ? from : m_owner;
         request.target = "book.chm";
         request.hostPage = (m_root / relative).string();
         return lwplatform::OpenHelpPage(request);
@@ -258,6 +258,98 @@ TEST_F(HelpViewerTest, APageShowsInItsOwnTitledWindowAndItsLinksStayInTheHelpFol
     lwplatform::CloseHelpViewer();
     EXPECT_EQ(lwplatform::HelpViewerWindow(), nullptr);
     EXPECT_FALSE(IsWindow(viewer));
+}
+
+// A window of the test owned by the main window, as a dialog is.
+HWND HelpKeyDialogAt(HWND owner, int x, int y, int width, int height)
+{
+    return CreateWindowExA(0, "HelpViewerOwner", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y, width, height,
+                           owner, nullptr, nullptr, nullptr);
+}
+
+bool HelpKeyOverlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_F(HelpViewerTest, TheViewerStandsBesideTheDialogItWasAskedFromAndStaysTheMainWindows)
+{
+    HWND first = HelpKeyDialogAt(m_owner, 100, 100, 300, 200);
+    ASSERT_TRUE(Open("help/book/index.htm", first));
+    HWND viewer = lwplatform::HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    RECT dialog{};
+    RECT shown{};
+    GetWindowRect(first, &dialog);
+    GetWindowRect(viewer, &shown);
+    EXPECT_FALSE(HelpKeyOverlap(dialog, shown));
+    EXPECT_EQ(shown.left, dialog.right + 8) << "right of the dialog, where there is room";
+    EXPECT_EQ(GetWindow(viewer, GW_OWNER), m_owner) << "owned by the main window, so it outlives the dialog";
+
+    // Moved by the user, it stays where it is while the same dialog asks again.
+    SetWindowPos(viewer, nullptr, 500, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(Open("help/book/sub/two.htm", first));
+    GetWindowRect(viewer, &shown);
+    EXPECT_EQ(shown.left, 500);
+    EXPECT_EQ(shown.top, 400);
+
+    // Another dialog asks: the viewer goes beside that one. A dialog without an owner is asked for
+    // with the main window as owner and stands beside it (SetHelpViewerBeside). A modal period that
+    // began before had disabled the viewer: it is enabled to be read.
+    HWND second = HelpKeyDialogAt(nullptr, 600, 300, 300, 200);
+    EnableWindow(viewer, FALSE);
+    lwplatform::SetHelpViewerBeside(second);
+    ASSERT_TRUE(Open("help/book/index.htm"));
+    EXPECT_EQ(lwplatform::HelpViewerWindow(), viewer);
+    EXPECT_TRUE(IsWindowEnabled(viewer));
+    GetWindowRect(second, &dialog);
+    GetWindowRect(viewer, &shown);
+    EXPECT_FALSE(HelpKeyOverlap(dialog, shown));
+    EXPECT_EQ(shown.right, dialog.left - 8) << "left of the dialog: the room at the right is too narrow";
+
+    // The hint is taken by that page: the next one asked for by the main window stands beside it.
+    ASSERT_TRUE(Open("help/book/sub/two.htm"));
+    GetWindowRect(m_owner, &dialog);
+    GetWindowRect(viewer, &shown);
+    EXPECT_TRUE(HelpKeyOverlap(dialog, shown)) << "over the main window that fills the room";
+
+    // The dialogs close; the help stays.
+    DestroyWindow(second);
+    DestroyWindow(first);
+    EXPECT_EQ(lwplatform::HelpViewerWindow(), viewer);
+    EXPECT_TRUE(IsWindowVisible(viewer));
+}
+
+TEST(HelpViewerPlace, BesideTheCallerWhereThereIsRoomElseOverItsMiddleAlwaysOnTheScreen)
+{
+    const RECT screen{0, 0, 1280, 1024};
+    const struct {
+        const char* what;
+        RECT caller;
+        RECT place;
+    } cases[] = {
+        {"room right", {100, 100, 400, 400}, {408, 100, 1128, 640}},
+        {"room left only", {800, 100, 1100, 400}, {72, 100, 792, 640}},
+        {"room below only", {300, 100, 1000, 400}, {300, 408, 1020, 948}},
+        {"room above only", {300, 600, 1000, 900}, {300, 52, 1020, 592}},
+        {"narrow room at both sides: the wider, narrower", {500, 360, 780, 670}, {788, 360, 1280, 900}},
+        {"no room at the sides: below, lower", {200, 0, 1080, 700}, {200, 708, 920, 1024}},
+        {"a window that fills the screen: over its middle", {0, 0, 1280, 1024}, {280, 242, 1000, 782}},
+        {"near the bottom: moved up onto the screen", {50, 900, 200, 1000}, {208, 484, 928, 1024}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RECT got = lwplatform::HelpViewerPlace(&c.caller, screen);
+        EXPECT_EQ(got.left, c.place.left);
+        EXPECT_EQ(got.top, c.place.top);
+        EXPECT_EQ(got.right, c.place.right);
+        EXPECT_EQ(got.bottom, c.place.bottom);
+        EXPECT_TRUE(got.left >= screen.left && got.top >= screen.top && got.right <= screen.right &&
+                    got.bottom <= screen.bottom);
+    }
+    const RECT alone = lwplatform::HelpViewerPlace(nullptr, screen);
+    EXPECT_EQ(alone.left, 280);
+    EXPECT_EQ(alone.top, 242);
 }
 
 TEST_F(HelpViewerTest, PagesThatCannotBeReadAreRefusedWithoutAWindow)
