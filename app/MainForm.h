@@ -474,9 +474,21 @@ public:
     bool ShowHelpTopic(const GString& topic);
     // The help viewer with the program's help file, made on first use.
     GHtmlHelp& HelpViewer();
-    // F1 pressed in a window of the program (WM_HELP): the topic of its help context id
-    // ("<id>.htm") when the help has that page, else the start page.
+    // F1 pressed in a window of the program (WM_HELP): the page of that window (HelpTargetOf)
+    // beside it.
     void OnHelpRequest(const HELPINFO* info);
+    // The help for F1 in a window: the page of the nearest of the window, its parents and owners
+    // that has one (LW::WindowHelpTopics; the effect window's is its effect's place in the
+    // effects' pages), and the window the help stands beside (that window; the top-level window F1
+    // was pressed in when none has a page, whose help is the start page, "").
+    struct HelpTarget {
+        GString page;
+        HWND beside = nullptr;
+    };
+    HelpTarget HelpTargetOf(HWND window);
+    // Shows the target's page beside its window, or the start page there when that page cannot be
+    // shown; says why in a message box when no help can be shown. True when help shows.
+    bool ShowHelpTarget(const HelpTarget& target);
     void OnOnlineWorkshopsClick();
     void OnAutoUpdateClick();
     void HelpAbout1Execute();

@@ -10,6 +10,7 @@
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
+#include "app/HelpTopics.h"
 #include "app/HistogramDialog.h"
 #include "app/JPEGWizard.h"
 #include "app/ObjectManager.h"
@@ -21,6 +22,7 @@
 #include "controls/SaveObjectsDialog.h"
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
+#include "effectpanels/EffectParameterDlg.h"
 #include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GExceptions.h"
@@ -30,6 +32,8 @@
 #include "kit/GcPanel.h"
 #include "kit/KitMessageBox.h"
 #include "kit/TWebLink.h"
+#include "kit/XCustomControl.h"
+#include "platform/com/HtmlHelp.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win32/WinFile.h"
@@ -446,11 +450,67 @@ bool TMainForm::ShowHelpTopic(const GString& topic)
 
 void TMainForm::OnHelpRequest(const HELPINFO* info)
 {
-    // The window's own topic when the help has a page for its context id, else the start page.
-    if (info && info->dwContextId != 0 &&
-        HelpViewer().ShowTopic(Handle(), GString(static_cast<int>(info->dwContextId)) + ".htm"))
-        return;
-    ShowHelpTopic(GString());
+    ShowHelpTarget(HelpTargetOf(info ? static_cast<HWND>(info->hItemHandle) : nullptr));
+}
+
+namespace {
+
+// The window a window stands in at the top: its parents followed up to the one without a parent.
+HWND TopWindowOfHelp(HWND window)
+{
+    HWND top = window;
+    for (HWND parent = GetAncestor(top, GA_PARENT); parent && parent != GetDesktopWindow();
+         parent = GetAncestor(top, GA_PARENT))
+        top = parent;
+    return top;
+}
+
+} // namespace
+
+TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
+{
+    // The window a pane of the main window without a window class of its own is drawn in.
+    const auto paneWindow = [](GcComponent* pane) -> HWND {
+        XCustomControl* host = pane ? pane->GetHost() : nullptr;
+        return host && host->HandleAllocated() ? host->Handle() : nullptr;
+    };
+    const HWND effectWindow = paneWindow(EffectParamsDlg);
+    const HWND tutorWindow = paneWindow(dynamic_cast<GcComponent*>(Tutor));
+    for (HWND h = window; h && IsWindow(h);) {
+        if (h == effectWindow) {
+            LW::Effect* effect = EffectParamsDlg->GetEffect();
+            const std::string page =
+                effect ? LW::HelpPageOfEffect(effect->GetId()) : LW::HelpPageOfWindow("TEffectParameterDlg", "");
+            return {GString(page.c_str()), h};
+        }
+        if (h == tutorWindow)
+            return {GString(LW::HelpPageOfWindow("Tutor", "").c_str()), h};
+        char className[128] = {};
+        char title[256] = {};
+        GetClassNameA(h, className, sizeof className);
+        GetWindowTextA(h, title, sizeof title);
+        const std::string page = LW::HelpPageOfWindow(className, title);
+        if (!page.empty())
+            return {GString(page.c_str()), h};
+        // Up to the window it stands in (an embedded form keeps its popup style), else to its owner.
+        const HWND parent = GetAncestor(h, GA_PARENT);
+        h = parent && parent != GetDesktopWindow() ? parent : GetWindow(h, GW_OWNER);
+    }
+    return {GString(), window && IsWindow(window) ? TopWindowOfHelp(window) : Handle()};
+}
+
+bool TMainForm::ShowHelpTarget(const HelpTarget& target)
+{
+    // The help is the main window's (it outlives the dialog); it stands beside the window asked from.
+    const HWND beside = target.beside && IsWindow(target.beside) ? target.beside : Handle();
+    lwplatform::SetHelpViewerBeside(beside);
+    bool shown = !target.page.IsEmpty() && HelpViewer().ShowTopic(Handle(), target.page);
+    if (!shown) {
+        lwplatform::SetHelpViewerBeside(beside);
+        shown = HelpViewer().ShowTopic(Handle(), GString());
+    }
+    lwplatform::SetHelpViewerBeside(nullptr);
+    return shown || ShowHelpTopic(GString());
 }
 
 void TMainForm::OnOnlineWorkshopsClick()

@@ -72,6 +72,18 @@ void TMainForm::ZoomOutItemClick()
 
 void TMainForm::FormShortCut(TWMKey& key, bool& handled)
 {
+    // F1 in a pane of the main window with a help page of its own (the effect window, the object
+    // manager, the tutor ...) or in another window of the program opens that window's help beside
+    // it; elsewhere in the main window it is Help > Help topics.
+    if (key.CharCode == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000) &&
+        !(GetKeyState(VK_SHIFT) & 0x8000)) {
+        const HelpTarget target = HelpTargetOf(::GetFocus());
+        if (target.beside && target.beside != Handle()) {
+            handled = true;
+            ShowHelpTarget(target);
+            return;
+        }
+    }
     if (!GetActiveFrame())
         return;
     LW::SessionSrv* sessions = TheCore ? TheCore->GetSessionSrv() : nullptr;

@@ -19,11 +19,17 @@
 #include "kit/GcLabel.h"
 #include "kit/GcPanel.h"
 #include "kit/GcTrackBar.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GParamSet.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinModal.h"
+#include "platform/com/HtmlHelp.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinRegistry.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -385,6 +391,63 @@ TEST_F(EffectParameterWindowTest, AnEditPendingAtAWindowSwitchGoesWithTheCancell
 }
 
 // The brightness slider of the real panel in the real window, on the manual clock.
+// The help pages asked for while it stands, taken by the help viewer's hook, from the source
+// tree's help folder.
+struct EffectWindowHelpPages {
+    EffectWindowHelpPages()
+    {
+        lwplatform::test::SetHelpFolderHost(
+            (std::filesystem::path(__FILE__).parent_path() / "../../resources/help").lexically_normal().string());
+        lwplatform::test::SetHelpPageHook([this](const lwplatform::HelpPageRequest& r) {
+            asked.push_back(r);
+            return true;
+        });
+    }
+    ~EffectWindowHelpPages()
+    {
+        lwplatform::test::SetHelpPageHook({});
+        lwplatform::test::SetHelpFolderHost("");
+    }
+    EffectWindowHelpPages(const EffectWindowHelpPages&) = delete;
+    EffectWindowHelpPages& operator=(const EffectWindowHelpPages&) = delete;
+    std::vector<lwplatform::HelpPageRequest> asked;
+};
+
+// F1 with the keyboard in the effect window opens its effect's place on its group's page, beside
+// the window; with the keyboard back on the picture F1 is Help > Help topics.
+TEST_F(EffectParameterWindowTest, F1InTheWindowOpensTheHelpOfItsEffectBesideIt)
+{
+    lwplatform::test::ResetRegistry();
+    EffectWindowHelpPages pages;
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = nullptr;
+    LW::Picture* picture = OpenPicture(f, &frame);
+    ASSERT_NE(StartEffect(f, picture, 6), nullptr);
+    auto* panel = dynamic_cast<TFxBrightContrastDlg*>(f.EffectParamsDlg->EmbeddedPanel());
+    ASSERT_NE(panel, nullptr);
+    const auto pressF1 = [&](HWND focus) {
+        pages.asked.clear();
+        ::SetFocus(focus);
+        PumpMessages();
+        lwplatform::InjectKeyPress(VK_F1);
+        PumpMessages();
+    };
+
+    pressF1(panel->BrightBar->Handle());
+    ASSERT_EQ(pages.asked.size(), 1u);
+    EXPECT_TRUE(pages.asked[0].target.ends_with("vm.chm::/effecten-kleur.htm#e6")) << pages.asked[0].target;
+    EXPECT_EQ(pages.asked[0].fragment, "e6");
+    EXPECT_EQ(pages.asked[0].beside, f.EffectParamsDlg->GetHost()->Handle()) << "beside the effect window";
+    EXPECT_EQ(pages.asked[0].owner, f.Handle());
+    EXPECT_NE(EffectSession(picture), nullptr) << "the effect is still on the picture";
+
+    pressF1(frame->Handle());
+    ASSERT_EQ(pages.asked.size(), 1u);
+    EXPECT_TRUE(pages.asked[0].target.ends_with("vm.chm")) << pages.asked[0].target;
+    EXPECT_EQ(pages.asked[0].owner, f.Handle());
+    EXPECT_EQ(pages.asked[0].beside, f.Handle());
+}
+
 TEST_F(EffectParameterWindowTest, BrightnessSliderMovesBecomeOneStepAfterThePauseAndResetIsOneStep)
 {
     TMainForm& f = BuildShown();
