@@ -1,11 +1,14 @@
-// Help in the built program: Help > Help topics, F1 in the main window and F1 in a dialog (File >
-// New) open the help viewer, a window of the program that shows the help's start page (its text
-// on white). The pages are the ones the build put into the program
-// folder; nothing was registered by hand.
+// Help in the built program, with a picture open: Help > Help topics and F1 in the main window open
+// the help viewer, a window of the program titled with the page it shows, on the contents
+// ("Hulponderwerpen"); F1 in a dialog ("Nieuwe afbeelding", the preferences, the browser's picture
+// selector) opens that dialog's own page beside the dialog, not over it. The title is read from the window on the
+// screen, the page's text on white from the screen. The pages are the ones the build put into the
+// program folder; nothing was registered by hand.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/Screenshots.h"
@@ -21,16 +24,8 @@ namespace {
 
 using namespace lwtest;
 
-// The help viewer is the only window of the program this wide that is not the main window (its
-// title, "Lumidarwell – Hilfe", is drawn on its caption; the X window name does not carry it
-// whole).
-constexpr int kHelpViewerWidth = 700;
-
-bool IsHelpViewerWindow(const XWindowInfo& window, unsigned long mainWindow)
-{
-    return window.id != mainWindow && window.frame.width() >= kHelpViewerWidth &&
-           window.frame.width() < 1000 && window.frame.height() >= 500;
-}
+// The contents' title: the page Help > Help topics and F1 in the main window open.
+constexpr const char* kHelpContentsTitle = "Hulponderwerpen";
 
 std::string WindowNamesOfHelp(ProgramHarness& program)
 {
@@ -46,7 +41,16 @@ protected:
     void SetUp() override
     {
         LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
-        program = std::make_unique<ProgramHarness>();
+        Start();
+    }
+    // Starts the program (again) with a picture, as a user works, and waits for its main window,
+    // without help showing.
+    void Start()
+    {
+        program.reset();
+        program = std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [](ProgramHarness& p) {
+            ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        });
         ASSERT_TRUE(program->Started()) << program->StartError();
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
         const std::vector<XWindowInfo> windows = program->ProgramWindows();
@@ -56,16 +60,17 @@ protected:
             if (w.frame.width() > windows.front().frame.width())
                 m_main = w.id;
         for (const XWindowInfo& w : windows)
-            ASSERT_FALSE(IsHelpViewerWindow(w, m_main)) << "help shows at the start";
+            ASSERT_NE(w.name, kHelpContentsTitle) << "help shows at the start";
     }
-    // The help viewer once it shows.
-    std::optional<XWindowInfo> HelpViewer()
+    // The help viewer once it shows the page titled `title`: a window of the program of that title
+    // that is neither the main window nor `except` (a dialog of the same title).
+    std::optional<XWindowInfo> HelpViewer(const std::string& title, unsigned long except = 0)
     {
         std::optional<XWindowInfo> viewer;
         PollUntil(
             [&] {
                 for (const XWindowInfo& w : program->ProgramWindows())
-                    if (IsHelpViewerWindow(w, m_main))
+                    if (w.name == title && w.id != m_main && w.id != except)
                         viewer = w;
                 return viewer.has_value();
             },
@@ -109,34 +114,73 @@ protected:
     unsigned long m_main = 0;
 };
 
-TEST_F(HelpEndToEnd, HelpTopicsOpensTheViewerOnTheStartPage)
+TEST_F(HelpEndToEnd, HelpTopicsOpensTheViewerOnTheContents)
 {
     ChooseMenuEntry(*program, ReadMenuTable(), "HelpMI", "Hilfethemen1");
-    const std::optional<XWindowInfo> viewer = HelpViewer();
-    ASSERT_TRUE(viewer) << "no help window; the program's windows: " << WindowNamesOfHelp(*program) << program->Log();
+    const std::optional<XWindowInfo> viewer = HelpViewer(kHelpContentsTitle);
+    ASSERT_TRUE(viewer) << "no help window titled \"" << kHelpContentsTitle
+                        << "\"; the program's windows: " << WindowNamesOfHelp(*program) << program->Log();
     ExpectPageShown(*viewer, "help_viewer_program.png");
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 
-TEST_F(HelpEndToEnd, F1InTheMainWindowOpensTheViewer)
+TEST_F(HelpEndToEnd, F1InTheMainWindowOpensTheViewerOnTheContents)
 {
     ASSERT_TRUE(program->X().Key("F1"));
-    const std::optional<XWindowInfo> viewer = HelpViewer();
-    ASSERT_TRUE(viewer) << "F1 opened no help; the program's windows: " << WindowNamesOfHelp(*program);
+    const std::optional<XWindowInfo> viewer = HelpViewer(kHelpContentsTitle);
+    ASSERT_TRUE(viewer) << "F1 opened no help titled \"" << kHelpContentsTitle
+                        << "\"; the program's windows: " << WindowNamesOfHelp(*program);
     ExpectPageShown(*viewer, "help_viewer_f1_program.png");
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 
-TEST_F(HelpEndToEnd, F1InADialogOpensTheViewer)
+// F1 in three dialogs, each in a program of its own: each opens the dialog's own page (its title on
+// the viewer's window), beside the dialog.
+TEST_F(HelpEndToEnd, F1InADialogOpensItsOwnPageBesideTheDialog)
 {
-    const std::size_t windows = program->ProgramWindows().size();
-    ChooseMenuEntry(*program, ReadMenuTable(), "FileMI", "FileNewItem");
-    ASSERT_TRUE(NewestWindowOnceShown(*program, windows + 1)) << "File > New showed no dialog";
-    ASSERT_TRUE(program->X().Key("F1"));
-    const std::optional<XWindowInfo> viewer = HelpViewer();
-    ASSERT_TRUE(viewer) << "F1 in the dialog opened no help; the program's windows: " << WindowNamesOfHelp(*program);
-    ExpectPageShown(*viewer, "help_viewer_dialog_program.png");
-    EXPECT_TRUE(program->Running()) << program->Log();
+    const std::vector<TableMenu> table = ReadMenuTable();
+    const struct {
+        const char* entry;        // of the File menu
+        const char* dialogTitle;  // what the dialog's title holds
+        const char* pageTitle;    // the title of the dialog's page
+        const char* screenshot;
+    } dialogs[] = {
+        {"FileNewItem", "Nieuwe afbeelding", "Nieuwe afbeelding", "help_f1_new_picture.png"},
+        {"PrefsItem", "Instellingen", "Instellingen", "help_f1_preferences.png"},
+        // File > Search opens the browser with its picture selector on top.
+        {"SearchImageMI", "Afbeeldingen selecteren", "Afbeeldingen selecteren", "help_f1_picture_selector.png"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.entry);
+        if (&d != &dialogs[0])
+            Start();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const std::vector<unsigned long> before = ProgramWindowIds(*program);
+        ChooseMenuEntry(*program, table, "FileMI", d.entry);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        WindowMatch match;
+        match.titleContains = d.dialogTitle;
+        match.except = before;
+        const WindowWait dialog = program->WaitForWindow(match);
+        ASSERT_TRUE(dialog) << dialog.report << program->Log();
+        ASSERT_TRUE(program->WaitForProgramAnswer("the dialog shown")) << WindowNamesOfHelp(*program);
+
+        ASSERT_TRUE(program->X().Key("F1"));
+        const std::optional<XWindowInfo> viewer = HelpViewer(d.pageTitle, dialog.window->id);
+        ASSERT_TRUE(viewer) << "F1 in the dialog opened no help titled \"" << d.pageTitle
+                            << "\"; the program's windows: " << WindowNamesOfHelp(*program);
+        ExpectPageShown(*viewer, d.screenshot);
+        // Beside the dialog: the dialog stays in view.
+        XWindowInfo shownDialog = *dialog.window;
+        for (const XWindowInfo& w : program->ProgramWindows())
+            if (w.id == shownDialog.id)
+                shownDialog = w;
+        EXPECT_FALSE(viewer->frame.intersects(shownDialog.frame))
+            << "the help covers the dialog: help " << DescribeWindow(*viewer) << ", dialog "
+            << DescribeWindow(shownDialog);
+
+        EXPECT_TRUE(program->Running()) << program->Log();
+    }
 }
 
 } // namespace
