@@ -16,6 +16,7 @@
 #include "app/MainFormReceiver.h"
 #include "browser/PicBrowser.h"
 #include "browser/ShellBrowserPorts.h"
+#include "capture/ShellCapturePorts.h"
 #include "document/Effect.h"
 #include "document/GImageFormat.h"
 #include "document/GProgressListener.h"
@@ -24,9 +25,11 @@
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "kit/SkinFormKinds.h"
+#include "panorama/ShellPanoramaPorts.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "print/ShellPrintPorts.h"
+#include "scan/ShellScanPorts.h"
 #include "tutor/TutorPorts.h"
 
 class CtColorChooser;

@@ -8,7 +8,7 @@
 
 #include "libs/GCL/GString.h"
 #include "platform/vcl/Controls.h"
-#include "print/ShellPrintPorts.h"
+#include "scan/ShellScanPorts.h"
 
 class TMainForm;
 

@@ -24,7 +24,7 @@
 #include "kit/KitShellServices.h"
 #include "kit/TMyColorDialog.h"
 #include "libs/GCL/TConsole.h"
-#include "print/ShellPrintPorts.h"
+#include "scan/ShellScanPorts.h"
 #include "platform/vcl/Graphics.h"
 #include "tools/GradientDialog.h"
 #include "tools/Gradients.h"

@@ -8,7 +8,7 @@
 
 #include "imageio/FileDlgFilter.h"
 #include "kit/SkinFormKinds.h"
-#include "print/ShellPrintPorts.h"
+#include "capture/ShellCapturePorts.h"
 
 class GcButton;
 class TCheckBox;

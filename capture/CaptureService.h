@@ -6,7 +6,7 @@
 
 #include "libs/GCL/GTimer.h"
 #include "platform/win32/WinTypes.h"
-#include "print/ShellPrintPorts.h"
+#include "capture/ShellCapturePorts.h"
 
 class CaptureClass : public GTimer, public CaptureServicePort {
 public:

@@ -15,7 +15,7 @@
 
 #include "kit/SkinFormKinds.h"
 #include "platform/win32/WinTypes.h"
-#include "print/ShellPrintPorts.h"
+#include "panorama/ShellPanoramaPorts.h"
 
 class GcButton;
 class TCallbackPreview;

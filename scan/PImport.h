@@ -11,7 +11,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinLibrary.h"
-#include "print/ShellPrintPorts.h"
+#include "scan/ShellScanPorts.h"
 #include "platform/win32/WinTwain.h"
 
 class PImport : public LW::ScannerClient {

@@ -4,7 +4,7 @@
 
 #include "app/ProgramWiring.h"
 #include "scan/PImport.h"
-#include "print/ShellPrintPorts.h"
+#include "scan/ShellScanPorts.h"
 
 namespace {
 

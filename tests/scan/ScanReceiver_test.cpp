@@ -13,7 +13,7 @@
 #include "document/PixChannelParallel.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
-#include "tests/print/ScanTestSupport.h"
+#include "tests/scan/ScanTestSupport.h"
 
 namespace {
 

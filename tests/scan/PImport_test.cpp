@@ -7,7 +7,7 @@
 
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinMessageBox.h"
-#include "tests/print/ScanTestSupport.h"
+#include "tests/scan/ScanTestSupport.h"
 
 using namespace twain;
 using scantest::PixelRgb;

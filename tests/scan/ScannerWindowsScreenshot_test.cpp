@@ -7,9 +7,10 @@
 #include <fstream>
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinLibrary.h"
-#include "tests/print/ScanTestSupport.h"
+#include "tests/scan/ScanTestSupport.h"
 #include "tests/support/IdleScript.h"
 #include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/OutsideTools.h"

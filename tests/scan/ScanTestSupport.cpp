@@ -1,4 +1,4 @@
-#include "tests/print/ScanTestSupport.h"
+#include "tests/scan/ScanTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

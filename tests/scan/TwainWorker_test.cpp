@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/win32/WinLibrary.h"
-#include "tests/print/ScanTestSupport.h"
+#include "tests/scan/ScanTestSupport.h"
 #include "tests/support/OutsideTools.h"
 
 TEST(TwainWorker, TheWindowsScanIsReadOnTheWorkerAndOpened)

@@ -6,6 +6,7 @@
 
 #include "browser/FileListView.h"
 #include "controls/PreviewBoxEx3.h"
+#include "document/Layer.h"
 #include "document/Picture.h"
 #include "kit/DisplayGamma.h"
 #include "kit/GcButton.h"

@@ -15,7 +15,7 @@
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinLibrary.h"
-#include "tests/print/ScanTestSupport.h"
+#include "tests/scan/ScanTestSupport.h"
 #include "tests/support/IdleScript.h"
 #include "tests/support/OutsideTools.h"
 
