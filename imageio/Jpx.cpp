@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "document/GProgressListener.h"
 #include "document/Layer.h"
@@ -14,18 +15,43 @@
 #include "document/TextObject.h"
 #include "imageio/Bitmap24.h"
 #include "imageio/GImageLimits.h"
-#include "imageio/JpxIni.h"
 #include "imageio/LoaderSettings.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GWindows1252.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinProfile.h"
 
 namespace {
 
+// The sidecar's text with one open, at most maxBytes of it; false when it cannot be opened or holds
+// more (one byte more than allowed tells a file that is too long from one that just fits).
+bool ReadSidecarText(const GFileName& fileName, std::size_t maxBytes, std::string& text)
+{
+    HANDLE file = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    text.assign(maxBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        DWORD read = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(text.size() - got, 1u << 20));
+        if (!::ReadFile(file, text.data() + got, ask, &read, nullptr) || read == 0)
+            break;
+        got += read;
+    }
+    ::CloseHandle(file);
+    if (got > maxBytes)
+        return false;
+    text.resize(got);
+    return true;
+}
+
 // A real of the sidecar; a value that is not finite takes the default.
-double ReadReal(const JpxIni& ini, const char* section, const char* key, double def)
+double ReadReal(const GIniFile& ini, const char* section, const char* key, double def)
 {
     const double value = ini.ReadDouble(section, key, def);
     return std::isfinite(value) ? value : def;
@@ -33,7 +59,7 @@ double ReadReal(const JpxIni& ini, const char* section, const char* key, double 
 
 // A colour written with "%x": start stays unless the text is not empty and begins with a hex
 // number. Only the three bytes of a packed colour are kept.
-int ReadColor(const JpxIni& ini, const char* section, const char* key, const char* def, int start)
+int ReadColor(const GIniFile& ini, const char* section, const char* key, const char* def, int start)
 {
     const GString text = ini.ReadString(section, key, def);
     const char* begin = text.c_str();
@@ -44,7 +70,7 @@ int ReadColor(const JpxIni& ini, const char* section, const char* key, const cha
     return static_cast<int>(value & 0xFFFFFFu);
 }
 
-GString ReadText(const JpxIni& ini, const char* section, const char* key, const char* def)
+GString ReadText(const GIniFile& ini, const char* section, const char* key, const char* def)
 {
     const GString raw = ini.ReadString(section, key, def);
     return OutsideTextToUtf8(raw.c_str(), raw.GetLength());
@@ -194,10 +220,13 @@ bool JPX::Read()
     if (size > kMaxFileBytes)
         return false;
 
-    // The file is read once and every key answered from that reading.
-    JpxIni ini;
-    if (!ini.Load(m_fileName, kMaxFileBytes))
+    // The file is read once, within the bound, and every key answered from that reading by the
+    // profile engine.
+    std::string text;
+    if (!ReadSidecarText(m_fileName, kMaxFileBytes, text))
         return false;
+    const lwplatform::ProfileReadScope readOnce(m_fileName.c_str(), text);
+    const GIniFile ini(m_fileName);
     JpxValues& v = m_values;
     v.gamma = ini.ReadInt("BrightnessTrafos", "Gamma", 0);
     v.contrast = ini.ReadInt("BrightnessTrafos", "Contrast", 0);

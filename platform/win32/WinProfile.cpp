@@ -655,8 +655,22 @@ lwplatform::ProfileReadScope::ProfileReadScope()
     ++t_readCache.depth;
 }
 
+lwplatform::ProfileReadScope::ProfileReadScope(const std::string& fileName, std::string_view text) : m_given(fileName)
+{
+    ++t_readCache.depth;
+    auto profile = std::make_shared<Profile>();
+    Parse(text, *profile);
+    // First, so that it answers before what an outer scope read by the same name.
+    t_readCache.files.emplace(t_readCache.files.begin(), fileName, std::move(profile));
+}
+
 lwplatform::ProfileReadScope::~ProfileReadScope()
 {
-    if (--t_readCache.depth == 0)
+    if (--t_readCache.depth == 0) {
         t_readCache.files.clear();
+        return;
+    }
+    // An outer scope reads the file itself again.
+    if (!m_given.empty() && !t_readCache.files.empty() && t_readCache.files.front().first == m_given)
+        t_readCache.files.erase(t_readCache.files.begin());
 }

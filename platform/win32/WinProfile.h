@@ -10,6 +10,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 // The value of a key, or the default (trailing blanks removed; null is ""). A null key gives the
 // section's key names and a null section the section names, each NUL-terminated with one more NUL
@@ -56,9 +57,16 @@ ProfileFileState CheckProfileFile(const std::string& hostPath, int* why = nullpt
 class ProfileReadScope {
 public:
     ProfileReadScope();
+    // A scope whose reads of `fileName` (by that name) are answered from `text` as they would be
+    // from a file holding it: for a caller that has read the file itself, once and within a bound
+    // of its own. The text answers until the scope ends or a write of the thread forgets it.
+    ProfileReadScope(const std::string& fileName, std::string_view text);
     ~ProfileReadScope();
     ProfileReadScope(const ProfileReadScope&) = delete;
     ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+
+private:
+    std::string m_given; // the name answered from a given text (empty: none)
 };
 
 } // namespace lwplatform

@@ -2,13 +2,11 @@
 // the corrections on a loaded picture and on a thumbnail buffer (the same colours both ways), and
 // the description placed as a text layer.
 #include "imageio/Jpx.h"
-#include "imageio/JpxIni.h"
 #include "imageio/LoaderSettings.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "document/TextObject.h"
-#include "libs/GCL/GIniFile.h"
 #include "platform/win32/WinGlobal.h"
 #include "tests/document/ProgressFake.h"
 #include "tests/imageio/PNMOracle.h"
@@ -212,72 +210,17 @@ TEST(JpxRead, KeysAsWritten)
     EXPECT_EQ(ReadSidecar("[RedEyeProcessing]\nRE_Rect0=1,2,3,4\nRE_Rect2=5,6,7,8\n")->Values().redEyes.size(), 1u);
 }
 
-// The sidecar's keys are answered from one reading of the file, as the profile calls answer them
-// from the file for each key: the same texts give the same strings, integers, booleans and reals
-// (defaults included) both ways.
-TEST(JpxIni, AnswersAsTheProfileCallsDo)
+// The reading is bounded: a sidecar of exactly the bound is read, one a byte longer is not.
+TEST(JpxRead, ReadsASidecarOfAtMostTheBound)
 {
-    struct Case {
-        const char* what;
-        std::string text;
-        std::vector<std::pair<const char*, const char*>> keys;
-    };
-    const std::string longValue(5000, 'v');
-    const Case cases[] = {
-        {"mark, line ends and blanks", "\xEF\xBB\xBF[ Detail ]\r\n  Left = 0.25 \r\nTop=\t 7\t\r\n\r\nRight=\r\n",
-         {{"Detail", "Left"}, {"detail", "TOP"}, {"Detail", "Right"}, {"Detail", "Bottom"}, {"Other", "Left"}}},
-        {"first section and first key win", "[A]\nk=1\nK=2\n[a]\nk=3\nj=4\n[B]\nj=5\n",
-         {{"A", "k"}, {"a", "j"}, {"B", "j"}, {"b", "k"}}},
-        {"comments, keys before a section, odd lines",
-         "k=9\n[A]\n; k=5\n#h=6\n=7\nnoequals\n[B\nk=8\n[C]x\nk = a = b\n",
-         {{"A", "k"}, {"A", "#h"}, {"A", ""}, {"B", "k"}, {"C", "k"}, {"", "k"}}},
-        {"a line ends at a NUL", std::string("[A]\nk=12\0junk\nj=3\n[B\0]\nm=1\n", 27),
-         {{"A", "k"}, {"A", "j"}, {"B", "m"}}},
-        {"quotes", "[Q]\na='x'\nb=\"x'\nc=\"\"\nd=\"\ne=\" 1.5 \"\nf='\"'\n",
-         {{"Q", "a"}, {"Q", "b"}, {"Q", "c"}, {"Q", "d"}, {"Q", "e"}, {"Q", "f"}}},
-        {"numbers", "[N]\na=12px\nb=-7\nc=+3\nd=abc\ne=99999999999\nf= 0x10\ng=1e3\nh=+2.5\ni=.5\nj=inf\n"
-                    "k=nan\nl=1,5\nm=-99999999999\nn=0\n",
-         {{"N", "a"}, {"N", "b"}, {"N", "c"}, {"N", "d"}, {"N", "e"}, {"N", "f"}, {"N", "g"}, {"N", "h"},
-          {"N", "i"}, {"N", "j"}, {"N", "k"}, {"N", "l"}, {"N", "m"}, {"N", "n"}}},
-        {"long value and other letters", "[L]\nv=" + longValue + "\n[\xC3\x84rger]\n\xC3\xA9=1\n",
-         {{"L", "v"}, {"\xC3\xA4rger", "\xC3\x89"}, {"\xC3\x84rger", "e"}}},
-        {"empty file", "", {{"A", "k"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        pnmoracle::TempDir dir;
-        pnmoracle::WriteHostFile(dir.File("s.jpx"), pnmoracle::Bytes(c.text.begin(), c.text.end()));
-        const GFileName name = pnmoracle::WinName(dir.File("s.jpx"));
-        const GIniFile profile(name);
-        JpxIni once;
-        ASSERT_TRUE(once.Load(name, JPX::kMaxFileBytes));
-        for (const auto& [section, key] : c.keys) {
-            SCOPED_TRACE(std::string(section) + "/" + key);
-            EXPECT_EQ(std::string(once.ReadString(section, key, "fallback \t").c_str()),
-                      std::string(profile.ReadString(section, key, "fallback \t").c_str()));
-            EXPECT_EQ(once.ReadInt(section, key, 42), profile.ReadInt(section, key, 42));
-            EXPECT_EQ(once.ReadBool(section, key, true), profile.ReadBool(section, key, true));
-            EXPECT_EQ(once.ReadBool(section, key, false), profile.ReadBool(section, key, false));
-            const double a = once.ReadDouble(section, key, 0.5);
-            const double b = profile.ReadDouble(section, key, 0.5);
-            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << a << " " << b;
-        }
-    }
-}
-
-// The one reading is bounded: a file longer than the bound is not read at all, one of exactly the
-// bound is; a missing file is no file.
-TEST(JpxIni, ReadsAtMostTheBound)
-{
-    pnmoracle::TempDir dir;
-    const std::string text = "[A]\nk=5\n";
-    pnmoracle::WriteHostFile(dir.File("s.jpx"), pnmoracle::Bytes(text.begin(), text.end()));
-    JpxIni ini;
-    EXPECT_TRUE(ini.Load(pnmoracle::WinName(dir.File("s.jpx")), text.size()));
-    EXPECT_EQ(ini.ReadInt("A", "k", 0), 5);
-    EXPECT_FALSE(ini.Load(pnmoracle::WinName(dir.File("s.jpx")), text.size() - 1));
-    EXPECT_EQ(ini.ReadInt("A", "k", 0), 0) << "nothing kept from before";
-    EXPECT_FALSE(ini.Load(pnmoracle::WinName(dir.File("none.jpx")), text.size()));
+    std::string text = "[BrightnessTrafos]\nGamma=77\n;";
+    text.resize(JPX::kMaxFileBytes - 1, 'x');
+    text += "\n";
+    ASSERT_EQ(text.size(), JPX::kMaxFileBytes);
+    EXPECT_EQ(ReadSidecar(text)->Values().gamma, 77);
+    SidecarFile longer(text + "\n");
+    JPX jpx(longer.Picture());
+    EXPECT_FALSE(jpx.Read());
 }
 
 // Reals that are not finite or are far out of range, and huge integers: the values take their

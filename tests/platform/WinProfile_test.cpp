@@ -348,3 +348,81 @@ TEST_F(WinProfileTest, AReadScopeReadsAFileOnceAndForgetsItOnAWrite)
     }
     EXPECT_EQ(Read("Main", "key"), "four");
 }
+
+// A scope given a text answers the reads of its name as the file holding that text would, whatever
+// the file holds meanwhile: values and defaults, numbers and lists, on texts the engine must read
+// by its rules (a byte-order mark, blanks, duplicates, comments, a NUL, quotes, long values).
+TEST_F(WinProfileTest, AScopeGivenATextAnswersAsTheFileHoldingIt)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<const char*, const char*>> keys;
+    };
+    const Case cases[] = {
+        {"mark, line ends and blanks", "\xEF\xBB\xBF[ Detail ]\r\n  Left = 0.25 \r\nTop=\t 7\t\r\n\r\nRight=\r\n",
+         {{"Detail", "Left"}, {"detail", "TOP"}, {"Detail", "Right"}, {"Detail", "Bottom"}, {"Other", "Left"}}},
+        {"first section and first key win", "[A]\nk=1\nK=2\n[a]\nk=3\nj=4\n[B]\nj=5\n",
+         {{"A", "k"}, {"a", "j"}, {"B", "j"}, {"b", "k"}}},
+        {"comments, keys before a section, odd lines", "k=9\n[A]\n; k=5\n#h=6\n=7\nnoequals\n[B\nk=8\n[C]x\nk = a = b\n",
+         {{"A", "k"}, {"A", "#h"}, {"A", ""}, {"B", "k"}, {"C", "k"}, {"", "k"}}},
+        {"a line ends at a NUL", std::string("[A]\nk=12\0junk\nj=3\n[B\0]\nm=1\n", 27), {{"A", "k"}, {"A", "j"}, {"B", "m"}}},
+        {"quotes", "[Q]\na='x'\nb=\"x'\nc=\"\"\nd=\"\ne=\" 1.5 \"\nf='\"'\n",
+         {{"Q", "a"}, {"Q", "b"}, {"Q", "c"}, {"Q", "d"}, {"Q", "e"}, {"Q", "f"}}},
+        {"numbers", "[N]\na=12px\nb=-7\nc=+3\nd=abc\ne=99999999999\nf= 0x10\n",
+         {{"N", "a"}, {"N", "b"}, {"N", "c"}, {"N", "d"}, {"N", "e"}, {"N", "f"}}},
+        {"long value and other letters", "[L]\nv=" + std::string(5000, 'v') + "\n[\xC3\x84rger]\n\xC3\xA9=1\n",
+         {{"L", "v"}, {"\xC3\xA4rger", "\xC3\x89"}, {"\xC3\x84rger", "e"}}},
+        {"empty text", "", {{"A", "k"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(c.text);
+        std::vector<std::string> fromFile;
+        for (const auto& [section, key] : c.keys) {
+            fromFile.push_back(Read(section, key, "fallback \t"));
+            fromFile.push_back(std::to_string(GetPrivateProfileIntA(section, key, 42, file.c_str())));
+            const std::vector<std::string> keys = List(section);
+            fromFile.insert(fromFile.end(), keys.begin(), keys.end());
+        }
+        const std::vector<std::string> sections = List(nullptr);
+        fromFile.insert(fromFile.end(), sections.begin(), sections.end());
+
+        Put("[Other]\nk=0\n");
+        const ProfileReadScope given(file, c.text);
+        std::vector<std::string> fromText;
+        for (const auto& [section, key] : c.keys) {
+            fromText.push_back(Read(section, key, "fallback \t"));
+            fromText.push_back(std::to_string(GetPrivateProfileIntA(section, key, 42, file.c_str())));
+            const std::vector<std::string> keys = List(section);
+            fromText.insert(fromText.end(), keys.begin(), keys.end());
+        }
+        const std::vector<std::string> givenSections = List(nullptr);
+        fromText.insert(fromText.end(), givenSections.begin(), givenSections.end());
+        EXPECT_EQ(fromText, fromFile);
+    }
+}
+
+// The given text answers for its scope only: before what an outer scope read of the file, and
+// after it the outer scope reads the file itself; a write of the thread forgets the text too.
+TEST_F(WinProfileTest, AGivenTextAnswersForItsScopeOnly)
+{
+    Put("[Main]\nkey=file\n");
+    {
+        const ProfileReadScope outer;
+        EXPECT_EQ(Read("Main", "key"), "file");
+        {
+            const ProfileReadScope given(file, "[Main]\nkey=given\n");
+            EXPECT_EQ(Read("Main", "key"), "given");
+            Put("[Main]\nkey=changed\n");
+            EXPECT_EQ(Read("Main", "key"), "given");
+        }
+        EXPECT_EQ(Read("Main", "key"), "file") << "the outer scope's reading";
+    }
+    EXPECT_EQ(Read("Main", "key"), "changed");
+    {
+        const ProfileReadScope given(file, "[Main]\nkey=given\n");
+        ASSERT_TRUE(WritePrivateProfileStringA("Main", "other", "1", file.c_str()));
+        EXPECT_EQ(Read("Main", "key"), "changed");
+    }
+}
