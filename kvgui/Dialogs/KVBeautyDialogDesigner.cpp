@@ -46,8 +46,8 @@ constexpr int kDesignerDialogValueCapacity = 260;
 constexpr int kDesignerControlValueCapacity = 2048;
 constexpr int kDesignerAlignmentCapacity = 256;
 
-// The types the factory knows, in table order; the controls of classes this library does not
-// have yet answer as a type outside the table until their classes are plugged in here.
+// The types the factory knows, in the order of their kinds (kDesignerKinds); a type name outside
+// the table is None.
 enum class DesignerType {
     UniButton,
     Static,
@@ -69,126 +69,6 @@ enum class DesignerType {
     DateTimeCtrl,
     None,
 };
-
-constexpr const char* kDesignerFactoryNames[] = {
-    "CKV_UniButton",  "CKV_Static",        "CKV_ColorFrame",     "CKV_Edit",          "CKV_ComboBox",
-    "CKV_Fader",      "CKV_ListBox",       "CKV_FarbTafelCtrl",  "CKV_Knob",          "CKV_ListCtrl",
-    "CKV_PeakMeterCtrl", "CKV_PointField", "CKV_RichEditCtrlEx", "CKV_ScrollBar",     "CKV_SpinButtonCtrl",
-    "CKV_StatusBarCtrl", "CKV_TabCtrl",    "CKV_DateTimeCtrl",
-};
-
-DesignerType DesignerFactoryType(const char* type)
-{
-    for (std::size_t i = 0; i < std::size(kDesignerFactoryNames); ++i)
-        if (strcasecmp(type, kDesignerFactoryNames[i]) == 0)
-            return static_cast<DesignerType>(i);
-    return DesignerType::None;
-}
-
-// The template table compares exactly; the four types without a template are not in it.
-DesignerType DesignerTemplateType(const char* type)
-{
-    for (std::size_t i = 0; i < std::size(kDesignerFactoryNames); ++i)
-        if (std::strcmp(type, kDesignerFactoryNames[i]) == 0) {
-            const auto t = static_cast<DesignerType>(i);
-            if (t == DesignerType::ListCtrl || t == DesignerType::PointField || t == DesignerType::StatusBarCtrl ||
-                t == DesignerType::TabCtrl)
-                return DesignerType::None;
-            return t;
-        }
-    return DesignerType::None;
-}
-
-// A new object of the class, or null for the classes this library does not have yet.
-CWnd* DesignerMakeControl(DesignerType type)
-{
-    switch (type) {
-    case DesignerType::UniButton:
-        return new CKV_UniButton;
-    case DesignerType::Static:
-        return new CKV_Static;
-    case DesignerType::Fader:
-        return new CKV_Fader;
-    case DesignerType::ScrollBar:
-        return new CKV_ScrollBar;
-    case DesignerType::SpinButtonCtrl:
-        return new CKV_SpinButtonCtrl;
-    case DesignerType::ColorFrame:
-        return new CKV_ColorFrame;
-    case DesignerType::ListBox:
-        return new CKV_ListBox;
-    case DesignerType::ComboBox:
-        return new CKV_ComboBox;
-    case DesignerType::DateTimeCtrl:
-        return new CKV_DateTimeCtrl;
-    case DesignerType::RichEditCtrlEx:
-        return new CKV_RichEditCtrlEx;
-    case DesignerType::Edit:
-        // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
-        return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
-    case DesignerType::Knob:
-        return new CKV_Knob;
-    case DesignerType::FarbTafelCtrl:
-        return new CKV_FarbTafelCtrl;
-    case DesignerType::PeakMeterCtrl:
-        return new CKV_PeakMeterCtrl;
-    case DesignerType::TabCtrl:
-        return new CKV_TabCtrl;
-    case DesignerType::PointField:
-        return new CKV_PointField(0, nullptr, nullptr);
-    case DesignerType::StatusBarCtrl:
-        return new CKV_StatusBarCtrl;
-    case DesignerType::ListCtrl:
-        return new CKV_ListCtrl;
-    default:
-        return nullptr;
-    }
-}
-
-// Whether the object is of the class the factory makes for the type.
-bool DesignerObjectMatches(CWnd* window, DesignerType type)
-{
-    switch (type) {
-    case DesignerType::UniButton:
-        return dynamic_cast<CKV_UniButton*>(window) != nullptr;
-    case DesignerType::Static:
-        return dynamic_cast<CKV_Static*>(window) != nullptr;
-    case DesignerType::Fader:
-        return dynamic_cast<CKV_Fader*>(window) != nullptr;
-    case DesignerType::ScrollBar:
-        return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
-    case DesignerType::SpinButtonCtrl:
-        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
-    case DesignerType::ColorFrame:
-        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
-    case DesignerType::ListBox:
-        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
-    case DesignerType::ComboBox:
-        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
-    case DesignerType::DateTimeCtrl:
-        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
-    case DesignerType::RichEditCtrlEx:
-        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
-    case DesignerType::Edit:
-        return dynamic_cast<CKV_Edit*>(window) != nullptr;
-    case DesignerType::Knob:
-        return dynamic_cast<CKV_Knob*>(window) != nullptr;
-    case DesignerType::FarbTafelCtrl:
-        return dynamic_cast<CKV_FarbTafelCtrl*>(window) != nullptr;
-    case DesignerType::PeakMeterCtrl:
-        return dynamic_cast<CKV_PeakMeterCtrl*>(window) != nullptr;
-    case DesignerType::TabCtrl:
-        return dynamic_cast<CKV_TabCtrl*>(window) != nullptr;
-    case DesignerType::PointField:
-        return dynamic_cast<CKV_PointField*>(window) != nullptr;
-    case DesignerType::StatusBarCtrl:
-        return dynamic_cast<CKV_StatusBarCtrl*>(window) != nullptr;
-    case DesignerType::ListCtrl:
-        return dynamic_cast<CKV_ListCtrl*>(window) != nullptr;
-    default:
-        return false;
-    }
-}
 
 bool DesignerIsEmpty(const RECT& r)
 {
@@ -253,6 +133,259 @@ template <class T>
 void DesignerCopyText(char* field, std::size_t capacity, const CString& text)
 {
     std::snprintf(field, capacity, "%s", static_cast<const char*>(text));
+}
+
+// ---- The kinds of controls ----
+
+// A copy of a template record of the kind's type (an empty one when the record is of another).
+template <class T>
+struct DesignerCopy {
+    static T Make(const KVTemplateData* data)
+    {
+        const T* typed = dynamic_cast<const T*>(data);
+        return typed ? *typed : T{};
+    }
+};
+
+// What applying a template to one control takes and gives.
+struct DesignerApplyArgs {
+    CKV_BeautyDialogDesigner& designer;
+    CKV_Sender& sender;
+    CWnd* parent;
+    CWnd* window;               // the control's object
+    const ControlInfo& record;  // the control's record, read before the listeners are told
+    const KVTemplateData* data; // the template record
+    int& id;
+    CString& name;
+    DWORD appliedStyle = 0; // the style the applied template gave
+};
+
+// The common fields of a template copy from the control's record: created or subclassed as the
+// record says (a window that exists already is not subclassed again), its style, and moved to the
+// record's place when it has one.
+template <class T>
+void DesignerFill(T& copy, const ControlInfo& record, CWnd* window, DWORD createBit, DWORD subclassBit, DWORD moveBit)
+{
+    copy.options |= record.create ? createBit : subclassBit;
+    if (record.style)
+        copy.style = record.style;
+    if (!DesignerIsEmpty(record.position)) {
+        copy.rect = record.position;
+        copy.options |= moveBit;
+    }
+    if (window && window->GetSafeHwnd())
+        copy.options &= ~subclassBit;
+}
+
+// A kind that takes a template: its control class and template type, the template's create,
+// subclass and move bits, and the steps of its own around the common ones (by default none; a kind
+// hides the step it has):
+// - Prepare sets the kind's own fields of the copy from the record;
+// - Notify tells the listeners of the copy before it is applied;
+// - Apply hands the copy to the control;
+// - Finish releases what the copy holds.
+template <class C, class T, DWORD Create, DWORD Subclass, DWORD Move>
+struct DesignerTemplateKind {
+    using Control = C;
+    using Template = T;
+    static constexpr DWORD kCreate = Create;
+    static constexpr DWORD kSubclass = Subclass;
+    static constexpr DWORD kMove = Move;
+    static void Prepare(T&, const ControlInfo&) {}
+    static void Notify(DesignerApplyArgs&, T&) {}
+    static void Apply(C& control, CWnd* parent, int id, T& copy) { control.ApplyTemplate(parent, id, &copy); }
+    static void Finish(T&) {}
+};
+
+// The kinds whose template takes the parent and the id in its own fields.
+template <class C, class T, DWORD Create, DWORD Subclass, DWORD Move>
+struct DesignerTemplateKindWithParent : DesignerTemplateKind<C, T, Create, Subclass, Move> {
+    static void Apply(C& control, CWnd* parent, int id, T& copy)
+    {
+        copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
+        copy.id = id;
+        control.ApplyTemplate(&copy);
+    }
+};
+
+struct DesignerUniButtonKind
+    : DesignerTemplateKind<CKV_UniButton, UniButtonTemplate, KVB_OPT_CREATE, KVB_OPT_SUBCLASS, KVB_OPT_MOVEWINDOW> {
+    static void Prepare(UniButtonTemplate& copy, const ControlInfo& record)
+    {
+        if (!record.text.IsEmpty())
+            DesignerCopyText<UniButtonTemplate>(copy.text, sizeof copy.text, record.text);
+    }
+    static void Notify(DesignerApplyArgs& a, UniButtonTemplate& copy)
+    {
+        a.designer.NotifyEvent10(&a.sender, &copy, &a.id, &a.name);
+    }
+    static void Finish(UniButtonTemplate& copy) { copy.multiFormat.Release(); }
+};
+
+struct DesignerStaticKind
+    : DesignerTemplateKind<CKV_Static, StaticTemplate, KVS_OPT_CREATE, KVS_OPT_SUBCLASS, KVS_OPT_MOVEWINDOW> {
+    static void Prepare(StaticTemplate& copy, const ControlInfo& record)
+    {
+        if (!record.text.IsEmpty())
+            DesignerCopyText<StaticTemplate>(copy.text, sizeof copy.text, record.text);
+    }
+    static void Notify(DesignerApplyArgs& a, StaticTemplate& copy)
+    {
+        a.designer.NotifyEvent11(&a.sender, &copy, &a.id, &a.name);
+    }
+};
+
+struct DesignerColorFrameKind : DesignerTemplateKind<CKV_ColorFrame, ColorFrameTemplate, KVCOLF_OPT_CREATE,
+                                                     KVCOLF_OPT_SUBCLASS, KVCOLF_OPT_MOVEWINDOW> {
+    static void Prepare(ColorFrameTemplate& copy, const ControlInfo& record)
+    {
+        if (!record.text.IsEmpty()) {
+            DesignerCopyText<ColorFrameTemplate>(copy.caption, sizeof copy.caption, record.text);
+            copy.options |= KVCOLF_OPT_SETTEXT;
+        }
+    }
+};
+
+struct DesignerEditKind : DesignerTemplateKind<CKV_Edit, EditTemplate, KVE_OPT_CREATE, KVE_OPT_SUBCLASS, KVE_OPT_MOVEWINDOW> {
+    static void Notify(DesignerApplyArgs& a, EditTemplate& copy)
+    {
+        a.designer.NotifyEvent12(&a.sender, &copy, &a.id, &a.name);
+    }
+};
+
+struct DesignerFaderKind : DesignerTemplateKind<CKV_Fader, FaderTemplate, KVF_OPT_CREATE, KVF_OPT_SUBCLASS, KVF_OPT_MOVEWINDOW> {
+    static void Prepare(FaderTemplate& copy, const ControlInfo&)
+    {
+        copy.values[1] = 100; // maximum
+        copy.values[3] = 50;  // initial position
+    }
+    static void Notify(DesignerApplyArgs& a, FaderTemplate& copy)
+    {
+        a.designer.NotifyEvent13(&a.sender, &copy, &a.id, &a.name);
+    }
+};
+
+struct DesignerPeakMeterKind : DesignerTemplateKind<CKV_PeakMeterCtrl, PeakMeterTemplate, KVPM_OPT_CREATE,
+                                                    KVPM_OPT_SUBCLASS, KVPM_OPT_MOVEWINDOW> {
+    static void Prepare(PeakMeterTemplate& copy, const ControlInfo&) { copy.fullScale = 100.0f; }
+};
+
+using DesignerComboBoxKind =
+    DesignerTemplateKind<CKV_ComboBox, ComboBoxTemplate, KVCB_OPT_CREATE, KVCB_OPT_SUBCLASS, KVCB_OPT_MOVEWINDOW>;
+using DesignerListBoxKind =
+    DesignerTemplateKind<CKV_ListBox, ListBoxTemplate, KVL_OPT_CREATE, KVL_OPT_SUBCLASS, KVL_OPT_MOVEWINDOW>;
+using DesignerKnobKind = DesignerTemplateKind<CKV_Knob, KnobTemplate, KVK_OPT_CREATE, KVK_OPT_SUBCLASS, KVK_OPT_MOVEWINDOW>;
+using DesignerRichEditKind =
+    DesignerTemplateKind<CKV_RichEditCtrlEx, RichEditTemplate, KVRE_OPT_CREATE, KVRE_OPT_SUBCLASS, KVRE_OPT_MOVEWINDOW>;
+using DesignerScrollBarKind =
+    DesignerTemplateKind<CKV_ScrollBar, ScrollBarTemplate, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW>;
+using DesignerSpinButtonKind =
+    DesignerTemplateKind<CKV_SpinButtonCtrl, SpinButtonTemplate, KVSP_OPT_CREATE, KVSP_OPT_SUBCLASS, KVSP_OPT_MOVEWINDOW>;
+using DesignerFarbTafelKind = DesignerTemplateKindWithParent<CKV_FarbTafelCtrl, FarbTafelTemplate, KVFTC_OPTION_CREATE,
+                                                             KVFTC_OPTION_SUBCLASS, KVFTC_OPTION_MOVEWINDOW>;
+using DesignerDateTimeKind = DesignerTemplateKindWithParent<CKV_DateTimeCtrl, DateTimeTemplate, KVDTC_OPTION_CREATE,
+                                                            KVDTC_OPTION_SUBCLASS, KVDTC_OPTION_MOVEWINDOW>;
+
+// Applies a template of kind K to the control: false when the control's object is of another class.
+template <class K>
+bool DesignerApplyKind(DesignerApplyArgs& a)
+{
+    auto* control = dynamic_cast<typename K::Control*>(a.window);
+    if (!control)
+        return false;
+    typename K::Template copy = DesignerCopy<typename K::Template>::Make(a.data);
+    DesignerFill(copy, a.record, a.window, K::kCreate, K::kSubclass, K::kMove);
+    K::Prepare(copy, a.record);
+    K::Notify(a, copy);
+    K::Apply(*control, a.parent, a.id, copy);
+    a.appliedStyle = copy.style;
+    K::Finish(copy);
+    return true;
+}
+
+template <class C>
+CWnd* DesignerMake()
+{
+    return new C;
+}
+
+template <class C>
+bool DesignerIs(CWnd* window)
+{
+    return dynamic_cast<C*>(window) != nullptr;
+}
+
+// What the designer knows of one kind: the class name the factory takes, how it makes and
+// recognises the kind's object, and either how a template is applied to it (and whether the
+// record's text is set on its window after) or, for the kinds that take no template, the standard
+// window class their window is made of.
+struct DesignerKind {
+    const char* name;
+    CWnd* (*make)();
+    bool (*is)(CWnd*);
+    bool (*apply)(DesignerApplyArgs&);
+    bool textAfter;
+    const char* windowClass;
+};
+
+// In the order of DesignerType.
+const DesignerKind kDesignerKinds[] = {
+    {"CKV_UniButton", DesignerMake<CKV_UniButton>, DesignerIs<CKV_UniButton>, DesignerApplyKind<DesignerUniButtonKind>,
+     true, nullptr},
+    {"CKV_Static", DesignerMake<CKV_Static>, DesignerIs<CKV_Static>, DesignerApplyKind<DesignerStaticKind>, true, nullptr},
+    {"CKV_ColorFrame", DesignerMake<CKV_ColorFrame>, DesignerIs<CKV_ColorFrame>, DesignerApplyKind<DesignerColorFrameKind>,
+     false, nullptr},
+    // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
+    {"CKV_Edit", []() -> CWnd* { return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0); }, DesignerIs<CKV_Edit>,
+     DesignerApplyKind<DesignerEditKind>, false, nullptr},
+    {"CKV_ComboBox", DesignerMake<CKV_ComboBox>, DesignerIs<CKV_ComboBox>, DesignerApplyKind<DesignerComboBoxKind>, false,
+     nullptr},
+    {"CKV_Fader", DesignerMake<CKV_Fader>, DesignerIs<CKV_Fader>, DesignerApplyKind<DesignerFaderKind>, false, nullptr},
+    {"CKV_ListBox", DesignerMake<CKV_ListBox>, DesignerIs<CKV_ListBox>, DesignerApplyKind<DesignerListBoxKind>, false,
+     nullptr},
+    {"CKV_FarbTafelCtrl", DesignerMake<CKV_FarbTafelCtrl>, DesignerIs<CKV_FarbTafelCtrl>,
+     DesignerApplyKind<DesignerFarbTafelKind>, false, nullptr},
+    {"CKV_Knob", DesignerMake<CKV_Knob>, DesignerIs<CKV_Knob>, DesignerApplyKind<DesignerKnobKind>, false, nullptr},
+    {"CKV_ListCtrl", DesignerMake<CKV_ListCtrl>, DesignerIs<CKV_ListCtrl>, nullptr, false, "SysListView32"},
+    {"CKV_PeakMeterCtrl", DesignerMake<CKV_PeakMeterCtrl>, DesignerIs<CKV_PeakMeterCtrl>,
+     DesignerApplyKind<DesignerPeakMeterKind>, false, nullptr},
+    {"CKV_PointField", []() -> CWnd* { return new CKV_PointField(0, nullptr, nullptr); }, DesignerIs<CKV_PointField>,
+     nullptr, false, "Static"},
+    {"CKV_RichEditCtrlEx", DesignerMake<CKV_RichEditCtrlEx>, DesignerIs<CKV_RichEditCtrlEx>,
+     DesignerApplyKind<DesignerRichEditKind>, false, nullptr},
+    {"CKV_ScrollBar", DesignerMake<CKV_ScrollBar>, DesignerIs<CKV_ScrollBar>, DesignerApplyKind<DesignerScrollBarKind>,
+     false, nullptr},
+    {"CKV_SpinButtonCtrl", DesignerMake<CKV_SpinButtonCtrl>, DesignerIs<CKV_SpinButtonCtrl>,
+     DesignerApplyKind<DesignerSpinButtonKind>, false, nullptr},
+    {"CKV_StatusBarCtrl", DesignerMake<CKV_StatusBarCtrl>, DesignerIs<CKV_StatusBarCtrl>, nullptr, false,
+     "msctls_statusbar32"},
+    {"CKV_TabCtrl", DesignerMake<CKV_TabCtrl>, DesignerIs<CKV_TabCtrl>, nullptr, false, "SysTabControl32"},
+    {"CKV_DateTimeCtrl", DesignerMake<CKV_DateTimeCtrl>, DesignerIs<CKV_DateTimeCtrl>,
+     DesignerApplyKind<DesignerDateTimeKind>, false, nullptr},
+};
+static_assert(std::size(kDesignerKinds) == static_cast<std::size_t>(DesignerType::None));
+
+const DesignerKind* DesignerKindOf(DesignerType type)
+{
+    return type == DesignerType::None ? nullptr : &kDesignerKinds[static_cast<std::size_t>(type)];
+}
+
+// The kind of a factory class name, compared without case.
+DesignerType DesignerFactoryType(const char* type)
+{
+    for (std::size_t i = 0; i < std::size(kDesignerKinds); ++i)
+        if (strcasecmp(type, kDesignerKinds[i].name) == 0)
+            return static_cast<DesignerType>(i);
+    return DesignerType::None;
+}
+
+// The kind of a template's class name, compared exactly; the kinds without a template have none.
+DesignerType DesignerTemplateType(const char* type)
+{
+    for (std::size_t i = 0; i < std::size(kDesignerKinds); ++i)
+        if (std::strcmp(type, kDesignerKinds[i].name) == 0)
+            return kDesignerKinds[i].apply ? static_cast<DesignerType>(i) : DesignerType::None;
+    return DesignerType::None;
 }
 
 } // namespace
@@ -638,7 +771,7 @@ bool CKV_BeautyDialogDesigner::CreateControl(int n)
         if (info.owned && info.window && info.window == existing)
             return true;
         if (info.owned && info.window && info.window != existing) {
-            if (DesignerObjectMatches(info.window, type))
+            if (type != DesignerType::None && DesignerKindOf(type)->is(info.window))
                 return true;
             CWnd* old = info.window;
             info.window = nullptr;
@@ -652,9 +785,7 @@ bool CKV_BeautyDialogDesigner::CreateControl(int n)
             info.window = existing;
             return true;
         }
-        CWnd* made = DesignerMakeControl(type);
-        if (!made)
-            return false; // a class this library does not have yet: as a type outside the table
+        CWnd* made = DesignerKindOf(type)->make();
         info.window = made;
         info.owned = 1;
         return true;
@@ -720,16 +851,6 @@ bool CKV_BeautyDialogDesigner::ApplyUnknownControl(ControlInfo& info, CWnd* pare
 
 namespace {
 
-// The common fields of a template copy: option bits, style and rectangle.
-template <class T>
-struct DesignerCopy {
-    static T Make(const KVTemplateData* data)
-    {
-        const T* typed = dynamic_cast<const T*>(data);
-        return typed ? *typed : T{};
-    }
-};
-
 // The controls that take no template are the standard window classes: their window is created
 // at the record's place with its style, or the dialog item of the name is subclassed, as the
 // record says; then their handle is recorded like any other's.
@@ -739,29 +860,17 @@ bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* par
     if (!designer.GetControlInfo(n, &info) || !info.window || info.window->GetSafeHwnd() || !parent ||
         !parent->GetSafeHwnd())
         return false;
-    const char* windowClass = nullptr;
-    switch (DesignerFactoryType(info.type)) {
-    case DesignerType::TabCtrl:
-        windowClass = "SysTabControl32";
-        break;
-    case DesignerType::StatusBarCtrl:
-        windowClass = "msctls_statusbar32";
-        break;
-    case DesignerType::PointField:
-        windowClass = "Static";
-        break;
-    case DesignerType::ListCtrl:
-        windowClass = "SysListView32";
-        break;
-    default:
+    const DesignerType type = DesignerFactoryType(info.type);
+    const DesignerKind* kind = DesignerKindOf(type);
+    const char* windowClass = kind ? kind->windowClass : nullptr;
+    if (!windowClass)
         return false;
-    }
     int id = designer.GetControlId(info.name);
     if (!info.create) {
         if (id == -1 || !info.window->SubclassDlgItem(static_cast<UINT>(id), parent))
             return false;
         // An adopted list measures its frame again: it has no non-client area.
-        if (DesignerFactoryType(info.type) == DesignerType::ListCtrl)
+        if (type == DesignerType::ListCtrl)
             info.window->SetWindowPos(nullptr, 0, 0, 0, 0,
                                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
@@ -825,201 +934,13 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
             return false;
         CWnd* window = rec.window;
         CString nameCopy = rec.name;
-        // Fills the common fields of a copy whose create/subclass/move bits are given.
-        auto fill = [&](auto& copy, DWORD createBit, DWORD subclassBit, DWORD moveBit) {
-            copy.options |= rec.create ? createBit : subclassBit;
-            if (rec.style)
-                copy.style = rec.style;
-            if (!DesignerIsEmpty(rec.position)) {
-                copy.rect = rec.position;
-                copy.options |= moveBit;
-            }
-            if (window && window->GetSafeHwnd())
-                copy.options &= ~subclassBit;
-        };
         CKV_Sender sender(this);
-        DWORD appliedStyle = 0;
-        bool applied = false;
-        switch (type) {
-        case DesignerType::UniButton: {
-            auto* control = dynamic_cast<CKV_UniButton*>(window);
-            if (!control)
-                return false;
-            UniButtonTemplate copy = DesignerCopy<UniButtonTemplate>::Make(record.data);
-            fill(copy, KVB_OPT_CREATE, KVB_OPT_SUBCLASS, KVB_OPT_MOVEWINDOW);
-            if (!rec.text.IsEmpty())
-                DesignerCopyText<UniButtonTemplate>(copy.text, sizeof copy.text, rec.text);
-            NotifyEvent10(&sender, &copy, &id, &nameCopy);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            copy.multiFormat.Release();
-            applied = true;
-            break;
-        }
-        case DesignerType::Static: {
-            auto* control = dynamic_cast<CKV_Static*>(window);
-            if (!control)
-                return false;
-            StaticTemplate copy = DesignerCopy<StaticTemplate>::Make(record.data);
-            fill(copy, KVS_OPT_CREATE, KVS_OPT_SUBCLASS, KVS_OPT_MOVEWINDOW);
-            if (!rec.text.IsEmpty())
-                DesignerCopyText<StaticTemplate>(copy.text, sizeof copy.text, rec.text);
-            NotifyEvent11(&sender, &copy, &id, &nameCopy);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::Fader: {
-            auto* control = dynamic_cast<CKV_Fader*>(window);
-            if (!control)
-                return false;
-            FaderTemplate copy = DesignerCopy<FaderTemplate>::Make(record.data);
-            fill(copy, KVF_OPT_CREATE, KVF_OPT_SUBCLASS, KVF_OPT_MOVEWINDOW);
-            copy.values[1] = 100; // maximum
-            copy.values[3] = 50;  // initial position
-            NotifyEvent13(&sender, &copy, &id, &nameCopy);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::ScrollBar: {
-            auto* control = dynamic_cast<CKV_ScrollBar*>(window);
-            if (!control)
-                return false;
-            ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
-            fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::Knob: {
-            auto* control = dynamic_cast<CKV_Knob*>(window);
-            if (!control)
-                return false;
-            KnobTemplate copy = DesignerCopy<KnobTemplate>::Make(record.data);
-            fill(copy, KVK_OPT_CREATE, KVK_OPT_SUBCLASS, KVK_OPT_MOVEWINDOW);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::PeakMeterCtrl: {
-            auto* control = dynamic_cast<CKV_PeakMeterCtrl*>(window);
-            if (!control)
-                return false;
-            PeakMeterTemplate copy = DesignerCopy<PeakMeterTemplate>::Make(record.data);
-            fill(copy, KVPM_OPT_CREATE, KVPM_OPT_SUBCLASS, KVPM_OPT_MOVEWINDOW);
-            copy.fullScale = 100.0f;
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::FarbTafelCtrl: {
-            auto* control = dynamic_cast<CKV_FarbTafelCtrl*>(window);
-            if (!control)
-                return false;
-            FarbTafelTemplate copy = DesignerCopy<FarbTafelTemplate>::Make(record.data);
-            fill(copy, KVFTC_OPTION_CREATE, KVFTC_OPTION_SUBCLASS, KVFTC_OPTION_MOVEWINDOW);
-            copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
-            copy.id = id;
-            control->ApplyTemplate(&copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::RichEditCtrlEx: {
-            auto* control = dynamic_cast<CKV_RichEditCtrlEx*>(window);
-            if (!control)
-                return false;
-            RichEditTemplate copy = DesignerCopy<RichEditTemplate>::Make(record.data);
-            fill(copy, KVRE_OPT_CREATE, KVRE_OPT_SUBCLASS, KVRE_OPT_MOVEWINDOW);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::DateTimeCtrl: {
-            auto* control = dynamic_cast<CKV_DateTimeCtrl*>(window);
-            if (!control)
-                return false;
-            DateTimeTemplate copy = DesignerCopy<DateTimeTemplate>::Make(record.data);
-            fill(copy, KVDTC_OPTION_CREATE, KVDTC_OPTION_SUBCLASS, KVDTC_OPTION_MOVEWINDOW);
-            copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
-            copy.id = id;
-            control->ApplyTemplate(&copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::ComboBox: {
-            auto* control = dynamic_cast<CKV_ComboBox*>(window);
-            if (!control)
-                return false;
-            ComboBoxTemplate copy = DesignerCopy<ComboBoxTemplate>::Make(record.data);
-            fill(copy, KVCB_OPT_CREATE, KVCB_OPT_SUBCLASS, KVCB_OPT_MOVEWINDOW);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::ListBox: {
-            auto* control = dynamic_cast<CKV_ListBox*>(window);
-            if (!control)
-                return false;
-            ListBoxTemplate copy = DesignerCopy<ListBoxTemplate>::Make(record.data);
-            fill(copy, KVL_OPT_CREATE, KVL_OPT_SUBCLASS, KVL_OPT_MOVEWINDOW);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::ColorFrame: {
-            auto* control = dynamic_cast<CKV_ColorFrame*>(window);
-            if (!control)
-                return false;
-            ColorFrameTemplate copy = DesignerCopy<ColorFrameTemplate>::Make(record.data);
-            fill(copy, KVCOLF_OPT_CREATE, KVCOLF_OPT_SUBCLASS, KVCOLF_OPT_MOVEWINDOW);
-            if (!rec.text.IsEmpty()) {
-                DesignerCopyText<ColorFrameTemplate>(copy.caption, sizeof copy.caption, rec.text);
-                copy.options |= KVCOLF_OPT_SETTEXT;
-            }
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::Edit: {
-            auto* control = dynamic_cast<CKV_Edit*>(window);
-            if (!control)
-                return false;
-            EditTemplate copy = DesignerCopy<EditTemplate>::Make(record.data);
-            fill(copy, KVE_OPT_CREATE, KVE_OPT_SUBCLASS, KVE_OPT_MOVEWINDOW);
-            NotifyEvent12(&sender, &copy, &id, &nameCopy);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        case DesignerType::SpinButtonCtrl: {
-            auto* control = dynamic_cast<CKV_SpinButtonCtrl*>(window);
-            if (!control)
-                return false;
-            SpinButtonTemplate copy = DesignerCopy<SpinButtonTemplate>::Make(record.data);
-            fill(copy, KVSP_OPT_CREATE, KVSP_OPT_SUBCLASS, KVSP_OPT_MOVEWINDOW);
-            control->ApplyTemplate(parent, id, &copy);
-            appliedStyle = copy.style;
-            applied = true;
-            break;
-        }
-        default:
-            // The classes this library does not have yet: their window cannot be of the class.
+        const DesignerKind& kind = *DesignerKindOf(type);
+        DesignerApplyArgs args{*this, sender, parent, window, rec, record.data, id, nameCopy};
+        if (!kind.apply(args))
             return false;
-        }
-        if (!applied || n >= GetControlCount())
+        const DWORD appliedStyle = args.appliedStyle;
+        if (n >= GetControlCount())
             return false;
         ControlInfo& after = m_controls[static_cast<std::size_t>(n)];
         if (window && window->GetSafeHwnd()) {
@@ -1032,7 +953,7 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 AddControlName(after.name, id, nullptr, nullptr);
             else if (appliedStyle)
                 DesignerReplaceStyle(window->GetSafeHwnd(), GWL_STYLE, appliedStyle);
-            if ((type == DesignerType::UniButton || type == DesignerType::Static) && !after.text.IsEmpty())
+            if (kind.textAfter && !after.text.IsEmpty())
                 window->SetWindowText(after.text);
             if (after.exStyle)
                 DesignerReplaceStyle(window->GetSafeHwnd(), GWL_EXSTYLE, after.exStyle);

@@ -2,9 +2,10 @@
 // control factory and the template application with the listeners' events, alignment rules,
 // teardown and capture, and template files shared between dialogs.
 //
-// Of the factory's eighteen types this library makes the button, the static, the fader and the
-// scroll bar; the other types answer as a type outside the table (false, no object) until their
-// classes are plugged in.
+// The factory's eighteen types are used here by the button, the static, the fader, the scroll bar
+// and the list; the other kinds have tests of their own (SkinnedControlsFactory_test.cpp,
+// SkinnedDialKnobFactory_test.cpp, SkinnedFieldsDisplay_test.cpp). A type outside the table gives
+// no object.
 #include "KVDesignerTest.h"
 
 #include "kvgui/Controls/KVFader.h"

@@ -1,9 +1,10 @@
-// Knob and colour table named by a dialog INI: the factory makes them, the template application
-// creates them at the INI's place with the template's pictures and settings.
+// Knob, colour table and level meter named by a dialog INI: the factory makes them, the template
+// application creates them at the INI's place with the template's pictures and settings.
 #include "KVDesignerTest.h"
 
 #include "kvgui/Controls/KVFarbTafelCtrl.h"
 #include "kvgui/Controls/KVKnob.h"
+#include "kvgui/Controls/KVPeakMeterCtrl.h"
 
 namespace {
 
@@ -59,6 +60,30 @@ TEST_F(DesignerTest, KnobAndColourTableAreBuiltFromTheDialogIni)
     EXPECT_EQ(tableRect.right - tableRect.left, 40);
     EXPECT_EQ(tableRect.bottom - tableRect.top, 30);
     EXPECT_EQ(table->GetPicture().GetPixelColor(0, 0), RGB(0, 200, 0));
+}
+
+// The level meter's template gets its full scale from the designer (100), whatever the file says.
+TEST_F(DesignerTest, ALevelMeterIsBuiltFromTheDialogIniWithAFullScaleOf100)
+{
+    PutBmp("meter.bmp", 20, 100, 0, 0, 200);
+    Put("t.ini", std::string(kTemplateGeneral) + "dib7=meter.bmp\n" + kControlTemplates +
+                     "[meter]\ncontrolClass=CKV_PeakMeterCtrl\nbackgroundPeakmeterDib=dib7\nledPeakmeterDib=dib7\n"
+                     "options=KVPM_OPT_INIT\nplacement=0,0,20,100\n");
+    SkinnedTestDialog dialog;
+    ASSERT_TRUE(dialog.Make());
+    ASSERT_TRUE(Load(dialog, std::string("[dialog]\ncontrolTemplateFile=t.ini\nname=Main\nposition=0,0,300,200\n") +
+                                 "[METER]\ncreate=create\ntype=CKV_PeakMeterCtrl\ntemplate=meter\n"
+                                 "position=170,20,190,120\nstyle=WS_CHILD|WS_VISIBLE\n"));
+    const ControlInfo info = Info(dialog, "METER");
+    auto* meter = dynamic_cast<CKV_PeakMeterCtrl*>(info.window);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(info.handle, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(info.handle), 101);
+    EXPECT_EQ(::GetParent(info.handle), dialog.GetSafeHwnd());
+    const RECT rect = dialog.ChildRect(info.handle);
+    EXPECT_EQ(rect.left, 170);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(meter->GetFullScale(), 100.0f);
 }
 
 } // namespace
