@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "effects/EffectPanelMakers.h"
 #include "effects/FxBrightContrast.h"
 #include "effects/FxGamma.h"
@@ -26,7 +27,7 @@ int ColorPanelGammaBar(float gamma)
 // ---- Brightness / contrast ----------------------------------------------------------------------
 
 TFxBrightContrastDlg::TFxBrightContrastDlg(FxBrightContrast& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxBrightContrast::PanelRows())
+    : TablePanel(effect, MakePanelParams(effect), FxBrightContrastPanelRows())
 {
     Label1 = Find<TLabel>("Label1");
     BrightBar = Find<TTrackBar>("BrightBar");
@@ -50,8 +51,8 @@ void TFxBrightContrastDlg::GammaEditChange()
     if (IsLoading() || Mirroring())
         return;
     const PanelRow& row = Spec().rows[RowIndex("GammaEdit")];
-    Params().SetFloat(row.param, GammaEdit->Position() + 0.0001f);
-    ShowRow(RowIndex("GammaBar"), Params().Get(row.param));
+    Params().SetFloat(row.Param(), GammaEdit->Position() + 0.0001f);
+    ShowRow(RowIndex("GammaBar"), Params().Get(row.Param()));
     NotifyChanged();
 }
 
@@ -76,30 +77,30 @@ constexpr const char* kHsbChannelRows[3] = {"Hue", "Saturation", "Brightness"};
 
 } // namespace
 
-TFxRGBDlg::TFxRGBDlg(FxRGB& effect) : IntChannelsPanel(effect, MakePanelParams(effect), FxRGB::PanelRows(), kRgbChannelRows)
+TFxRGBDlg::TFxRGBDlg(FxRGB& effect) : IntChannelsPanel(effect, MakePanelParams(effect), FxRGBPanelRows(), kRgbChannelRows)
 {
 }
 
-TFxHSBDlg::TFxHSBDlg(FxHSB& effect) : IntChannelsPanel(effect, MakePanelParams(effect), FxHSB::PanelRows(), kHsbChannelRows)
+TFxHSBDlg::TFxHSBDlg(FxHSB& effect) : IntChannelsPanel(effect, MakePanelParams(effect), FxHSBPanelRows(), kHsbChannelRows)
 {
 }
 
 // ---- Gamma per channel ------------------------------------------------------------------------
 
-TFxGammaDlg::TFxGammaDlg(FxGamma& effect) : TablePanel(effect, MakePanelParams(effect), FxGamma::PanelRows())
+TFxGammaDlg::TFxGammaDlg(FxGamma& effect) : TablePanel(effect, MakePanelParams(effect), FxGammaPanelRows())
 {
     for (int c = 0; c < 3; ++c) {
         const std::string name = kRgbChannelRows[c];
         labels[c] = Find<TLabel>((name + "Label").c_str());
         bars[c] = Find<TTrackBar>((name + "Bar").c_str());
         edits[c] = Find<TFloatEdit>((name + "Edit").c_str());
-        m_channelParams[c] = Spec().rows[RowIndex((name + "Bar").c_str())].param;
+        m_channelParams[c] = Spec().rows[RowIndex((name + "Bar").c_str())].Param();
         // The channels move each other: their handlers are this panel's own.
         bars[c]->OnChange = [this, c](TObject*) { BarChange(c); };
         edits[c]->OnChange = [this, c](TObject*) { EditChange(c); };
     }
     Channels = Find<TCheckBox>("Channels");
-    m_bindParam = Spec().rows[RowIndex("Channels")].param;
+    m_bindParam = Spec().rows[RowIndex("Channels")].Param();
     Channels->OnClick = [this](TObject*) { ChannelsClick(); };
 }
 

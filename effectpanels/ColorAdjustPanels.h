@@ -1,6 +1,6 @@
 // The panels of the four simple colour adjustments: brightness/contrast, RGB shift,
-// hue/saturation/brightness and per-channel gamma. Each is made from the rows beside its effect's
-// parameter table (Fx...::PanelRows()); a control stores its parameter, its paired control shows
+// hue/saturation/brightness and per-channel gamma. Each is made from its rows (Fx...PanelRows(),
+// ColorPanelRows.cpp); a control stores its parameter, its paired control shows
 // the value and the effect is told. The brightness/contrast gamma edit and the gamma panel's
 // linked channels keep handlers of their own, on the controls found by their rows' names.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "document/Gradient.h"
 #include "effects/EffectPanelMakers.h"
 #include "effects/FxColorBalance.h"
@@ -26,7 +27,7 @@
 
 // ---- Threshold ---------------------------------------------------------------------------------
 
-TFxThresholdDlg::TFxThresholdDlg(FxThreshold& effect) : TablePanel(effect, MakePanelParams(effect), FxThreshold::PanelRows())
+TFxThresholdDlg::TFxThresholdDlg(FxThreshold& effect) : TablePanel(effect, MakePanelParams(effect), FxThresholdPanelRows())
 {
     Label1 = Find<TLabel>("Label1");
     MinBar = Find<TTrackBar>("MinBar");
@@ -41,7 +42,7 @@ TFxThresholdDlg::TFxThresholdDlg(FxThreshold& effect) : TablePanel(effect, MakeP
 
 // ---- Posterize ---------------------------------------------------------------------------------
 
-TFxPosterizeDlg::TFxPosterizeDlg(FxPosterize& effect) : TablePanel(effect, MakePanelParams(effect), FxPosterize::PanelRows())
+TFxPosterizeDlg::TFxPosterizeDlg(FxPosterize& effect) : TablePanel(effect, MakePanelParams(effect), FxPosterizePanelRows())
 {
     Label1 = Find<TLabel>("Label1");
     LevelsBar = Find<TTrackBar>("LevelsBar");
@@ -81,14 +82,11 @@ public:
     static int Place(int range, int channel)
     {
         using P = ColorBalanceParams;
+        const ParamTable<P>& table = FxColorBalance::Params();
         static const int places[3][3] = {
-            {PanelParamIndex(FxColorBalance::Params(), &P::lowRed), PanelParamIndex(FxColorBalance::Params(), &P::lowGreen),
-             PanelParamIndex(FxColorBalance::Params(), &P::lowBlue)},
-            {PanelParamIndex(FxColorBalance::Params(), &P::medRed), PanelParamIndex(FxColorBalance::Params(), &P::medGreen),
-             PanelParamIndex(FxColorBalance::Params(), &P::medBlue)},
-            {PanelParamIndex(FxColorBalance::Params(), &P::highRed),
-             PanelParamIndex(FxColorBalance::Params(), &P::highGreen),
-             PanelParamIndex(FxColorBalance::Params(), &P::highBlue)},
+            {table.IndexOf(&P::lowRed), table.IndexOf(&P::lowGreen), table.IndexOf(&P::lowBlue)},
+            {table.IndexOf(&P::medRed), table.IndexOf(&P::medGreen), table.IndexOf(&P::medBlue)},
+            {table.IndexOf(&P::highRed), table.IndexOf(&P::highGreen), table.IndexOf(&P::highBlue)},
         };
         return places[range][channel];
     }
@@ -106,7 +104,7 @@ private:
 };
 
 TFxColorBalanceDlg::TFxColorBalanceDlg(FxColorBalance& effect)
-    : TablePanel(effect, std::make_unique<RangeParams>(effect), FxColorBalance::PanelRows()), m_fx(effect)
+    : TablePanel(effect, std::make_unique<RangeParams>(effect), FxColorBalancePanelRows()), m_fx(effect)
 {
     GroupBox = Find<TGroupBox>("GroupBox");
     GroupBox2 = Find<TGroupBox>("GroupBox2");
@@ -126,7 +124,7 @@ TFxColorBalanceDlg::TFxColorBalanceDlg(FxColorBalance& effect)
 
     const PanelRow& link = Spec().rows.at(RowIndex("LinkBox"));
     m_link = std::make_unique<GcCheckBox>(nullptr);
-    m_link->SetCaption(LoadGStr(link.text));
+    m_link->SetCaption(LoadGStr(link.As<PanelCustomControl>()->text));
     m_link->SetBounds(link.left, link.top, link.width, link.height);
     m_link->SetParentWindow(Find<TWinControl>(link.parent));
 
@@ -154,11 +152,11 @@ void TFxColorBalanceDlg::AfterLoad()
 
 void TFxColorBalanceDlg::AfterStore(const PanelRow& row)
 {
-    const int channel = RangeParams::Channel(row.param);
+    const int channel = RangeParams::Channel(row.Param());
     if (channel < 0 || !m_link || !m_link->IsChecked())
         return;
     // The move, from the value stored for the channel before (what its paired control showed).
-    const std::int64_t d = Range().Get(row.param) - Range().Before();
+    const std::int64_t d = Range().Get(row.Param()) - Range().Before();
     if (d == 0)
         return;
     for (int c = 0; c < 3; ++c) {
@@ -168,7 +166,7 @@ void TFxColorBalanceDlg::AfterStore(const PanelRow& row)
         const std::int64_t moved = std::clamp<std::int64_t>(Range().Get(place) + d, -100, 100);
         Range().Set(place, moved);
         for (std::size_t i = 0; i < Spec().rows.size(); ++i)
-            if (Spec().rows[i].param == place)
+            if (Spec().rows[i].Param() == place)
                 ShowRow(i, moved);
     }
 }
@@ -187,7 +185,7 @@ void TFxColorBalanceDlg::ShadowRadioClick()
 
 // ---- Colorize ----------------------------------------------------------------------------------
 
-TFxColorizeDlg::TFxColorizeDlg(FxColorize& effect) : TablePanel(effect, MakePanelParams(effect), FxColorize::PanelRows())
+TFxColorizeDlg::TFxColorizeDlg(FxColorize& effect) : TablePanel(effect, MakePanelParams(effect), FxColorizePanelRows())
 {
     Label1 = Find<TLabel>("Label1");
     ColorButton = Find<TBitBtn>("ColorButton");
@@ -204,7 +202,7 @@ TFxColorizeDlg::TFxColorizeDlg(FxColorize& effect) : TablePanel(effect, MakePane
 // ---- Colour gradient ---------------------------------------------------------------------------
 
 TFxColorGradientDlg::TFxColorGradientDlg(FxColorGradient& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxColorGradient::PanelRows()), m_fx(effect)
+    : TablePanel(effect, MakePanelParams(effect), FxColorGradientPanelRows()), m_fx(effect)
 {
     Label1 = Find<TLabel>("Label1");
     ReverseBox = Find<TCheckBox>("ReverseBox");
@@ -277,7 +275,7 @@ void TFxColorGradientDlg::GradientButtonClick()
 
 // ---- Pixelize ----------------------------------------------------------------------------------
 
-TFxPixelizeDlg::TFxPixelizeDlg(FxPixelize& effect) : TablePanel(effect, MakePanelParams(effect), FxPixelize::PanelRows())
+TFxPixelizeDlg::TFxPixelizeDlg(FxPixelize& effect) : TablePanel(effect, MakePanelParams(effect), FxPixelizePanelRows())
 {
     ColumnLabel = Find<TLabel>("ColumnLabel");
     xEdit = Find<TIntEdit>("xEdit");
@@ -288,7 +286,7 @@ TFxPixelizeDlg::TFxPixelizeDlg(FxPixelize& effect) : TablePanel(effect, MakePane
 // ---- Deinterlace -------------------------------------------------------------------------------
 
 TFxDeinterlaceDlg::TFxDeinterlaceDlg(FxDeinterlace& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxDeinterlace::PanelRows())
+    : TablePanel(effect, MakePanelParams(effect), FxDeinterlacePanelRows())
 {
     Lines = Find<TRadioGroup>("Lines");
     Interpol = Find<TRadioGroup>("Interpol");
@@ -298,8 +296,8 @@ void TFxDeinterlaceDlg::AfterLoad()
 {
     const std::size_t lines = RowIndex("Lines");
     const std::size_t interpol = RowIndex("Interpol");
-    ShowRow(lines, Params().Get(Spec().rows[lines].param) != 0 ? 1 : 0);
-    ShowRow(interpol, Params().Get(Spec().rows[interpol].param) == 1 ? 1 : 0);
+    ShowRow(lines, Params().Get(Spec().rows[lines].Param()) != 0 ? 1 : 0);
+    ShowRow(interpol, Params().Get(Spec().rows[interpol].Param()) == 1 ? 1 : 0);
 }
 
 // ---- Registration ------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The panels of the tone and colour effects that take a few values each: threshold, posterize,
-// colour balance, colorize, colour gradient, pixelize and deinterlace. Each is made from the rows
-// beside its effect's parameter table (Fx...::PanelRows()) and its controls store through the
-// common handler (effectpanels/PanelBuilder.h); what goes beyond one control writing its
-// parameter (the balance's linked channels and range, the colour gradient's map, the
-// deinterlace groups' showing) is the panel's own code, on the controls it finds by row name.
+// colour balance, colorize, colour gradient, pixelize and deinterlace. Each is made from its rows
+// (Fx...PanelRows(), ColorPanelRows.cpp) and its controls store through the common handler
+// (effectpanels/PanelBuilder.h); what goes beyond one control writing its parameter (the balance's
+// linked channels and range, the colour gradient's map, the deinterlace groups' showing) is the
+// panel's own code, on the controls it finds by row name.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "controls/ReadIntEdit.h"
 #include "effects/EffectPanelMakers.h"
 #include "effects/FxConvolution.h"
@@ -37,7 +38,7 @@ std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, const 
 {
     const PanelRow& row = *panel.FindRow(name);
     auto button = std::make_unique<GcButton>(nullptr);
-    button->SetCaption(LoadGStr(row.text));
+    button->SetCaption(LoadGStr(row.As<PanelCustomControl>()->text));
     button->SetBounds(row.left, row.top, row.width, row.height);
     button->SetOnClick(new GFunctor1_void<TFxConvolutionDlg, GcButton*>(&panel, handler));
     button->SetParentWindow(&panel);
@@ -48,7 +49,7 @@ std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, const 
 } // namespace
 
 TFxConvolutionDlg::TFxConvolutionDlg(FxConvolution& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxConvolution::PanelRows()), m_fx(effect),
+    : TablePanel(effect, MakePanelParams(effect), FxConvolutionPanelRows()), m_fx(effect),
       m_presets(effect.GetPresetFolder())
 {
     MatrixGroupBox = Find<TGroupBox>("MatrixGroupBox");

@@ -7,8 +7,8 @@
 // repair) stores nothing: a load runs under the loading flag, and the handler ignores the change
 // event its own repair raises.
 //
-// The layout and the parameters divisor and bias are written to are the rows beside the effect's
-// table (FxConvolution::PanelRows()); the kernel grid, the preset list and its buttons are made here
+// The layout and the parameters divisor and bias are written to are the panel's rows
+// (FxConvolutionPanelRows()); the kernel grid, the preset list and its buttons are made here
 // at their rows' places.
 #pragma once
 

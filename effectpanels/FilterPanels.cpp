@@ -29,7 +29,7 @@
 #include "effects/FxUnsharpMask.h"
 #include "effects/FxZoomBlur.h"
 #include "effects/MedianEffect.h"
-#include "effects/PanelRows.h"
+#include "effectpanels/EffectPanelRows.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Buttons.h"
@@ -88,12 +88,12 @@ private:
 
 // ---- Makers ---------------------------------------------------------------------------------------
 
-// The panel of an effect made from the rows beside its parameter table.
-template <class Fx>
+// The panel of an effect made from its rows.
+template <class Fx, const PanelSpec& (*Rows)()>
 EffectPanel* MakeFilterTablePanel(InternEffect& effect)
 {
     auto* fx = dynamic_cast<Fx*>(&effect);
-    return fx ? new TablePanel(*fx, MakePanelParams(*fx), Fx::PanelRows()) : nullptr;
+    return fx ? new TablePanel(*fx, MakePanelParams(*fx), Rows()) : nullptr;
 }
 
 EffectPanel* MakeRankPanel(InternEffect& effect)
@@ -107,7 +107,7 @@ EffectPanel* MakeRemoveSpotsPanel(InternEffect& effect)
     auto* fx = dynamic_cast<MedianEffect*>(&effect);
     if (!fx)
         return nullptr;
-    return new TFxMinMaxMedDlg(*fx, FxRemoveSpots::PanelRows());
+    return new TFxMinMaxMedDlg(*fx, FxRemoveSpotsPanelRows());
 }
 
 EffectPanel* MakeBumpMapPanel(InternEffect& effect)
@@ -122,34 +122,34 @@ struct FilterPanelMaker {
 };
 
 const FilterPanelMaker kFilterPanelMakers[] = {
-    {EffectIdBlur, &MakeFilterTablePanel<FxBlur>},
-    {EffectIdGaussBlur, &MakeFilterTablePanel<FxGaussBlur>},
-    {EffectIdGaussBlurSel, &MakeFilterTablePanel<FxGaussBlurSel>},
-    {EffectIdMotionBlur, &MakeFilterTablePanel<FxMotionBlur>},
-    {EffectIdZoomBlur, &MakeFilterTablePanel<FxZoomBlur>},
-    {EffectIdRotationBlur, &MakeFilterTablePanel<FxRotationBlur>},
-    {EffectIdSharpen, &MakeFilterTablePanel<FxSharpen>},
-    {EffectIdUnsharpMask, &MakeFilterTablePanel<FxUnsharpMask>},
-    {EffectIdBiDirSharpen, &MakeFilterTablePanel<FxBiDirSharpen>},
-    {EffectIdAddNoise, &MakeFilterTablePanel<FxAddNoise>},
-    {EffectIdRandomize, &MakeFilterTablePanel<FxRandomize>},
+    {EffectIdBlur, &MakeFilterTablePanel<FxBlur, FxBlurPanelRows>},
+    {EffectIdGaussBlur, &MakeFilterTablePanel<FxGaussBlur, FxGaussBlurPanelRows>},
+    {EffectIdGaussBlurSel, &MakeFilterTablePanel<FxGaussBlurSel, FxGaussBlurSelPanelRows>},
+    {EffectIdMotionBlur, &MakeFilterTablePanel<FxMotionBlur, FxMotionBlurPanelRows>},
+    {EffectIdZoomBlur, &MakeFilterTablePanel<FxZoomBlur, FxZoomBlurPanelRows>},
+    {EffectIdRotationBlur, &MakeFilterTablePanel<FxRotationBlur, FxRotationBlurPanelRows>},
+    {EffectIdSharpen, &MakeFilterTablePanel<FxSharpen, FxSharpenPanelRows>},
+    {EffectIdUnsharpMask, &MakeFilterTablePanel<FxUnsharpMask, FxUnsharpMaskPanelRows>},
+    {EffectIdBiDirSharpen, &MakeFilterTablePanel<FxBiDirSharpen, FxBiDirSharpenPanelRows>},
+    {EffectIdAddNoise, &MakeFilterTablePanel<FxAddNoise, FxAddNoisePanelRows>},
+    {EffectIdRandomize, &MakeFilterTablePanel<FxRandomize, FxRandomizePanelRows>},
     {EffectIdMedian, &MakeRankPanel},
     {EffectIdMaximum, &MakeRankPanel},
     {EffectIdMinimum, &MakeRankPanel},
     {EffectIdRemoveSpots, &MakeRemoveSpotsPanel},
-    {EffectIdNoiseSurp, &MakeFilterTablePanel<FxNoiseSurp>},
-    {EffectIdNoiseSurpSel, &MakeFilterTablePanel<FxNoiseSurpSel>},
-    {EffectIdDentBump, &MakeFilterTablePanel<FxDentBump>},
-    {EffectIdTwirl, &MakeFilterTablePanel<FxTwirl>},
-    {EffectIdConcentricWaves, &MakeFilterTablePanel<FxConcentricWaves>},
-    {EffectIdPlanarWaves, &MakeFilterTablePanel<FxPlanarWaves>},
-    {EffectIdBarrelPin, &MakeFilterTablePanel<FxBarrelPin>},
-    {EffectIdPerspective, &MakeFilterTablePanel<FxPerspective>},
-    {EffectIdChromAbber, &MakeFilterTablePanel<FxChromAbber>},
-    {EffectIdFlipPage, &MakeFilterTablePanel<FxFlipPage>},
-    {EffectIdEdges, &MakeFilterTablePanel<FxEdges>},
-    {EffectIdRelief, &MakeFilterTablePanel<FxRelief>},
-    {EffectIdEmboss, &MakeFilterTablePanel<FxEmboss>},
+    {EffectIdNoiseSurp, &MakeFilterTablePanel<FxNoiseSurp, FxNoiseSurpPanelRows>},
+    {EffectIdNoiseSurpSel, &MakeFilterTablePanel<FxNoiseSurpSel, FxNoiseSurpSelPanelRows>},
+    {EffectIdDentBump, &MakeFilterTablePanel<FxDentBump, FxDentBumpPanelRows>},
+    {EffectIdTwirl, &MakeFilterTablePanel<FxTwirl, FxTwirlPanelRows>},
+    {EffectIdConcentricWaves, &MakeFilterTablePanel<FxConcentricWaves, FxConcentricWavesPanelRows>},
+    {EffectIdPlanarWaves, &MakeFilterTablePanel<FxPlanarWaves, FxPlanarWavesPanelRows>},
+    {EffectIdBarrelPin, &MakeFilterTablePanel<FxBarrelPin, FxBarrelPinPanelRows>},
+    {EffectIdPerspective, &MakeFilterTablePanel<FxPerspective, FxPerspectivePanelRows>},
+    {EffectIdChromAbber, &MakeFilterTablePanel<FxChromAbber, FxChromAbberPanelRows>},
+    {EffectIdFlipPage, &MakeFilterTablePanel<FxFlipPage, FxFlipPagePanelRows>},
+    {EffectIdEdges, &MakeFilterTablePanel<FxEdges, FxEdgesPanelRows>},
+    {EffectIdRelief, &MakeFilterTablePanel<FxRelief, FxReliefPanelRows>},
+    {EffectIdEmboss, &MakeFilterTablePanel<FxEmboss, FxEmbossPanelRows>},
     {EffectIdBumpMap, &MakeBumpMapPanel},
 };
 
@@ -168,14 +168,14 @@ namespace {
 
 int MetallicBumpMapPanel()
 {
-    static const int place = PanelParamIndex(FxBumpMap::Params(), &BumpMapParams::metallic);
+    static const int place = FxBumpMap::Params().IndexOf(&BumpMapParams::metallic);
     return place;
 }
 
 } // namespace
 
 TFxBumpMapDlg::TFxBumpMapDlg(InternEffect& effect, std::unique_ptr<PanelParams> params)
-    : TablePanel(effect, std::move(params), FxBumpMap::PanelRows())
+    : TablePanel(effect, std::move(params), FxBumpMapPanelRows())
 {
 }
 
@@ -195,7 +195,7 @@ void TFxBumpMapDlg::AfterLoad()
 
 void TFxBumpMapDlg::AfterStore(const PanelRow& row)
 {
-    if (row.param == MetallicBumpMapPanel())
+    if (row.Param() == MetallicBumpMapPanel())
         EnableColor();
 }
 

@@ -1,10 +1,11 @@
 // The panels of the filter effects: blurs, sharpening, noise and rank filters, noise suppression,
-// distortions, lens and page effects, edges and lighting. TablePanel makes each from the rows that
-// stand beside its effect's parameter table (Fx...::PanelRows()); the rank filters share the
-// median's rows on one panel that reaches their two parameters through MedianEffect's operations,
-// and the bump map enables its colour with Metallic.
+// distortions, lens and page effects, edges and lighting. TablePanel makes each from its rows
+// (Fx...PanelRows(), FilterPanelRows.cpp); the rank filters share the median's rows on one panel
+// that reaches their two parameters through MedianEffect's operations, and the bump map enables
+// its colour with Metallic.
 #pragma once
 
+#include "effectpanels/EffectPanelRows.h"
 #include "effectpanels/PanelBuilder.h"
 #include "effects/FxMedian.h"
 
@@ -14,7 +15,7 @@ class MedianEffect;
 class TFxMinMaxMedDlg : public TablePanel {
 public:
     // The median's rows by default; spot removal has its own texts.
-    explicit TFxMinMaxMedDlg(MedianEffect& effect, const PanelSpec& rows = FxMedian::PanelRows());
+    explicit TFxMinMaxMedDlg(MedianEffect& effect, const PanelSpec& rows = FxMedianPanelRows());
 };
 
 class TFxBumpMapDlg : public TablePanel {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "controls/BevelProfilePictures.h"
 #include "controls/DirectionControl.h"
 #include "effects/EffectPanelMakers.h"
@@ -57,7 +58,7 @@ TPSaveDialog::TPSaveDialog(TComponent* owner) : TEditDlg(owner, HighlightColonTe
 // ---- The panel --------------------------------------------------------------------------------
 
 TFxHighlightDlg::TFxHighlightDlg(FxHighlight& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxHighlight::PanelRows()), m_fx(effect),
+    : TablePanel(effect, MakePanelParams(effect), FxHighlightPanelRows()), m_fx(effect),
       m_presets(effect.GetPresetFile(), effect.GetDeliveredPresetFile())
 {
     PageControl = Find<TPageControl>("PageControl");
@@ -113,10 +114,10 @@ TFxHighlightDlg::TFxHighlightDlg(FxHighlight& effect)
         PresetList->SetDropDownCount(20);
         AdoptCustom("PresetList", PresetList);
     }
-    GString saveText = LoadGStr(FindRow("SaveButton")->text);
+    GString saveText = LoadGStr(FindRow("SaveButton")->As<PanelCustomControl>()->text);
     saveText += "...";
     SaveButton = HighlightButton(*this, "SaveButton", saveText);
-    DelButton = HighlightButton(*this, "DelButton", LoadGStr(FindRow("DelButton")->text));
+    DelButton = HighlightButton(*this, "DelButton", LoadGStr(FindRow("DelButton")->As<PanelCustomControl>()->text));
     DelButton->SetEnabled(false);
 
     BevelBtn->OnClick = [this](TObject*) { BevelBtnClick(); };
@@ -189,7 +190,7 @@ void TFxHighlightDlg::ItemClick(TObject* sender)
     const auto* item = dynamic_cast<TMenuItem*>(sender);
     if (!item || item->Tag() < 0 || item->Tag() >= kProfileCount)
         return;
-    Params().Set(FindRow("BevelBtn")->param, item->Tag());
+    Params().Set(FindRow("BevelBtn")->Param(), item->Tag());
     ShowProfile(m_fx.Values().bevelNr);
     NotifyChanged();
 }

@@ -7,8 +7,8 @@
 // panel in, and every save or delete re-reads the file before it writes, so the panels of several
 // highlight effects (the layer's and the preview window's copy) never lose each other's presets.
 //
-// The layout and the parameter each control writes are the rows beside the effect's table
-// (FxHighlight::PanelRows()); the profile button with its menu, the preset list and its buttons are
+// The layout and the parameter each control writes are the panel's rows
+// (FxHighlightPanelRows()); the profile button with its menu, the preset list and its buttons are
 // made here at their rows' places, and the colour button's swatch is painted here.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "controls/GradientBar.h"
 #include "controls/HiLoBar.h"
 #include "controls/Histogram.h"
@@ -40,10 +41,20 @@ const PanelRow& LevelsRow(const TablePanel& panel, const char* name)
     return *row;
 }
 
+// What the panel's code reads of the place of a control it makes.
+const PanelCustomControl& LevelsFields(const TablePanel& panel, const char* name)
+{
+    const PanelCustomControl* fields = LevelsRow(panel, name).As<PanelCustomControl>();
+    if (!fields)
+        throw std::logic_error("the levels panel's rows give a control its code makes a row of another kind");
+    return *fields;
+}
+
 TIntEdit* MakeLevelsEdit(TablePanel& panel, const char* name)
 {
     const PanelRow& row = LevelsRow(panel, name);
-    TIntEdit* edit = MakePanelIntEdit(panel, row.left, row.top, row.min, row.max);
+    const PanelRange& range = LevelsFields(panel, name).range;
+    TIntEdit* edit = MakePanelIntEdit(panel, row.left, row.top, range.min, range.max);
     edit->SetBounds(row.left, row.top, row.width, row.height);
     panel.AdoptCustom(name, edit);
     return edit;
@@ -55,8 +66,8 @@ TUpDown* MakeLevelsUpDown(TablePanel& panel, const char* name, TIntEdit* edit)
     auto* arrows = new TUpDown(&panel);
     arrows->SetParent(&panel);
     arrows->SetBounds(row.left, row.top, row.width, row.height);
-    arrows->SetMin(row.min);
-    arrows->SetMax(row.max);
+    arrows->SetMin(LevelsFields(panel, name).range.min);
+    arrows->SetMax(LevelsFields(panel, name).range.max);
     arrows->SetAssociate(edit);
     panel.AdoptCustom(name, arrows);
     return arrows;
@@ -89,7 +100,7 @@ double TFxLevelBalanceDlg::GammaOfBar(int position)
 }
 
 TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxLevelBalance::PanelRows()), m_fx(effect)
+    : TablePanel(effect, MakePanelParams(effect), FxLevelBalancePanelRows()), m_fx(effect)
 {
     Label1 = Find<TLabel>("Label1");
     Label2 = Find<TLabel>("Label2");
@@ -101,7 +112,7 @@ TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect)
     Channel->SetParent(this);
     Channel->SetStyle(csDropDownList);
     Channel->SetBounds(channel.left, channel.top, channel.width, channel.height);
-    Channel->Items()->SetText(LoadGStr(channel.text).c_str());
+    Channel->Items()->SetText(LoadGStr(LevelsFields(*this, "Channel").text).c_str());
     Channel->SetItemIndex(0);
     Channel->OnChange = [this](TObject*) { ChannelChange(); };
     AdoptCustom("Channel", Channel);
@@ -145,13 +156,15 @@ TFxLevelBalanceDlg::TFxLevelBalanceDlg(FxLevelBalance& effect)
     OutHiEditA = MakeLevelsUpDown(*this, "OutHiEditA", OutHiEdit);
 
     const PanelRow& gammaBar = LevelsRow(*this, "GammaBar");
-    GammaBar = MakePanelTrackBar(*this, gammaBar.left, gammaBar.top, gammaBar.width, gammaBar.min, gammaBar.max,
-                                 gammaBar.frequency);
+    const PanelCustomControl& gammaBarFields = LevelsFields(*this, "GammaBar");
+    GammaBar = MakePanelTrackBar(*this, gammaBar.left, gammaBar.top, gammaBar.width, gammaBarFields.range.min,
+                                 gammaBarFields.range.max, gammaBarFields.frequency);
     GammaBar->SetPosition(100);
     AdoptCustom("GammaBar", GammaBar);
     const PanelRow& gammaEdit = LevelsRow(*this, "GammaEdit");
-    GammaEdit = MakePanelFloatEdit(*this, gammaEdit.left, gammaEdit.top, static_cast<float>(gammaEdit.floatMin),
-                                   static_cast<float>(gammaEdit.floatMax));
+    const PanelCustomControl& gammaEditFields = LevelsFields(*this, "GammaEdit");
+    GammaEdit = MakePanelFloatEdit(*this, gammaEdit.left, gammaEdit.top, static_cast<float>(gammaEditFields.floatMin),
+                                   static_cast<float>(gammaEditFields.floatMax));
     GammaEdit->SetWidth(gammaEdit.width);
     GammaEdit->SetPosition(0.25f);
     AdoptCustom("GammaEdit", GammaEdit);
@@ -206,21 +219,21 @@ void TFxLevelBalanceDlg::ShownForLayer(LW::Layer& layer, EffectWindowHost* host)
 
 int TFxLevelBalanceDlg::SelectorOf(LevelsParams& p) const
 {
-    const int selector = PanelOwnValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), LevelsRow(*this, "Channel").own, 0);
+    const int selector = OwnParamValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), LevelsFields(*this, "Channel").own, 0);
     return std::clamp(selector, 0, 3);
 }
 
 std::int32_t& TFxLevelBalanceDlg::ValueOf(LevelsParams& p, const char* row, bool high) const
 {
-    const PanelRow& r = LevelsRow(*this, row);
+    const PanelCustomControl& r = LevelsFields(*this, row);
     const auto channel = static_cast<std::size_t>(ChannelOfSelector(SelectorOf(p)));
-    return PanelOwnValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), high ? r.ownHigh : r.own, channel);
+    return OwnParamValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), high ? r.ownHigh : r.own, channel);
 }
 
 double& TFxLevelBalanceDlg::GammaOf(LevelsParams& p, const char* row) const
 {
     const auto channel = static_cast<std::size_t>(ChannelOfSelector(SelectorOf(p)));
-    return PanelOwnValue<double>(p, FxLevelBalance::PanelMembers(), LevelsRow(*this, row).own, channel);
+    return OwnParamValue<double>(p, FxLevelBalance::PanelMembers(), LevelsFields(*this, row).own, channel);
 }
 
 TIntEdit* TFxLevelBalanceDlg::EditOf(int which) const
@@ -241,7 +254,7 @@ void TFxLevelBalanceDlg::AfterLoad()
     const int selector = SelectorOf(p);
     for (int which = 0; which < 4; ++which) {
         const int value = ValueOf(p, kLevelsEditRows[which]);
-        const PanelRow& arrows = LevelsRow(*this, kLevelsArrowRows[which]);
+        const PanelRange& arrows = LevelsFields(*this, kLevelsArrowRows[which]).range;
         EditOf(which)->SetPosition(value);
         UpDownOf(which)->SetPosition(std::clamp(value, arrows.min, arrows.max));
     }
@@ -367,7 +380,7 @@ void TFxLevelBalanceDlg::ChannelChange()
         return;
     // The channel shown is stored (Mode) but is no change of the picture: nobody is told.
     LevelsParams p = m_fx.Values();
-    PanelOwnValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), LevelsRow(*this, "Channel").own, 0) =
+    OwnParamValue<std::int32_t>(p, FxLevelBalance::PanelMembers(), LevelsFields(*this, "Channel").own, 0) =
         Channel->ItemIndex();
     m_fx.SetValues(p);
     UpdateControls();

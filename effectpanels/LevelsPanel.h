@@ -1,7 +1,7 @@
 // TFxLevelBalanceDlg: the levels panel. A channel selector (grey, red, green, blue), the input and
 // output ranges as edits with arrows and as two-marker bars, the histogram of the layer the panel
 // is shown for, the gamma as a bar and an edit, and the white-balance pipette. The layout and what
-// each control writes are the effect's rows (FxLevelBalance::PanelRows); the controls other than
+// each control writes are the panel's rows (FxLevelBalancePanelRows()); the controls other than
 // the labels are made here at their rows' places and write the element of the channel shown.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "controls/DirectionControl.h"
 #include "controls/ReadIntEdit.h"
@@ -53,17 +54,15 @@ std::vector<std::string> PanelBuilderLines(int text)
     return lines;
 }
 
-// The caption a row shows: its literal, or its text with the colon it asks for.
-AnsiString PanelBuilderText(const PanelRow& row)
+// The caption of a string number (0: none), with one colon added when asked.
+AnsiString PanelBuilderText(int text, bool colon = false)
 {
-    if (row.literal)
-        return row.literal;
-    if (!row.text)
+    if (!text)
         return "";
-    GString text = LoadGStr(row.text);
-    if (row.colon)
-        text += ":";
-    return text.c_str();
+    GString shown = LoadGStr(text);
+    if (colon)
+        shown += ":";
+    return shown.c_str();
 }
 
 // A speed button's picture: a page with the corner of its value turned (2 top left, 0 top right,
@@ -92,6 +91,343 @@ void DrawPanelCornerGlyph(TBitmap& glyph, int corner)
 }
 
 } // namespace
+
+// ---- The controls of each kind of row -----------------------------------------------------------
+
+// Make: the control of a row of the kind at its place in `parent`, its handler set (`min` and `max`:
+// the row's range, TablePanel::RowRange). Value: the value the control stands at, in parameter
+// units. Show: the control set to a value; its handler runs as it does for any change by the
+// program. Takes: whether a change the control raised is one to store (a checked radio button, a
+// list with an item chosen …); a kind that stores none gives 0, shows nothing and takes nothing.
+struct TablePanel::RowControls {
+    TablePanel& panel;
+    std::size_t i;
+
+    const PanelRow& Row() const { return panel.m_spec.rows[i]; }
+    TControl* Control() const { return panel.m_controls[i]; }
+    template <class C>
+    C* Made(TWinControl* parent) const
+    {
+        auto* control = new C(&panel);
+        control->SetParent(parent);
+        return control;
+    }
+    void Place(TControl* control) const
+    {
+        const PanelRow& row = Row();
+        control->SetBounds(row.left, row.top, row.width, row.height);
+    }
+    // The common handler of the row, for the control's change or click event.
+    std::function<void(TObject*)> Changed() const
+    {
+        TablePanel* p = &panel;
+        const std::size_t at = i;
+        return [p, at](TObject*) { p->RowChanged(at); };
+    }
+
+    // ---- Labels, frames, memos, pages and sheets: they show a text and store nothing ----
+    TControl* Make(const PanelLabelControl& c, TWinControl* parent, int, int) const
+    {
+        const PanelRow& row = Row();
+        auto* label = Made<TLabel>(parent);
+        const AnsiString text = c.literal ? AnsiString(c.literal) : PanelBuilderText(c.text, c.colon);
+        if (c.widen) {
+            // Sized to the text first, then widened.
+            label->SetBounds(row.left, row.top, 8, row.height);
+            label->SetCaption(text);
+            label->SetWidth(row.width);
+            return label;
+        }
+        if (row.width > 0) {
+            label->SetAutoSize(false);
+            Place(label);
+        } else {
+            label->SetBounds(row.left, row.top, 8, row.height);
+        }
+        if (c.right)
+            label->SetAlignment(taRightJustify);
+        label->SetCaption(text);
+        // A label boxed after its text keeps the box its row gives, AutoSize on.
+        if (c.boxAfterText) {
+            label->SetAutoSize(true);
+            Place(label);
+        }
+        return label;
+    }
+    TControl* Make(const PanelGroupControl& c, TWinControl* parent, int, int) const
+    {
+        auto* box = Made<TGroupBox>(parent);
+        Place(box);
+        box->SetCaption(PanelBuilderText(c.text));
+        return box;
+    }
+    TControl* Make(const PanelMemoControl& c, TWinControl* parent, int, int) const
+    {
+        auto* memo = Made<TMemo>(parent);
+        memo->SetBorderStyle(bsNoBorder);
+        memo->SetReadOnly(true);
+        memo->SetTabStop(false);
+        memo->SetColor(panel.Color());
+        Place(memo);
+        for (const std::string& line : PanelBuilderLines(c.text))
+            memo->Lines()->Add(line.c_str());
+        return memo;
+    }
+    TControl* Make(const PanelPagesControl& c, TWinControl* parent, int, int) const
+    {
+        auto* pages = Made<TPageControl>(parent);
+        Place(pages);
+        // Wrapped tabs, when the row asks for them.
+        if (c.multiLine)
+            pages->SetMultiLine(true);
+        return pages;
+    }
+    TControl* Make(const PanelSheetControl& c, TWinControl*, int, int) const
+    {
+        auto* sheet = new TTabSheet(&panel);
+        auto* pages = dynamic_cast<TPageControl*>(panel.Control(Row().parent));
+        if (pages) {
+            sheet->SetPageControl(pages);
+            if (!pages->ActivePage())
+                pages->SetActivePage(sheet);
+        }
+        sheet->SetCaption(PanelBuilderText(c.text));
+        return sheet;
+    }
+    TControl* Make(const PanelCustomControl&, TWinControl*, int, int) const
+    {
+        return nullptr; // the panel's own code makes it (AdoptCustom)
+    }
+
+    // ---- Track bars ----
+    TControl* MakeBar(int frequency, int pageSize, int lineSize, bool vertical, TWinControl* parent, int min,
+                      int max) const
+    {
+        auto* bar = Made<TTrackBar>(parent);
+        if (vertical)
+            bar->SetOrientation(trVertical);
+        Place(bar);
+        bar->SetRange(min, max);
+        if (frequency > 0)
+            bar->SetFrequency(frequency);
+        else
+            bar->SetTickStyle(tsNone);
+        if (pageSize > 0)
+            bar->SetPageSize(pageSize);
+        if (lineSize > 0)
+            bar->SetLineSize(lineSize);
+        HideTrackBarSelection(bar->Handle());
+        bar->OnChange = Changed();
+        return bar;
+    }
+    TControl* Make(const PanelBarControl& c, TWinControl* parent, int min, int max) const
+    {
+        return MakeBar(c.frequency, c.pageSize, c.lineSize, false, parent, min, max);
+    }
+    TControl* Make(const PanelVertBarControl& c, TWinControl* parent, int min, int max) const
+    {
+        return MakeBar(c.frequency, c.pageSize, c.lineSize, true, parent, min, max);
+    }
+    TControl* Make(const PanelFloatBarControl& c, TWinControl* parent, int min, int max) const
+    {
+        return MakeBar(c.frequency, c.pageSize, c.lineSize, false, parent, min, max);
+    }
+    std::int64_t Value(const PanelBarControl&) const { return static_cast<TTrackBar*>(Control())->Position(); }
+    std::int64_t Value(const PanelVertBarControl&) const { return static_cast<TTrackBar*>(Control())->Position(); }
+    std::int64_t Value(const PanelFloatBarControl&) const { return static_cast<TTrackBar*>(Control())->Position(); }
+    void Show(const PanelBarControl&, int shown) const { static_cast<TTrackBar*>(Control())->SetPosition(shown); }
+    void Show(const PanelVertBarControl&, int shown) const { static_cast<TTrackBar*>(Control())->SetPosition(shown); }
+    // The float rows show their parameter as it stands, not the whole number passed.
+    void Show(const PanelFloatBarControl& c, int) const
+    {
+        if (c.param >= 0)
+            static_cast<TTrackBar*>(Control())->SetPosition(
+                static_cast<int>(std::trunc(panel.m_params->GetFloat(c.param) * c.scale)));
+    }
+
+    // ---- Number edits ----
+    TControl* Make(const PanelIntEditControl&, TWinControl* parent, int min, int max) const
+    {
+        auto* edit = Made<TIntEdit>(parent);
+        Place(edit);
+        edit->SetMin(min);
+        edit->SetMax(max);
+        panel.m_editPositions[i] = edit->Position();
+        edit->OnChange = Changed();
+        return edit;
+    }
+    std::int64_t Value(const PanelIntEditControl& c) const
+    {
+        return static_cast<std::int64_t>(static_cast<TIntEdit*>(Control())->Position()) * c.scale;
+    }
+    void Show(const PanelIntEditControl& c, int shown) const
+    {
+        auto* edit = static_cast<TIntEdit*>(Control());
+        edit->SetPosition(shown / c.scale);
+        panel.m_editPositions[i] = edit->Position();
+    }
+    // A text that is no number puts the edit back on the number it showed and still raises the
+    // change: only a number that differs from the one shown before is an edit.
+    bool Takes(const PanelIntEditControl& c) const
+    {
+        const int position = static_cast<TIntEdit*>(Control())->Position();
+        const bool same = position == panel.m_editPositions[i];
+        panel.m_editPositions[i] = position;
+        return !(same || (c.rule == PanelEditRule::Modified && !static_cast<TCustomEdit*>(Control())->Modified()));
+    }
+    TControl* Make(const PanelFloatEditControl& c, TWinControl* parent, int min, int max) const
+    {
+        auto* edit = Made<TFloatEdit>(parent);
+        Place(edit);
+        double low = min;
+        double high = max;
+        if (c.param >= 0)
+            panel.m_params->FloatRange(c.param, low, high);
+        edit->SetMin(static_cast<float>(low));
+        edit->SetMax(static_cast<float>(high));
+        edit->OnChange = Changed();
+        return edit;
+    }
+    void Show(const PanelFloatEditControl& c, int) const
+    {
+        if (c.param >= 0)
+            static_cast<TFloatEdit*>(Control())->SetPosition(static_cast<float>(panel.m_params->GetFloat(c.param)));
+    }
+    TControl* Make(const PanelTextEditControl&, TWinControl* parent, int, int) const
+    {
+        auto* edit = Made<TEdit>(parent);
+        Place(edit);
+        edit->OnChange = Changed();
+        return edit;
+    }
+    void Show(const PanelTextEditControl&, int shown) const { static_cast<TEdit*>(Control())->SetText(IntToStr(shown)); }
+
+    // ---- Buttons and lists ----
+    TControl* Make(const PanelCheckControl& c, TWinControl* parent, int, int) const
+    {
+        auto* box = Made<TCheckBox>(parent);
+        Place(box);
+        box->SetCaption(PanelBuilderText(c.text));
+        box->OnClick = Changed();
+        return box;
+    }
+    std::int64_t Value(const PanelCheckControl&) const { return static_cast<TCheckBox*>(Control())->Checked() ? 1 : 0; }
+    void Show(const PanelCheckControl&, int shown) const { static_cast<TCheckBox*>(Control())->SetChecked(shown != 0); }
+    TControl* Make(const PanelComboControl& c, TWinControl* parent, int, int) const
+    {
+        auto* combo = Made<TComboBox>(parent);
+        combo->SetStyle(csDropDownList);
+        Place(combo);
+        // One item per line, added one by one.
+        for (const std::string& line : PanelBuilderLines(c.text))
+            combo->Items()->Add(line.c_str());
+        // The open list's length, when the row gives one.
+        if (c.dropDown > 0)
+            combo->SetDropDownCount(c.dropDown);
+        combo->OnChange = Changed();
+        return combo;
+    }
+    std::int64_t Value(const PanelComboControl&) const { return static_cast<TComboBox*>(Control())->ItemIndex(); }
+    void Show(const PanelComboControl&, int shown) const { static_cast<TComboBox*>(Control())->SetItemIndex(shown); }
+    bool Takes(const PanelComboControl& c) const { return Value(c) >= 0; }
+    TControl* Make(const PanelRadioGroupControl& c, TWinControl* parent, int, int) const
+    {
+        auto* group = Made<TRadioGroup>(parent);
+        Place(group);
+        // The frame's caption, when the row gives one.
+        if (c.caption)
+            group->SetCaption(LoadGStr(c.caption).c_str());
+        for (const std::string& line : PanelBuilderLines(c.text))
+            group->Items()->Add(line.c_str());
+        group->SetItemIndex(0);
+        group->OnClick = Changed();
+        return group;
+    }
+    std::int64_t Value(const PanelRadioGroupControl&) const { return static_cast<TRadioGroup*>(Control())->ItemIndex(); }
+    void Show(const PanelRadioGroupControl&, int shown) const { static_cast<TRadioGroup*>(Control())->SetItemIndex(shown); }
+    bool Takes(const PanelRadioGroupControl& c) const { return Value(c) >= 0; }
+    TControl* Make(const PanelRadioControl& c, TWinControl* parent, int, int) const
+    {
+        auto* radio = Made<TRadioButton>(parent);
+        Place(radio);
+        radio->SetCaption(PanelBuilderText(c.text));
+        radio->OnClick = Changed();
+        return radio;
+    }
+    std::int64_t Value(const PanelRadioControl& c) const { return c.value; }
+    void Show(const PanelRadioControl& c, int shown) const
+    {
+        if (shown == c.value)
+            static_cast<TRadioButton*>(Control())->SetChecked(true);
+    }
+    // Only the button that became checked stores.
+    bool Takes(const PanelRadioControl&) const { return static_cast<TRadioButton*>(Control())->Checked(); }
+    TControl* Make(const PanelSpeedControl& c, TWinControl* parent, int, int) const
+    {
+        auto* button = Made<TSpeedButton>(parent);
+        Place(button);
+        button->SetGroupIndex(c.group);
+        TBitmap glyph;
+        DrawPanelCornerGlyph(glyph, c.value);
+        button->SetGlyph(glyph);
+        button->OnClick = Changed();
+        return button;
+    }
+    std::int64_t Value(const PanelSpeedControl& c) const { return c.value; }
+    void Show(const PanelSpeedControl& c, int shown) const
+    {
+        if (shown == c.value)
+            static_cast<TSpeedButton*>(Control())->SetDown(true);
+    }
+    bool Takes(const PanelSpeedControl&) const { return static_cast<TSpeedButton*>(Control())->Down(); }
+    TControl* Make(const PanelColorControl&, TWinControl* parent, int, int) const
+    {
+        auto* button = Made<TBitBtn>(parent);
+        Place(button);
+        TBitmap glyph;
+        glyph.SetWidth(25);
+        glyph.SetHeight(17);
+        glyph.Canvas()->Brush()->SetColor(static_cast<TColor>(0x00C0C0C0));
+        glyph.Canvas()->FillRect(TRect(0, 0, 25, 17));
+        glyph.Canvas()->Brush()->SetColor(static_cast<TColor>(0));
+        glyph.Canvas()->FillRect(TRect(2, 1, 23, 16));
+        button->SetGlyph(glyph);
+        TablePanel* p = &panel;
+        const std::size_t at = i;
+        button->OnClick = [p, at](TObject*) { p->ColorClicked(at); };
+        return button;
+    }
+    void Show(const PanelColorControl&, int) const { panel.PaintSwatch(i); }
+    TControl* Make(const PanelDialControl&, TWinControl* parent, int, int) const
+    {
+        auto* dial = Made<TDirectionControl>(parent);
+        Place(dial);
+        dial->OnChange = Changed();
+        return dial;
+    }
+    std::int64_t Value(const PanelDialControl&) const
+    {
+        return static_cast<TDirectionControl*>(Control())->GetDirection() % 36000;
+    }
+    void Show(const PanelDialControl&, int shown) const { static_cast<TDirectionControl*>(Control())->SetDirection(shown); }
+
+    // The kinds without a value, a way to show one or a test of a change store nothing and show
+    // nothing.
+    template <class K>
+    std::int64_t Value(const K&) const
+    {
+        return 0;
+    }
+    template <class K>
+    void Show(const K&, int) const
+    {
+    }
+    template <class K>
+    bool Takes(const K&) const
+    {
+        return true;
+    }
+};
 
 // ---- TablePanel ---------------------------------------------------------------------------------
 
@@ -136,7 +472,7 @@ const PanelRow* TablePanel::FindRow(const char* name) const
 void TablePanel::AdoptCustom(const char* name, TControl* control)
 {
     const std::size_t at = RowIndex(name);
-    if (at >= m_spec.rows.size() || m_spec.rows[at].kind != PanelKind::Custom)
+    if (at >= m_spec.rows.size() || m_spec.rows[at].Kind() != PanelKind::Custom)
         return;
     m_controls[at] = control;
     std::vector<std::size_t> order;
@@ -157,18 +493,22 @@ TControl* TablePanel::Control(const char* name) const
 void TablePanel::RowRange(std::size_t row, int& min, int& max) const
 {
     const PanelRow& r = m_spec.rows[row];
-    min = r.min;
-    max = r.max;
-    if (!r.ownRange && r.HasParam() && m_params->Range(r.param, min, max) && r.kind == PanelKind::IntEdit && r.scale > 1) {
-        min /= r.scale;
-        max /= r.scale;
+    const PanelRange* range = r.Range();
+    min = range ? range->min : 0;
+    max = range ? range->max : 0;
+    const bool own = range && range->own;
+    const auto* edit = r.As<PanelIntEditControl>();
+    if (!own && r.HasParam() && m_params->Range(r.Param(), min, max) && edit && edit->scale > 1) {
+        min /= edit->scale;
+        max /= edit->scale;
     }
     // A float bar's positions are the panel range times its scale.
     double low = 0;
     double high = 0;
-    if (r.kind == PanelKind::FloatBar && !r.ownRange && r.HasParam() && m_params->FloatRange(r.param, low, high)) {
-        min = static_cast<int>(std::lround(low * r.scale));
-        max = static_cast<int>(std::lround(high * r.scale));
+    const auto* floatBar = r.As<PanelFloatBarControl>();
+    if (floatBar && !own && r.HasParam() && m_params->FloatRange(r.Param(), low, high)) {
+        min = static_cast<int>(std::lround(low * floatBar->scale));
+        max = static_cast<int>(std::lround(high * floatBar->scale));
     }
 }
 
@@ -183,250 +523,14 @@ void TablePanel::MakeRow(std::size_t i)
     int min = 0;
     int max = 0;
     RowRange(i, min, max);
-    TControl* made = nullptr;
-    switch (row.kind) {
-    case PanelKind::Label: {
-        auto* label = new TLabel(this);
-        label->SetParent(parent);
-        if (row.widen) {
-            // Sized to the text first, then widened.
-            label->SetBounds(row.left, row.top, 8, row.height);
-            label->SetCaption(PanelBuilderText(row));
-            label->SetWidth(row.width);
-            made = label;
-            break;
-        }
-        if (row.width > 0) {
-            label->SetAutoSize(false);
-            label->SetBounds(row.left, row.top, row.width, row.height);
-        } else {
-            label->SetBounds(row.left, row.top, 8, row.height);
-        }
-        if (row.right)
-            label->SetAlignment(taRightJustify);
-        label->SetCaption(PanelBuilderText(row));
-        // A label boxed after its text keeps the box its row gives, AutoSize on.
-        if (row.boxAfterText) {
-            label->SetAutoSize(true);
-            label->SetBounds(row.left, row.top, row.width, row.height);
-        }
-        made = label;
-        break;
-    }
-    case PanelKind::Bar:
-    case PanelKind::VertBar:
-    case PanelKind::FloatBar: {
-        auto* bar = new TTrackBar(this);
-        bar->SetParent(parent);
-        if (row.kind == PanelKind::VertBar)
-            bar->SetOrientation(trVertical);
-        bar->SetBounds(row.left, row.top, row.width, row.height);
-        bar->SetRange(min, max);
-        if (row.frequency > 0) {
-            bar->SetFrequency(row.frequency);
-        } else {
-            bar->SetTickStyle(tsNone);
-        }
-        if (row.pageSize > 0)
-            bar->SetPageSize(row.pageSize);
-        if (row.lineSize > 0)
-            bar->SetLineSize(row.lineSize);
-        HideTrackBarSelection(bar->Handle());
-        bar->OnChange = [this, i](TObject*) { RowChanged(i); };
-        made = bar;
-        break;
-    }
-    case PanelKind::IntEdit: {
-        auto* edit = new TIntEdit(this);
-        edit->SetParent(parent);
-        edit->SetBounds(row.left, row.top, row.width, row.height);
-        edit->SetMin(min);
-        edit->SetMax(max);
-        m_editPositions[i] = edit->Position();
-        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
-        made = edit;
-        break;
-    }
-    case PanelKind::CheckBox: {
-        auto* box = new TCheckBox(this);
-        box->SetParent(parent);
-        box->SetBounds(row.left, row.top, row.width, row.height);
-        box->SetCaption(PanelBuilderText(row));
-        box->OnClick = [this, i](TObject*) { RowChanged(i); };
-        made = box;
-        break;
-    }
-    case PanelKind::ComboList: {
-        auto* combo = new TComboBox(this);
-        combo->SetParent(parent);
-        combo->SetStyle(csDropDownList);
-        combo->SetBounds(row.left, row.top, row.width, row.height);
-        // One item per line, added one by one.
-        for (const std::string& line : PanelBuilderLines(row.text))
-            combo->Items()->Add(line.c_str());
-        // The open list's length, when the row gives one.
-        if (row.dropDown > 0)
-            combo->SetDropDownCount(row.dropDown);
-        combo->OnChange = [this, i](TObject*) { RowChanged(i); };
-        made = combo;
-        break;
-    }
-    case PanelKind::RadioGroup: {
-        auto* group = new TRadioGroup(this);
-        group->SetParent(parent);
-        group->SetBounds(row.left, row.top, row.width, row.height);
-        // The frame's caption, when the row gives one.
-        if (row.caption)
-            group->SetCaption(LoadGStr(row.caption).c_str());
-        for (const std::string& line : PanelBuilderLines(row.text))
-            group->Items()->Add(line.c_str());
-        group->SetItemIndex(0);
-        group->OnClick = [this, i](TObject*) { RowChanged(i); };
-        made = group;
-        break;
-    }
-    case PanelKind::Radio: {
-        auto* radio = new TRadioButton(this);
-        radio->SetParent(parent);
-        radio->SetBounds(row.left, row.top, row.width, row.height);
-        radio->SetCaption(PanelBuilderText(row));
-        radio->OnClick = [this, i](TObject*) { RowChanged(i); };
-        made = radio;
-        break;
-    }
-    case PanelKind::SpeedButton: {
-        auto* button = new TSpeedButton(this);
-        button->SetParent(parent);
-        button->SetBounds(row.left, row.top, row.width, row.height);
-        button->SetGroupIndex(row.group);
-        TBitmap glyph;
-        DrawPanelCornerGlyph(glyph, row.value);
-        button->SetGlyph(glyph);
-        button->OnClick = [this, i](TObject*) { RowChanged(i); };
-        made = button;
-        break;
-    }
-    case PanelKind::GroupBox: {
-        auto* box = new TGroupBox(this);
-        box->SetParent(parent);
-        box->SetBounds(row.left, row.top, row.width, row.height);
-        box->SetCaption(PanelBuilderText(row));
-        made = box;
-        break;
-    }
-    case PanelKind::ColorButton: {
-        auto* button = new TBitBtn(this);
-        button->SetParent(parent);
-        button->SetBounds(row.left, row.top, row.width, row.height);
-        TBitmap glyph;
-        glyph.SetWidth(25);
-        glyph.SetHeight(17);
-        glyph.Canvas()->Brush()->SetColor(static_cast<TColor>(0x00C0C0C0));
-        glyph.Canvas()->FillRect(TRect(0, 0, 25, 17));
-        glyph.Canvas()->Brush()->SetColor(static_cast<TColor>(0));
-        glyph.Canvas()->FillRect(TRect(2, 1, 23, 16));
-        button->SetGlyph(glyph);
-        button->OnClick = [this, i](TObject*) { ColorClicked(i); };
-        made = button;
-        break;
-    }
-    case PanelKind::Memo: {
-        auto* memo = new TMemo(this);
-        memo->SetParent(parent);
-        memo->SetBorderStyle(bsNoBorder);
-        memo->SetReadOnly(true);
-        memo->SetTabStop(false);
-        memo->SetColor(Color());
-        memo->SetBounds(row.left, row.top, row.width, row.height);
-        for (const std::string& line : PanelBuilderLines(row.text))
-            memo->Lines()->Add(line.c_str());
-        made = memo;
-        break;
-    }
-    case PanelKind::Dial: {
-        auto* dial = new TDirectionControl(this);
-        dial->SetParent(parent);
-        dial->SetBounds(row.left, row.top, row.width, row.height);
-        dial->OnChange = [this, i](TObject*) { RowChanged(i); };
-        made = dial;
-        break;
-    }
-    case PanelKind::FloatEdit: {
-        auto* edit = new TFloatEdit(this);
-        edit->SetParent(parent);
-        edit->SetBounds(row.left, row.top, row.width, row.height);
-        double low = min;
-        double high = max;
-        if (!row.ownRange && row.HasParam())
-            m_params->FloatRange(row.param, low, high);
-        edit->SetMin(static_cast<float>(low));
-        edit->SetMax(static_cast<float>(high));
-        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
-        made = edit;
-        break;
-    }
-    case PanelKind::TextEdit: {
-        auto* edit = new TEdit(this);
-        edit->SetParent(parent);
-        edit->SetBounds(row.left, row.top, row.width, row.height);
-        edit->OnChange = [this, i](TObject*) { RowChanged(i); };
-        made = edit;
-        break;
-    }
-    case PanelKind::Pages: {
-        auto* pages = new TPageControl(this);
-        pages->SetParent(parent);
-        pages->SetBounds(row.left, row.top, row.width, row.height);
-        // Wrapped tabs, when the row asks for them.
-        if (row.multiLine)
-            pages->SetMultiLine(true);
-        made = pages;
-        break;
-    }
-    case PanelKind::Sheet: {
-        auto* sheet = new TTabSheet(this);
-        auto* pages = dynamic_cast<TPageControl*>(Control(row.parent));
-        if (pages) {
-            sheet->SetPageControl(pages);
-            if (!pages->ActivePage())
-                pages->SetActivePage(sheet);
-        }
-        sheet->SetCaption(PanelBuilderText(row));
-        made = sheet;
-        break;
-    }
-    case PanelKind::Custom:
-        // The panel's own code makes it (AdoptCustom).
-        break;
-    }
-    m_controls[i] = made;
+    const RowControls controls{*this, i};
+    m_controls[i] = std::visit([&](const auto& c) { return controls.Make(c, parent, min, max); }, row.control);
 }
 
 std::int64_t TablePanel::RowValue(std::size_t i) const
 {
-    const PanelRow& row = m_spec.rows[i];
-    TControl* control = m_controls[i];
-    switch (row.kind) {
-    case PanelKind::Bar:
-    case PanelKind::VertBar:
-    case PanelKind::FloatBar:
-        return static_cast<TTrackBar*>(control)->Position();
-    case PanelKind::IntEdit:
-        return static_cast<std::int64_t>(static_cast<TIntEdit*>(control)->Position()) * row.scale;
-    case PanelKind::CheckBox:
-        return static_cast<TCheckBox*>(control)->Checked() ? 1 : 0;
-    case PanelKind::ComboList:
-        return static_cast<TComboBox*>(control)->ItemIndex();
-    case PanelKind::RadioGroup:
-        return static_cast<TRadioGroup*>(control)->ItemIndex();
-    case PanelKind::Radio:
-    case PanelKind::SpeedButton:
-        return row.value;
-    case PanelKind::Dial:
-        return static_cast<TDirectionControl*>(control)->GetDirection() % 36000;
-    default:
-        return 0;
-    }
+    const RowControls controls{const_cast<TablePanel&>(*this), i};
+    return std::visit([&](const auto& c) { return controls.Value(c); }, m_spec.rows[i].control);
 }
 
 void TablePanel::ShowRow(std::size_t i, std::int64_t value)
@@ -437,57 +541,9 @@ void TablePanel::ShowRow(std::size_t i, std::int64_t value)
 
 void TablePanel::SetRow(std::size_t i, std::int64_t value)
 {
-    const PanelRow& row = m_spec.rows[i];
-    TControl* control = m_controls[i];
     const int shown = static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-    switch (row.kind) {
-    case PanelKind::Bar:
-    case PanelKind::VertBar:
-        static_cast<TTrackBar*>(control)->SetPosition(shown);
-        break;
-    case PanelKind::IntEdit:
-        static_cast<TIntEdit*>(control)->SetPosition(shown / row.scale);
-        m_editPositions[i] = static_cast<TIntEdit*>(control)->Position();
-        break;
-    case PanelKind::CheckBox:
-        static_cast<TCheckBox*>(control)->SetChecked(value != 0);
-        break;
-    case PanelKind::ComboList:
-        static_cast<TComboBox*>(control)->SetItemIndex(shown);
-        break;
-    case PanelKind::RadioGroup:
-        static_cast<TRadioGroup*>(control)->SetItemIndex(shown);
-        break;
-    case PanelKind::Radio:
-        if (shown == row.value)
-            static_cast<TRadioButton*>(control)->SetChecked(true);
-        break;
-    case PanelKind::SpeedButton:
-        if (shown == row.value)
-            static_cast<TSpeedButton*>(control)->SetDown(true);
-        break;
-    case PanelKind::ColorButton:
-        PaintSwatch(i);
-        break;
-    case PanelKind::Dial:
-        static_cast<TDirectionControl*>(control)->SetDirection(shown);
-        break;
-    // The float rows show their parameter as it stands, not the whole number passed.
-    case PanelKind::FloatEdit:
-        if (row.HasParam())
-            static_cast<TFloatEdit*>(control)->SetPosition(static_cast<float>(m_params->GetFloat(row.param)));
-        break;
-    case PanelKind::FloatBar:
-        if (row.HasParam())
-            static_cast<TTrackBar*>(control)->SetPosition(
-                static_cast<int>(std::trunc(m_params->GetFloat(row.param) * row.scale)));
-        break;
-    case PanelKind::TextEdit:
-        static_cast<TEdit*>(control)->SetText(IntToStr(shown));
-        break;
-    default:
-        break;
-    }
+    const RowControls controls{*this, i};
+    std::visit([&](const auto& c) { controls.Show(c, shown); }, m_spec.rows[i].control);
 }
 
 void TablePanel::PaintSwatch(std::size_t i)
@@ -495,7 +551,7 @@ void TablePanel::PaintSwatch(std::size_t i)
     auto* button = dynamic_cast<TBitBtn*>(m_controls[i]);
     if (!button || !m_spec.rows[i].HasParam())
         return;
-    const auto colour = static_cast<std::uint32_t>(m_params->Get(m_spec.rows[i].param));
+    const auto colour = static_cast<std::uint32_t>(m_params->Get(m_spec.rows[i].Param()));
     TBitmap glyph;
     glyph.Assign(*button->Glyph());
     PaintColorSwatch(glyph, colour & 0xFFFFFFu);
@@ -507,8 +563,8 @@ void TablePanel::LoadControls()
     for (std::size_t i = 0; i < m_spec.rows.size(); ++i) {
         const PanelRow& row = m_spec.rows[i];
         // The handlers run (and store nothing while loading): the rows the load leaves follow.
-        if (row.HasParam() && row.loaded && m_params->Has(row.param))
-            SetRow(i, m_params->Get(row.param));
+        if (row.HasParam() && row.Loaded() && m_params->Has(row.Param()))
+            SetRow(i, m_params->Get(row.Param()));
     }
     AfterLoad();
 }
@@ -520,63 +576,41 @@ void TablePanel::RowChanged(std::size_t i)
     const PanelRow& row = m_spec.rows[i];
     if (!row.HasParam())
         return;
-    int typed = 0; // a TextEdit's value as read
     if (IsLoading()) {
         // Controls the load leaves follow this one's value.
         const std::int64_t value = RowValue(i);
         for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
-            if (j != i && !m_spec.rows[j].loaded && row.SameParam(m_spec.rows[j]))
+            if (j != i && !m_spec.rows[j].Loaded() && row.SameParam(m_spec.rows[j]))
                 ShowRow(j, value);
         return;
     }
-    if (row.kind == PanelKind::FloatEdit || row.kind == PanelKind::FloatBar) {
+    if (row.As<PanelFloatEditControl>() || row.As<PanelFloatBarControl>()) {
         StoreFloatRow(i);
         return;
     }
-    switch (row.kind) {
-    case PanelKind::IntEdit: {
-        // A text that is no number puts the edit back on the number it showed and still raises
-        // the change: only a number that differs from the one shown before is an edit.
-        const int position = static_cast<TIntEdit*>(m_controls[i])->Position();
-        const bool same = position == m_editPositions[i];
-        m_editPositions[i] = position;
-        if (same || (row.rule == PanelEditRule::Modified && !static_cast<TCustomEdit*>(m_controls[i])->Modified()))
-            return;
-        break;
-    }
-    case PanelKind::Radio:
-        // Only the button that became checked stores.
-        if (!static_cast<TRadioButton*>(m_controls[i])->Checked())
-            return;
-        break;
-    case PanelKind::SpeedButton:
-        if (!static_cast<TSpeedButton*>(m_controls[i])->Down())
-            return;
-        break;
-    case PanelKind::ComboList:
-    case PanelKind::RadioGroup:
-        if (RowValue(i) < 0)
-            return;
-        break;
-    case PanelKind::TextEdit: {
+    std::int64_t value = 0;
+    if (const auto* edit = row.As<PanelTextEditControl>()) {
         // The repair written back into the edit raises its change again: that one stores nothing.
+        int typed = 0;
         bool modified = false;
         {
             PanelBuilderFlag reading(m_mirroring);
             int min = 0;
             int max = 0;
             RowRange(i, min, max);
-            modified = ReadIntEdit(static_cast<TEdit*>(m_controls[i]), typed, min, max, row.value);
+            modified = ReadIntEdit(static_cast<TEdit*>(m_controls[i]), typed, min, max, edit->def);
         }
         if (!modified)
             return;
-        break;
+        value = typed;
+    } else {
+        const RowControls controls{*this, i};
+        if (!std::visit([&](const auto& c) { return controls.Takes(c); }, row.control))
+            return;
+        value = RowValue(i);
     }
-    default:
-        break;
-    }
-    m_params->Set(row.param, row.kind == PanelKind::TextEdit ? typed : RowValue(i));
-    const std::int64_t stored = m_params->Get(row.param);
+    m_params->Set(row.Param(), value);
+    const std::int64_t stored = m_params->Get(row.Param());
     for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
         if (j != i && row.SameParam(m_spec.rows[j]))
             ShowRow(j, stored);
@@ -589,13 +623,14 @@ void TablePanel::StoreFloatRow(std::size_t i)
     const PanelRow& row = m_spec.rows[i];
     // A float edit stores the number it shows after every change of its text; a bar its position
     // divided by its scale.
-    if (row.kind == PanelKind::FloatEdit)
-        m_params->SetFloat(row.param, static_cast<TFloatEdit*>(m_controls[i])->Position());
+    if (row.As<PanelFloatEditControl>())
+        m_params->SetFloat(row.Param(), static_cast<TFloatEdit*>(m_controls[i])->Position());
     else
-        m_params->SetFloat(row.param, static_cast<TTrackBar*>(m_controls[i])->Position() * (1.0 / std::max(row.scale, 1)));
+        m_params->SetFloat(row.Param(), static_cast<TTrackBar*>(m_controls[i])->Position() *
+                                            (1.0 / std::max(row.As<PanelFloatBarControl>()->scale, 1)));
     for (std::size_t j = 0; j < m_spec.rows.size(); ++j)
         if (j != i && row.SameParam(m_spec.rows[j]))
-            ShowRow(j, m_params->Get(row.param));
+            ShowRow(j, m_params->Get(row.Param()));
     AfterStore(row);
     NotifyChanged();
 }
@@ -605,16 +640,17 @@ void TablePanel::ColorClicked(std::size_t i)
     if (IsLoading() || i >= m_spec.rows.size())
         return;
     const PanelRow& row = m_spec.rows[i];
-    if (!row.HasParam())
+    const auto* colour = row.As<PanelColorControl>();
+    if (!colour || !row.HasParam())
         return;
-    const auto current = static_cast<std::uint32_t>(m_params->Get(row.param));
+    const auto current = static_cast<std::uint32_t>(m_params->Get(row.Param()));
     std::uint32_t chosen = 0;
     if (!PickColor(current & 0xFFFFFFu, chosen))
         return;
     // The alpha byte the row asks for goes with the chosen colour.
-    const std::uint32_t stored = (chosen & 0xFFFFFFu) | (static_cast<std::uint32_t>(row.value & 0xFF) << 24);
-    m_params->Set(row.param, stored);
-    if (row.reloadAll)
+    const std::uint32_t stored = (chosen & 0xFFFFFFu) | (static_cast<std::uint32_t>(colour->alpha & 0xFF) << 24);
+    m_params->Set(row.Param(), stored);
+    if (colour->reloadAll)
         UpdateControls();
     else
         PaintSwatch(i);

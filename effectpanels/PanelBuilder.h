@@ -1,5 +1,5 @@
-// Effect panels made from their effects' rows (effects/PanelRows.h). TablePanel makes the controls
-// from the rows and gives every control the common handler:
+// Effect panels made from their rows (effectpanels/PanelRows.h). TablePanel makes the controls from
+// the rows and gives every control the common handler:
 //
 // - a control the user moves stores its value in its parameter through the effect's setter, then
 //   every other control of that parameter shows the value read back from the effect, then the
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/PanelRows.h"
 #include "effectpanels/InternEffectPanel.h"
+#include "effectpanels/PanelRows.h"
 
 class TControl;
 
@@ -177,7 +177,7 @@ public:
     // The parameter-set key of the parameter a row writes (null: none).
     const char* RowKey(std::size_t row) const
     {
-        return row < m_spec.rows.size() && m_spec.rows[row].HasParam() ? m_params->Key(m_spec.rows[row].param) : nullptr;
+        return row < m_spec.rows.size() && m_spec.rows[row].HasParam() ? m_params->Key(m_spec.rows[row].Param()) : nullptr;
     }
     // The range a bar or edit row was given.
     void RowRange(std::size_t row, int& min, int& max) const;
@@ -185,7 +185,7 @@ public:
     // The common handler of a row's control (the controls call it; tests may too).
     void RowChanged(std::size_t row);
 
-    // ---- Places for controls made by code (PanelKind::Custom) ----
+    // ---- Places for controls made by code (Custom rows) ----
     // The row of a name (null: none).
     const PanelRow* FindRow(const char* name) const;
     // Takes a control the panel's code made at the Custom row `name`: Control(name) finds it from
@@ -209,6 +209,10 @@ protected:
     bool Mirroring() const { return m_mirroring; }
 
 private:
+    // The makers, readers and setters of the controls of each kind of row (PanelBuilder.cpp).
+    struct RowControls;
+    friend struct RowControls;
+
     void Build();
     void MakeRow(std::size_t row);
     void ColorClicked(std::size_t row);

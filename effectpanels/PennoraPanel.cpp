@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <variant>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "effects/CharMap.h"
 #include "effects/EffectPanelMakers.h"
 #include "effectpanels/PresetNameField.h"
@@ -68,7 +69,7 @@ TFxPennoraSaveDlg::TFxPennoraSaveDlg(TComponent* owner) : TEditDlg(owner, Pennor
 // ---- The panel --------------------------------------------------------------------------------
 
 TFxPennoraDlg::TFxPennoraDlg(FxPennora& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxPennora::PanelRows()), m_fx(effect)
+    : TablePanel(effect, MakePanelParams(effect), FxPennoraPanelRows()), m_fx(effect)
 {
     PageControl = Find<TPageControl>("PageControl");
     BrushSheet = Find<TTabSheet>("BrushSheet");
@@ -91,7 +92,7 @@ TFxPennoraDlg::TFxPennoraDlg(FxPennora& effect)
         Rows[r].edit = kPennoraBarRows[r][1] ? Find<TIntEdit>(kPennoraBarRows[r][1]) : nullptr;
         const PanelRow* row = FindRow(kPennoraBarRows[r][0]);
         Rows[r].field = std::get<std::int32_t PennoraParams::*>(
-            FxPennora::Params().params[static_cast<std::size_t>(row->param)].field);
+            FxPennora::Params().params[static_cast<std::size_t>(row->Param())].field);
     }
 
     // The panel's own controls, in the order of their tabs within their boxes.
@@ -210,10 +211,10 @@ void TFxPennoraDlg::PickRowColour(const char* name, TBitBtn* button)
 {
     const PanelRow& row = *FindRow(name);
     std::uint32_t chosen = 0;
-    if (!PickColor(static_cast<std::uint32_t>(Params().Get(row.param)), chosen))
+    if (!PickColor(static_cast<std::uint32_t>(Params().Get(row.Param())), chosen))
         return;
-    Params().Set(row.param, static_cast<std::int32_t>(chosen & 0xFFFFFFu));
-    ShowColour(button, static_cast<std::int32_t>(Params().Get(row.param)));
+    Params().Set(row.Param(), static_cast<std::int32_t>(chosen & 0xFFFFFFu));
+    ShowColour(button, static_cast<std::int32_t>(Params().Get(row.Param())));
     NotifyChanged();
 }
 

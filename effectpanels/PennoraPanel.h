@@ -2,8 +2,8 @@
 // transparency, paper, presets), previews of the brush and paper bitmaps with buttons that load
 // other bitmaps, and the preset list with Save (name dialog) and Delete.
 //
-// The layout and what each bar, edit, list and radio button stores are the effect's panel rows
-// (FxPennora::PanelRows); the previews, the load, colour and preset buttons and the preset list
+// The layout and what each bar, edit, list and radio button stores are the panel's rows
+// (FxPennoraPanelRows()); the previews, the load, colour and preset buttons and the preset list
 // are made here at their rows' places.
 //
 // Bitmaps are only ever replaced through the effect (LoadBrush, LoadPaper, LoadListPreset), which

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effectpanels/EffectPanelRows.h"
 #include "controls/CurveEdit.h"
 #include "controls/GradientBar.h"
 #include "effectpanels/PanelPipette.h"
@@ -18,7 +19,7 @@ std::unique_ptr<GcButton> MakeToneCurveButton(TablePanel& panel, const char* nam
 {
     const PanelRow& row = *panel.FindRow(name);
     auto button = std::make_unique<GcButton>(nullptr);
-    button->SetCaption(LoadGStr(row.text));
+    button->SetCaption(LoadGStr(row.As<PanelCustomControl>()->text));
     button->SetBounds(row.left, row.top, row.width, row.height);
     button->SetParentWindow(&panel);
     panel.AdoptCustom(name, button->GetHost());
@@ -40,7 +41,7 @@ T* MakeToneCurveControl(TablePanel& panel, const char* name)
 } // namespace
 
 TFxToneCurveDlg::TFxToneCurveDlg(FxToneCurve& effect)
-    : TablePanel(effect, MakePanelParams(effect), FxToneCurve::PanelRows()), m_fx(effect), m_copy(effect.Values())
+    : TablePanel(effect, MakePanelParams(effect), FxToneCurvePanelRows()), m_fx(effect), m_copy(effect.Values())
 {
     CurveEdit = MakeToneCurveControl<TCurveEdit>(*this, "CurveEdit");
     OutputRamp = new TGradientBar(this);

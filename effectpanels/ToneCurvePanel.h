@@ -4,8 +4,8 @@
 // curve being edited. Selecting a channel or reloading shows the curves as stored: only the
 // user's curve edits and mode choice rebuild a table.
 //
-// The layout and the mode list's parameter are the rows beside the effect's table
-// (FxToneCurve::PanelRows()); the curve control, its ramps, Delete, Smooth and the pipette are made
+// The layout and the mode list's parameter are the panel's rows
+// (FxToneCurvePanelRows()); the curve control, its ramps, Delete, Smooth and the pipette are made
 // here at their rows' places.
 #pragma once
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 #include "libs/GCL/GRandom.h"
 
 namespace {
@@ -24,20 +23,6 @@ const ParamTable<P> kTableFxAddNoise{
     .presets = {{0, {40, 42, 1}}},
 };
 
-const PanelSpec kRowsFxAddNoise = [] {
-    const PanelRowMaker<P> p(kTableFxAddNoise);
-    return PanelSpec{"TFxAddNoiseDlg", 0, 208, 84,
-                     {
-                         PanelLabel("Label1", 4, 8, 50049).Colon(),
-                         p.Bar("AmountBar", 56, 6, 121, &P::amount).Ticks(10),
-                         p.Edit("AmountEdit", 176, 6, 25, &P::amount).Tab(1),
-                         PanelLabel("Label2", 4, 40, 49378).Colon(),
-                         p.Bar("DensityBar", 56, 38, 121, &P::density).Ticks(10),
-                         p.Edit("DensityEdit", 176, 34, 25, &P::density).Tab(2),
-                         p.Check("ColorBox", 8, 66, 81, &P::coloured, 49478),
-                     }};
-}();
-
 inline int Darken(int channel, std::uint32_t noise)
 {
     return std::max(channel - static_cast<int>(noise >> 1), 0);
@@ -53,11 +38,6 @@ FxAddNoise::FxAddNoise() : ParamEffect(EffectIdAddNoise, kTableFxAddNoise)
 const ParamTable<P>& FxAddNoise::Params()
 {
     return kTableFxAddNoise;
-}
-
-const PanelSpec& FxAddNoise::PanelRows()
-{
-    return kRowsFxAddNoise;
 }
 
 bool FxAddNoise::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct AddNoiseParams {
     std::int32_t amount = 50;  // percent of the full range 255; A = amount x 255 / 100 is a modulus
     std::int32_t density = 80; // percent of the pixels that get noise
@@ -20,8 +18,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<AddNoiseParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The seed of every Apply of the random effects.
     static constexpr std::uint32_t kSeed = 587733363u;
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -20,19 +19,6 @@ const ParamTable<BarrelPinParams> kTableFxBarrelPin{
     .presets = {},
 };
 
-const PanelSpec kRowsFxBarrelPin = [] {
-    const PanelRowMaker<BarrelPinParams> p(kTableFxBarrelPin);
-    return PanelSpec{"TFxBarrelPinDlg", 50086, 208, 102,
-                     {
-                         PanelLabel("Label5", 0, 4, 50195, 60).Colon().Right(),
-                         p.Bar("HorzBar", 0, 20, 166, &BarrelPinParams::value).Page(10).Ticks(10),
-                         p.Edit("HorzEdit", 168, 20, 33, &BarrelPinParams::value).Tab(1).Every(),
-                         p.Check("BorderBox", 8, 50, 190, &BarrelPinParams::avoidBorders, 49928),
-                         PanelLabel("Label7", 0, 80, 49568, 100).Right(),
-                         p.Color("BackButton", 108, 74, &BarrelPinParams::color).ReloadAll(),
-                     }};
-}();
-
 } // namespace
 
 FxBarrelPin::FxBarrelPin() : ParamEffect(EffectIdBarrelPin, kTableFxBarrelPin)
@@ -43,11 +29,6 @@ FxBarrelPin::FxBarrelPin() : ParamEffect(EffectIdBarrelPin, kTableFxBarrelPin)
 const ParamTable<BarrelPinParams>& FxBarrelPin::Params()
 {
     return kTableFxBarrelPin;
-}
-
-const PanelSpec& FxBarrelPin::PanelRows()
-{
-    return kRowsFxBarrelPin;
 }
 
 void FxBarrelPin::Normalize(BarrelPinParams& p, ParamSource source) const

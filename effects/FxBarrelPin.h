@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct BarrelPinParams {
     std::int32_t value = 0;            // -100..100
     bool avoidBorders = false;         // normalise so that no sample falls outside the picture
@@ -20,8 +18,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<BarrelPinParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 
 protected:
     // A record carries no colour: taking one sets white.

@@ -9,7 +9,6 @@
 #include <immintrin.h>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -19,16 +18,6 @@ const ParamTable<BiDirSharpenParams> kTableFxBiDirSharpen{
                 .record = {}, .clamped = true, .neutral = std::nullopt}},
     .presets = {{0, {0}}},
 };
-
-const PanelSpec kRowsFxBiDirSharpen = [] {
-    const PanelRowMaker<BiDirSharpenParams> p(kTableFxBiDirSharpen);
-    return PanelSpec{"TFxBiDirSharpenDlg", 0, 210, 51,
-                     {
-                         p.Bar("SharpenBar", 12, 8, 185, &BiDirSharpenParams::strength),
-                         PanelLabel("Label1", 8, 32, 50176),
-                         PanelLabel("Label3", 117, 32, 49976, 80).Right(),
-                     }};
-}();
 
 struct BiDirJob {
     filterframe::Maps maps;
@@ -126,11 +115,6 @@ FxBiDirSharpen::FxBiDirSharpen() : ParamEffect(EffectIdBiDirSharpen, kTableFxBiD
 const ParamTable<BiDirSharpenParams>& FxBiDirSharpen::Params()
 {
     return kTableFxBiDirSharpen;
-}
-
-const PanelSpec& FxBiDirSharpen::PanelRows()
-{
-    return kRowsFxBiDirSharpen;
 }
 
 std::vector<float> FxBiDirSharpen::Kernel(std::int32_t strength, int& q)

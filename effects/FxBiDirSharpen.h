@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct BiDirSharpenParams {
     std::int32_t strength = 2; // -32768..32767
 };
@@ -19,8 +17,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<BiDirSharpenParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The q x q kernel of a strength, row by row (q = 3, 5, 7 or 9).
     static std::vector<float> Kernel(std::int32_t strength, int& q);
 };

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/WindowSums.h"
 
 namespace {
@@ -23,19 +22,6 @@ const ParamTable<BlurParams> kTableFxBlur{
         },
     .presets = {{0, {3, 3}}},
 };
-
-const PanelSpec kRowsFxBlur = [] {
-    const PanelRowMaker<BlurParams> p(kTableFxBlur);
-    return PanelSpec{"TFxBlurDlg", 0, 201, 90,
-                     {
-                         PanelLabel("Label1", 10, 8, 49592),
-                         p.Bar("HorzBar", 8, 20, 161, &BlurParams::x).Ticks(4),
-                         p.Edit("HorzEdit", 170, 20, 25, &BlurParams::x).Tab(3),
-                         PanelLabel("Label2", 8, 46, 50154),
-                         p.Bar("VertBar", 8, 60, 161, &BlurParams::y).Ticks(4),
-                         p.Edit("VertEdit", 170, 60, 25, &BlurParams::y).Tab(2),
-                     }};
-}();
 
 struct BoxJob {
     filterframe::Maps maps;
@@ -113,11 +99,6 @@ FxBlur::FxBlur() : ParamEffect(EffectIdBlur, kTableFxBlur)
 const ParamTable<BlurParams>& FxBlur::Params()
 {
     return kTableFxBlur;
-}
-
-const PanelSpec& FxBlur::PanelRows()
-{
-    return kRowsFxBlur;
 }
 
 bool FxBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "effects/GammaTable.h"
-#include "effects/PanelRows.h"
 #include "effects/PointFrame.h"
 #include "effects/TableLookup.h"
 
@@ -23,23 +22,6 @@ const ParamTable<BrightContrastParams> kTableFxBrightContrast{
         },
     .presets = {{0, {12, 7, 1.83}}, {1, {0, 0, 1.5}}},
 };
-
-// A labelled bar and edit per parameter; the gamma bar stands at gamma x 100.
-const PanelSpec kRowsFxBrightContrast = [] {
-    const PanelRowMaker<BrightContrastParams> p(kTableFxBrightContrast);
-    return PanelSpec{"TFxBrightContrastDlg", 0, 208, 138,
-                     {
-                         PanelLabel("Label1", 4, 4, 49556).Colon(),
-                         p.Bar("BrightBar", 0, 20, 169, &BrightContrastParams::brightness).Ticks(32).Line(2),
-                         p.Edit("BrightEdit", 164, 20, 33, &BrightContrastParams::brightness).Every(),
-                         PanelLabel("Label2", 4, 48, 49648).Colon(),
-                         p.Bar("ContrastBar", 0, 64, 169, &BrightContrastParams::contrast).Ticks(16),
-                         p.Edit("ContrastEdit", 164, 64, 33, &BrightContrastParams::contrast).Every(),
-                         PanelLabel("Label3", 4, 92, 49524).Colon(),
-                         p.FloatBar("GammaBar", 0, 108, 169, &BrightContrastParams::gamma, 100).Ticks(10),
-                         p.FloatEdit("GammaEdit", 164, 108, 33, &BrightContrastParams::gamma),
-                     }};
-}();
 
 // table[start..end] = a 16.16 fixed-point ramp from `from` towards `to` + 1; nothing when
 // start == end.
@@ -65,11 +47,6 @@ FxBrightContrast::FxBrightContrast() : ParamEffect(EffectIdBrightContrast, kTabl
 const ParamTable<BrightContrastParams>& FxBrightContrast::Params()
 {
     return kTableFxBrightContrast;
-}
-
-const PanelSpec& FxBrightContrast::PanelRows()
-{
-    return kRowsFxBrightContrast;
 }
 
 void FxBrightContrast::Normalize(BrightContrastParams& p, ParamSource source) const

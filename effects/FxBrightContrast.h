@@ -5,8 +5,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct BrightContrastParams {
     std::int32_t contrast = 0;   // -128 compresses everything to 128; above 127 acts as 127
     std::int32_t brightness = 0; // added to every table entry
@@ -19,8 +17,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<BrightContrastParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The table every colour byte goes through: gamma of (contrast ramp + brightness, clamped).
     static void BuildTable(const BrightContrastParams& p, std::uint8_t table[256]);
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -36,37 +35,6 @@ const ParamTable<BumpMapParams> kTableFxBumpMap{
         },
     .presets = {},
 };
-
-const PanelSpec kRowsFxBumpMap = [] {
-    const PanelRowMaker<BumpMapParams> p(kTableFxBumpMap);
-    return PanelSpec{
-        "TFxBumpMapDlg",
-        49348,
-        195,
-        381,
-        {
-            PanelGroup("PositionBox", 4, 0, 187, 150, 49908),
-            p.VertBar("VertBar", 8, 20, 110, &BumpMapParams::vertPos).Page(10).Ticks(10).In("PositionBox"),
-            PanelLabel("Label1", 36, 22, 49813).In("PositionBox"),
-            PanelLabel("Label2", 36, 116, 50116).In("PositionBox"),
-            PanelMemo("Memo1", 60, 40, 120, 34, 49909).In("PositionBox"),
-            PanelLabel("Label3", 72, 94, 49688).In("PositionBox"),
-            PanelLabel("Label4", 120, 94, 49942, 60).Right().In("PositionBox"),
-            p.Bar("HorzBar", 66, 112, 116, &BumpMapParams::horzPos).Page(10).Ticks(10).In("PositionBox"),
-            PanelGroup("PropBox", 4, 154, 187, 188, 49445),
-            PanelLabel("Label5", 8, 16, 49343).In("PropBox"),
-            p.Bar("WidthBar", 4, 30, 178, &BumpMapParams::lightWidth).Ticks(10).In("PropBox"),
-            PanelLabel("Label6", 8, 58, 49581).In("PropBox"),
-            p.Bar("HeightBar", 4, 72, 178, &BumpMapParams::lightHeight).Ticks(10).In("PropBox"),
-            PanelLabel("Label7", 8, 100, 50109).In("PropBox"),
-            p.Bar("RoughBar", 4, 114, 178, &BumpMapParams::roughness).Ticks(10).In("PropBox"),
-            PanelLabel("Label8", 8, 142, 49608).In("PropBox"),
-            p.Bar("IntensBar", 4, 156, 178, &BumpMapParams::intensity).Ticks(10).In("PropBox"),
-            p.Check("MetallicBox", 8, 352, 80, &BumpMapParams::metallic, 49746),
-            PanelLabel("Lichtfarbe", 88, 354, 49680, 58).Right(),
-            p.Color("ColorButton", 152, 348, &BumpMapParams::color),
-        }};
-}();
 
 // The heights of row y from column x0 - 1 (when inside) to x1 - 1: per channel the sum of the
 // pixel and its four direct neighbours inside the map (the divisor stays 5 at the borders), the
@@ -121,11 +89,6 @@ FxBumpMap::FxBumpMap() : ParamEffect(EffectIdBumpMap, kTableFxBumpMap)
 const ParamTable<BumpMapParams>& FxBumpMap::Params()
 {
     return kTableFxBumpMap;
-}
-
-const PanelSpec& FxBumpMap::PanelRows()
-{
-    return kRowsFxBumpMap;
 }
 
 bool FxBumpMap::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

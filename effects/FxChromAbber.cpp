@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -16,16 +15,6 @@ const ParamTable<ChromAbberParams> kTableFxChromAbber{
     .presets = {{0, {-100}}},
 };
 
-const PanelSpec kRowsFxChromAbber = [] {
-    const PanelRowMaker<ChromAbberParams> p(kTableFxChromAbber);
-    return PanelSpec{"TFxChromAbberDlg", 49350, 208, 60,
-                     {
-                         PanelLabel("Label1", 8, 12, 50195).Colon(),
-                         p.Bar("ValBar", 0, 32, 208, &ChromAbberParams::value).Ticks(16),
-                         p.Edit("ValEdit", 168, 8, 29, &ChromAbberParams::value).Tab(1).Every(),
-                     }};
-}();
-
 } // namespace
 
 FxChromAbber::FxChromAbber() : ParamEffect(EffectIdChromAbber, kTableFxChromAbber)
@@ -36,11 +25,6 @@ FxChromAbber::FxChromAbber() : ParamEffect(EffectIdChromAbber, kTableFxChromAbbe
 const ParamTable<ChromAbberParams>& FxChromAbber::Params()
 {
     return kTableFxChromAbber;
-}
-
-const PanelSpec& FxChromAbber::PanelRows()
-{
-    return kRowsFxChromAbber;
 }
 
 bool FxChromAbber::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

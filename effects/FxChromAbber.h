@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ChromAbberParams {
     std::int32_t value = 0; // -100..100: strength and sign of the fringe
 };
@@ -18,6 +16,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ChromAbberParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

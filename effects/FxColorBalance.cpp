@@ -8,7 +8,6 @@
 #include "effects/HsvVector.h"
 #include "effects/PointFrame.h"
 #include "effects/TableLookup.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -31,49 +30,6 @@ const ParamTable<ColorBalanceParams> kTableFxColorBalance{
         },
     .presets = {},
 };
-
-// A radio button of the range on show, which writes no parameter.
-PanelRow ColorBalanceRangeRadio(const char* name, int top, int text)
-{
-    PanelRow row = MakePanelRow(PanelKind::Radio, name, 16, top, 160, 17);
-    row.text = text;
-    return row.In("GroupBox2");
-}
-
-// The place of the kit check box that links the three channels (panel state only).
-PanelRow ColorBalanceLinkPlace()
-{
-    PanelRow row = PanelCustom("LinkBox", 40, 140, 140, 23);
-    row.text = 49623;
-    return row.In("GroupBox");
-}
-
-// The bars and edits name the shadows' shifts: the panel shows and stores the shifts of the range
-// it has on show (the effect's range, not a parameter) in their place.
-const PanelSpec kRowsFxColorBalance = [] {
-    const PanelRowMaker<ColorBalanceParams> p(kTableFxColorBalance);
-    return PanelSpec{"TFxColorBalanceDlg", 0, 208, 290,
-                     {
-                         PanelGroup("GroupBox", 4, 4, 197, 169, 49477),
-                         // The texts as they stand: the first two carry their colon, the third has none.
-                         PanelLabel("Label1", 16, 20, 49354).In("GroupBox"),
-                         p.Bar("RedBar", 4, 32, 157, &ColorBalanceParams::lowRed).Ticks(16).In("GroupBox"),
-                         p.Edit("RedEdit", 160, 32, 29, &ColorBalanceParams::lowRed).In("GroupBox"),
-                         PanelLabel("Label2", 16, 60, 49704).In("GroupBox"),
-                         p.Bar("GreenBar", 4, 72, 157, &ColorBalanceParams::lowGreen).Ticks(16).In("GroupBox"),
-                         p.Edit("GreenEdit", 160, 72, 29, &ColorBalanceParams::lowGreen).In("GroupBox"),
-                         PanelLabel("Label3", 16, 100, 49534).In("GroupBox"),
-                         p.Bar("BlueBar", 4, 112, 157, &ColorBalanceParams::lowBlue).Ticks(16).In("GroupBox"),
-                         p.Edit("BlueEdit", 160, 112, 29, &ColorBalanceParams::lowBlue).In("GroupBox"),
-                         ColorBalanceLinkPlace(),
-                         PanelGroup("GroupBox2", 4, 180, 197, 105, 49282),
-                         // The range on show: the effect's, not a parameter.
-                         ColorBalanceRangeRadio("ShadowRadio", 16, 49983),
-                         ColorBalanceRangeRadio("MediumRadio", 36, 49759),
-                         ColorBalanceRangeRadio("LightsRadio", 56, 49679),
-                         p.Check("BrightBox", 40, 80, 150, &ColorBalanceParams::keepLum, 49560).In("GroupBox2"),
-                     }};
-}();
 
 // Shadow, midtone and highlight weights: S falls from 255 to 0 at the middle, H rises from 0 at
 // the middle to 255, M peaks at 254 for 127 and 128.
@@ -171,11 +127,6 @@ FxColorBalance::FxColorBalance() : ParamEffect(EffectIdColorBalance, kTableFxCol
 const ParamTable<ColorBalanceParams>& FxColorBalance::Params()
 {
     return kTableFxColorBalance;
-}
-
-const PanelSpec& FxColorBalance::PanelRows()
-{
-    return kRowsFxColorBalance;
 }
 
 void FxColorBalance::SetDefaults()

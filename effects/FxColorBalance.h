@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ColorBalanceParams {
     std::int32_t lowRed = 0;
     std::int32_t lowGreen = 0;
@@ -28,8 +26,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ColorBalanceParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The channel tables: channel[i] = clamp(i + (low x S[i] + med x M[i] + high x H[i]) / 255)
     // with the shadow, midtone and highlight weights S, M, H.
     static void BuildTables(const ColorBalanceParams& p, std::uint8_t red[256], std::uint8_t green[256],

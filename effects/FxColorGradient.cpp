@@ -5,7 +5,6 @@
 
 #include "effects/IndexLookup.h"
 #include "effects/PointFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -21,20 +20,6 @@ const ParamTable<ColorGradientParams> kTableFxColorGradient{
         },
     .presets = {{0, {1}}},
 };
-
-// The map is no entry of the table: the panel's own button picks a gradient into it.
-const PanelSpec kRowsFxColorGradient = [] {
-    const PanelRowMaker<ColorGradientParams> p(kTableFxColorGradient);
-    return PanelSpec{"TFxColorGradientDlg", 0, 208, 103,
-                     {
-                         PanelLabel("Label1", 16, 8, 49486),
-                         PanelCustom("GradientButton", 8, 24, 140, 25).Tab(1),
-                         // Wider than designed: the text would be cut off at 113 pixels.
-                         p.Check("ReverseBox", 16, 56, 180, &ColorGradientParams::reverse, 50135),
-                         PanelLabel("Label2", 8, 80, 49434).BoxAfterText(88, 13),
-                         p.Combo("ModeBox", 96, 76, 105, &ColorGradientParams::mode, 49559),
-                     }};
-}();
 
 enum Mode { Brightness = 0, Hue = 1, Intensity = 2, Red = 3, Green = 4, Blue = 5 };
 
@@ -219,11 +204,6 @@ FxColorGradient::FxColorGradient() : ParamEffect(EffectIdColorGradient, kTableFx
 const ParamTable<ColorGradientParams>& FxColorGradient::Params()
 {
     return kTableFxColorGradient;
-}
-
-const PanelSpec& FxColorGradient::PanelRows()
-{
-    return kRowsFxColorGradient;
 }
 
 void FxColorGradient::GetParams(GParamSet& set) const

@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ColorGradientParams {
     // Red in the low byte, then green, then blue; the top byte is a transparency only the panel's
     // preview uses. A grey ramp by default.
@@ -34,8 +32,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ColorGradientParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The map index of a pixel (0x..RRGGBB) in a mode.
     static int Index(std::uint32_t pixel, std::int32_t mode);
 };

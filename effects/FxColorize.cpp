@@ -2,7 +2,6 @@
 
 #include "effects/IndexLookup.h"
 #include "effects/PointFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -11,19 +10,6 @@ const ParamTable<ColorizeParams> kTableFxColorize{
                 .record = {}, .clamped = false, .neutral = std::nullopt}},
     .presets = {{0, {0x80503C}}},
 };
-
-const PanelSpec kRowsFxColorize = [] {
-    const PanelRowMaker<ColorizeParams> p(kTableFxColorize);
-    PanelRow button = p.Color("ColorButton", 96, 12, &ColorizeParams::color).Value(0xFF);
-    button.width = 29;
-    button.height = 21;
-    return PanelSpec{"TFxColorizeDlg", 0, 210, 46,
-                     {
-                         PanelLabel("Label1", 59, 16, 49477).Colon().Right().BoxAfterText(33, 15),
-                         // A colour confirmed in the dialog is stored with its top byte set.
-                         button,
-                     }};
-}();
 
 class ColorizeOp {
 public:
@@ -60,11 +46,6 @@ FxColorize::FxColorize() : ParamEffect(EffectIdColorize, kTableFxColorize)
 const ParamTable<ColorizeParams>& FxColorize::Params()
 {
     return kTableFxColorize;
-}
-
-const PanelSpec& FxColorize::PanelRows()
-{
-    return kRowsFxColorize;
 }
 
 EffectParamRecord* FxColorize::GetParamRecord()

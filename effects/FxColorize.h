@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ColorizeParams {
     std::int32_t color = 0x80503C; // 0x00RRGGBB in the low 24 bits; the top byte is not used
 };
@@ -21,8 +19,6 @@ public:
     void SetFromParamRecord() override;
 
     static const ParamTable<ColorizeParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // ramp[i], 0x00RRGGBB: black at 0, the colour at 128, white at 255.
     static void BuildRamp(std::int32_t color, std::uint32_t ramp[256]);
 };

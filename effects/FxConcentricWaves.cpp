@@ -11,7 +11,6 @@
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/PixelPath.h"
 #include "effects/VectorSine.h"
 
@@ -31,20 +30,6 @@ const ParamTable<ConcentricWavesParams> kTableFxConcentricWaves{
     .presets = {},
 };
 
-const PanelSpec kRowsFxConcentricWaves = [] {
-    const PanelRowMaker<ConcentricWavesParams> p(kTableFxConcentricWaves);
-    return PanelSpec{"TFxConcentricWavesDlg", 49653, 210, 128,
-                     {
-                         PanelLabel("Label1", 8, 8, 50179).Colon(),
-                         p.Bar("WaveBar", 0, 24, 164, &ConcentricWavesParams::wave).Page(10).Ticks(5),
-                         p.Edit("WaveEdit", 164, 24, 33, &ConcentricWavesParams::wave).Tab(3).Every(),
-                         PanelLabel("Label2", 8, 56, 49224).Colon(),
-                         p.Bar("AmpBar", 0, 72, 164, &ConcentricWavesParams::amplitude).Ticks(5),
-                         p.Edit("AmpEdit", 164, 72, 33, &ConcentricWavesParams::amplitude).Tab(4).Every(),
-                         p.Check("HQBox", 8, 104, 150, &ConcentricWavesParams::hq, 49578),
-                     }};
-}();
-
 } // namespace
 
 FxConcentricWaves::FxConcentricWaves() : ParamEffect(EffectIdConcentricWaves, kTableFxConcentricWaves)
@@ -55,11 +40,6 @@ FxConcentricWaves::FxConcentricWaves() : ParamEffect(EffectIdConcentricWaves, kT
 const ParamTable<ConcentricWavesParams>& FxConcentricWaves::Params()
 {
     return kTableFxConcentricWaves;
-}
-
-const PanelSpec& FxConcentricWaves::PanelRows()
-{
-    return kRowsFxConcentricWaves;
 }
 
 // The distance and the direction use the integer centre, the sample point the real half size.

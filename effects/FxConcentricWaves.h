@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ConcentricWavesParams {
     std::int32_t wave = 20;      // wave length: the ring period is wave x pi / 2 pixels
     std::int32_t amplitude = 10; // displacement at the crest in pixels
@@ -20,8 +18,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ConcentricWavesParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The sample point of pixel (x, y) with mask value m in a map of w x h.
     static void SamplePoint(const ConcentricWavesParams& p, int w, int h, int x, int y, int m, double& sx, double& sy);
 };

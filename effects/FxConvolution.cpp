@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "effects/ConvolveRect.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -19,35 +18,16 @@ const ParamTable<ConvolutionParams> kTableFxConvolution{
     .presets = {},
 };
 
-// The panel: the kernel as a 5 x 5 grid of edits (the panel's own, at KernelGrid: each 33 wide,
-// 36 apart across and 24 down) in its frame, divisor and bias with their labels (a label too wide
-// for the room before its edit moves left), and the named kernels' list with Save and Delete.
-const PanelSpec kRowsFxConvolution = [] {
-    const PanelRowMaker<ConvolutionParams> p(kTableFxConvolution);
-    return PanelSpec{"TFxConvolutionDlg", 0, 210, 257,
-                     {
-                         PanelGroup("MatrixGroupBox", 8, 0, 193, 145, 49739).Tab(0),
-                         PanelCustom("KernelGrid", 8, 18, 177, 117).In("MatrixGroupBox"),
-                         PanelLabel("DivisorLabel", 13, 156, 49387).Tab(1),
-                         p.TextEdit("DivisorEdit", 48, 152, 41, &ConvolutionParams::divisor, 1).Tab(2),
-                         PanelLabel("BiasLabel", 115, 156, 49255).Tab(3),
-                         p.TextEdit("BiasEdit", 164, 152, 37, &ConvolutionParams::bias, 0).Tab(4),
-                         PanelCustom("PresetBox", 20, 190, 160, 20).Tab(5),
-                         PanelCustom("SaveButton", 20, 220, 75, 25, 50032).Tab(6),
-                         PanelCustom("DeleteButton", 110, 220, 75, 25, 49700).Tab(7),
-                     }};
-}();
-
 } // namespace
-
-const PanelSpec& FxConvolution::PanelRows()
-{
-    return kRowsFxConvolution;
-}
 
 FxConvolution::FxConvolution(const GFileName& presetFolder) : ParamEffect(EffectIdConvolution, kTableFxConvolution), presetFolder(presetFolder)
 {
     InitParams();
+}
+
+const ParamTable<ConvolutionParams>& FxConvolution::Params()
+{
+    return kTableFxConvolution;
 }
 
 void FxConvolution::ClampToRanges(ConvolutionParams& p)

@@ -8,8 +8,6 @@
 #include "effects/ParamEffect.h"
 #include "libs/GCL/GFileName.h"
 
-struct PanelSpec;
-
 struct ConvolutionParams {
     // Row by row; the identity by default.
     std::array<std::int32_t, 25> kernel{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -32,8 +30,7 @@ public:
     // larger weights overflow the sums).
     static void ClampToRanges(ConvolutionParams& p);
 
-    // The panel's rows beside the table.
-    static const PanelSpec& PanelRows();
+    static const ParamTable<ConvolutionParams>& Params();
 
 protected:
     void Normalize(ConvolutionParams& p, ParamSource source) const override;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -19,17 +18,6 @@ const ParamTable<DeinterlaceParams> kTableFxDeinterlace{
         },
     .presets = {},
 };
-
-// The groups show what the effect does with a value (any odd flag, only interpolation 1); the
-// panel's code puts them there after the load.
-const PanelSpec kRowsFxDeinterlace = [] {
-    const PanelRowMaker<DeinterlaceParams> p(kTableFxDeinterlace);
-    return PanelSpec{"TFxDeinterlaceDlg", 0, 205, 138,
-                     {
-                         p.RadioGroup("Lines", 4, 4, 197, 61, &DeinterlaceParams::odd, 50256).Caption(50208),
-                         p.RadioGroup("Interpol", 4, 72, 197, 61, &DeinterlaceParams::interp, 49635).Caption(49609),
-                     }};
-}();
 
 // Each byte the mean of the two bytes, rounded down: (a & b) + (a ^ b) / 2 without carries
 // between the bytes.
@@ -89,11 +77,6 @@ FxDeinterlace::FxDeinterlace() : ParamEffect(EffectIdDeinterlace, kTableFxDeinte
 const ParamTable<DeinterlaceParams>& FxDeinterlace::Params()
 {
     return kTableFxDeinterlace;
-}
-
-const PanelSpec& FxDeinterlace::PanelRows()
-{
-    return kRowsFxDeinterlace;
 }
 
 bool FxDeinterlace::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

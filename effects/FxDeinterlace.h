@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct DeinterlaceParams {
     std::int32_t odd = 0;    // non-zero: the odd rows are replaced, 0: the even rows
     std::int32_t interp = 1; // 1: the mean of the rows above and below; other values copy one row
@@ -19,6 +17,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<DeinterlaceParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

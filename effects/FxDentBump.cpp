@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -19,18 +18,6 @@ const ParamTable<DentBumpParams> kTableFxDentBump{
     .presets = {{0, {-92, 1}}},
 };
 
-const PanelSpec kRowsFxDentBump = [] {
-    const PanelRowMaker<DentBumpParams> p(kTableFxDentBump);
-    return PanelSpec{"TFxDentBumpDlg", 49369, 210, 78,
-                     {
-                         PanelLabel("Label1", 4, 6, 49292),
-                         PanelLabel("Label2", 92, 6, 49368, 80).Right(),
-                         p.Bar("FaktorBar", 0, 24, 174, &DentBumpParams::faktor).Page(10).Ticks(10),
-                         p.Edit("FaktorEdit", 176, 24, 33, &DentBumpParams::faktor).Tab(1).Every(),
-                         p.Check("HQBox", 8, 56, 150, &DentBumpParams::hq, 49578),
-                     }};
-}();
-
 } // namespace
 
 FxDentBump::FxDentBump() : ParamEffect(EffectIdDentBump, kTableFxDentBump)
@@ -41,11 +28,6 @@ FxDentBump::FxDentBump() : ParamEffect(EffectIdDentBump, kTableFxDentBump)
 const ParamTable<DentBumpParams>& FxDentBump::Params()
 {
     return kTableFxDentBump;
-}
-
-const PanelSpec& FxDentBump::PanelRows()
-{
-    return kRowsFxDentBump;
 }
 
 double FxDentBump::SampleRadius(std::int32_t faktor, double r, double bigR, int m)

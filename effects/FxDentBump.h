@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct DentBumpParams {
     std::int32_t faktor = 0; // -100..100
     bool hq = true;          // bilinear sampling
@@ -19,8 +17,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<DentBumpParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The sample radius of a pixel at distance r from the centre, for the largest circle's radius
     // R and mask value m.
     static double SampleRadius(std::int32_t faktor, double r, double bigR, int m);

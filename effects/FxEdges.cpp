@@ -7,7 +7,6 @@
 
 #include "document/PixChannelMorph.h"
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/TableLookup.h"
 
 namespace {
@@ -28,23 +27,6 @@ const ParamTable<EdgesParams> kTableFxEdges{
     .presets = {},
 };
 
-const PanelSpec kRowsFxEdges = [] {
-    const PanelRowMaker<EdgesParams> p(kTableFxEdges);
-    return PanelSpec{"TFxEdgesDlg", 49626, 210, 162,
-                     {
-                         p.Check("Konturen", 8, 4, 150, &EdgesParams::contour, 49647),
-                         PanelLabel("Label1", 8, 24, 49589),
-                         p.Bar("VertBar", 0, 40, 177, &EdgesParams::y).Ticks(1),
-                         p.Edit("VertEdit", 178, 40, 25, &EdgesParams::y).Tab(4).Every(),
-                         PanelLabel("Label2", 8, 68, 50151),
-                         p.Bar("HorzBar", 0, 84, 177, &EdgesParams::x).Ticks(1),
-                         p.Edit("HorzEdit", 178, 84, 25, &EdgesParams::x).Tab(5).Every(),
-                         PanelLabel("Label3", 8, 112, 49611),
-                         p.Bar("IntensBar", 0, 128, 177, &EdgesParams::intensity).Page(5).Ticks(10),
-                         p.Edit("IntensEdit", 178, 128, 25, &EdgesParams::intensity).Tab(6).Every(),
-                     }};
-}();
-
 struct ScratchFxEdges {
     WindowExtremeBuffers buffers;
     std::vector<std::uint32_t> diff; // source - minimum of one row
@@ -60,11 +42,6 @@ FxEdges::FxEdges() : ParamEffect(EffectIdEdges, kTableFxEdges)
 const ParamTable<EdgesParams>& FxEdges::Params()
 {
     return kTableFxEdges;
-}
-
-const PanelSpec& FxEdges::PanelRows()
-{
-    return kRowsFxEdges;
 }
 
 void FxEdges::BuildCurve(const EdgesParams& p, std::uint8_t curve[256])

@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct EdgesParams {
     std::int32_t x = 3;          // horizontal radius 0..7 (finds vertical edges)
     std::int32_t y = 3;          // vertical radius 0..7 (finds horizontal edges)
@@ -22,8 +20,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<EdgesParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The table a difference goes through: trunc((v / 255)^e x 255), e = 1 / (1.5 - (100 -
     // intensity) / 100), inverted for contours.
     static void BuildCurve(const EdgesParams& p, std::uint8_t curve[256]);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -38,47 +37,6 @@ const ParamTable<EmbossParams> kTableFxEmboss{
         },
     .presets = {},
 };
-
-// The direction edit shows Direction / 100 and stores its value x 100; the light-intensity bar
-// runs 1..100 beside its edit's 0..100; the gloss, depth, smoothing and reflection edits are not
-// loaded and follow their bars.
-const PanelSpec kRowsFxEmboss = [] {
-    const PanelRowMaker<EmbossParams> p(kTableFxEmboss);
-    return PanelSpec{
-        "TFxEmbossDlg",
-        49914,
-        204,
-        347,
-        {
-            PanelGroup("LightBox", 4, 0, 196, 196, 49678),
-            PanelLabel("Label2", 8, 18, 49956).Colon().In("LightBox"),
-            p.Edit("DirEdit", 16, 40, 29, &EmbossParams::direction).Range(0, 360).Scale(100).Tab(2).Every().In("LightBox"),
-            PanelLiteral("Label11", 47, 43, "\xC2\xB0").In("LightBox"),
-            p.Dial("DirDial", 64, 24, &EmbossParams::direction).In("LightBox"),
-            PanelLabel("Label3", 112, 18, 49680).Colon().In("LightBox"),
-            p.Color("ColorButton", 112, 38, &EmbossParams::color).In("LightBox"),
-            PanelLabel("Label6", 8, 64, 49682).Colon().In("LightBox"),
-            p.Bar("EnvBar", 4, 80, 150, &EmbossParams::envLight).Range(1, 100).Ticks(10).In("LightBox"),
-            p.Edit("EnvEdit", 156, 80, 29, &EmbossParams::envLight).Tab(1).Every().In("LightBox"),
-            PanelLabel("Label4", 8, 104, 49536).In("LightBox"),
-            p.Bar("GlanzBar", 4, 120, 150, &EmbossParams::glanz).Ticks(50).In("LightBox"),
-            p.Edit("GlanzEdit", 156, 120, 29, &EmbossParams::glanz).Tab(5).Every().NotLoaded().In("LightBox"),
-            PanelLabel("Label9", 8, 144, 49433).Colon().In("LightBox"),
-            p.Bar("InclBar", 4, 160, 150, &EmbossParams::inclination).Ticks(10).In("LightBox"),
-            p.Edit("InclEdit", 156, 160, 29, &EmbossParams::inclination).Tab(7).Every().In("LightBox"),
-            PanelLiteral("Label12", 187, 163, "\xC2\xB0").In("LightBox"),
-            PanelGroup("PropBox", 4, 200, 196, 146, 49445),
-            PanelLabel("Label5", 8, 16, 50078).Colon().In("PropBox"),
-            p.Bar("DepthBar", 4, 32, 150, &EmbossParams::depth).Ticks(10).In("PropBox"),
-            p.Edit("DepthEdit", 156, 32, 29, &EmbossParams::depth).Tab(1).Every().NotLoaded().In("PropBox"),
-            PanelLabel("Label8", 8, 58, 49538).Colon().In("PropBox"),
-            p.Bar("SmoothBar", 4, 74, 150, &EmbossParams::smooth).Ticks(10).In("PropBox"),
-            p.Edit("SmoothEdit", 156, 74, 29, &EmbossParams::smooth).Tab(3).Every().NotLoaded().In("PropBox"),
-            PanelLabel("Label1", 8, 102, 50316).In("PropBox"),
-            p.Bar("MetalBar", 4, 118, 150, &EmbossParams::metal).Ticks(16).In("PropBox"),
-            p.Edit("MetalEdit", 156, 118, 29, &EmbossParams::metal).Tab(5).Every().NotLoaded().In("PropBox"),
-        }};
-}();
 
 inline int Largest(std::uint32_t p)
 {
@@ -180,11 +138,6 @@ FxEmboss::FxEmboss() : ParamEffect(EffectIdEmboss, kTableFxEmboss)
 const ParamTable<EmbossParams>& FxEmboss::Params()
 {
     return kTableFxEmboss;
-}
-
-const PanelSpec& FxEmboss::PanelRows()
-{
-    return kRowsFxEmboss;
 }
 
 bool FxEmboss::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -5,10 +5,8 @@
 #include <numbers>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
-
 
 // Extents outside 1..100 would turn the fold's angles into non-numbers.
 const ParamTable<FlipPageParams> kTableFxFlipPage{
@@ -29,33 +27,6 @@ const ParamTable<FlipPageParams> kTableFxFlipPage{
         },
     .presets = {{0, {1, 79, 68, 0xFFFFFF, 7109764, 1}}},
 };
-
-const PanelSpec kRowsFxFlipPage = [] {
-    const PanelRowMaker<FlipPageParams> p(kTableFxFlipPage);
-    return PanelSpec{"TFxFlipPageDlg", 50004, 210, 222,
-                     {
-                         PanelLabel("Label3", 8, 8, 49419),
-                         p.Speed("LTButton", 60, 4, &FlipPageParams::edge, 1, 2),
-                         p.Speed("RTButton", 84, 4, &FlipPageParams::edge, 1, 0),
-                         p.Speed("LBButton", 60, 27, &FlipPageParams::edge, 1, 3),
-                         p.Speed("RBButton", 84, 27, &FlipPageParams::edge, 1, 1),
-                         PanelLabel("Label4", 120, 4, 49956).Colon(),
-                         p.Radio("HorzRadio", 120, 20, 88, &FlipPageParams::vertical, 49582, 0),
-                         p.Radio("VertRadio", 120, 38, 88, &FlipPageParams::vertical, 50144, 1),
-                         PanelLabel("Label5", 8, 72, 49341).Colon(),
-                         p.Bar("HorzBar", 0, 92, 158, &FlipPageParams::width).Page(10).Ticks(5),
-                         p.Edit("WidthEdit", 160, 92, 33, &FlipPageParams::width).Tab(4).Every().NotLoaded(),
-                         PanelLiteral("Label1", 196, 95, "%"),
-                         PanelLabel("Label6", 8, 118, 49579).Colon(),
-                         p.Bar("VertBar", 0, 136, 158, &FlipPageParams::height).Page(10).Ticks(5),
-                         p.Edit("HeightEdit", 160, 136, 33, &FlipPageParams::height).Tab(5).Every().NotLoaded(),
-                         PanelLiteral("Label2", 196, 139, "%"),
-                         PanelLabel("Label7", 0, 172, 49568, 100).Right(),
-                         p.Color("BackButton", 108, 166, &FlipPageParams::background).ReloadAll(),
-                         PanelLabel("Label8", 0, 200, 49970, 100).Colon().Right(),
-                         p.Color("PaperButton", 108, 194, &FlipPageParams::paper).ReloadAll(),
-                     }};
-}();
 
 // A real value truncated to an int; out of reach or not a number it lies beyond every pixel.
 int Trunc(double v)
@@ -168,11 +139,6 @@ FxFlipPage::FxFlipPage() : ParamEffect(EffectIdFlipPage, kTableFxFlipPage)
 const ParamTable<FlipPageParams>& FxFlipPage::Params()
 {
     return kTableFxFlipPage;
-}
-
-const PanelSpec& FxFlipPage::PanelRows()
-{
-    return kRowsFxFlipPage;
 }
 
 void FxFlipPage::BuildSheen(std::uint32_t paper, std::uint32_t sheen[256])

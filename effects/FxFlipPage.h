@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct FlipPageParams {
     std::int32_t edge = 0;               // 0 top right, 1 bottom right, 2 top left, 3 bottom left
     std::int32_t width = 100;            // extent of the turned part in percent of the width
@@ -24,8 +22,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<FlipPageParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The back of the page: the paper colour lightened towards white by a sheen of two and a half
     // periods, by shading level.
     static void BuildSheen(std::uint32_t paper, std::uint32_t sheen[256]);

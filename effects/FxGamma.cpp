@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "effects/GammaTable.h"
-#include "effects/PanelRows.h"
 #include "effects/PointFrame.h"
 #include "effects/TableLookup.h"
 
@@ -25,24 +24,6 @@ const ParamTable<GammaParams> kTableFxGamma{
     .presets = {{0, {2.8, 2.8, 2.8, 1}}},
 };
 
-// A labelled bar (gamma x 100) and edit per channel, 48 pixels apart, and the binding check box.
-const PanelSpec kRowsFxGamma = [] {
-    const PanelRowMaker<GammaParams> p(kTableFxGamma);
-    return PanelSpec{"TFxGammaDlg", 0, 208, 167,
-                     {
-                         PanelLabel("RedLabel", 4, 4, 49960).Colon(),
-                         p.FloatBar("RedBar", 0, 20, 169, &GammaParams::red, 100).Ticks(25).Page(10),
-                         p.FloatEdit("RedEdit", 168, 20, 33, &GammaParams::red),
-                         PanelLabel("GreenLabel", 4, 52, 49549).Colon(),
-                         p.FloatBar("GreenBar", 0, 68, 169, &GammaParams::green, 100).Ticks(25).Page(10),
-                         p.FloatEdit("GreenEdit", 168, 68, 33, &GammaParams::green),
-                         PanelLabel("BlueLabel", 4, 100, 49338).Colon(),
-                         p.FloatBar("BlueBar", 0, 116, 169, &GammaParams::blue, 100).Ticks(25).Page(10),
-                         p.FloatEdit("BlueEdit", 168, 116, 33, &GammaParams::blue),
-                         p.Check("Channels", 8, 144, 185, &GammaParams::bind, 49623),
-                     }};
-}();
-
 } // namespace
 
 FxGamma::FxGamma() : ParamEffect(EffectIdGamma, kTableFxGamma)
@@ -53,11 +34,6 @@ FxGamma::FxGamma() : ParamEffect(EffectIdGamma, kTableFxGamma)
 const ParamTable<GammaParams>& FxGamma::Params()
 {
     return kTableFxGamma;
-}
-
-const PanelSpec& FxGamma::PanelRows()
-{
-    return kRowsFxGamma;
 }
 
 void FxGamma::Normalize(GammaParams& p, ParamSource) const

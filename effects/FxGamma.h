@@ -3,8 +3,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct GammaParams {
     float red = 1.0f;
     float green = 1.0f;
@@ -18,8 +16,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<GammaParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 
 protected:
     void Normalize(GammaParams& p, ParamSource source) const override;

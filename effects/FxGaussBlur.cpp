@@ -4,7 +4,6 @@
 
 #include "document/PixChannelSoften.h"
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -15,16 +14,6 @@ const ParamTable<GaussBlurParams> kTableFxGaussBlur{
                 .floatInSet = true}},
     .presets = {},
 };
-
-const PanelSpec kRowsFxGaussBlur = [] {
-    const PanelRowMaker<GaussBlurParams> p(kTableFxGaussBlur);
-    return PanelSpec{"TFxGaussBlurDlg", 0, 210, 53,
-                     {
-                         PanelLabel("RadiusLabel", 16, 8, 49921),
-                         p.Bar("ValueBar", 0, 24, 161, &GaussBlurParams::radius).Page(16).Ticks(5),
-                         p.Edit("ValueEdit", 168, 24, 33, &GaussBlurParams::radius).Tab(0),
-                     }};
-}();
 
 } // namespace
 
@@ -62,11 +51,6 @@ FxGaussBlur::FxGaussBlur() : ParamEffect(EffectIdGaussBlur, kTableFxGaussBlur)
 const ParamTable<GaussBlurParams>& FxGaussBlur::Params()
 {
     return kTableFxGaussBlur;
-}
-
-const PanelSpec& FxGaussBlur::PanelRows()
-{
-    return kRowsFxGaussBlur;
 }
 
 bool FxGaussBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

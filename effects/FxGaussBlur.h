@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct GaussBlurParams {
     std::int32_t radius = 2; // 1..100; the parameter set holds it as a float
 };
@@ -19,8 +17,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<GaussBlurParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };
 
 // What an effect makes of one blurred row: y, then the rows of the blur (the finisher's to

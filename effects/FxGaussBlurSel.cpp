@@ -10,7 +10,6 @@
 #include <immintrin.h>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -26,19 +25,6 @@ const ParamTable<GaussBlurSelParams> kTableFxGaussBlurSel{
         },
     .presets = {},
 };
-
-const PanelSpec kRowsFxGaussBlurSel = [] {
-    const PanelRowMaker<GaussBlurSelParams> p(kTableFxGaussBlurSel);
-    return PanelSpec{"TFxGaussBlurSelDlg", 0, 210, 94,
-                     {
-                         PanelLabel("Label1", 16, 4, 49921).Colon(),
-                         p.Bar("ValueBar", 4, 20, 165, &GaussBlurSelParams::radius).Page(16).Ticks(1),
-                         p.Edit("ValueEdit", 173, 20, 33, &GaussBlurSelParams::radius).Tab(1),
-                         PanelLabel("Label2", 16, 48, 49541).Colon(),
-                         p.Bar("ThresBar", 4, 64, 165, &GaussBlurSelParams::threshold).Ticks(16),
-                         p.Edit("ThresEdit", 173, 64, 33, &GaussBlurSelParams::threshold).Tab(3),
-                     }};
-}();
 
 struct SelJob {
     filterframe::Maps maps;
@@ -190,11 +176,6 @@ FxGaussBlurSel::FxGaussBlurSel() : ParamEffect(EffectIdGaussBlurSel, kTableFxGau
 const ParamTable<GaussBlurSelParams>& FxGaussBlurSel::Params()
 {
     return kTableFxGaussBlurSel;
-}
-
-const PanelSpec& FxGaussBlurSel::PanelRows()
-{
-    return kRowsFxGaussBlurSel;
 }
 
 void FxGaussBlurSel::BuildWeights(int radius, double w[kMaxRadius][kMaxRadius])

@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct GaussBlurSelParams {
     std::int32_t radius = 4;     // 1..20; the parameter set holds it as a float
     std::int32_t threshold = 40; // 0..255
@@ -20,8 +18,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<GaussBlurSelParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 
     static constexpr int kMaxRadius = 20;
     // The weight table of integer radius R (1..20): w[a][b] for offsets |dx| = a, |dy| = b.

@@ -3,7 +3,6 @@
 #include "document/ColorSpace.h"
 #include "effects/Avx512Ops.h"
 #include "effects/HsvVector.h"
-#include "effects/PanelRows.h"
 #include "effects/PointFrame.h"
 
 namespace {
@@ -20,23 +19,6 @@ const ParamTable<HSBParams> kTableFxHSB{
         },
     .presets = {{0, {107, 0, 0}}},
 };
-
-// A labelled bar and edit per component; the edits act on the user's own typing only.
-const PanelSpec kRowsFxHSB = [] {
-    const PanelRowMaker<HSBParams> p(kTableFxHSB);
-    return PanelSpec{"TFxHSBDlg", 0, 210, 133,
-                     {
-                         PanelLabel("HueLabel", 4, 6, 49481).Colon(),
-                         p.Bar("HueBar", 2, 22, 167, &HSBParams::hue).Ticks(30),
-                         p.Edit("HueEdit", 168, 20, 33, &HSBParams::hue),
-                         PanelLabel("SaturationLabel", 4, 50, 49973).Colon(),
-                         p.Bar("SaturationBar", 2, 66, 167, &HSBParams::saturation).Ticks(10),
-                         p.Edit("SaturationEdit", 168, 64, 33, &HSBParams::saturation),
-                         PanelLabel("BrightnessLabel", 4, 90, 49556).Colon(),
-                         p.Bar("BrightnessBar", 2, 106, 167, &HSBParams::brightness).Ticks(10),
-                         p.Edit("BrightnessEdit", 168, 104, 33, &HSBParams::brightness),
-                     }};
-}();
 
 // Pixels go through the conversions with blue in the first (red) place, so a positive hue shift
 // turns the usual colour wheel backwards: red + 120 becomes blue.
@@ -138,11 +120,6 @@ FxHSB::FxHSB() : ParamEffect(EffectIdHSB, kTableFxHSB)
 const ParamTable<HSBParams>& FxHSB::Params()
 {
     return kTableFxHSB;
-}
-
-const PanelSpec& FxHSB::PanelRows()
-{
-    return kRowsFxHSB;
 }
 
 bool FxHSB::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct HSBParams {
     std::int32_t hue = 0;        // degrees 0..360
     std::int32_t saturation = 0; // -100..100
@@ -20,6 +18,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<HSBParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

@@ -12,7 +12,6 @@
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
 #include "document/BevelProfiles.h"
-#include "effects/PanelRows.h"
 
 // Evaluation order the shading depends on (all as stated; integer divisions truncate):
 //   - the distance of buffer element (t, o) is the least (n - v)^2 + V(n)^2 over the columns n of
@@ -51,65 +50,6 @@ const ParamTable<HighlightParams> kTableFxHighlight{
         },
     .presets = {},
 };
-
-// The panel: three sheets (the light, the bevel's properties, its edge) above the preset list with
-// Save and Delete. The profile button (a menu of pictures), the preset list and its buttons are the
-// panel's own controls.
-const PanelSpec kRowsFxHighlight = [] {
-    using H = HighlightParams;
-    const PanelRowMaker<H> p(kTableFxHighlight);
-    PanelRow color = p.Color("ColorButton", 110, 26, &H::color).In("LightSheet");
-    color.width = 41;
-    return PanelSpec{
-        "TFxHighlightDlg", 49561, 210, 300,
-        {
-            PanelPages("PageControl", 0, 0, 210, 222).Tab(0),
-            PanelSheet("LightSheet", "PageControl", 49678),
-            PanelSheet("PropertiesSheet", "PageControl", 49445),
-            PanelSheet("EdgeSheet", "PageControl", 49929),
-            // The light.
-            PanelLabel("DirLabel", 6, 4, 49956).Colon().In("LightSheet"),
-            p.Dial("Direction", 8, 20, &H::direction).In("LightSheet"),
-            p.Edit("DirEdit", 54, 30, 33, &H::direction).Scale(100).Every().In("LightSheet"),
-            PanelLiteral("DirDegrees", 89, 33, "\xC2\xB0").In("LightSheet"),
-            PanelLabel("ColorLabel", 110, 4, 49680).Colon().In("LightSheet"),
-            color,
-            PanelLabel("EnvLabel", 6, 64, 49682).Colon().In("LightSheet"),
-            p.Bar("EnvBar", 0, 80, 150, &H::envLight).Ticks(10).In("LightSheet"),
-            p.Edit("EnvEdit", 152, 82, 33, &H::envLight).Every().In("LightSheet"),
-            PanelLabel("GlanzLabel", 6, 110, 49536).In("LightSheet"),
-            p.Bar("GlanzBar", 0, 126, 150, &H::glanz).Ticks(25).In("LightSheet"),
-            p.Edit("GlanzEdit", 152, 128, 33, &H::glanz).Every().In("LightSheet"),
-            PanelLiteral("GlanzPercent", 188, 131, "%").In("LightSheet"),
-            PanelLabel("InclLabel", 6, 156, 49433).Colon().In("LightSheet"),
-            p.Bar("InclBar", 0, 172, 150, &H::inclination).Ticks(10).In("LightSheet"),
-            p.Edit("InclEdit", 152, 174, 33, &H::inclination).Every().In("LightSheet"),
-            PanelLiteral("InclDegrees", 188, 177, "\xC2\xB0").In("LightSheet"),
-            // The bevel's properties; the reflection edit starts at 1.
-            PanelLabel("BevelWLabel", 6, 4, 49341).Colon().In("PropertiesSheet"),
-            p.Bar("BevelWBar", 0, 20, 150, &H::bevelW).Ticks(4).In("PropertiesSheet"),
-            p.Edit("BevelWEdit", 152, 22, 33, &H::bevelW).Every().In("PropertiesSheet"),
-            PanelLabel("DepthLabel", 6, 50, 50078).Colon().In("PropertiesSheet"),
-            p.Bar("DepthBar", 0, 66, 150, &H::depth).Ticks(10).In("PropertiesSheet"),
-            p.Edit("DepthEdit", 152, 68, 33, &H::depth).Every().In("PropertiesSheet"),
-            PanelLabel("MetalLabel", 6, 96, 50316).Colon().In("PropertiesSheet"),
-            p.Bar("MetalBar", 0, 112, 150, &H::metal).Ticks(25).In("PropertiesSheet"),
-            p.Edit("MetalEdit", 152, 114, 33, &H::metal).Range(1, 255).Every().In("PropertiesSheet"),
-            PanelLabel("SmoothLabel", 6, 142, 49538).Colon().In("PropertiesSheet"),
-            p.Bar("SmoothBar", 0, 158, 150, &H::smooth).Ticks(10).In("PropertiesSheet"),
-            p.Edit("SmoothEdit", 152, 160, 33, &H::smooth).Every().In("PropertiesSheet"),
-            // The edge.
-            PanelLabel("EdgeLabel", 6, 4, 49929).Colon().In("EdgeSheet").Tab(0),
-            p.Custom("BevelBtn", 8, 22, 41, 41, &H::bevelNr).In("EdgeSheet").Tab(1),
-            p.Check("EdgeBox", 8, 76, 190, &H::edge, 49927).In("EdgeSheet").Tab(2),
-            PanelLabel("NoteLabel", 8, 104, 49571).In("EdgeSheet").Tab(3),
-            // The presets.
-            PanelLabel("PresetLabel", 6, 228, 49453).Colon().Tab(1),
-            PanelCustom("PresetList", 6, 244, 198, 21).Tab(2),
-            PanelCustom("SaveButton", 6, 272, 95, 25, 50032).Tab(3),
-            PanelCustom("DelButton", 109, 272, 95, 25, 49700).Tab(4),
-        }};
-}();
 
 // Row bands of the three passes, and the progress each reports from the calling thread in row
 // order: rows [0, count) in bands; step(row) is called for every row before its band is taken up
@@ -269,11 +209,6 @@ FxHighlight::FxHighlight(const GFileName& programFolder, const GFileName& userFo
       deliveredPresetFile(programFolder.WithSeparator() + "fx\\bevel1.dat")
 {
     InitParams();
-}
-
-const PanelSpec& FxHighlight::PanelRows()
-{
-    return kRowsFxHighlight;
 }
 
 const ParamTable<HighlightParams>& FxHighlight::Params()

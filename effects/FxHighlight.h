@@ -10,8 +10,6 @@
 #include "effects/BevelPresets.h"
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct HighlightParams {
     std::int32_t direction = 0; // hundredths of a degree
     std::int32_t bevelW = 10;   // held within 1..63 (the ring of 128 columns)
@@ -52,8 +50,6 @@ public:
     const GFileName& GetProgramFolder() const { return programFolder; }
 
     static const ParamTable<HighlightParams>& Params();
-    // The panel's rows beside the table.
-    static const PanelSpec& PanelRows();
     // The height table T of a profile: T(i) interpolates the profile at i / 8.
     static void BuildHeightTable(int profile, std::uint8_t table[256]);
     // The gloss table G of a gloss and reflection.

@@ -12,60 +12,15 @@ namespace {
 const ParamTable<LevelsParams> kTableFxLevelBalance{};
 
 // The members the panel's controls write, by the record's members: the effect stores them itself.
-const PanelOwnMembers<LevelsParams> kOwnFxLevelBalance{{&LevelsParams::inLow, &LevelsParams::inHigh, &LevelsParams::outLow, &LevelsParams::outHigh, &LevelsParams::gamma, &LevelsParams::mode}};
+const OwnParamMembers<LevelsParams> kOwnFxLevelBalance{{&LevelsParams::inLow, &LevelsParams::inHigh, &LevelsParams::outLow, &LevelsParams::outHigh, &LevelsParams::gamma, &LevelsParams::mode}};
 
 constexpr double kInv255 = 1.0 / 255;
 
 } // namespace
 
-const PanelOwnMembers<LevelsParams>& FxLevelBalance::PanelMembers()
+const OwnParamMembers<LevelsParams>& FxLevelBalance::PanelMembers()
 {
     return kOwnFxLevelBalance;
-}
-
-// The channel selector, the input and output ranges as edits with arrows and as two-marker bars
-// over the histogram and the grey ramp, and the gamma as a bar and an edit: the panel's code makes
-// these at their rows and writes the element of the channel shown.
-const PanelSpec& FxLevelBalance::PanelRows()
-{
-    static const PanelSpec spec = [] {
-        const PanelOwnRowMaker<LevelsParams> o(kOwnFxLevelBalance);
-        return PanelSpec{
-            "TFxLevelBalanceDlg",
-            0,
-            208,
-            261,
-            {
-                PanelLabel("Label1", 12, 12, 49620).Colon().Widen(40).Tab(0),
-                PanelLabel("Label2", 60, 52, 49439).Tab(3),
-                PanelLabel("Label3", 60, 188, 49251).Tab(11),
-                PanelLabel("GammaLabel", 16, 216, 49524).Colon().Tab(16),
-                // The selector's lines are the text's lines.
-                [&] {
-                    PanelRow row = o.Custom("Channel", 54, 8, 73, 21, &LevelsParams::mode).Tab(1);
-                    row.text = 49540;
-                    return row;
-                }(),
-                PanelCustom("PipetteButton", 150, 5, 25, 25).Tab(2),
-                PanelCustom("Bevel1", 10, 32, 273, 7),
-                o.Custom("InLowEdit", 8, 48, 33, 21, &LevelsParams::inLow).Range(0, 255).Tab(4),
-                o.Custom("InLowEditA", 41, 48, 17, 21, &LevelsParams::inLow).Range(0, 255).Tab(5),
-                o.Custom("InHiEdit", 152, 48, 33, 21, &LevelsParams::inHigh).Range(0, 255).Tab(6),
-                o.Custom("InHiEditA", 185, 48, 17, 21, &LevelsParams::inHigh).Range(0, 255).Tab(7),
-                o.Custom("InBar", 4, 76, 197, 11, &LevelsParams::inLow, &LevelsParams::inHigh).Tab(8),
-                PanelCustom("Histogram", 8, 88, 193, 64),
-                PanelCustom("GreyRamp", 8, 153, 193, 18).Tab(9),
-                o.Custom("OutBar", 4, 168, 197, 11, &LevelsParams::outLow, &LevelsParams::outHigh).Tab(10),
-                o.Custom("OutLowEdit", 8, 184, 33, 21, &LevelsParams::outLow).Range(0, 255).Tab(12),
-                o.Custom("OutLowEditA", 41, 184, 17, 21, &LevelsParams::outLow).Range(0, 255).Tab(13),
-                o.Custom("OutHiEdit", 152, 184, 33, 21, &LevelsParams::outHigh).Range(0, 255).Tab(14),
-                o.Custom("OutHiEditA", 185, 184, 17, 21, &LevelsParams::outHigh).Range(0, 255).Tab(15),
-                // The bar stands at trunc(log10(gamma x 10) x 100 + 0.5).
-                o.Custom("GammaBar", 0, 232, 161, 25, &LevelsParams::gamma).Range(0, 200).Ticks(20).Tab(17),
-                o.Custom("GammaEdit", 162, 232, 41, 21, &LevelsParams::gamma).FloatRange(0.1, 10).Tab(18),
-            }};
-    }();
-    return spec;
 }
 
 FxLevelBalance::FxLevelBalance() : ParamEffect(EffectIdLevelBalance, kTableFxLevelBalance)

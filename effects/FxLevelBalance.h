@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "effects/ParamEffect.h"
-#include "effects/PanelRows.h"
+#include "effects/OwnParams.h"
 #include "libs/GCL/GColor.h"
 
 // Channel index 0 red, 1 green, 2 blue, 3 grey.
@@ -33,9 +33,8 @@ public:
     // 0..255; grey and the gammas stay.
     void SetWhitePoint(const GColor& color);
 
-    // The panel's rows, and the members its controls write (the effect stores them itself).
-    static const PanelSpec& PanelRows();
-    static const PanelOwnMembers<LevelsParams>& PanelMembers();
+    // The members its panel's controls write (the effect stores them itself).
+    static const OwnParamMembers<LevelsParams>& PanelMembers();
 
     // The table of one channel; gamma 0 leaves the table as it is.
     static void BuildTable(std::int32_t inLow, std::int32_t inHigh, std::int32_t outLow, std::int32_t outHigh,

@@ -3,14 +3,10 @@
 
 #include "effects/MedianEffect.h"
 
-struct PanelSpec;
-
 class FxMedian : public RankParamEffect {
 public:
     FxMedian();
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<RankParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

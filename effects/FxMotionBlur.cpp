@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/WindowSums.h"
 
 namespace {
@@ -24,21 +23,6 @@ const ParamTable<MotionBlurParams> kTableFxMotionBlur{
         },
     .presets = {{0, {270, 27}}},
 };
-
-// The number edits of the directional blurs act on every change of their text.
-const PanelSpec kRowsFxMotionBlur = [] {
-    const PanelRowMaker<MotionBlurParams> p(kTableFxMotionBlur);
-    return PanelSpec{"TFxMotionBlurDlg", 0, 210, 103,
-                     {
-                         PanelLabel("Label1", 8, 8, 49466).Colon(),
-                         p.Bar("DistBar", 0, 24, 169, &MotionBlurParams::distance).Ticks(8),
-                         p.Edit("DistEdit", 168, 24, 25, &MotionBlurParams::distance).Tab(3).Every(),
-                         PanelLabel("Label2", 8, 56, 49956).Colon(),
-                         p.Bar("DegBar", 0, 72, 169, &MotionBlurParams::direction).Ticks(45),
-                         p.Edit("DegEdit", 168, 72, 25, &MotionBlurParams::direction).Tab(2).Every(),
-                         PanelLiteral("Label3", 196, 74, "\xC2\xB0"),
-                     }};
-}();
 
 constexpr int kMaxSamples = 63;
 
@@ -68,11 +52,6 @@ FxMotionBlur::FxMotionBlur() : ParamEffect(EffectIdMotionBlur, kTableFxMotionBlu
 const ParamTable<MotionBlurParams>& FxMotionBlur::Params()
 {
     return kTableFxMotionBlur;
-}
-
-const PanelSpec& FxMotionBlur::PanelRows()
-{
-    return kRowsFxMotionBlur;
 }
 
 // Offsets in 16.16 fixed point, shifted arithmetically (toward minus infinity).

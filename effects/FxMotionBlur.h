@@ -5,8 +5,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct MotionBlurParams {
     std::int32_t direction = 0; // degrees; 0 runs to the right, 90 down the picture
     std::int32_t distance = 4;  // samples, 1..63
@@ -18,8 +16,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<MotionBlurParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The sample offsets of a direction and distance: sample k lies at (dx[k], dy[k]).
     static void SampleOffsets(std::int32_t direction, std::int32_t distance, int* dx, int* dy);
 };

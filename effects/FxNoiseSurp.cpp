@@ -7,7 +7,6 @@
 
 #include "effects/AreaFrame.h"
 #include "effects/Avx512Ops.h"
-#include "effects/PanelRows.h"
 #include "effects/RankNetwork.h"
 
 namespace {
@@ -23,16 +22,6 @@ const ParamTable<NoiseSurpParams> kTableFxNoiseSurp{
         },
     .presets = {{0, {100}}},
 };
-
-const PanelSpec kRowsFxNoiseSurp = [] {
-    const PanelRowMaker<NoiseSurpParams> p(kTableFxNoiseSurp);
-    return PanelSpec{"TFxNoiseSurpDlg", 0, 208, 35,
-                     {
-                         PanelLabel("Label1", 8, 8, 50049).Colon(),
-                         p.Bar("AmountBar", 64, 6, 117, &NoiseSurpParams::amount).Ticks(10),
-                         p.Edit("AmountEdit", 180, 6, 25, &NoiseSurpParams::amount).Tab(1),
-                     }};
-}();
 
 // The pixel, or the reference values m of all three channels when one channel's |s - m| exceeds t.
 std::uint32_t Decide(std::uint32_t s, std::uint32_t m, int t)
@@ -145,11 +134,6 @@ FxNoiseSurp::FxNoiseSurp() : ParamEffect(EffectIdNoiseSurp, kTableFxNoiseSurp)
 const ParamTable<NoiseSurpParams>& FxNoiseSurp::Params()
 {
     return kTableFxNoiseSurp;
-}
-
-const PanelSpec& FxNoiseSurp::PanelRows()
-{
-    return kRowsFxNoiseSurp;
 }
 
 bool FxNoiseSurp::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct NoiseSurpParams {
     std::int32_t amount = 80; // the threshold is 101 - amount
 };
@@ -19,6 +17,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<NoiseSurpParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

@@ -6,7 +6,6 @@
 
 #include "effects/AreaFrame.h"
 #include "effects/Avx512Ops.h"
-#include "effects/PanelRows.h"
 #include "effects/RankNetwork.h"
 
 namespace {
@@ -25,17 +24,6 @@ const ParamTable<NoiseSurpSelParams> kTableFxNoiseSurpSel{
         },
     .presets = {{0, {88, 1}}},
 };
-
-const PanelSpec kRowsFxNoiseSurpSel = [] {
-    const PanelRowMaker<NoiseSurpSelParams> p(kTableFxNoiseSurpSel);
-    return PanelSpec{"TFxNoiseSurpSelDlg", 0, 208, 78,
-                     {
-                         PanelLabel("Label1", 8, 8, 50195).Colon(),
-                         p.Bar("AmountBar", 0, 22, 177, &NoiseSurpSelParams::amount).Ticks(10),
-                         p.Edit("AmountEdit", 176, 22, 25, &NoiseSurpSelParams::amount).Tab(1),
-                         p.Check("HighBox", 8, 56, 241, &NoiseSurpSelParams::strong, 50003),
-                     }};
-}();
 
 std::uint32_t ScalarPixel(const Maps& maps, int x, int y, int r, int tolerance)
 {
@@ -206,11 +194,6 @@ FxNoiseSurpSel::FxNoiseSurpSel() : ParamEffect(EffectIdNoiseSurpSel, kTableFxNoi
 const ParamTable<NoiseSurpSelParams>& FxNoiseSurpSel::Params()
 {
     return kTableFxNoiseSurpSel;
-}
-
-const PanelSpec& FxNoiseSurpSel::PanelRows()
-{
-    return kRowsFxNoiseSurpSel;
 }
 
 bool FxNoiseSurpSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -7,8 +7,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct NoiseSurpSelParams {
     std::int32_t amount = 60; // the tolerance is amount x 128 / 100
     bool strong = false;      // 5 x 5 instead of 3 x 3
@@ -20,6 +18,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<NoiseSurpSelParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

@@ -11,7 +11,6 @@
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
-#include "effects/PanelRows.h"
 #include "libs/GCL/GRandom.h"
 
 // Evaluation order the strokes depend on:
@@ -66,106 +65,6 @@ const ParamTable<PennoraParams> kTableFxPennora{
         },
     .presets = {},
 };
-
-// The panel: seven sheets; on the brush, size, direction, transparency and paper sheets bars with
-// a number edit beside them, on the colour sheet the three variation bars without one. Each
-// value-source list shows its twelve sources at once. The previews, the load, colour and preset
-// buttons and the preset list are the panel's own (Custom rows).
-const PanelSpec kRowsFxPennora = [] {
-    using PP = PennoraParams;
-    const PanelRowMaker<PP> p(kTableFxPennora);
-    std::vector<PanelRow> rows{
-        PanelPages("PageControl", 0, 0, 210, 387).MultiLine(),
-        PanelSheet("BrushSheet", "PageControl", 49891),
-        PanelSheet("SizeSheet", "PageControl", 49543),
-        PanelSheet("DirectionSheet", "PageControl", 49956),
-        PanelSheet("ColorSheet", "PageControl", 49477),
-        PanelSheet("TranspSheet", "PageControl", 50088),
-        PanelSheet("PaperSheet", "PageControl", 49876),
-        PanelSheet("PresetSheet", "PageControl", 50166),
-    };
-    const auto add = [&rows](std::initializer_list<PanelRow> more) { rows.insert(rows.end(), more); };
-    // A label, its bar below it and, when named, the number edit beside the bar.
-    const auto barRow = [&](const char* box, int left, int top, const char* label, int text, bool colon,
-                            const char* bar, const char* edit, std::int32_t PP::*field, int ticks) {
-        PanelRow caption = PanelLabel(label, left + 4, top, text).In(box);
-        if (colon)
-            caption.Colon();
-        add({caption, p.Bar(bar, left, top + 14, edit ? 146 : 184, field).Ticks(ticks).In(box)});
-        if (edit)
-            add({p.Edit(edit, left + 148, top + 16, 33, field).In(box)});
-    };
-    // A value-source list with its label above it.
-    const auto sourceList = [&](const char* box, const char* label, int text, bool colon, const char* list,
-                                std::int32_t PP::*field) {
-        PanelRow caption = PanelLabel(label, 6, 92, text).In(box);
-        if (colon)
-            caption.Colon();
-        add({caption, p.Combo(list, 6, 108, 184, field, 50221).DropDown(12).In(box)});
-    };
-
-    // Brush: the bitmap with its load button, the placement box, density and relief.
-    add({PanelGroup("BrushBox", 2, 0, 196, 84, 49260).In("BrushSheet"),
-         PanelCustom("BrushPreview", 8, 16, 64, 64).In("BrushBox"),
-         PanelCustom("LoadButton", 80, 36, 108, 25, 49892).In("BrushBox"),
-         PanelGroup("PlaceBox", 2, 164, 196, 140, 50126).In("BrushSheet")});
-    sourceList("PlaceBox", "PlaceTypeLabel", 49907, false, "PlaceTypeList", &PP::placeType);
-    barRow("PlaceBox", 4, 14, "PlaceHorzLabel", 49584, false, "PlaceHorzBar", "PlaceHorzEdit", &PP::placeHorz, 10);
-    add({PanelLiteral("PlaceHorzUnit", 186, 33, "%").In("PlaceBox")});
-    barRow("PlaceBox", 4, 52, "PlaceVertLabel", 50146, false, "PlaceVertBar", "PlaceVertEdit", &PP::placeVert, 10);
-    add({PanelLiteral("PlaceVertUnit", 186, 71, "%").In("PlaceBox")});
-    barRow("BrushSheet", 0, 86, "DensityLabel", 49378, true, "DensityBar", "DensityEdit", &PP::brushDensity, 4);
-    barRow("BrushSheet", 0, 124, "BrushReliefLabel", 49950, true, "BrushReliefBar", "BrushReliefEdit", &PP::brushRelief, 1);
-
-    // Size, direction and transparency: source, smallest, largest, variation.
-    add({PanelGroup("SizeBox", 2, 0, 196, 180, 49897).In("SizeSheet")});
-    sourceList("SizeBox", "SizeTypeLabel", 49545, false, "SizeTypeList", &PP::sizeType);
-    barRow("SizeBox", 4, 14, "SizeMinLabel", 50252, false, "SizeMinBar", "SizeMinEdit", &PP::minSize, 10);
-    barRow("SizeBox", 4, 52, "SizeMaxLabel", 50249, false, "SizeMaxBar", "SizeMaxEdit", &PP::maxSize, 10);
-    barRow("SizeBox", 4, 134, "SizeVarLabel", 50125, false, "SizeVarBar", "SizeVarEdit", &PP::sizeVar, 10);
-    add({PanelGroup("OrientBox", 2, 0, 196, 180, 50191).In("DirectionSheet")});
-    sourceList("OrientBox", "OrientTypeLabel", 50193, false, "OrientTypeList", &PP::orientType);
-    barRow("OrientBox", 4, 14, "OrientMinLabel", 50254, false, "OrientMinBar", "OrientMinEdit", &PP::minOrient, 30);
-    barRow("OrientBox", 4, 52, "OrientMaxLabel", 50251, false, "OrientMaxBar", "OrientMaxEdit", &PP::maxOrient, 30);
-    barRow("OrientBox", 4, 134, "OrientVarLabel", 50125, false, "OrientVarBar", "OrientVarEdit", &PP::orientVar, 10);
-
-    // Colour: the three variations, and the brush colour's pair with its button.
-    add({PanelGroup("VaryBox", 2, 0, 196, 130, 49189).In("ColorSheet"),
-         PanelGroup("BrushColorBox", 2, 136, 196, 100, 49894).In("ColorSheet"),
-         p.Radio("BrushColor1", 8, 18, 180, &PP::brushType, 50163, 0).In("BrushColorBox"),
-         p.Radio("BrushColor2", 8, 38, 180, &PP::brushType, 49254, 1).In("BrushColorBox"),
-         PanelLabel("BrushColorLabel", 8, 66, 49894).Colon().In("BrushColorBox"),
-         p.Custom("BrushColorButton", 120, 60, 41, 25, &PP::brushColor).In("BrushColorBox")});
-    barRow("VaryBox", 4, 14, "HueLabel", 49481, false, "HueBar", nullptr, &PP::colorHVar, 25);
-    barRow("VaryBox", 4, 52, "SatLabel", 49973, false, "SatBar", nullptr, &PP::colorSVar, 25);
-    barRow("VaryBox", 4, 90, "BrightLabel", 49556, false, "BrightBar", nullptr, &PP::colorBVar, 25);
-
-    add({PanelGroup("TranspBox", 2, 0, 196, 180, 49900).In("TranspSheet")});
-    sourceList("TranspBox", "TranspTypeLabel", 50090, true, "TranspTypeList", &PP::transpType);
-    barRow("TranspBox", 4, 14, "TranspMinLabel", 50253, false, "TranspMinBar", "TranspMinEdit", &PP::minTransp, 10);
-    barRow("TranspBox", 4, 52, "TranspMaxLabel", 50250, false, "TranspMaxBar", "TranspMaxEdit", &PP::maxTransp, 10);
-    barRow("TranspBox", 4, 134, "TranspVarLabel", 50125, false, "TranspVarBar", "TranspVarEdit", &PP::transpVar, 10);
-
-    // Paper: its colour's pair (in the opposite order of the brush's) with its button, the
-    // structure with its preview, load button (first in the tab order) and relief.
-    add({PanelGroup("PaperColorBox", 2, 0, 196, 92, 49878).In("PaperSheet"),
-         p.Radio("PaperColor1", 8, 18, 180, &PP::bgType, 49254, 0).In("PaperColorBox"),
-         p.Radio("PaperColor2", 8, 38, 180, &PP::bgType, 50163, 1).In("PaperColorBox"),
-         PanelLabel("PaperColorLabel", 8, 64, 49878).Colon().In("PaperColorBox"),
-         p.Custom("PaperColorButton", 120, 58, 41, 25, &PP::bgColor).In("PaperColorBox"),
-         PanelGroup("StructureBox", 2, 96, 196, 198, 50063).In("PaperSheet"),
-         PanelCustom("PaperPreview", 8, 16, 96, 96).In("StructureBox"),
-         PanelCustom("LoadPButton", 8, 116, 130, 25, 50064).In("StructureBox").Tab(0)});
-    barRow("StructureBox", 4, 148, "PaperReliefLabel", 49950, true, "PaperReliefBar", "PaperReliefEdit", &PP::paperRelief, 25);
-
-    // Presets.
-    add({PanelGroup("PresetBox", 2, 0, 196, 110, 50255).In("PresetSheet"),
-         PanelLabel("PresetLabel", 8, 18, 49781).Colon().In("PresetBox"),
-         PanelCustom("PresetList", 8, 34, 180, 21).In("PresetBox"),
-         PanelCustom("DelButton", 8, 68, 86, 25, 49700).In("PresetBox"),
-         PanelCustom("SaveButton", 102, 68, 86, 25, 50032).In("PresetBox")});
-    return PanelSpec{"TFxPennoraDlg", 49236, 210, 387, std::move(rows)};
-}();
 
 // Covered areas above this many pixels report progress.
 constexpr long long kProgressPixelsFxPennora = 90000;
@@ -506,11 +405,6 @@ FxPennora::FxPennora(const GFileName& programFolder, const GFileName& userFolder
 }
 
 FxPennora::~FxPennora() = default;
-
-const PanelSpec& FxPennora::PanelRows()
-{
-    return kRowsFxPennora;
-}
 
 const ParamTable<PennoraParams>& FxPennora::Params()
 {

@@ -19,8 +19,6 @@
 #include "effects/PennoraPresets.h"
 
 // The 27 integers in the order of the preset file.
-struct PanelSpec;
-
 struct PennoraParams {
     std::int32_t userDefined = 1;
     std::int32_t brushDensity = 33; // cell = 43 - density pixels; held within 1..42
@@ -93,8 +91,6 @@ public:
     PennoraPresetList& GetPresetList() { return presets; }
 
     static const ParamTable<PennoraParams>& Params();
-    // The panel's rows (effectpanels/PennoraPanel.cpp builds the panel from them).
-    static const PanelSpec& PanelRows();
     // Value source `type` (0..11; others give 0) at point (x, y), clamped to a W x H picture, with
     // the sampled colour bytes (c0, c1, c2) in pixel order: 0 random by x * y, 1 brightness,
     // 2 hue, 3 saturation, 4 vertical and 5 horizontal position, 6 radius, 7 angle about the

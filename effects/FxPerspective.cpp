@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/PixelPath.h"
 
 namespace {
@@ -25,22 +24,6 @@ const ParamTable<PerspectiveParams> kTableFxPerspective{
         },
     .presets = {{0, {15, 0, -1}}},
 };
-
-// The vertical bar runs from 0 at the top to 45 at the bottom; the background keeps the alpha
-// byte 0xFF with a chosen colour.
-const PanelSpec kRowsFxPerspective = [] {
-    const PanelRowMaker<PerspectiveParams> p(kTableFxPerspective);
-    return PanelSpec{"TFxPerspectiveDlg", 49888, 210, 128,
-                     {
-                         p.VertBar("RBar", 4, 4, 92, &PerspectiveParams::depth).Page(10).Ticks(5),
-                         p.Edit("DepthEdit", 26, 98, 33, &PerspectiveParams::depth).Tab(1).Every(),
-                         PanelLiteral("Label1", 62, 100, "\xC2\xB0"),
-                         p.Radio("FrontRadio", 64, 10, 140, &PerspectiveParams::toFront, 49778, 1),
-                         p.Radio("BackRadio", 64, 32, 140, &PerspectiveParams::toFront, 49774, 0),
-                         PanelLabel("Label7", 64, 70, 49568, 80).Right(),
-                         p.Color("BackButton", 150, 64, &PerspectiveParams::background).Value(0xFF),
-                     }};
-}();
 
 void Cross(const double a[3], const double b[3], double out[3])
 {
@@ -164,11 +147,6 @@ FxPerspective::FxPerspective() : ParamEffect(EffectIdPerspective, kTableFxPerspe
 const ParamTable<PerspectiveParams>& FxPerspective::Params()
 {
     return kTableFxPerspective;
-}
-
-const PanelSpec& FxPerspective::PanelRows()
-{
-    return kRowsFxPerspective;
 }
 
 void FxPerspective::Normalize(PerspectiveParams& p, ParamSource source) const

@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct PerspectiveParams {
     std::int32_t depth = 15;     // tilt in degrees, 0..45; the projection uses c = depth / 45
     bool toFront = true;         // the top edge comes towards the viewer
@@ -20,8 +18,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<PerspectiveParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 
     // The projection of one picture size: the plane through the tilted corners seen from the
     // origin, as three normals.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -21,17 +20,6 @@ const ParamTable<PixelizeParams> kTableFxPixelize{
     .presets = {{0, {10, 10}}},
 };
 
-const PanelSpec kRowsFxPixelize = [] {
-    const PanelRowMaker<PixelizeParams> p(kTableFxPixelize);
-    return PanelSpec{"TFxPixelizeDlg", 0, 210, 64,
-                     {
-                         PanelLabel("ColumnLabel", 40, 12, 50030).Colon().Right().BoxAfterText(68, 15),
-                         p.Edit("xEdit", 112, 8, 33, &PixelizeParams::x).Every(),
-                         PanelLabel("RowLabel", 49, 36, 50209).Colon().Right().BoxAfterText(59, 15),
-                         p.Edit("yEdit", 112, 32, 33, &PixelizeParams::y).Every(),
-                     }};
-}();
-
 } // namespace
 
 FxPixelize::FxPixelize() : ParamEffect(EffectIdPixelize, kTableFxPixelize)
@@ -42,11 +30,6 @@ FxPixelize::FxPixelize() : ParamEffect(EffectIdPixelize, kTableFxPixelize)
 const ParamTable<PixelizeParams>& FxPixelize::Params()
 {
     return kTableFxPixelize;
-}
-
-const PanelSpec& FxPixelize::PanelRows()
-{
-    return kRowsFxPixelize;
 }
 
 bool FxPixelize::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

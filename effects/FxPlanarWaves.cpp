@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -32,41 +31,6 @@ const ParamTable<PlanarWavesParams> kTableFxPlanarWaves{
     .presets = {},
 };
 
-// One wave group: length, amplitude and phase, each a label, a bar and an edit in the box.
-const PanelSpec kRowsFxPlanarWaves = [] {
-    const PanelRowMaker<PlanarWavesParams> p(kTableFxPlanarWaves);
-    return PanelSpec{
-        "TFxPlanarWavesDlg",
-        49415,
-        208,
-        289,
-        {
-            PanelGroup("GroupBox1", 4, 2, 200, 112, 49591),
-            PanelLabel("Horizontal", 8, 20, 49667).In("GroupBox1"),
-            p.Bar("HorzBar", 62, 16, 106, &PlanarWavesParams::hwl).Page(5).Ticks(10).In("GroupBox1"),
-            p.Edit("HorzEdit", 169, 16, 25, &PlanarWavesParams::hwl).Tab(1).Every().In("GroupBox1"),
-            PanelLabel("Label2", 8, 52, 49224).Colon().In("GroupBox1"),
-            p.Bar("HorzABar", 62, 48, 106, &PlanarWavesParams::ha).Page(5).Ticks(10).In("GroupBox1"),
-            p.Edit("HorzAEdit", 169, 48, 25, &PlanarWavesParams::ha).Tab(3).Every().In("GroupBox1"),
-            PanelLabel("Label5", 8, 84, 49889).In("GroupBox1"),
-            p.Bar("HorzOffsetBar", 62, 80, 106, &PlanarWavesParams::hoffset).Page(5).Ticks(10).In("GroupBox1"),
-            p.Edit("HorzOffsetEdit", 169, 80, 25, &PlanarWavesParams::hoffset).Tab(5).Every().In("GroupBox1"),
-            PanelGroup("GroupBox2", 4, 118, 200, 112, 50153),
-            PanelLabel("Label1", 8, 20, 49667).In("GroupBox2"),
-            p.Bar("VertBar", 62, 16, 106, &PlanarWavesParams::vwl).Page(5).Ticks(10).In("GroupBox2"),
-            p.Edit("VertEdit", 169, 16, 25, &PlanarWavesParams::vwl).Tab(1).Every().In("GroupBox2"),
-            PanelLabel("Label3", 8, 52, 49224).In("GroupBox2"),
-            p.Bar("VertABar", 62, 48, 106, &PlanarWavesParams::va).Page(5).Ticks(10).In("GroupBox2"),
-            p.Edit("VertAEdit", 169, 48, 25, &PlanarWavesParams::va).Tab(3).Every().In("GroupBox2"),
-            PanelLabel("Offset", 8, 84, 49889).In("GroupBox2"),
-            p.Bar("VertOffsetBar", 62, 80, 106, &PlanarWavesParams::voffset).Page(5).Ticks(10).In("GroupBox2"),
-            p.Edit("VertOffsetEdit", 169, 80, 25, &PlanarWavesParams::voffset).Tab(5).Every().In("GroupBox2"),
-            PanelLabel("Label4", 4, 241, 49930, 92).Right(),
-            p.Combo("BorderPixels", 100, 237, 104, &PlanarWavesParams::border, 49999),
-            p.Check("HQBox", 8, 266, 150, &PlanarWavesParams::hq, 49578),
-        }};
-}();
-
 } // namespace
 
 FxPlanarWaves::FxPlanarWaves() : ParamEffect(EffectIdPlanarWaves, kTableFxPlanarWaves)
@@ -77,11 +41,6 @@ FxPlanarWaves::FxPlanarWaves() : ParamEffect(EffectIdPlanarWaves, kTableFxPlanar
 const ParamTable<PlanarWavesParams>& FxPlanarWaves::Params()
 {
     return kTableFxPlanarWaves;
-}
-
-const PanelSpec& FxPlanarWaves::PanelRows()
-{
-    return kRowsFxPlanarWaves;
 }
 
 void FxPlanarWaves::Normalize(PlanarWavesParams& p, ParamSource) const

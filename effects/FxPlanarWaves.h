@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct PlanarWavesParams {
     std::int32_t hwl = 30;     // horizontal waves: HWL x 90 degrees of phase over the height
     std::int32_t ha = 2;       // horizontal amplitude in percent of the width
@@ -25,8 +23,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<PlanarWavesParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // c raised by n while negative, then taken modulo n.
     static int Wrap(int c, int n);
 

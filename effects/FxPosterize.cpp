@@ -4,7 +4,6 @@
 
 #include "effects/PointFrame.h"
 #include "effects/TableLookup.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -18,17 +17,6 @@ const ParamTable<PosterizeParams> kTableFxPosterize{
     .presets = {{0, {3}}},
 };
 
-const PanelSpec kRowsFxPosterize = [] {
-    const PanelRowMaker<PosterizeParams> p(kTableFxPosterize);
-    return PanelSpec{"TFxPosterizeDlg", 0, 210, 54,
-                     {
-                         // The text carries its own colon.
-                         PanelLabel("Label1", 4, 6, 50066),
-                         p.Bar("LevelsBar", 0, 24, 177, &PosterizeParams::levels).Ticks(16),
-                         p.Edit("LevelsEdit", 176, 24, 29, &PosterizeParams::levels).Every(),
-                     }};
-}();
-
 } // namespace
 
 FxPosterize::FxPosterize() : ParamEffect(EffectIdPosterize, kTableFxPosterize)
@@ -39,11 +27,6 @@ FxPosterize::FxPosterize() : ParamEffect(EffectIdPosterize, kTableFxPosterize)
 const ParamTable<PosterizeParams>& FxPosterize::Params()
 {
     return kTableFxPosterize;
-}
-
-const PanelSpec& FxPosterize::PanelRows()
-{
-    return kRowsFxPosterize;
 }
 
 void FxPosterize::BuildTable(std::int32_t levels, std::uint8_t table[256])

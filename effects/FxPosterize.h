@@ -5,8 +5,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct PosterizeParams {
     std::int32_t levels = 3; // 2..256 (256 leaves the picture as it is)
 };
@@ -17,8 +15,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<PosterizeParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // levels 2..256.
     static void BuildTable(std::int32_t levels, std::uint8_t table[256]);
 };

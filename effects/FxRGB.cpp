@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "effects/PanelRows.h"
 #include "effects/PointFrame.h"
 
 namespace {
@@ -19,23 +18,6 @@ const ParamTable<RGBParams> kTableFxRGB{
         },
     .presets = {{0, {77, 10, -148}}},
 };
-
-// A labelled bar and edit per channel, 40 pixels apart.
-const PanelSpec kRowsFxRGB = [] {
-    const PanelRowMaker<RGBParams> p(kTableFxRGB);
-    return PanelSpec{"TFxRGBDlg", 0, 211, 127,
-                     {
-                         PanelLabel("RedLabel", 4, 1, 49960).Colon(),
-                         p.Bar("RedBar", 0, 16, 169, &RGBParams::red).Ticks(32).Page(16),
-                         p.Edit("RedEdit", 169, 16, 33, &RGBParams::red).Every(),
-                         PanelLabel("GreenLabel", 4, 41, 49549).Colon(),
-                         p.Bar("GreenBar", 0, 56, 169, &RGBParams::green).Ticks(32).Page(16),
-                         p.Edit("GreenEdit", 169, 56, 33, &RGBParams::green).Every(),
-                         PanelLabel("BlueLabel", 4, 81, 49338).Colon(),
-                         p.Bar("BlueBar", 0, 96, 169, &RGBParams::blue).Ticks(32).Page(16),
-                         p.Edit("BlueEdit", 169, 96, 33, &RGBParams::blue).Every(),
-                     }};
-}();
 
 // Saturating byte arithmetic: a shift s >= 0 adds s with a ceiling of 255, a shift s < 0
 // subtracts -s with a floor of 0, which is clamp(byte + s, 0, 255) either way.
@@ -89,11 +71,6 @@ FxRGB::FxRGB() : ParamEffect(EffectIdRGB, kTableFxRGB)
 const ParamTable<RGBParams>& FxRGB::Params()
 {
     return kTableFxRGB;
-}
-
-const PanelSpec& FxRGB::PanelRows()
-{
-    return kRowsFxRGB;
 }
 
 bool FxRGB::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

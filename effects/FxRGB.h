@@ -5,8 +5,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct RGBParams {
     std::int32_t red = 0;
     std::int32_t green = 0;
@@ -19,6 +17,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<RGBParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

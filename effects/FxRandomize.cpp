@@ -4,7 +4,6 @@
 
 #include "effects/AreaFrame.h"
 #include "effects/FxAddNoise.h"
-#include "effects/PanelRows.h"
 #include "libs/GCL/GRandom.h"
 
 namespace {
@@ -20,19 +19,6 @@ const ParamTable<RandomizeParams> kTableFxRandomize{
     .presets = {{0, {8, 8}}},
 };
 
-const PanelSpec kRowsFxRandomize = [] {
-    const PanelRowMaker<RandomizeParams> p(kTableFxRandomize);
-    return PanelSpec{"TFxRandomizeDlg", 0, 210, 93,
-                     {
-                         PanelLabel("Label1", 8, 4, 49582),
-                         p.Bar("HorzBar", 0, 20, 177, &RandomizeParams::x).Page(10).Ticks(10),
-                         p.Edit("HorzEdit", 178, 20, 25, &RandomizeParams::x).Tab(2),
-                         PanelLabel("Label2", 8, 46, 50144),
-                         p.Bar("VertBar", 0, 60, 177, &RandomizeParams::y).Page(10).Ticks(10),
-                         p.Edit("VertEdit", 178, 60, 25, &RandomizeParams::y).Tab(3),
-                     }};
-}();
-
 } // namespace
 
 FxRandomize::FxRandomize() : ParamEffect(EffectIdRandomize, kTableFxRandomize)
@@ -43,11 +29,6 @@ FxRandomize::FxRandomize() : ParamEffect(EffectIdRandomize, kTableFxRandomize)
 const ParamTable<RandomizeParams>& FxRandomize::Params()
 {
     return kTableFxRandomize;
-}
-
-const PanelSpec& FxRandomize::PanelRows()
-{
-    return kRowsFxRandomize;
 }
 
 int FxRandomize::Mirror(int x, int d, int n)

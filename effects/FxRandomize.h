@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct RandomizeParams {
     std::int32_t x = 5; // horizontal range in pixels
     std::int32_t y = 5; // vertical range in pixels
@@ -19,8 +17,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<RandomizeParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // The column (row) a pixel at x (y) takes for offset d in a map of n columns (rows): |x + d|,
     // mirrored back at the far edge; the pixel's own place when still outside.
     static int Mirror(int x, int d, int n);

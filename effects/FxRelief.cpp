@@ -8,7 +8,6 @@
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/PixelPath.h"
 
 namespace {
@@ -26,21 +25,6 @@ const ParamTable<ReliefParams> kTableFxRelief{
         },
     .presets = {{0, {2, 0, 0}}},
 };
-
-const PanelSpec kRowsFxRelief = [] {
-    const PanelRowMaker<ReliefParams> p(kTableFxRelief);
-    return PanelSpec{"TFxReliefDlg", 49950, 211, 166,
-                     {
-                         PanelLabel("DistLabel", 8, 0, 50078).Colon(),
-                         p.Bar("DistBar", 0, 16, 176, &ReliefParams::distance).Ticks(1),
-                         p.Edit("DistEdit", 176, 16, 25, &ReliefParams::distance).Tab(3).Every(),
-                         PanelLabel("DirLabel", 8, 40, 49956).Colon(),
-                         p.Bar("DirBar", 0, 56, 176, &ReliefParams::direction).Ticks(45),
-                         p.Edit("DirEdit", 176, 56, 25, &ReliefParams::direction).Tab(4).Every(),
-                         PanelLabel("DegLabel", 203, 58, 49152),
-                         p.RadioGroup("ModeGroup", 4, 84, 203, 78, &ReliefParams::mode, 49627),
-                     }};
-}();
 
 struct TapFxRelief {
     int dx;
@@ -124,11 +108,6 @@ FxRelief::FxRelief() : ParamEffect(EffectIdRelief, kTableFxRelief)
 const ParamTable<ReliefParams>& FxRelief::Params()
 {
     return kTableFxRelief;
-}
-
-const PanelSpec& FxRelief::PanelRows()
-{
-    return kRowsFxRelief;
 }
 
 bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

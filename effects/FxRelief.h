@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ReliefParams {
     std::int32_t distance = 2;  // half length of the difference line, 1..20
     std::int32_t direction = 0; // degrees: 0 along the rows, 90 down the columns
@@ -20,6 +18,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ReliefParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

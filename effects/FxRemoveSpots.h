@@ -4,13 +4,10 @@
 
 #include "effects/MedianEffect.h"
 
-struct PanelSpec;
-
 class FxRemoveSpots : public RankParamEffect {
 public:
     FxRemoveSpots();
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<RankParams>& Params();
-    static const PanelSpec& PanelRows();
 };

@@ -9,7 +9,6 @@
 #include <immintrin.h>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -24,18 +23,6 @@ const ParamTable<RotationBlurParams> kTableFxRotationBlur{
         },
     .presets = {{0, {58, 0}}},
 };
-
-const PanelSpec kRowsFxRotationBlur = [] {
-    const PanelRowMaker<RotationBlurParams> p(kTableFxRotationBlur);
-    return PanelSpec{"TFxRotationBlurDlg", 49398, 210, 96,
-                     {
-                         PanelLabel("Label1", 16, 8, 49288).Colon(),
-                         p.Bar("DistBar", 0, 24, 177, &RotationBlurParams::amount).Ticks(5),
-                         p.Edit("DistEdit", 176, 24, 25, &RotationBlurParams::amount).Tab(2).Every(),
-                         PanelLabel("Label2", 16, 68, 49763).Colon(),
-                         p.Combo("ModeBox", 80, 64, 105, &RotationBlurParams::mode, 49290),
-                     }};
-}();
 
 // Cosines and sines of the sample angles l x s (l = -n..n, s = a / n), single precision as the
 // samples use them. Pixels at one arc length n share them, so each n is computed once; the table
@@ -203,11 +190,6 @@ FxRotationBlur::FxRotationBlur() : ParamEffect(EffectIdRotationBlur, kTableFxRot
 const ParamTable<RotationBlurParams>& FxRotationBlur::Params()
 {
     return kTableFxRotationBlur;
-}
-
-const PanelSpec& FxRotationBlur::PanelRows()
-{
-    return kRowsFxRotationBlur;
 }
 
 bool FxRotationBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -1,7 +1,6 @@
 #include "effects/FxSharpen.h"
 
 #include "effects/ConvolveRect.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -11,17 +10,6 @@ const ParamTable<SharpenParams> kTableFxSharpen{
                 .record = {RecordEntrySpec::Int, 49978, 0, 2, 0}, .clamped = true, .neutral = std::nullopt}},
     .presets = {{0, {0}}},
 };
-
-const PanelSpec kRowsFxSharpen = [] {
-    const PanelRowMaker<SharpenParams> p(kTableFxSharpen);
-    return PanelSpec{"TFxSharpenDlg", 0, 210, 51,
-                     {
-                         p.Bar("SharpenBar", 24, 8, 153, &SharpenParams::strength).Ticks(1),
-                         PanelLabel("Label1", 24, 32, 49672),
-                         PanelLabel("Label2", 88, 32, 49757),
-                         PanelLabel("Label3", 152, 32, 50048),
-                     }};
-}();
 
 // Each kernel sums to its divisor, so flat areas keep their colour.
 struct Kernel {
@@ -44,11 +32,6 @@ FxSharpen::FxSharpen() : ParamEffect(EffectIdSharpen, kTableFxSharpen)
 const ParamTable<SharpenParams>& FxSharpen::Params()
 {
     return kTableFxSharpen;
-}
-
-const PanelSpec& FxSharpen::PanelRows()
-{
-    return kRowsFxSharpen;
 }
 
 bool FxSharpen::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

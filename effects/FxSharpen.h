@@ -5,8 +5,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct SharpenParams {
     std::int32_t strength = 2; // 0 light, 1 medium, 2 strong
 };
@@ -17,6 +15,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<SharpenParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

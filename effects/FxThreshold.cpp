@@ -4,7 +4,6 @@
 
 #include "effects/Avx512Ops.h"
 #include "effects/PointFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -20,23 +19,6 @@ const ParamTable<ThresholdParams> kTableFxThreshold{
         },
     .presets = {{0, {0, 255, 187}}},
 };
-
-const PanelSpec kRowsFxThreshold = [] {
-    const PanelRowMaker<ThresholdParams> p(kTableFxThreshold);
-    return PanelSpec{"TFxThresholdDlg", 0, 208, 133,
-                     {
-                         PanelLabel("Label1", 4, 6, 49749).Colon(),
-                         p.Bar("MinBar", -2, 22, 171, &ThresholdParams::min).Ticks(16),
-                         p.Edit("MinEdit", 168, 22, 29, &ThresholdParams::min),
-                         PanelLabel("Label2", 4, 48, 49741).Colon(),
-                         p.Bar("MaxBar", -2, 64, 171, &ThresholdParams::max).Ticks(16),
-                         p.Edit("MaxEdit", 168, 64, 29, &ThresholdParams::max),
-                         PanelLabel("ThresholdLabel", 4, 90, 49541).Colon(),
-                         p.Bar("ThresholdBar", -2, 106, 171, &ThresholdParams::threshold).Ticks(16),
-                         // Stops at 255 while the bar and the parameter reach 256.
-                         p.Edit("ThresholdEdit", 168, 106, 29, &ThresholdParams::threshold).Range(0, 255),
-                     }};
-}();
 
 std::uint32_t Grey(std::int32_t level)
 {
@@ -102,11 +84,6 @@ FxThreshold::FxThreshold() : ParamEffect(EffectIdThreshold, kTableFxThreshold)
 const ParamTable<ThresholdParams>& FxThreshold::Params()
 {
     return kTableFxThreshold;
-}
-
-const PanelSpec& FxThreshold::PanelRows()
-{
-    return kRowsFxThreshold;
 }
 
 bool FxThreshold::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -5,8 +5,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ThresholdParams {
     std::int32_t max = 255;       // grey level at or above the threshold (its low byte)
     std::int32_t min = 0;         // grey level below it (its low byte)
@@ -19,6 +17,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ThresholdParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "effects/PanelRows.h"
 #include "effects/PointFrame.h"
 #include "effects/TableLookup.h"
 #include "libs/GCL/GMemStream.h"
@@ -20,29 +19,6 @@ const ParamTable<ToneCurveParams> kTableFxToneCurve{
     .presets = {},
 };
 
-// The curve control with its two ramps, the channel list (the panel's own choice, no parameter),
-// the mode list, Delete and Smooth, and the pipette.
-const PanelSpec kRowsFxToneCurve = [] {
-    const PanelRowMaker<ToneCurveParams> p(kTableFxToneCurve);
-    return PanelSpec{"TFxToneCurveDlg", 0, 208, 297,
-                     {
-                         PanelCustom("CurveEdit", 24, 4, 177, 177).Tab(0),
-                         PanelCustom("OutputRamp", 6, 4, 18, 177).Tab(1),
-                         PanelCustom("InputRamp", 24, 182, 177, 18).Tab(2),
-                         PanelLabel("Label1", 12, 208, 49620).Tab(3),
-                         [] {
-                             PanelRow row = MakePanelRow(PanelKind::ComboList, "ChannelBox", 12, 224, 97, 21);
-                             row.text = 49966;
-                             return row;
-                         }().Tab(4),
-                         PanelLabel("Label2", 12, 252, 49763).Colon().Widen(97).Tab(5),
-                         p.Combo("ModeBox", 12, 268, 97, &ToneCurveParams::mode, 49721).Tab(6),
-                         PanelCustom("DelButton", 124, 206, 73, 25, 49700).Tab(7),
-                         PanelCustom("SmButton", 124, 236, 73, 25, 49538).Tab(8),
-                         PanelCustom("Pipette", 145, 268, 25, 25).Tab(9),
-                     }};
-}();
-
 } // namespace
 
 FxToneCurve::FxToneCurve() : ParamEffect(EffectIdToneCurve, kTableFxToneCurve)
@@ -50,9 +26,9 @@ FxToneCurve::FxToneCurve() : ParamEffect(EffectIdToneCurve, kTableFxToneCurve)
     InitParams();
 }
 
-const PanelSpec& FxToneCurve::PanelRows()
+const ParamTable<ToneCurveParams>& FxToneCurve::Params()
 {
-    return kRowsFxToneCurve;
+    return kTableFxToneCurve;
 }
 
 void FxToneCurve::GetParams(GParamSet& set) const

@@ -10,8 +10,6 @@
 #include "libs/GCL/GColor.h"
 #include "effects/CurveChannel.h"
 
-struct PanelSpec;
-
 struct ToneCurveParams {
     std::int32_t mode = 1; // the curve control's editing mode; Apply does not use it
     // Channel index 0 grey, 1 red, 2 green, 3 blue.
@@ -36,6 +34,5 @@ public:
     // each straight from 0 to 255 over 0..the colour's channel.
     void SetWhitePoint(const GColor& color);
 
-    // The panel's rows beside the table.
-    static const PanelSpec& PanelRows();
+    static const ParamTable<ToneCurveParams>& Params();
 };

@@ -9,7 +9,6 @@
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
-#include "effects/PanelRows.h"
 #include "effects/PixelPath.h"
 #include "effects/VectorSine.h"
 
@@ -23,16 +22,6 @@ const ParamTable<TwirlParams> kTableFxTwirl{
         },
     .presets = {},
 };
-
-const PanelSpec kRowsFxTwirl = [] {
-    const PanelRowMaker<TwirlParams> p(kTableFxTwirl);
-    return PanelSpec{"TFxTwirlDlg", 50194, 208, 59,
-                     {
-                         PanelLabel("Label1", 4, 8, 49695),
-                         PanelLabel("Label2", 104, 8, 49947, 100).Right(),
-                         p.Bar("FaktorBar", 0, 26, 208, &TwirlParams::factor).Page(10).Ticks(50),
-                     }};
-}();
 
 // The twirl's centre, radius and turn divisor.
 struct TwirlGeometry {
@@ -238,11 +227,6 @@ FxTwirl::FxTwirl() : ParamEffect(EffectIdTwirl, kTableFxTwirl)
 const ParamTable<TwirlParams>& FxTwirl::Params()
 {
     return kTableFxTwirl;
-}
-
-const PanelSpec& FxTwirl::PanelRows()
-{
-    return kRowsFxTwirl;
 }
 
 bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

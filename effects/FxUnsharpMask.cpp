@@ -7,7 +7,6 @@
 
 #include "effects/FilterFrame.h"
 #include "effects/FxGaussBlur.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -23,19 +22,6 @@ const ParamTable<UnsharpMaskParams> kTableFxUnsharpMask{
         },
     .presets = {},
 };
-
-const PanelSpec kRowsFxUnsharpMask = [] {
-    const PanelRowMaker<UnsharpMaskParams> p(kTableFxUnsharpMask);
-    return PanelSpec{"TFxUnsharpMaskDlg", 0, 208, 83,
-                     {
-                         PanelLabel("Label1", 12, 2, 49921).Colon(),
-                         p.Bar("ValueBar", 0, 16, 177, &UnsharpMaskParams::radius).Page(16).Ticks(2),
-                         p.Edit("ValueEdit", 176, 16, 29, &UnsharpMaskParams::radius).Tab(2),
-                         PanelLabel("Label2", 12, 40, 49541).Colon(),
-                         p.Bar("ThresBar", 0, 56, 177, &UnsharpMaskParams::threshold).Ticks(16),
-                         p.Edit("ThresEdit", 176, 56, 29, &UnsharpMaskParams::threshold).Tab(3),
-                     }};
-}();
 
 // The sharpened row: every byte of s against the same byte of its blur b (the alpha bytes too;
 // the frame keeps the destination's).
@@ -113,11 +99,6 @@ FxUnsharpMask::FxUnsharpMask() : ParamEffect(EffectIdUnsharpMask, kTableFxUnshar
 const ParamTable<UnsharpMaskParams>& FxUnsharpMask::Params()
 {
     return kTableFxUnsharpMask;
-}
-
-const PanelSpec& FxUnsharpMask::PanelRows()
-{
-    return kRowsFxUnsharpMask;
 }
 
 // The sharpened value 2s - b moved back toward s by the threshold, when the difference exceeds it.

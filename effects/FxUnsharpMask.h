@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct UnsharpMaskParams {
     std::int32_t radius = 2;   // 1..30; the parameter set holds it as a float
     std::int32_t threshold = 0; // 0..255
@@ -20,8 +18,6 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<UnsharpMaskParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
     // One channel: s the source, b its blur, t the threshold.
     static int Sharpen(int s, int b, int t);
 };

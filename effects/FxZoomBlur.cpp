@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "effects/FilterFrame.h"
-#include "effects/PanelRows.h"
 
 namespace {
 
@@ -22,19 +21,6 @@ const ParamTable<ZoomBlurParams> kTableFxZoomBlur{
         },
     .presets = {},
 };
-
-const PanelSpec kRowsFxZoomBlur = [] {
-    const PanelRowMaker<ZoomBlurParams> p(kTableFxZoomBlur);
-    return PanelSpec{"TFxZoomBlurDlg", 0, 210, 92,
-                     {
-                         PanelLabel("Label1", 16, 8, 50049).Colon(),
-                         p.Bar("DistBar", 8, 24, 161, &ZoomBlurParams::strength).Ticks(5),
-                         p.Edit("DistEdit", 168, 24, 33, &ZoomBlurParams::strength).Tab(2).Every(),
-                         PanelLabel("Label2", 16, 68, 49763).Colon(),
-                         p.Combo("ModeBox", 80, 64, 105, &ZoomBlurParams::mode, 49291),
-                     }};
-}();
-
 
 struct ZoomJob {
     filterframe::Maps maps;
@@ -86,11 +72,6 @@ FxZoomBlur::FxZoomBlur() : ParamEffect(EffectIdZoomBlur, kTableFxZoomBlur)
 const ParamTable<ZoomBlurParams>& FxZoomBlur::Params()
 {
     return kTableFxZoomBlur;
-}
-
-const PanelSpec& FxZoomBlur::PanelRows()
-{
-    return kRowsFxZoomBlur;
 }
 
 bool FxZoomBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

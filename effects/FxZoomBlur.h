@@ -6,8 +6,6 @@
 
 #include "effects/ParamEffect.h"
 
-struct PanelSpec;
-
 struct ZoomBlurParams {
     std::int32_t strength = 20; // samples per side at the corners, 1..100
     std::int32_t mode = 0;      // 0 both ways, 1 toward the centre, 2 away from it
@@ -19,6 +17,4 @@ public:
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
     static const ParamTable<ZoomBlurParams>& Params();
-    // The rows of its panel, declared beside the table (effectpanels/ makes the controls).
-    static const PanelSpec& PanelRows();
 };

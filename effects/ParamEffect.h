@@ -1,8 +1,9 @@
 // ParamEffect<P>: an effect whose parameters are one plain record P, declared once in a table at
 // the head of the effect's file: key and type, default, panel range, batch-record entry, presets
 // and the value that counts as neutral. Parameter sets, defaults, presets, the neutral test, the
-// batch record and the clamping all come from that table; the rows of the effect's panel stand
-// beside it (effects/PanelRows.h) and name its parameters by their members.
+// batch record and the clamping all come from that table; the effect's panel
+// (effectpanels/PanelRows.h) names its parameters by their members and takes their panel ranges
+// from it.
 //
 // The record is guarded by the effect's own lock: every setter writes a whole, clamped record
 // under it and Apply works on a copy taken under it (Values), so a render on another thread sees
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -71,6 +73,16 @@ template <class P>
 struct ParamTable {
     std::vector<ParamSpec<P>> params;
     std::vector<PresetSpec> presets;
+
+    // The place of a record's member in the table; a member the table has no entry for is a fault
+    // of the table or of the caller.
+    int IndexOf(const decltype(ParamSpec<P>::field)& field) const
+    {
+        for (std::size_t i = 0; i < params.size(); ++i)
+            if (params[i].field == field)
+                return static_cast<int>(i);
+        throw std::logic_error("a member without an entry in its effect's parameter table");
+    }
 
     // The range a clamped parameter is held in: the union of the panel and record ranges.
     double SafeMin(const ParamSpec<P>& s) const

@@ -25,6 +25,7 @@
 #include "effects/FxHSB.h"
 #include "effects/FxLevelBalance.h"
 #include "effects/FxRGB.h"
+#include "effectpanels/EffectPanelRows.h"
 #include "effectpanels/ColorAdjustPanels.h"
 #include "effectpanels/LevelsPanel.h"
 #include "kit/TFloatEdit.h"
@@ -293,7 +294,7 @@ TEST_F(ColorPanelRowsTest, FloatEditAndScaledBarRowsStoreTheirParameterThroughTh
     auto* fx = new FxGamma();
     effect.reset(fx);
     host.Hear(*effect);
-    TablePanel panel(*fx, MakePanelParams(*fx), FxGamma::PanelRows());
+    TablePanel panel(*fx, MakePanelParams(*fx), FxGammaPanelRows());
     panel.SetParent(Form(260, 320));
     panel.Show();
     PumpMessages();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "controls/DirectionControl.h"
@@ -65,12 +67,55 @@ std::string ShownPanelRowsFixture(TControl* control)
     return "";
 }
 
+// The fields of a row the fixture's lines show, whatever its kind has: its text, colon and
+// alignment, scale, stored value (a colour's alpha byte, a text edit's default), edit rule and
+// reload (a kind without the field shows its default).
+struct ShownFieldsPanelRowsFixture {
+    int text = 0;
+    bool colon = false;
+    bool right = false;
+    int scale = 1;
+    int value = 0;
+    PanelEditRule rule = PanelEditRule::Modified;
+    bool reloadAll = false;
+};
+
+ShownFieldsPanelRowsFixture FieldsPanelRowsFixture(const PanelRow& row)
+{
+    ShownFieldsPanelRowsFixture shown;
+    std::visit(
+        [&shown](const auto& c) {
+            using K = std::decay_t<decltype(c)>;
+            if constexpr (requires { c.text; })
+                shown.text = c.text;
+            if constexpr (std::is_same_v<K, PanelLabelControl>) {
+                shown.colon = c.colon;
+                shown.right = c.right;
+            }
+            if constexpr (requires { c.scale; })
+                shown.scale = c.scale;
+            if constexpr (requires { c.value; })
+                shown.value = c.value;
+            if constexpr (std::is_same_v<K, PanelColorControl>) {
+                shown.value = c.alpha;
+                shown.reloadAll = c.reloadAll;
+            }
+            if constexpr (std::is_same_v<K, PanelTextEditControl>)
+                shown.value = c.def;
+            if constexpr (std::is_same_v<K, PanelIntEditControl>)
+                shown.rule = c.rule;
+        },
+        row.control);
+    return shown;
+}
+
 std::string LinePanelRowsFixture(const TablePanel& panel, std::size_t i)
 {
     const PanelRow& row = panel.Spec().rows[i];
+    const ShownFieldsPanelRowsFixture fields = FieldsPanelRowsFixture(row);
     TControl* control = panel.ControlAt(i);
     std::ostringstream line;
-    line << panel.ClassName().c_str() << "|" << row.name << "|" << static_cast<int>(row.kind) << "|";
+    line << panel.ClassName().c_str() << "|" << row.name << "|" << static_cast<int>(row.Kind()) << "|";
     if (control) {
         line << control->Left() << "," << control->Top() << "," << control->Width() << "," << control->Height();
         line << "|in ";
@@ -82,13 +127,13 @@ std::string LinePanelRowsFixture(const TablePanel& panel, std::size_t i)
         line << "|tab " << (win ? win->TabOrder() : -1);
         line << "|" << ShownPanelRowsFixture(control);
     }
-    line << "|text " << row.text << (row.colon ? " colon" : "") << (row.right ? " right" : "");
+    line << "|text " << fields.text << (fields.colon ? " colon" : "") << (fields.right ? " right" : "");
     line << "|key " << RowKeyPanelRowsFixture(panel, i);
     int min = 0, max = 0;
     panel.RowRange(i, min, max);
-    line << "|range " << min << ".." << max << "|scale " << row.scale << "|value " << row.value;
-    line << "|" << (row.loaded ? "loaded" : "follows") << (row.rule == PanelEditRule::EveryChange ? " every" : "")
-         << (row.reloadAll ? " reloadall" : "");
+    line << "|range " << min << ".." << max << "|scale " << fields.scale << "|value " << fields.value;
+    line << "|" << (row.Loaded() ? "loaded" : "follows") << (fields.rule == PanelEditRule::EveryChange ? " every" : "")
+         << (fields.reloadAll ? " reloadall" : "");
     // A caption of several lines stays on the fixture's one line.
     return panelrows::OneLine(line.str());
 }

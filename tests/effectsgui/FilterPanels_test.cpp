@@ -135,7 +135,7 @@ protected:
             return "";
         const auto rank = kRankKeysFilterPanels.find(id);
         if (rank != kRankKeysFilterPanels.end()) {
-            EXPECT_EQ(key, std::string(panel.Spec().rows[i].param == 0 ? rank->second.first : rank->second.second));
+            EXPECT_EQ(key, std::string(panel.Spec().rows[i].Param() == 0 ? rank->second.first : rank->second.second));
         }
         return key;
     }
@@ -203,7 +203,7 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
         // Loading from parameters away from the defaults stores nothing and notifies nothing.
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
             const PanelRow& row = panel.Spec().rows[i];
-            if (!row.HasParam() || (row.kind != PanelKind::Bar && row.kind != PanelKind::VertBar))
+            if (!row.HasParam() || (row.Kind() != PanelKind::Bar && row.Kind() != PanelKind::VertBar))
                 continue;
             int min = 0, max = 0;
             panel.RowRange(i, min, max);
@@ -225,11 +225,12 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
             const GParam* now = after.Find(key.c_str());
             ASSERT_TRUE(was && now) << key;
             EXPECT_TRUE(was->IsEqual(*now)) << key << " changed by the load";
-            if (row.kind == PanelKind::Bar || row.kind == PanelKind::VertBar) {
+            if (row.Kind() == PanelKind::Bar || row.Kind() == PanelKind::VertBar) {
                 EXPECT_EQ(static_cast<TTrackBar*>(panel.ControlAt(i))->Position(), static_cast<int>(Value(key))) << row.name;
             }
-            if (row.kind == PanelKind::IntEdit) {
-                EXPECT_EQ(static_cast<TIntEdit*>(panel.ControlAt(i))->Position(), static_cast<int>(Value(key)) / row.scale)
+            if (row.Kind() == PanelKind::IntEdit) {
+                EXPECT_EQ(static_cast<TIntEdit*>(panel.ControlAt(i))->Position(),
+                          static_cast<int>(Value(key)) / row.As<PanelIntEditControl>()->scale)
                     << row.name;
             }
         }
@@ -245,7 +246,7 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
             if (!ActOnRowFilterPanels(panel, i, expected, host))
                 continue;
             const std::string key = KeyOf(id, panel, i);
-            if (row.kind == PanelKind::ColorButton) {
+            if (row.Kind() == PanelKind::ColorButton) {
                 EXPECT_EQ(static_cast<std::uint32_t>(static_cast<std::int64_t>(Value(key))),
                           static_cast<std::uint32_t>(static_cast<std::int64_t>(expected)));
             }
@@ -253,7 +254,7 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
                 EXPECT_DOUBLE_EQ(Value(key), expected);
             EXPECT_EQ(Notices(), notices + 1);
             // The control's handler again at the value the parameter has: nothing to tell.
-            if (row.kind != PanelKind::ColorButton) {
+            if (row.Kind() != PanelKind::ColorButton) {
                 panel.RowChanged(i);
                 EXPECT_EQ(Notices(), notices + 1) << "a handler at the parameter's own value notified";
             }
@@ -268,7 +269,7 @@ bool ActOnRowFilterPanels(TablePanel& panel, std::size_t i, double& expected, Fa
     // A disabled control takes no input (the bump map's colour without Metallic).
     if (!control->Enabled())
         return false;
-    switch (row.kind) {
+    switch (row.Kind()) {
     case PanelKind::Bar:
     case PanelKind::VertBar: {
         auto* bar = static_cast<TTrackBar*>(control);
@@ -287,7 +288,7 @@ bool ActOnRowFilterPanels(TablePanel& panel, std::size_t i, double& expected, Fa
         lwplatform::InjectText(text);
         PumpMessages();
         EXPECT_EQ(edit->Position(), digit);
-        expected = static_cast<double>(digit) * row.scale;
+        expected = static_cast<double>(digit) * row.As<PanelIntEditControl>()->scale;
         return true;
     }
     case PanelKind::CheckBox: {
@@ -320,7 +321,7 @@ bool ActOnRowFilterPanels(TablePanel& panel, std::size_t i, double& expected, Fa
         if (radio->Checked())
             return false;
         ClickFilterPanels(radio, 6, radio->Height() / 2);
-        expected = row.value;
+        expected = row.As<PanelRadioControl>()->value;
         return true;
     }
     case PanelKind::SpeedButton: {
@@ -328,14 +329,14 @@ bool ActOnRowFilterPanels(TablePanel& panel, std::size_t i, double& expected, Fa
         if (button->Down())
             return false;
         ClickFilterPanels(button);
-        expected = row.value;
+        expected = row.As<PanelSpeedControl>()->value;
         return true;
     }
     case PanelKind::ColorButton: {
         host.colorDialogOk = true;
         host.colorAnswer = 0x00123456u + static_cast<std::uint32_t>(i); // 0x00BBGGRR
         const std::uint32_t rgb = ((host.colorAnswer & 0xFFu) << 16) | (host.colorAnswer & 0xFF00u) | ((host.colorAnswer >> 16) & 0xFFu);
-        expected = static_cast<double>(rgb | (static_cast<std::uint32_t>(row.value) << 24));
+        expected = static_cast<double>(rgb | (static_cast<std::uint32_t>(row.As<PanelColorControl>()->alpha) << 24));
         ClickFilterPanels(control);
         host.colorDialogOk = false;
         return true;
@@ -363,7 +364,7 @@ TEST_F(FilterPanelsTest, EditsOfTheModifiedRuleIgnoreProgramTextAndTheOthersTake
         TablePanel& panel = *panelMade;
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
             const PanelRow& row = panel.Spec().rows[i];
-            if (row.kind != PanelKind::IntEdit)
+            if (row.Kind() != PanelKind::IntEdit)
                 continue;
             SCOPED_TRACE(std::string(panel.ClassName().c_str()) + " " + row.name);
             const std::string key = KeyOf(id, panel, i);
@@ -373,11 +374,12 @@ TEST_F(FilterPanelsTest, EditsOfTheModifiedRuleIgnoreProgramTextAndTheOthersTake
             const int shown = edit->Position() == 3 ? 4 : 3;
             edit->SetText(std::to_string(shown).c_str());
             PumpMessages();
-            if (row.rule == PanelEditRule::Modified) {
+            const PanelIntEditControl& fields = *row.As<PanelIntEditControl>();
+            if (fields.rule == PanelEditRule::Modified) {
                 EXPECT_EQ(Value(key), before);
                 EXPECT_EQ(Notices(), notices);
             } else {
-                EXPECT_EQ(Value(key), shown * row.scale);
+                EXPECT_EQ(Value(key), shown * fields.scale);
                 EXPECT_EQ(Notices(), notices + 1);
             }
         }
@@ -396,8 +398,8 @@ TEST_F(FilterPanelsTest, EditsOfTheModifiedRuleIgnoreProgramTextAndTheOthersTake
         ASSERT_NE(panelMade, nullptr);
         TablePanel& panel = *panelMade;
         for (const PanelRow& row : panel.Spec().rows)
-            if (row.kind == PanelKind::IntEdit) {
-                EXPECT_EQ(row.rule, rule) << int(id) << " " << row.name;
+            if (row.Kind() == PanelKind::IntEdit) {
+                EXPECT_EQ(row.As<PanelIntEditControl>()->rule, rule) << int(id) << " " << row.name;
             }
     }
 }
@@ -440,7 +442,7 @@ TEST_F(FilterPanelsTest, TextThatIsNoNumberStoresNothingInAnyEdit)
         effect->UpdatePanel();
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
             const PanelRow& row = panel.Spec().rows[i];
-            if (row.kind != PanelKind::IntEdit)
+            if (row.Kind() != PanelKind::IntEdit)
                 continue;
             SCOPED_TRACE(std::string(panel.ClassName().c_str()) + " " + row.name);
             const std::string key = KeyOf(id, panel, i);
