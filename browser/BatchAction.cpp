@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -567,7 +568,7 @@ BatchApplyResult BatchActionRotate(LW::Picture& picture, const BatchAction& acti
     const std::int32_t angle = action.I32(BatchField::Angle);
     if (angle == 0)
         return BatchApplyResult::Applied;
-    return BatchResultOf(picture.RotateDirect(0, 0, angle * M_PI / 180.0));
+    return BatchResultOf(picture.RotateDirect(0, 0, angle * std::numbers::pi / 180.0));
 }
 
 BatchApplyResult BatchActionFlipVertical(LW::Picture& picture, const BatchAction& action)

@@ -21,11 +21,14 @@
 // layer order, so that a folder added, moved or removed shows up as a difference.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -36,12 +39,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// π as a number: a decimal literal of six or more significant digits whose value is π times or
+// over a simple fraction (p / q with p and q up to 12, or 180: 2π, π/2, π/180, 1/π, 3/(5π) …), √π,
+// √(2π), 1/√(2π) or π², to the precision it is written in (its last digit rounded or cut off).
+// A longer literal that only begins like one (a part of π/2 split for exact arithmetic) is not.
+bool WritesPiAsANumber(const std::string& line)
+{
+    constexpr double kPi = std::numbers::pi;
+    static const std::vector<double> derived = [] {
+        std::vector<double> values = {std::sqrt(kPi), std::sqrt(2 * kPi), 1 / std::sqrt(2 * kPi), kPi * kPi,
+                                      kPi / 180, 180 / kPi};
+        for (int p = 1; p <= 12; ++p)
+            for (int q = 1; q <= 12; ++q) {
+                values.push_back(kPi * p / q);
+                values.push_back(p / (kPi * q));
+            }
+        return values;
+    }();
+    static const std::regex literal(R"((^|[^0-9A-Za-z_.'])((\d*)\.(\d*)([eE][+-]?\d+)?))");
+    for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
+        const std::string whole = (*it)[3].str() + (*it)[4].str();
+        const std::size_t first = whole.find_first_not_of('0');
+        if (first == std::string::npos || whole.size() - first < 6)
+            continue;
+        const double value = std::strtod((*it)[2].str().c_str(), nullptr);
+        // One unit of the last digit written, not finer than the double holds.
+        const int exponent = (*it)[5].matched ? std::atoi((*it)[5].str().c_str() + 1) : 0;
+        const double unit = std::max(std::pow(10.0, exponent - static_cast<int>((*it)[4].length())), 4e-16 * value);
+        for (const double v : derived)
+            if (std::fabs(value - v) <= unit)
+                return true;
+    }
+    return false;
+}
+
 // A pattern that must have one home: where it is found outside the folders and files its rule
-// names, the check fails with the pattern's advice.
+// names, the check fails with the pattern's advice. A pattern may have a test of its own besides
+// its expression (either finds it).
 struct Pattern {
     const char* name;
     const char* regex;
     const char* advice;
+    bool (*alsoFinds)(const std::string& line) = nullptr;
 };
 
 const Pattern kPatterns[] = {
@@ -52,7 +91,9 @@ const Pattern kPatterns[] = {
     // stands on the platform alone calls it itself.
     {"replace", R"(\b(ReplaceFileWithTemp|ReplaceHostFileWithTemp|WriteFileReplacing)\s*\()",
      "replaces a file through the platform's replacing write; use the save-file stream (libs/GCL/GSaveFile.h)"},
-    {"pi", R"((^|[^0-9.])(3\.14159|6\.28318|1\.5707963267948))", "writes π as a number; use std::numbers::pi (<numbers>)"},
+    // The C library's π and its parts by name, and π as a number (WritesPiAsANumber).
+    {"pi", R"(\bM_(PI|PI_2|PI_4|1_PI|2_PI|2_SQRTPI)l?\b)", "writes π as a number; use std::numbers::pi (<numbers>)",
+     &WritesPiAsANumber},
     // A function of its own, named for a byte order and width (PutU16LE, ReadBe32, U32BE ...), for a
     // byte order alone at the end of its name (PutLe, GetBE: the width a parameter), or for a width
     // after U or a verb of loading or storing at the end (Get32, PutResU16), whose first
@@ -337,7 +378,7 @@ void CheckSource(const fs::path& root, const Rules& rules, const fs::path& p, co
         number = 0;
         for (std::string line; std::getline(codeLines, line);) {
             ++number;
-            if (std::regex_search(line, re))
+            if (std::regex_search(line, re) || (pattern.alsoFinds && pattern.alsoFinds(line)))
                 faults.push_back(rel + ":" + std::to_string(number) + ": " + pattern.advice);
         }
     }

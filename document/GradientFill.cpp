@@ -1,6 +1,7 @@
 // The gradient fill of a layer's effect mask (and, on request, of its effect result map).
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -48,7 +49,7 @@ std::int64_t RawLevel(const LevelParams& p, std::int64_t dx, std::int64_t dy)
         if (r == 0)
             return 0;
         const double c = std::clamp((fdx / r) * p.ux + (fdy / r) * p.uy, -1.0, 1.0);
-        double a = std::acos(c) * 0.3183098861837907;
+        double a = std::acos(c) * std::numbers::inv_pi;
         if (a < 0)
             a = 0;
         else if (a >= 1)

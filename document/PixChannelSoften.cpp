@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ struct GaussTable {
     {
         for (int i = 0; i < 1024; ++i) {
             const double x = i * 6.6 / 1024 - 3.3;
-            g[i] = std::exp(-x * x / 2) * 0.15915494309189535;
+            g[i] = std::exp(-x * x / 2) * (std::numbers::inv_pi / 2);
         }
     }
 };

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -74,7 +75,7 @@ void ToolCross(QPainter& p)
 // screen).
 QPainterPath ArrowHead(QPointF tip, qreal degrees, qreal size = 4.5)
 {
-    const qreal a = degrees * M_PI / 180.0;
+    const qreal a = degrees * std::numbers::pi / 180.0;
     const QPointF back(-std::cos(a) * size, std::sin(a) * size);
     const QPointF side(-std::sin(a) * size * 0.8, -std::cos(a) * size * 0.8);
     QPainterPath head;
@@ -88,7 +89,7 @@ QPainterPath ArrowHead(QPointF tip, qreal degrees, qreal size = 4.5)
 // A double arrow along the angle through the centre, its shaft `length` long.
 void DoubleArrow(QPainter& p, QPointF centre, qreal degrees, qreal length)
 {
-    const qreal a = degrees * M_PI / 180.0;
+    const qreal a = degrees * std::numbers::pi / 180.0;
     const QPointF half(std::cos(a) * length / 2, -std::sin(a) * length / 2);
     Outline(p, Line(centre - half, centre + half), 1.5);
     Filled(p, ArrowHead(centre + half, degrees), Qt::black);
@@ -129,7 +130,7 @@ void Rotate(QPainter& p, int step)
     // An arch from 155 to 25 degrees (0 = right, counter-clockwise), its heads continuing it.
     constexpr qreal kRadius = 10;
     const auto at = [](qreal degrees) {
-        const qreal a = degrees * M_PI / 180.0;
+        const qreal a = degrees * std::numbers::pi / 180.0;
         return QPointF(std::cos(a) * kRadius, -std::sin(a) * kRadius);
     };
     QPainterPath arc;

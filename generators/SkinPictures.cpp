@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -195,7 +196,7 @@ void CurvedArrow(QPainter& p, double start, double span, const QColor& c, double
     p.setBrush(Qt::NoBrush);
     const QRectF box(8 - radius, 8 - radius, 2 * radius, 2 * radius);
     p.drawArc(box, static_cast<int>(start * 16), static_cast<int>(span * 16));
-    const double end = (start + span) * M_PI / 180.0;
+    const double end = (start + span) * std::numbers::pi / 180.0;
     const QPointF tip(8 + radius * std::cos(end), 8 - radius * std::sin(end));
     const double dir = span > 0 ? 1.0 : -1.0;
     const QPointF tangent(-std::sin(end) * dir, -std::cos(end) * dir);
@@ -373,7 +374,7 @@ void Gear(QPainter& p)
     p.setBrush(QColor(170, 176, 190));
     QPolygonF teeth;
     for (int i = 0; i < 16; ++i) {
-        const double a = i * M_PI / 8;
+        const double a = i * std::numbers::pi / 8;
         const double r = (i % 2 == 0) ? 7 : 5.2;
         teeth << QPointF(8 + r * std::cos(a), 8 + r * std::sin(a));
     }
@@ -386,7 +387,7 @@ void Sun(QPainter& p, double cx, double cy, double r)
 {
     Pen(p, QColor(200, 140, 20), 1.2);
     for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
+        const double a = i * std::numbers::pi / 4;
         p.drawLine(QPointF(cx + (r + 1) * std::cos(a), cy + (r + 1) * std::sin(a)),
                    QPointF(cx + (r + 2.8) * std::cos(a), cy + (r + 2.8) * std::sin(a)));
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr int kLiveWireDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 constexpr int kLiveWireDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr float kLiveWireDiagonal = 0.70710677f;
+// 2 / (3π), the scale of the direction term of a link's cost.
+constexpr float kLiveWireTwoOverThreePi = static_cast<float>(2 / (3 * std::numbers::pi));
 
 // The edge direction of a cell, (vertical gradient, -horizontal gradient), scaled to length 1
 // unless it is (nearly) zero.
@@ -346,7 +349,7 @@ void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
                 // inverted magnitude, times 1 / sqrt 2 for straight steps; 1..255.
                 const int e = (negativeP >> d) & 1u ? (d + 4) & 7 : d;
                 const float directionTerm =
-                    (anglesP[e] + angles.angle[LiveWireAngleIndex(q)][e]) * 76.5f * 0.21220659f;
+                    (anglesP[e] + angles.angle[LiveWireAngleIndex(q)][e]) * 76.5f * kLiveWireTwoOverThreePi;
                 const float gradientTerm = 0.7f * static_cast<float>(q[5]);
                 const int link = std::clamp(static_cast<int>((gradientTerm + directionTerm) * factor[d]), 1, 255);
                 const auto g = static_cast<std::uint8_t>(node->cost + link);

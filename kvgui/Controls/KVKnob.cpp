@@ -26,7 +26,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr double kKnobRadiansPerDegree = 0.017453333333333335;
+// A degree as the knob turns its needle: π rounded to four decimals over 180, a little more than
+// π / 180 (the needle's end pixels depend on it).
+constexpr double kKnobRadiansPerDegree =
+    static_cast<double>(static_cast<long long>(std::numbers::pi * 10000 + 0.5)) / 10000 / 180;
 
 int KnobClientWidth(HWND window)
 {
@@ -227,7 +230,7 @@ void CKV_Knob::DragStep(int x, int y)
         }
         const int dx = x - r, dy = y - r;
         const double angle = (dx == 0 && dy == 0) ? 0.0 : std::atan2(static_cast<double>(dx), static_cast<double>(-dy));
-        const double fraction = full ? angle / (2.0 * std::numbers::pi) + 0.5 : angle * 0.19098593171027442 + 0.5;
+        const double fraction = full ? angle / (2.0 * std::numbers::pi) + 0.5 : angle * (3 / (5 * std::numbers::pi)) + 0.5;
         if (full || std::fabs(static_cast<double>(m_value) / m_maximum - fraction) < 0.5)
             SetClamped(static_cast<long long>(fraction * m_maximum)); // past the gap's edges: the range's ends
     } else {

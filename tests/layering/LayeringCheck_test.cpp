@@ -114,6 +114,10 @@ protected:
                             "int a = Rename(1'000);\n"
                             "double b = 23.14159;\n"
                             "double c = 1.5707963267341256; // a part of pi/2, not pi/2\n"
+                            // Nor constants of other roots, shorter numbers or names that begin like
+                            // the C library's π.
+                            "double h = 0.7071067811865476 * 0.2126 + 1.5708;\n"
+                            "int M_PIXELS = 2;\n"
                             // Nor are calls of the byte-order functions, functions of a stream or of
                             // a picture's words named for a width, or a byte-order helper in a comment.
                             "std::uint32_t Length(const unsigned char* p) { return LoadBE32(p + 4); }\n"
@@ -201,6 +205,15 @@ TEST_F(LayeringCheckTest, EachFaultFailsWithItsMessage)
         {"π/2 written out", "kit/Dial.cpp", "double q = .5 + 1.5707963267948966;\n", "kit/Dial.cpp:1: writes π as a number"},
         {"π in the platform, which is no home of it", "platform/Arc.cpp", "double p = 3.14159;\n",
          "platform/Arc.cpp:1: writes π as a number"},
+        {"the C library's π", "kit/Turn.cpp", "double a = x * M_PI / 180.0;\n", "kit/Turn.cpp:1: writes π as a number"},
+        {"the C library's 1/π", "kit/Wave.cpp", "double f = M_1_PI*x;\n", "kit/Wave.cpp:1: writes π as a number"},
+        {"1/(2π) written out", "document/Gauss.cpp", "g[i] = std::exp(-x * x / 2) * 0.15915494309189535;\n",
+         "document/Gauss.cpp:1: writes π as a number"},
+        {"π/180 rounded to six digits", "kit/Degrees.cpp", "double r = d * 0.0174533;\n",
+         "kit/Degrees.cpp:1: writes π as a number"},
+        {"2/(3π) as a float", "kit/Cost.cpp", "float c = t * 76.5f * 0.21220659f;\n", "kit/Cost.cpp:1: writes π as a number"},
+        {"180/π with an exponent", "document/Angle.cpp", "double deg = r * 5.729577951e1;\n",
+         "document/Angle.cpp:1: writes π as a number"},
         {"a little-endian store of a codec's own", "document/Codec.cpp",
          "namespace {\n\nvoid PutU16LE(std::uint8_t* p, std::uint32_t v)\n{\n    p[0] = v;\n}\n}\n",
          "document/Codec.cpp:3: defines a byte-order load or store of its own"},
