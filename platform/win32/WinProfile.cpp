@@ -42,6 +42,7 @@ struct Section {
 };
 
 struct Profile {
+    bool byteOrderMark = false;        // the text began with the UTF-8 mark (written back with it)
     std::vector<std::string> preamble; // lines before the first section
     std::vector<Section> sections;
 };
@@ -60,8 +61,10 @@ std::string_view Trim(std::string_view s)
 
 void Parse(std::string_view text, Profile& profile)
 {
-    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
         text.remove_prefix(3);
+        profile.byteOrderMark = true;
+    }
     Section* current = nullptr;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -243,7 +246,9 @@ bool HasLineBreak(std::string_view s)
 
 std::string Serialize(const Profile& profile)
 {
-    std::string out;
+    // The mark stays: without it a second mark, or whatever followed it, would read as the first
+    // line's start.
+    std::string out = profile.byteOrderMark ? "\xEF\xBB\xBF" : "";
     for (const std::string& l : profile.preamble)
         out += l + "\r\n";
     for (const Section& s : profile.sections) {

@@ -2,7 +2,8 @@
 // wins and key order is kept. Values are trimmed, one matching pair of surrounding quotes ('' or
 // "") is stripped, and a value is read as at most 4093 characters. Writes go through at once: the
 // whole file is written to a temporary file in the same folder and renamed over the old one, with
-// CRLF line ends (LF and CRLF are both read). Section names, keys and values containing CR or LF
+// CRLF line ends (LF and CRLF are both read) and the UTF-8 byte-order mark the file began with, if
+// any (a mark at the start is not part of the first line). Section names, keys and values containing CR or LF
 // are refused (the write fails with ERROR_INVALID_PARAMETER). A file name without a folder lives in
 // the Windows folder, as on Windows.
 #pragma once

@@ -209,6 +209,31 @@ TEST_F(WinProfileTest, EditsKeepTheRestOfTheFile)
     EXPECT_EQ(Content(), "# top\r\n[A]\r\n; comment\r\nk1=new\r\n\r\nnovalue\r\nk2=v2\r\n[B]\r\nx=1\r\n");
 }
 
+// A UTF-8 byte-order mark at the start is written back with the file: what followed it reads as it
+// did (a second mark stays part of the first line), and what is written reads back.
+TEST_F(WinProfileTest, AByteOrderMarkStaysWhenTheFileIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a mark", "\xEF\xBB\xBF[A]\nk=1\n", "\xEF\xBB\xBF[A]\r\nk=1\r\n[fz]\r\nk=written\r\n"},
+        {"a second mark before a section line",
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF[fz][\x01\nz\n"),
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF[fz][\x01\r\nz\r\n[fz]\r\nk=written\r\n")},
+        {"no mark", "[A]\nk=1\n", "[A]\r\nk=1\r\n[fz]\r\nk=written\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(c.before);
+        ASSERT_TRUE(WritePrivateProfileStringA("fz", "k", "written", file.c_str()));
+        EXPECT_EQ(Content(), c.after);
+        EXPECT_EQ(Read("FZ", "K"), "written");
+    }
+}
+
 TEST_F(WinProfileTest, RefusesLineBreaksAndNamesThatWouldReadBackWrong)
 {
     Put("[A]\nk=v\n");
