@@ -214,7 +214,10 @@ std::string FindSocketFolder()
 void ServeConnection(int fd)
 {
     lwplatform::MessageFrame frame;
-    if (!PeerIsSameUser(fd) || !ReadMessageFrame(fd, Clock::now() + kFrameTimeout, frame)) {
+    const Clock::time_point accepted = Clock::now();
+    if (!PeerIsSameUser(fd) ||
+        !ReadMessageFrame(fd, accepted + std::chrono::milliseconds(lwplatform::kMessageHeaderTimeoutMs),
+                          accepted + kFrameTimeout, frame)) {
         close(fd);
         return;
     }
@@ -486,8 +489,13 @@ std::vector<unsigned char> EncodeMessageFrame(const MessageFrame& frame)
 
 bool ReadMessageFrame(int fd, Clock::time_point deadline, MessageFrame& frame)
 {
+    return ReadMessageFrame(fd, deadline, deadline, frame);
+}
+
+bool ReadMessageFrame(int fd, Clock::time_point headerDeadline, Clock::time_point deadline, MessageFrame& frame)
+{
     unsigned char header[kMessageFrameHeaderSize];
-    if (!ReadAll(fd, header, sizeof header, deadline))
+    if (!ReadAll(fd, header, sizeof header, std::min(headerDeadline, deadline)))
         return false;
     const std::uint64_t size = lw::LoadLE32(header + 24);
     if (size > kMaxMessageFrameData)

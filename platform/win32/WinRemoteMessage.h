@@ -4,8 +4,9 @@
 // socket of the handle's tag, checks that the listener runs as the same user, writes one frame and
 // waits for the answer; the listener checks the same of the sender and hands the message to its
 // GUI thread as a sent message. One connection carries one message; at most eight are served at
-// once (the others wait to be accepted), and once none is left the memory their frames took is
-// given back. A start removes the lock files and sockets that ended processes left in the folder
+// once (the others wait to be accepted), a connection whose header has not come within a second is
+// closed (silent connections never hold the channel for long), and once none is left the memory
+// their frames took is given back. A start removes the lock files and sockets that ended processes left in the folder
 // (a lock nobody holds; the claim files say which machine made them).
 //
 // A frame, little-endian: target window handle (4 bytes), message (4), wParam (8), dwData (8),
@@ -38,11 +39,19 @@ struct MessageFrame {
 // The bytes of a frame; data longer than the cap is not encoded (empty result).
 std::vector<unsigned char> EncodeMessageFrame(const MessageFrame& frame);
 
-// Reads one frame from a connected socket, waiting at most until the deadline for all of it; false
-// on a short, over-long or late frame. No more than the header and the data it announces (within
-// the cap) are read; the data's memory grows with the bytes received, so a sender that announces
-// much and sends little holds little (after a failure `frame.data` holds what arrived).
+// Reads one frame from a connected socket, waiting at most until `headerDeadline` for its header
+// and until `deadline` for all of it; false on a short, over-long or late frame. No more than the
+// header and the data it announces (within the cap) are read; the data's memory grows with the
+// bytes received, so a sender that announces much and sends little holds little (after a failure
+// `frame.data` holds what arrived).
+bool ReadMessageFrame(int fd, std::chrono::steady_clock::time_point headerDeadline,
+                      std::chrono::steady_clock::time_point deadline, MessageFrame& frame);
+// The same with one deadline for header and data.
 bool ReadMessageFrame(int fd, std::chrono::steady_clock::time_point deadline, MessageFrame& frame);
+
+// How long a connection may stay before its frame's header has arrived: a sender writes its whole
+// frame at once, so a connection silent for longer holds a served slot for nothing and is closed.
+inline constexpr int kMessageHeaderTimeoutMs = 1000;
 
 // Requests on a window of another process that its window system carries out itself (the window
 // procedure does not see them): whether the window exists (answer 1), ShowWindow with the command

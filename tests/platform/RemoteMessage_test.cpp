@@ -496,3 +496,73 @@ TEST(MessageFrame, MemoryFollowsTheBytesReceivedNotTheAnnouncedSize)
     close(fds[0]);
     close(fds[1]);
 }
+
+// A sender writes its whole frame at once: a header that has not come by its own deadline ends the
+// read even when the frame's deadline is far, while the data may follow later within that deadline.
+TEST(MessageFrame, TheHeaderHasADeadlineOfItsOwn)
+{
+    lwplatform::MessageFrame sent;
+    sent.message = WM_COPYDATA;
+    sent.data = {1, 2, 3, 4};
+    const Bytes frame = lwplatform::EncodeMessageFrame(sent);
+    for (const std::size_t first : {std::size_t{0}, std::size_t{10}}) {
+        SCOPED_TRACE(std::to_string(first) + " bytes of the header sent");
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        ASSERT_EQ(write(fds[0], frame.data(), first), static_cast<ssize_t>(first));
+        lwplatform::MessageFrame got;
+        const auto start = steady_clock::now();
+        EXPECT_FALSE(lwplatform::ReadMessageFrame(fds[1], start + milliseconds(100), start + seconds(60), got));
+        EXPECT_LT(steady_clock::now() - start, seconds(30)) << "the read waited for the frame's deadline";
+        close(fds[0]);
+        close(fds[1]);
+    }
+    // The header in time, the data after the header's deadline: the frame is read.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    ASSERT_EQ(write(fds[0], frame.data(), lwplatform::kMessageFrameHeaderSize),
+              static_cast<ssize_t>(lwplatform::kMessageFrameHeaderSize));
+    std::thread late([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        const std::size_t rest = frame.size() - lwplatform::kMessageFrameHeaderSize;
+        EXPECT_EQ(write(fds[0], frame.data() + lwplatform::kMessageFrameHeaderSize, rest), static_cast<ssize_t>(rest));
+    });
+    lwplatform::MessageFrame got;
+    const auto start = steady_clock::now();
+    EXPECT_TRUE(lwplatform::ReadMessageFrame(fds[1], start + milliseconds(50), start + seconds(60), got));
+    late.join();
+    EXPECT_EQ(got.data, sent.data);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// Connections that never send fill every served slot and more: the receiver closes each once its
+// header is late, so they are gone long before a frame's time is out, and a sender behind them
+// gets its answer.
+TEST_F(RemoteMessageTest, SilentConnectionsAreClosedAndASenderBehindThemIsAnswered)
+{
+    const std::string path =
+        lwplatform::MessageSocketFolder() + "/" + std::to_string(lwplatform::CurrentProcessTag()) + ".sock";
+    std::vector<int> silent;
+    for (int i = 0; i < 12; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+    }
+    const auto start = steady_clock::now();
+    EXPECT_EQ(SendRawCopy(path, window), 1);
+    EXPECT_EQ(g_parentCopies.load(), 1);
+    // Each silent connection was closed by the receiver (it reads the end), well before the ten
+    // seconds a frame may take.
+    for (const int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 8000), 1);
+        char c;
+        EXPECT_EQ(recv(fd, &c, 1, MSG_DONTWAIT), 0);
+        close(fd);
+    }
+    EXPECT_LT(steady_clock::now() - start, seconds(9));
+}
