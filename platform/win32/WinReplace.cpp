@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,33 @@ unsigned DefaultHostFileMode()
         std::fclose(f);
     }
     return 0666 & ~mask;
+}
+
+HostReplaceState CheckHostFileReplaceable(const std::string& host, std::string* endFolder)
+{
+    // A chain that cannot be followed is replaced by the write itself, link and all.
+    std::string end = FollowHostLinks(host);
+    if (end.empty())
+        end = host;
+    const std::string folder = FolderOfWinReplace(end);
+    if (endFolder)
+        *endFolder = folder;
+    const int fd = ::open(end.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
+            return HostReplaceState::FileProtected;
+    }
+    // The folder takes the temporary: a file made exclusively and removed again.
+    const std::string probe = folder + "/.lw-replace-test-" + std::to_string(::getpid());
+    const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made < 0)
+        return errno == EEXIST ? HostReplaceState::Replaceable : HostReplaceState::FolderNotWritable;
+    ::close(made);
+    ::unlink(probe.c_str());
+    return HostReplaceState::Replaceable;
 }
 
 } // namespace lwplatform

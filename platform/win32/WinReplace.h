@@ -43,4 +43,12 @@ bool WriteFileReplacing(const std::string& target, std::string_view bytes, const
 // The mode a new file of this process gets (0666 less the umask), read without changing the umask.
 unsigned DefaultHostFileMode();
 
+// Whether a replacing write of the host file could replace it: the file it replaces (the end of its
+// chain of links, or the name itself when the chain cannot be followed) must not be protected
+// against change (immutable or append-only: not even the superuser's rename replaces it), and its
+// folder must take a new file (the temporary). A file that does not exist counts as its folder
+// does. `endFolder` receives that folder.
+enum class HostReplaceState { Replaceable, FileProtected, FolderNotWritable };
+HostReplaceState CheckHostFileReplaceable(const std::string& host, std::string* endFolder = nullptr);
+
 } // namespace lwplatform

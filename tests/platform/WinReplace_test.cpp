@@ -5,9 +5,11 @@
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProfile.h"
 #include "platform/win32/WinReplace.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -207,4 +209,57 @@ TEST_F(WinReplaceTest, TheIniEngineWritesThroughALinkAndKeepsTheMode)
     EXPECT_EQ(Content(Host("real/settings.ini")), "[Main]\r\nold=1\r\nnew=2\r\n");
     EXPECT_EQ(Mode(Host("real/settings.ini")), 0600u);
     EXPECT_EQ(EntriesIn("real"), 1u);
+}
+
+// Whether a file can be replaced is told before anything is written, and the replacing write then
+// does as told: a plain file, a file not there yet, a file protected against change, a link into a
+// folder that takes no new file, a chain of links that leads nowhere (replaced, link and all).
+TEST_F(WinReplaceTest, TheReplaceableCheckAgreesWithTheReplacingWrite)
+{
+    LW_REQUIRE_OUTSIDE(::access("/usr/bin/chattr", X_OK) == 0, "/usr/bin/chattr");
+    fs::create_directories(Host("locked"));
+    Put(Host("plain.ini"), "[a]\r\n", 0644);
+    Put(Host("protected.ini"), "[a]\r\n", 0644);
+    Put(Host("locked/end.ini"), "[a]\r\n", 0644);
+    fs::create_symlink(Host("locked/end.ini"), Host("into-locked.ini"));
+    fs::create_symlink(Host("loop-b.ini"), Host("loop-a.ini"));
+    fs::create_symlink(Host("loop-a.ini"), Host("loop-b.ini"));
+    struct Immutable {
+        std::string path;
+        bool done = false;
+        explicit Immutable(const std::string& p) : path(p)
+        {
+            done = std::system(("/usr/bin/chattr +i '" + p + "' 2>/dev/null").c_str()) == 0;
+        }
+        ~Immutable()
+        {
+            if (done)
+                std::system(("/usr/bin/chattr -i '" + path + "'").c_str());
+        }
+    };
+    const Immutable protectedFile(Host("protected.ini"));
+    const Immutable lockedFolder(Host("locked"));
+    ASSERT_TRUE(protectedFile.done && lockedFolder.done) << "this file system takes no immutable flag";
+    using State = lwplatform::HostReplaceState;
+    const struct {
+        const char* name;
+        State state;
+    } cases[] = {
+        {"plain.ini", State::Replaceable},
+        {"not-there-yet.ini", State::Replaceable},
+        {"protected.ini", State::FileProtected},
+        {"into-locked.ini", State::FolderNotWritable},
+        {"loop-a.ini", State::Replaceable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder;
+        EXPECT_EQ(lwplatform::CheckHostFileReplaceable(Host(c.name), &folder), c.state);
+        if (c.state == State::FolderNotWritable) {
+            EXPECT_EQ(folder, Host("locked"));
+        }
+        int hostError = 0;
+        EXPECT_EQ(lwplatform::WriteFileReplacing(Windows(c.name), "[b]\r\n", ".tmp", hostError),
+                  c.state == State::Replaceable);
+    }
 }
