@@ -52,9 +52,11 @@ void NoteOfReplace(int hostError)
 constexpr std::time_t kForeignStaleAgeOfReplace = 7 * 24 * 60 * 60;
 
 // What the name of a file of ours in a folder tells: whose save made it. Temporaries are named
-// "~lw-<host>-<boot>-<pid>-<number>.tmp…" (host and boot as eight hex digits each), the copies of
-// originals kept while a file with several names is written in place ".bak" instead of ".tmp";
-// older versions named theirs "~lw<pid>-<number>.tmp…" (the host and boot not known).
+// "~lw-<host>-<boot>-<pid>-<number>.tmp…" (host and boot as eight hex digits each); the copies of
+// originals kept while a file with several names is written in place
+// "~lw-<host>-<boot>-<pid>-<number>-<inode>.bak…", with the number of the save's temporary and the
+// inode of the file written (earlier copies had no inode: "…-<number>.bak…"); older versions named
+// their temporaries "~lw<pid>-<number>.tmp…" (the host and boot not known).
 struct TempOwnerOfReplace {
     bool ours = false;
     bool legacy = false;
@@ -62,6 +64,11 @@ struct TempOwnerOfReplace {
     std::string host;
     std::string boot;
     pid_t pid = 0;
+    std::int64_t number = 0;
+    // The inode of the file a copy of an original belongs to; 0 when its name gives none.
+    std::uint64_t inode = 0;
+    // What follows ".tmp" or ".bak" (the extension with its dot, or nothing).
+    std::string tail;
 };
 
 bool ReadNumberOfReplace(const char*& p, std::int64_t& value, int maxDigits)
@@ -99,15 +106,24 @@ TempOwnerOfReplace TempOwnerOf(const char* name)
     std::int64_t number = 0;
     if (!ReadNumberOfReplace(p, pid, 10) || *p++ != '-' || !ReadNumberOfReplace(p, number, 19))
         return {};
+    std::int64_t inode = 0;
+    if (!owner.legacy && *p == '-') {
+        ++p;
+        if (!ReadNumberOfReplace(p, inode, 18) || inode <= 0)
+            return {};
+    }
     if (std::strncmp(p, ".tmp", 4) == 0 || (!owner.legacy && std::strncmp(p, ".bak", 4) == 0))
         owner.backup = p[1] == 'b';
     else
         return {};
-    if (p[4] != '\0' && p[4] != '.')
+    if ((p[4] != '\0' && p[4] != '.') || (inode != 0 && !owner.backup))
         return {};
     if (pid <= 0 || pid > INT32_MAX)
         return {};
     owner.pid = static_cast<pid_t>(pid);
+    owner.number = number;
+    owner.inode = static_cast<std::uint64_t>(inode);
+    owner.tail = p + 4;
     owner.ours = true;
     return owner;
 }
@@ -127,25 +143,161 @@ bool IsStaleOfReplace(const TempOwnerOfReplace& owner, const struct stat& st)
     return ::kill(owner.pid, 0) != 0 && errno == ESRCH;
 }
 
+bool CopyContentOfReplace(int from, int to);
+bool SyncFolderOfReplace(const std::string& folder);
+
+// A file's bytes read in blocks, for comparing files of any size without holding them.
+class BlockReaderOfReplace {
+public:
+    explicit BlockReaderOfReplace(int fd) : m_fd(fd) {}
+    // The byte at `at` (reads forward only); -1 past the end or on an error.
+    int At(off_t at)
+    {
+        if (at < m_start || at >= m_start + static_cast<off_t>(m_size)) {
+            m_start = at;
+            m_size = 0;
+            for (;;) {
+                const ssize_t n = ::pread(m_fd, m_block.data(), m_block.size(), at);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                m_size = n > 0 ? static_cast<std::size_t>(n) : 0;
+                break;
+            }
+            if (m_size == 0)
+                return -1;
+        }
+        return static_cast<unsigned char>(m_block[static_cast<std::size_t>(at - m_start)]);
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_block = std::vector<char>(1u << 20);
+    off_t m_start = 0;
+    std::size_t m_size = 0;
+};
+
+// What a killed in-place write left of the file: untouched (the original still in it), written
+// whole (the new content in it), cut in the middle of the write (the new content's head, then
+// the original's rest), or changed since by someone else.
+enum class WrittenStateOfReplace { Untouched, Whole, Cut, Other };
+
+// Tells the state from the file, the copy of its original and the save's temporary (the new
+// content; -1 when it is gone). The write copies the new content over the file from its start and
+// cuts it to the new length at the end, so a file cut by a kill is the new content's first k bytes
+// followed by the original's bytes from k on.
+WrittenStateOfReplace WrittenStateOf(int file, int original, int fresh)
+{
+    struct stat f{}, o{}, n{};
+    if (::fstat(file, &f) != 0 || ::fstat(original, &o) != 0 || (fresh >= 0 && ::fstat(fresh, &n) != 0))
+        return WrittenStateOfReplace::Other;
+    const off_t fileSize = f.st_size, originalSize = o.st_size, freshSize = fresh >= 0 ? n.st_size : -1;
+    BlockReaderOfReplace fileBytes(file), originalBytes(original), freshBytes(fresh);
+    // The new content's head the file starts with, and where the original's rest begins.
+    off_t head = 0;
+    bool headEnded = fresh < 0;
+    off_t restFrom = 0;
+    for (off_t at = 0; at < fileSize; ++at) {
+        const int b = fileBytes.At(at);
+        if (b < 0)
+            return WrittenStateOfReplace::Other;
+        if (!headEnded && at < freshSize && freshBytes.At(at) == b)
+            head = at + 1;
+        else
+            headEnded = true;
+        if (at >= originalSize || originalBytes.At(at) != b)
+            restFrom = at + 1;
+    }
+    if (fileSize == originalSize && restFrom == 0)
+        return WrittenStateOfReplace::Untouched;
+    if (fresh >= 0 && fileSize == freshSize && head == freshSize)
+        return WrittenStateOfReplace::Whole;
+    // Cut: a split point where the head ends and the original's rest begins, the length the write
+    // left (the original's, or longer where the new content ran past it).
+    if (fresh >= 0 && restFrom <= head && fileSize == std::max(originalSize, head))
+        return WrittenStateOfReplace::Cut;
+    return WrittenStateOfReplace::Other;
+}
+
+// Settles a copy of an original that a killed in-place write left (a stale ".bak" naming the
+// file's inode): the file is found by its inode among the folder's names, and then, with the
+// save's temporary beside it, the copy goes when the file was not written yet or was written whole,
+// and the original is put back into the file (for all its names) when the kill cut the write.
+// A file that cannot be found, or that was changed otherwise since, keeps its copy.
+void SettleBackupOfReplace(DIR* dir, const std::string& folder, const std::string& name, const TempOwnerOfReplace& owner)
+{
+    const int dirFd = ::dirfd(dir);
+    std::string fileName;
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, kTempPrefixOfReplace, std::strlen(kTempPrefixOfReplace)) == 0)
+            continue;
+        struct stat st{};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::uint64_t>(st.st_ino) == owner.inode) {
+            fileName = entry->d_name;
+            break;
+        }
+    }
+    if (fileName.empty())
+        return;
+    const std::string tempName = std::string(kTempPrefixOfReplace) + "-" + owner.host + "-" + owner.boot + "-" +
+                                 std::to_string(owner.pid) + "-" + std::to_string(owner.number) + ".tmp" + owner.tail;
+    const int file = ::openat(dirFd, fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int original = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fresh = ::openat(dirFd, tempName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool settled = false;
+    if (file >= 0 && original >= 0) {
+        switch (WrittenStateOf(file, original, fresh)) {
+        case WrittenStateOfReplace::Untouched:
+        case WrittenStateOfReplace::Whole:
+            settled = true;
+            break;
+        case WrittenStateOfReplace::Cut:
+            settled = CopyContentOfReplace(original, file);
+            break;
+        case WrittenStateOfReplace::Other:
+            break;
+        }
+    }
+    for (const int fd : {file, original, fresh})
+        if (fd >= 0)
+            ::close(fd);
+    if (settled) {
+        ::unlinkat(dirFd, name.c_str(), 0);
+        SyncFolderOfReplace(folder);
+    }
+}
+
 // Deletes the temporaries that saves of ended processes left in the folder: regular files of this
 // user whose save no longer runs (IsStaleOfReplace). A running process keeps its files, even when
-// the id was reused by another program since. The copy of an original kept while a file with
-// several names is written in place stays: after a kill in the middle of that write it is the one
-// whole copy of the old picture.
+// the id was reused by another program since. The copy of an original that an in-place write of a
+// file with several names left is settled first (SettleBackupOfReplace): after a kill in the
+// middle of that write it is the one whole copy of the old picture, which goes back into the file.
+// A copy whose name gives no inode (of an earlier version) stays.
 void RemoveStaleTempsOfReplace(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const TempOwnerOfReplace owner = TempOwnerOf(entry->d_name);
-        if (!owner.ours || owner.backup)
-            continue;
+    const auto staleOfReplace = [&](const char* name, TempOwnerOfReplace& owner) {
+        owner = TempOwnerOf(name);
         struct stat st{};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        if (IsStaleOfReplace(owner, st))
+        return owner.ours && ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+               st.st_uid == ::geteuid() && IsStaleOfReplace(owner, st);
+    };
+    std::vector<std::pair<std::string, TempOwnerOfReplace>> backups;
+    while (const dirent* entry = ::readdir(dir)) {
+        TempOwnerOfReplace owner;
+        if (staleOfReplace(entry->d_name, owner) && owner.backup && owner.inode != 0)
+            backups.emplace_back(entry->d_name, owner);
+    }
+    // Before the temporaries go: a save's temporary tells whether its write had ended.
+    for (const auto& [name, owner] : backups)
+        SettleBackupOfReplace(dir, folder, name, owner);
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        TempOwnerOfReplace owner;
+        if (staleOfReplace(entry->d_name, owner) && !owner.backup)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
@@ -225,13 +377,27 @@ bool CopyContentOfReplace(int from, int to)
     return true;
 }
 
+// The name of the copy of an original for the save whose temporary is `tempName`: the temporary's
+// name with "-<inode>.bak" in place of ".tmp" (RemoveStaleTempsOfReplace pairs them by it).
+std::string BackupNameOfReplace(const std::string& tempHost, std::uint64_t inode)
+{
+    const std::size_t slash = tempHost.rfind('/');
+    const std::size_t at = tempHost.find(".tmp", slash == std::string::npos ? 0 : slash);
+    if (at == std::string::npos || inode == 0)
+        return {};
+    return tempHost.substr(0, at) + "-" + std::to_string(inode) + ".bak" + tempHost.substr(at + 4);
+}
+
 // A file with several names (hard links) is written in place, so that every name shows the new
 // picture: renaming the temporary over one name would leave the others with the old one. A copy
-// of the original is made beside it first and flushed; the new content (the temporary, written
-// and flushed already) is then copied into the file. A failure puts the original back from the
-// copy; after a kill in the middle of the copy the file may be cut short, but the copy of the
-// original stays beside it (its name ends in ".bak" with the file's extension), so either way a
-// whole picture is kept. The copy and the temporary go once the file is on the disk.
+// of the original is made beside it first, under a temporary's name, flushed, and only then given
+// its name as the copy of the original (its name ends in ".bak", names the file's inode and has
+// the save's number and extension), so that a file of that name is always a whole copy; the new
+// content (the temporary, written and flushed already) is then copied into the file. A failure
+// puts the original back from the copy. After a kill in the middle of the copy the file may be cut
+// short, but the copy of the original stays beside it, and the next save into the folder puts it
+// back or, when the file was written whole after all, deletes it (RemoveStaleTempsOfReplace). The
+// copy and the temporary go once the file is on the disk.
 bool WriteThroughOfReplace(const std::string& tempHost, const std::string& replacedHost, const GFileName& replaced)
 {
     const std::string folder = FolderOfHostOfReplace(replacedHost);
@@ -246,11 +412,16 @@ bool WriteThroughOfReplace(const std::string& tempHost, const std::string& repla
         ::close(target);
         return false;
     }
-    // The copy of the original, made exclusively under a fresh name.
+    // The copy of the original, made exclusively under a fresh temporary's name and named as the
+    // copy once it is whole on the disk.
+    struct stat file{};
+    const std::string namedHost = ::fstat(target, &file) == 0
+                                      ? BackupNameOfReplace(tempHost, static_cast<std::uint64_t>(file.st_ino))
+                                      : std::string();
     std::string backupHost;
     int backup = -1;
-    for (int attempt = 0; attempt < 20 && backup < 0; ++attempt) {
-        backupHost = HostOfReplace(TempNameOfReplace(replaced.GetPath(), replaced, "bak"));
+    for (int attempt = 0; attempt < 20 && backup < 0 && !namedHost.empty(); ++attempt) {
+        backupHost = HostOfReplace(TempNameOfReplace(replaced.GetPath(), replaced));
         if (backupHost.empty())
             break;
         backup = ::open(backupHost.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -259,8 +430,15 @@ bool WriteThroughOfReplace(const std::string& tempHost, const std::string& repla
     }
     bool ok = backup >= 0;
     if (!ok)
-        NoteOfReplace(errno);
-    ok = ok && CopyContentOfReplace(target, backup) && SyncFolderOfReplace(folder);
+        NoteOfReplace(namedHost.empty() ? EINVAL : errno);
+    ok = ok && CopyContentOfReplace(target, backup);
+    if (ok) {
+        if (lwplatform::MoveHostEntry(backupHost, namedHost, 0))
+            backupHost = namedHost;
+        else
+            ok = false, NoteOfReplace(lwplatform::LastHostError());
+    }
+    ok = ok && SyncFolderOfReplace(folder);
     bool restored = true;
     if (ok && !CopyContentOfReplace(temp, target)) {
         ok = false;
@@ -271,8 +449,12 @@ bool WriteThroughOfReplace(const std::string& tempHost, const std::string& repla
     ::close(target);
     if (backup >= 0) {
         ::close(backup);
-        if (restored)
+        if (restored) {
             ::unlink(backupHost.c_str());
+            // The copy's name goes before the temporary's, which tells the next save whether a
+            // kill came before the end of the write.
+            SyncFolderOfReplace(folder);
+        }
     }
     ::unlink(tempHost.c_str());
     return ok && SyncFolderOfReplace(folder);

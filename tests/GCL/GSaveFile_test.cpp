@@ -5,14 +5,20 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinReplace.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -289,4 +295,150 @@ TEST_F(GSaveFileTest, AFullDiskFailsTheCommitAndKeepsTheOldFile)
     EXPECT_EQ(LastReplaceError(), ENOSPC);
     EXPECT_TRUE(ReadHostOfSaveFile(disk + "/doc.bin") == old);
     EXPECT_EQ(LeftoversOfSaveFile(disk), std::vector<std::string>{});
+}
+
+// ---- What a killed in-place write of a file with several names leaves ----
+
+namespace {
+
+// Two contents of a file, alike in their first bytes (a picture's header) and different after.
+std::string ContentOfSaveFile(char fill, std::size_t size)
+{
+    std::string text(size, fill);
+    text.replace(0, 16, "HEADER-OF-A-FILE");
+    return text;
+}
+
+// The names a save of process `pid` (ended) gives its copy of the original and its temporary.
+std::string StaleNameOfSaveFile(pid_t pid, int number, const char* kind, std::uint64_t inode = 0)
+{
+    std::string name = "~lw-" + lwplatform::HostTag() + "-" + lwplatform::BootTag() + "-" + std::to_string(pid) + "-" +
+                       std::to_string(number);
+    if (inode != 0)
+        name += "-" + std::to_string(inode);
+    return name + "." + kind + ".bin";
+}
+
+pid_t EndedProcessOfSaveFile()
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    return gone;
+}
+
+} // namespace
+
+// The states a kill leaves the file in, each with the copy of its original and the save's
+// temporary beside it: the next save into the folder puts the original back into a file the kill
+// cut (for all its names), keeps a file that was not written yet or was written whole, and keeps
+// the copy of a file someone changed since (it cannot tell which is wanted). A copy named by an
+// earlier version (no inode) stays as it was.
+TEST_F(GSaveFileTest, TheNextSaveSettlesWhatAKilledInPlaceWriteLeft)
+{
+    const pid_t gone = EndedProcessOfSaveFile();
+    const std::string original = ContentOfSaveFile('o', 5000);
+    const std::string longer = ContentOfSaveFile('n', 7000);
+    const std::string shorter = ContentOfSaveFile('s', 3000);
+    const struct {
+        const char* what;
+        std::string fresh;     // the temporary: the new content
+        std::string left;      // what the kill left in the file
+        bool withTemporary;
+        std::string expected;  // the file after the next save
+        bool copyStays;
+    } cases[] = {
+        {"cut in the middle", longer, longer.substr(0, 2000) + original.substr(2000), true, original, false},
+        {"cut past the original's end", longer, longer.substr(0, 6000), true, original, false},
+        {"written but not yet cut to length", shorter, shorter + original.substr(3000), true, original, false},
+        {"not written yet", longer, original, true, original, false},
+        {"written whole", shorter, shorter, true, shorter, false},
+        {"changed since by another program", longer, ContentOfSaveFile('x', 5000), true, ContentOfSaveFile('x', 5000), true},
+        {"cut, its temporary gone", longer, longer.substr(0, 2000) + original.substr(2000), false,
+         longer.substr(0, 2000) + original.substr(2000), true},
+    };
+    int number = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Host("doc.bin");
+        WriteHostOfSaveFile(file, c.left);
+        ASSERT_EQ(::link(file.c_str(), Host("other-name.bin").c_str()), 0);
+        struct stat st{};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        const std::string copy = StaleNameOfSaveFile(gone, ++number, "bak", st.st_ino);
+        WriteHostOfSaveFile(Host(copy), original);
+        if (c.withTemporary)
+            WriteHostOfSaveFile(Host(StaleNameOfSaveFile(gone, number, "tmp")), c.fresh);
+        // A copy of an earlier version's form, naming no file.
+        const std::string older = StaleNameOfSaveFile(gone, 7, "bak");
+        WriteHostOfSaveFile(Host(older), original);
+
+        ASSERT_TRUE(ReplaceFileContent(Windows("unrelated.bin"), "u", 1));
+        EXPECT_TRUE(ReadHostOfSaveFile(file) == c.expected);
+        EXPECT_TRUE(ReadHostOfSaveFile(Host("other-name.bin")) == c.expected);
+        EXPECT_EQ(fs::hard_link_count(file), 2u);
+        std::vector<std::string> expected = {older};
+        if (c.copyStays)
+            expected.push_back(copy);
+        std::vector<std::string> left = LeftoversOfSaveFile(m_host);
+        std::sort(left.begin(), left.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected);
+        for (const std::string& name : left)
+            fs::remove(Host(name));
+        fs::remove(file);
+        fs::remove(Host("other-name.bin"));
+    }
+}
+
+namespace {
+
+constexpr char kKillVariableOfSaveFile[] = "LW_SAVE_FILE_KILL_CHILD";
+constexpr std::size_t kKillSizeOfSaveFile = 6u << 20;
+
+} // namespace
+
+// Writes the two contents over "linked.bin" of the folder by turns until it is killed (or, bounded,
+// after many writes); reports "ready" before the first.
+LW_CHILD_TEST(SaveFileKillChild, Run)
+{
+    const auto job = lwtest::ChildJobFrom(kKillVariableOfSaveFile);
+    ASSERT_TRUE(job.has_value());
+    const GFileName target(GString((job->name + "linked.bin").c_str()));
+    const std::string contents[] = {ContentOfSaveFile('a', kKillSizeOfSaveFile), ContentOfSaveFile('b', kKillSizeOfSaveFile + 4096)};
+    const char ready[] = "ready\n";
+    ASSERT_EQ(write(lwtest::kChildToParentFd, ready, sizeof ready - 1), static_cast<ssize_t>(sizeof ready - 1));
+    for (int i = 0; i < 1000; ++i)
+        ReplaceFileContent(target, contents[i % 2].data(), contents[i % 2].size());
+}
+
+// Writes of a file with two names killed at random moments: after each kill the next save into the
+// folder leaves the file whole (either content) under both names, and nothing beside it.
+TEST_F(GSaveFileTest, InPlaceWritesKilledAtRandomMomentsAreSettledByTheNextSave)
+{
+    constexpr int kKills = 30;
+    const std::string contents[] = {ContentOfSaveFile('a', kKillSizeOfSaveFile),
+                                    ContentOfSaveFile('b', kKillSizeOfSaveFile + 4096)};
+    WriteHostOfSaveFile(Host("linked.bin"), contents[0]);
+    ASSERT_EQ(::link(Host("linked.bin").c_str(), Host("second-name.bin").c_str()), 0);
+    std::mt19937 engine(124);
+    std::uniform_int_distribution<int> delayMs(0, 120);
+    int killsThatLeftACopy = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+        lwtest::ChildProcess child(kKillVariableOfSaveFile, "SaveFileKillChild.Run", "save", m_windows);
+        ASSERT_EQ(child.ReadLine(), "ready");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(engine)));
+        child.Kill("");
+        const std::vector<std::string> left = LeftoversOfSaveFile(m_host);
+        killsThatLeftACopy += std::any_of(left.begin(), left.end(),
+                                          [](const std::string& n) { return n.find(".bak") != std::string::npos; });
+        ASSERT_TRUE(ReplaceFileContent(Windows("other.bin"), "o", 1));
+        const std::string now = ReadHostOfSaveFile(Host("linked.bin"));
+        ASSERT_TRUE(now == contents[0] || now == contents[1]) << "a file of " << now.size() << " bytes";
+        ASSERT_TRUE(ReadHostOfSaveFile(Host("second-name.bin")) == now);
+        ASSERT_EQ(LeftoversOfSaveFile(m_host), std::vector<std::string>{});
+    }
+    RecordProperty("KillsThatLeftACopy", killsThatLeftACopy);
 }
