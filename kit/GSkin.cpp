@@ -286,6 +286,8 @@ GSkin::GSkin(const GSkinDescriptor& descriptor, GStream& imageStream, SkinPictur
         GSize size;
         if (!ReadJpegPictureSize(bytes.data(), bytes.size(), size))
             return;
+        // A picture cut short decodes with grey where its end is missing: not whole.
+        m_pictureCutShort = !JpegReachesItsEnd(bytes.data(), bytes.size());
         m_pictureBytes = std::make_shared<SkinPictureBytes>(std::move(bytes), size);
         m_pictureBytes->SetFillAll([this] { FillPendingPieces(); });
         m_pictureRead = true;

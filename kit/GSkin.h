@@ -74,8 +74,10 @@ public:
     GBorderPhases* GetBorderPhases(const GString& name) const;
 
     // The picture was read and every piece the descriptor names lies wholly on it: a missing,
-    // damaged or cut-off picture gives a skin without it or with pieces cut short.
-    bool HasWholePicture() const { return m_pictureRead && m_piecesOutside == 0; }
+    // damaged or cut-off picture gives a skin without it or with pieces cut short. A skin reading
+    // its picture on first use also checks that the picture's bytes run whole to its end
+    // (JpegReachesItsEnd): one cut short would draw grey where its end is missing.
+    bool HasWholePicture() const { return m_pictureRead && !m_pictureCutShort && m_piecesOutside == 0; }
 
     const IntValueMap& GetIntValues() const { return m_intValues; }
     const SnippedMap& GetSnippets() const { return m_snippets; }
@@ -106,6 +108,7 @@ private:
     GButtonPhasesMap m_buttonPhases{true};
     GBorderPhasesMap m_borderPhases{true};
     bool m_pictureRead = false;
+    bool m_pictureCutShort = false;
     int m_piecesOutside = 0;
     // The picture's bytes while a skin reading on first use has pieces to fill.
     std::shared_ptr<SkinPictureBytes> m_pictureBytes;

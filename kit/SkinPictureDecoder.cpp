@@ -4,6 +4,8 @@
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 
+#include <cstring>
+
 namespace {
 
 SkinPictureDecoder& InstalledDecoder()
@@ -74,5 +76,53 @@ bool ReadJpegPictureSize(const unsigned char* bytes, std::size_t size, GSize& pi
             return true;
         }
         at += length;
+    }
+}
+
+bool JpegReachesItsEnd(const unsigned char* bytes, std::size_t size)
+{
+    if (!bytes || size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    std::size_t at = 2;
+    for (;;) {
+        if (at >= size || bytes[at] != 0xFF)
+            return false;
+        while (at < size && bytes[at] == 0xFF)
+            ++at;
+        if (at >= size)
+            return false;
+        const unsigned char code = bytes[at++];
+        if (code == 0xD9)
+            return true;
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+            continue;
+        if (code == 0x00 || code == 0xD8 || size - at < 2)
+            return false;
+        const std::size_t length = (static_cast<std::size_t>(bytes[at]) << 8) | bytes[at + 1];
+        if (length < 2 || length > size - at)
+            return false;
+        at += length;
+        if (code != 0xDA)
+            continue;
+        // The scan's entropy-coded data runs to the next marker that is neither a stuffed 0xFF
+        // nor a restart.
+        for (;;) {
+            const void* found = at < size ? std::memchr(bytes + at, 0xFF, size - at) : nullptr;
+            if (!found)
+                return false;
+            at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+            std::size_t next = at + 1;
+            while (next < size && bytes[next] == 0xFF)
+                ++next;
+            if (next >= size)
+                return false;
+            const unsigned char after = bytes[next];
+            if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) {
+                at = next + 1;
+                continue;
+            }
+            at = next - 1; // the marker's last 0xFF
+            break;
+        }
     }
 }

@@ -38,3 +38,9 @@ std::unique_ptr<LW::Picture> DecodePictureStreamWithPool(GStream& stream, GImage
 // marker segment running past their end before a frame header, that reach a scan or the end of
 // the picture first, or whose frame gives a side of 0. Looks at each byte at most once.
 bool ReadJpegPictureSize(const unsigned char* bytes, std::size_t size, GSize& pictureSize);
+
+// Whether a JPEG's bytes run whole to the end of the picture: from SOI, marker segments each within
+// the bytes, and after each scan its entropy-coded data (stuffed 0xFF 0x00 and restart markers
+// stepped over) up to the next marker, until EOI. A picture cut short ends without EOI (a decoder
+// fills what is missing with grey and only warns). Looks at each byte at most once.
+bool JpegReachesItsEnd(const unsigned char* bytes, std::size_t size);

@@ -4,6 +4,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GMemStream.h"
+#include "libs/GCL/GResource.h"
 #include "kit/GFormSkin.h"
 #include "kit/GSkin.h"
 #include "kit/GSkinDescriptor.h"
@@ -18,6 +19,9 @@
 namespace {
 
 const char* const kSourceFileSkinSrv = "..\\..\\..\\libs\\GUI\\SkinSrv";
+// What the user is told of a skin file or picture: its name and its folder.
+constexpr int kStrSkinFileMissing = 50775;
+constexpr int kStrSkinFileDamaged = 50776;
 
 SkinSrv* g_service = nullptr;
 
@@ -111,14 +115,12 @@ GFileName RunningProgramFolder()
 
 GString ExSkinFile::GetUserMessage() const
 {
-    GString text("The skin file \"");
-    text += m_fileName;
-    text += m_missing ? "\" was not found.\n\nIt was looked for in the folder " : "\" is damaged and cannot be read.\n\nIt is in the folder ";
     std::string folder = m_folder.c_str();
     if (folder.size() > 1 && folder.back() == '\\')
         folder.pop_back();
-    text += folder.c_str();
-    text += ".\n\nInstall the program again to restore its skin files.";
+    GString text;
+    text.Format(LoadGStr(m_missing ? kStrSkinFileMissing : kStrSkinFileDamaged).c_str(), m_fileName.c_str(),
+                folder.c_str());
     return text;
 }
 

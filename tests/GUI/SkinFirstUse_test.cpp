@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageWriter>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -263,6 +266,50 @@ TEST(SkinFirstUseTest, APictureWhoseHeaderDoesNotReadGivesTheEmptySkinAndOneThat
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(piece->GetPixels()[i], 0u);
     EXPECT_FALSE(skin->IsPictureDecoded());
+}
+
+// A picture runs to its end marker through every scan, a baseline one and a progressive one of
+// several scans; cut anywhere it does not, and a skin over a cut picture is not whole although its
+// header and size read.
+TEST(SkinFirstUseTest, APictureCutShortIsToldFromOneThatRunsToItsEnd)
+{
+    QByteArray progressiveBytes;
+    {
+        QBuffer buffer(&progressiveBytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(PositionPicture()));
+    }
+    const std::vector<unsigned char> progressive(progressiveBytes.begin(), progressiveBytes.end());
+    std::size_t scans = 0;
+    for (std::size_t i = 0; i + 1 < progressive.size(); ++i)
+        scans += progressive[i] == 0xFF && progressive[i + 1] == 0xDA;
+    ASSERT_GT(scans, 1u) << "the writer made no progressive picture";
+    for (const std::vector<unsigned char>* jpeg : {&PositionJpeg(), &progressive}) {
+        SCOPED_TRACE(jpeg == &progressive ? "progressive" : "baseline");
+        EXPECT_TRUE(JpegReachesItsEnd(jpeg->data(), jpeg->size()));
+        // Bytes after the end marker do not matter.
+        std::vector<unsigned char> trailing = *jpeg;
+        trailing.insert(trailing.end(), {0x00, 0xFF, 0x12});
+        EXPECT_TRUE(JpegReachesItsEnd(trailing.data(), trailing.size()));
+        for (std::size_t cut = 0; cut < jpeg->size(); ++cut)
+            ASSERT_FALSE(JpegReachesItsEnd(jpeg->data(), cut)) << cut;
+    }
+    // Stuffed bytes and restart markers inside a scan are data; a marker segment running past the
+    // end is not.
+    const std::vector<unsigned char> scan = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF, 0x00,
+                                             0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xFF, 0xD9};
+    EXPECT_TRUE(JpegReachesItsEnd(scan.data(), scan.size()));
+    const std::vector<unsigned char> pastTheEnd = {0xFF, 0xD8, 0xFF, 0xE0, 0x40, 0x00, 0xFF, 0xD9};
+    EXPECT_FALSE(JpegReachesItsEnd(pastTheEnd.data(), pastTheEnd.size()));
+
+    const std::string descriptor = "<Snippets><P>(0,0,2,2)</P></Snippets>";
+    const std::vector<unsigned char> half(PositionJpeg().begin(), PositionJpeg().begin() + PositionJpeg().size() / 2);
+    const auto cutSkin = MakeFirstUseSkin(descriptor, half);
+    EXPECT_FALSE(cutSkin->HasWholePicture());
+    EXPECT_NE(cutSkin->GetSnippet("P"), nullptr) << "the header still reads";
+    EXPECT_TRUE(MakeFirstUseSkin(descriptor)->HasWholePicture());
 }
 
 TEST(SkinFirstUseTest, TheJpegHeaderGivesTheSizeOrFails)

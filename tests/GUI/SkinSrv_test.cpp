@@ -195,7 +195,7 @@ TEST(SkinSrvTest, AMissingOrBrokenSkinFileStopsTheConstructionNamingTheFileWitho
             std::string shown = folder.Skins();
             shown.pop_back();
             EXPECT_NE(text.find(shown + "."), std::string::npos) << text;
-            EXPECT_NE(text.find(c.content ? "damaged" : "not found"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.content ? "is beschadigd" : "is niet gevonden"), std::string::npos) << text;
         }
         EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
     }
