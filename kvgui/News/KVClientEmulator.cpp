@@ -1,5 +1,8 @@
 #include "kvgui/News/KVClientEmulator.h"
 
+#include "kvgui/Skin/KVControlTemplateCacheEntry.h"
+#include "kvgui/Skin/KVGUIUtils.h"
+#include "kvgui/Skin/KVIniFileReader.h"
 #include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinResource.h"
@@ -33,6 +36,17 @@ std::string ClientSkinFolder(const char* given)
     if (!folder.empty() && folder.back() != '\\')
         folder += '\\';
     return folder;
+}
+
+// The first picture of the control-template file the LED dialog's settings name that does not load
+// whole; empty when all do (or the settings name none).
+std::string LedSkinPictureNotWhole(const std::string& skinFolder, const char* ledDialogIni)
+{
+    CKVIniFileReader* reader = GetIniFileReader((skinFolder + ledDialogIni).c_str(), false);
+    char file[MAX_PATH] = {};
+    if (!reader || reader->GetString("dialog", "controlTemplateFile", "", file, sizeof file) <= 0)
+        return {};
+    return FirstTemplatePictureNotWhole(skinFolder.c_str(), file);
 }
 
 } // namespace
@@ -76,13 +90,19 @@ int ClientEmulator::Create(const NFCHostParams* params)
         !params->installDate)
         return kMissingText;
     TakeDown();
+    m_failedPicture.clear();
     if (!params->hostWindow || !::IsWindow(params->hostWindow))
         return kNoLedDialog;
+    const std::string skinFolder = ClientSkinFolder(params->bitmapFolder);
+    // Every picture of the LED dialog's skin must load whole: one missing or damaged would leave
+    // the LED black or away without a word. The program names it to the user.
+    m_failedPicture = LedSkinPictureNotWhole(skinFolder, params->ledDialogIni ? params->ledDialogIni : "");
+    if (!m_failedPicture.empty())
+        return kDamagedPicture;
     m_ledDialog = std::make_unique<CKV_NFCBeautyDialog>();
     m_ledDialog->AddLedListener(this);
     if (!m_ledDialog->Create(CKV_NFCBeautyDialog::kTemplateId, CWnd::FromHandle(params->hostWindow)))
         return kNoLedDialog;
-    const std::string skinFolder = ClientSkinFolder(params->bitmapFolder);
     m_ledDialog->LoadDesign(params->ledDialogIni ? params->ledDialogIni : "", skinFolder.c_str());
     FitLedDialog(params->hostWindow);
 

@@ -11,6 +11,7 @@
 #include "kvgui/News/KVNewsFeedControl.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class ClientEmulator : public CKV_NewsFeedControlListener,
@@ -23,6 +24,8 @@ public:
     static constexpr int kNoControl = 2;
     static constexpr int kNoLedDialog = 5;
     static constexpr int kMissingText = 7;
+    // A picture of the LED dialog's skin is missing or damaged (FailedPicture names it).
+    static constexpr int kDamagedPicture = kNFCHostDamagedPicture;
 
     ClientEmulator();
     ~ClientEmulator() override;
@@ -39,6 +42,8 @@ public:
     int GetItemStates(ItemStatePair** out);
     void SetItemStates(ItemStatePair** pairs, int count);
     int GetNewItemCount(const int* category) const;
+    // The picture file the last Create found missing or damaged; empty when none.
+    const std::string& FailedPicture() const { return m_failedPicture; }
 
     // News control events.
     bool OnItemAction(CKV_Sender* sender, NewsItemAction* action) override;
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<CKV_NFCBeautyDialog> m_ledDialog;
     std::vector<ItemStatePair> m_itemStates;
     std::vector<ItemStatePair> m_exportedStates;
+    std::string m_failedPicture;
     KVGuardWord m_clientGuard; // bit 0: the calls carry no re-entry guard
 };
 

@@ -4,6 +4,8 @@
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +159,17 @@ int NFCHost::Create(const NFCHostParams* params)
     if (result == 0 && !m_parts->listeners)
         return 1;
     return result;
+}
+
+int NFCHost::GetFailedPicture(char* path, int size)
+{
+    const std::string failed = m_parts && m_parts->client ? m_parts->client->FailedPicture() : std::string();
+    if (failed.empty() || !path || size <= 0)
+        return 0;
+    const std::size_t length = std::min(failed.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(path, failed.data(), length);
+    path[length] = '\0';
+    return static_cast<int>(length);
 }
 
 int NFCHost::Close()

@@ -49,6 +49,7 @@ public:
     int GetNewItemCount(int* category) override;
     bool AddListener(INFCHostListener* listener) override;
     bool RemoveListener(INFCHostListener* listener) override;
+    int GetFailedPicture(char* path, int size) override;
     virtual bool DestroyClient();
 
     // ClientEmulatorListener: forwarded to the program's listeners.

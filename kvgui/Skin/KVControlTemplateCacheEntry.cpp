@@ -11,6 +11,8 @@
 #include "platform/win32/WinFile.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -95,6 +97,27 @@ bool Readable(const std::string& path)
 }
 
 } // namespace
+
+std::string FirstTemplatePictureNotWhole(const char* folder, const char* file)
+{
+    const std::string base = folder ? folder : "";
+    CKVIniFileReader* reader = GetIniFileReader((base + (file ? file : "")).c_str(), false);
+    if (!reader)
+        return {};
+    std::vector<std::string> keys(std::begin(kMainBitmaps), std::end(kMainBitmaps));
+    for (int i = 0; i < 100; ++i)
+        keys.push_back("dib" + std::to_string(i));
+    for (const std::string& key : keys) {
+        char value[256];
+        if (reader->GetString(kGeneral, key.c_str(), "", value, sizeof value) <= 0)
+            continue;
+        const std::string path = HasDrive(value) ? std::string(value) : base + value;
+        CKV_DIB picture;
+        if (!picture.Load(path.c_str()))
+            return path;
+    }
+    return {};
+}
 
 CKVControlTemplateCacheEntry::CKVControlTemplateCacheEntry() = default;
 

@@ -19,6 +19,11 @@
 class CKVIniFileReader;
 class CKV_DIB;
 
+// The first picture that the control-template file folder + file names in its section "general"
+// (the four main bitmaps, then "dib0" to "dib99") and that does not load whole (missing, damaged,
+// cut short), as folder + its name; empty when every one loads, or when the file cannot be read.
+std::string FirstTemplatePictureNotWhole(const char* folder, const char* file);
+
 // The base of every template class's data record.
 struct KVTemplateData {
     virtual ~KVTemplateData() = default;

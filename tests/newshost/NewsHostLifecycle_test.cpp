@@ -2,6 +2,14 @@
 // failed update keeping the items, the stored states, the queries, Close and the end.
 #include "tests/newshost/NewsHostTest.h"
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace {
 
 using namespace newshosttest;
@@ -116,6 +124,67 @@ TEST_F(NewsHostLifecycle, CreateCodes)
     EXPECT_EQ(host->GetItemStates(nullptr), 1) << "the count, nothing stored";
     EXPECT_EQ(host->GetNewItemCount(nullptr), 0);
     EXPECT_FALSE(host->PreTranslateMessage(nullptr));
+}
+
+// A picture of the LED's skin that does not load whole (missing, cut short, emptied, garbage)
+// stops Create before any window is made, and the host names the picture's file.
+TEST_F(NewsHostLifecycle, ADamagedPictureOfTheLedsSkinIsNamedAndNothingIsMade)
+{
+    const std::string feed = PutFeed(Feed({FeedEntry{}}));
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::filesystem::path skin = std::filesystem::path(self).parent_path() / "Bitmaps" / "kvgui.4.0";
+    const std::string copyHost = folderHost + "/skin";
+    std::filesystem::create_directories(copyHost);
+    for (const auto& entry : std::filesystem::directory_iterator(skin))
+        std::filesystem::copy_file(entry.path(), copyHost + "/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string copy = folder + "skin\\";
+    std::ifstream in(copyHost + "/nfc_led_icons.bmp", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100u);
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes; // "-" : removed
+    } cases[] = {
+        {"missing", "nfc_led.bmp", "-"},
+        {"cut to half", "nfc_led_icons.bmp", whole.substr(0, whole.size() / 2)},
+        {"emptied", "nfc_led_icons.bmp", ""},
+        {"garbage", "nfc_led_icons.bmp", std::string(whole.size(), 'G')},
+    };
+    ASSERT_EQ(instantiate(&host), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = copyHost + "/" + c.file;
+        std::ifstream keep(path, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(keep)), std::istreambuf_iterator<char>());
+        if (c.bytes == "-")
+            std::filesystem::remove(path);
+        else
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        NFCHostParams p = Params(feed);
+        p.bitmapFolder = copy.c_str();
+        EXPECT_EQ(host->Create(&p), kNFCHostDamagedPicture);
+        EXPECT_EQ(host->GetLEDWindow(), nullptr);
+        char failed[1024] = {};
+        const int length = host->GetFailedPicture(failed, sizeof failed);
+        EXPECT_EQ(std::string(failed), copy + c.file);
+        EXPECT_EQ(length, static_cast<int>(std::strlen(failed)));
+        // Cut to the caller's buffer with its terminator.
+        char small[5] = {'x', 'x', 'x', 'x', 'x'};
+        EXPECT_EQ(host->GetFailedPicture(small, sizeof small), 4);
+        EXPECT_EQ(std::string(small), copy.substr(0, 4));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+    }
+    // Whole again: the LED is made and nothing is named.
+    NFCHostParams p = Params(feed);
+    p.bitmapFolder = copy.c_str();
+    EXPECT_EQ(host->Create(&p), 0);
+    EXPECT_NE(host->GetLEDWindow(), nullptr);
+    char failed[16] = {};
+    EXPECT_EQ(host->GetFailedPicture(failed, sizeof failed), 0);
 }
 
 TEST_F(NewsHostLifecycle, TheServicesApplicationQuestionReachesTheListener)

@@ -105,6 +105,16 @@ public:
             g_script.listener = nullptr;
         return true;
     }
+    int GetFailedPicture(char* path, int size) override
+    {
+        Record("GetFailedPicture");
+        if (!path || size <= 0 || g_script.failedPicture.empty())
+            return 0;
+        const std::string cut = g_script.failedPicture.substr(0, static_cast<std::size_t>(size) - 1);
+        cut.copy(path, cut.size());
+        path[cut.size()] = '\0';
+        return static_cast<int>(cut.size());
+    }
 
 private:
     std::vector<ItemStatePair> m_reported;

@@ -18,6 +18,7 @@ struct NewsHostScript {
     bool updateNewsResult = true;
     std::vector<ItemStatePair> items;     // what GetItemStates reports
     std::map<int, int> newItemCounts;     // GetNewItemCount by category
+    std::string failedPicture;            // what GetFailedPicture reports
 
     // What happened, in order: the operation names ("AddListener", "Create", ...).
     std::vector<std::string> calls;
