@@ -58,6 +58,8 @@ std::size_t MinimumPayloadSize(std::uint64_t command)
         return kDvdLayoutBackgroundPayloadSize;
     case kTemplateEditor:
         return kTemplateEditorPayloadSize;
+    case kNamedFile:
+        return kNamedFileHeaderSize + 1;
     default:
         return 0;
     }
@@ -101,10 +103,50 @@ bool TerminatedCommandField(const unsigned char* field, std::size_t fieldSize)
     return std::memchr(field, 0, fieldSize) != nullptr;
 }
 
+bool StandsForNamedFile(std::uint32_t number)
+{
+    return number == kOpen || number == kPrint || number == kSkinEditor;
+}
+
+bool KnownNameForm(std::uint32_t form)
+{
+    return form <= static_cast<std::uint32_t>(NameForm::TooLong);
+}
+
+std::optional<std::vector<unsigned char>> EncodeNamedFile(const Command& command)
+{
+    if (!StandsForNamedFile(command.standsFor) || !KnownNameForm(static_cast<std::uint32_t>(command.nameForm)) ||
+        command.path.size() >= kLongNameField || command.path.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::vector<unsigned char> out(kNamedFileHeaderSize + command.path.size() + 1, 0);
+    PutInt32(out.data(), command.standsFor);
+    PutInt32(out.data() + 4, static_cast<std::uint32_t>(command.nameForm));
+    std::memcpy(out.data() + kNamedFileHeaderSize, command.path.data(), command.path.size());
+    return out;
+}
+
+std::optional<Command> DecodeNamedFile(const unsigned char* p, std::size_t size)
+{
+    Command command;
+    command.number = kNamedFile;
+    command.standsFor = GetInt32(p);
+    const std::uint32_t form = GetInt32(p + 4);
+    if (!StandsForNamedFile(command.standsFor) || !KnownNameForm(form))
+        return std::nullopt;
+    command.nameForm = static_cast<NameForm>(form);
+    const std::size_t field = std::min(size - kNamedFileHeaderSize, kLongNameField);
+    if (!TerminatedCommandField(p + kNamedFileHeaderSize, field))
+        return std::nullopt;
+    command.path = ReadTextField(p + kNamedFileHeaderSize, field);
+    return command;
+}
+
 } // namespace
 
 std::optional<std::vector<unsigned char>> EncodeCommand(const Command& command)
 {
+    if (command.number == kNamedFile)
+        return EncodeNamedFile(command);
     std::vector<unsigned char> out(MinimumPayloadSize(command.number), 0);
     if (out.empty())
         return out;
@@ -146,6 +188,8 @@ std::optional<Command> DecodeCommand(std::uint64_t number, const void* data, std
     if (needed == 0)
         return command;
     const auto* p = static_cast<const unsigned char*>(data);
+    if (number == kNamedFile)
+        return DecodeNamedFile(p, size);
     if (!TerminatedCommandField(p + kPathOffset, kPathField))
         return std::nullopt;
     command.path = ReadTextField(p + kPathOffset, kPathField);

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No update hand-off runs here: 101, and 100 given as a raw number, are refused.
     static constexpr std::uint32_t kNumbers[] = {P::kOpen, P::kPrint, P::kAssistant, P::kDvdLayoutAlpha,
                                                  P::kDvdLayoutBackground, P::kSkinEditor, P::kTemplateEditor,
-                                                 P::kUpdateCancelled};
+                                                 P::kUpdateCancelled, P::kNamedFile};
     std::size_t pos = 0;
     const std::uint8_t pick = data[pos++];
     const std::uint8_t flags = data[pos++];

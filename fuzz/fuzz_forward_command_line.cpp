@@ -1,6 +1,6 @@
 // Feeds arbitrary command lines to the program's splitter and to the commands the sender makes of
-// the arguments. Every command's payload has exactly its layout's size and reads back as the
-// texts and numbers that went in: no text overruns its field.
+// the arguments. Every command's payload has exactly its layout's size (command 12: its header and
+// its name) and reads back as the texts and numbers that went in: no text overruns its field.
 #include "app/CommandLine.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -19,12 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const P::Command& command : CommandsForArguments(args)) {
         const auto payload = P::EncodeCommand(command);
         FuzzCheck(payload.has_value());
-        FuzzCheck(payload->size() == P::MinimumPayloadSize(command.number));
+        if (command.number == P::kNamedFile)
+            FuzzCheck(payload->size() == P::kNamedFileHeaderSize + command.path.size() + 1);
+        else
+            FuzzCheck(payload->size() == P::MinimumPayloadSize(command.number));
         const auto back = P::DecodeCommand(command.number, payload->data(), payload->size());
         FuzzCheck(back.has_value());
         FuzzCheck(back->path == command.path && back->alphaPath == command.alphaPath &&
               back->eventName == command.eventName && back->assistant == command.assistant &&
-              back->hostWindow == command.hostWindow && back->rectangle == command.rectangle);
+              back->hostWindow == command.hostWindow && back->rectangle == command.rectangle &&
+              back->standsFor == command.standsFor && back->nameForm == command.nameForm);
     }
     return 0;
 }

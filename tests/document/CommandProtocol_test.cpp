@@ -114,7 +114,7 @@ TEST(CommandProtocol, PayloadsShorterThanTheirLayoutAreRefused)
         EXPECT_TRUE(CommandProto::DecodeCommand(k.number, big.data(), big.size())) << k.number;
     }
     // The update answers and numbers without meaning take any size, even none.
-    for (std::uint64_t n : {100ull, 101ull, 0ull, 6ull, 12ull, 0x100000001ull}) {
+    for (std::uint64_t n : {100ull, 101ull, 0ull, 6ull, 13ull, 0x100000001ull}) {
         auto c = CommandProto::DecodeCommand(n, nullptr, 0);
         ASSERT_TRUE(c) << n;
         EXPECT_TRUE(c->path.empty());
@@ -176,6 +176,65 @@ TEST(CommandProtocol, CommandsWithAnUnterminatedTextFieldAreRefused)
     std::vector<unsigned char> open(260, 'z');
     std::memcpy(open.data(), "Z:\\a.png\0junk", 13);
     EXPECT_EQ(CommandProto::DecodeCommand(CommandProto::kOpen, open.data(), open.size())->path, "Z:\\a.png");
+}
+
+// Command 12 carries a name no path field holds, for the command it stands for: its size follows
+// the name, which must end within the payload and the 4096 bytes, and only the commands and forms
+// it knows are taken.
+TEST(CommandProtocol, ANamedFileCarriesItsWholeNameForOpenPrintOrSkinEditor)
+{
+    CommandProto::Command c;
+    c.number = CommandProto::kNamedFile;
+    c.standsFor = CommandProto::kPrint;
+    c.nameForm = CommandProto::NameForm::HostPath;
+    c.path = "/tmp/q\"uote " + std::string(300, 'n') + ".jpg";
+    auto bytes = CommandProto::EncodeCommand(c);
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 8 + c.path.size() + 1);
+    EXPECT_EQ(IntAtCommandProtocol(*bytes, 0), 2);
+    EXPECT_EQ(IntAtCommandProtocol(*bytes, 4), 1);
+    EXPECT_EQ(bytes->back(), 0);
+    auto back = CommandProto::DecodeCommand(CommandProto::kNamedFile, bytes->data(), bytes->size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->standsFor, CommandProto::kPrint);
+    EXPECT_EQ(back->nameForm, CommandProto::NameForm::HostPath);
+    EXPECT_EQ(back->path, c.path);
+
+    // The longest name fits with its terminator; one byte more does not, nor does a NUL inside.
+    c.path.assign(CommandProto::kLongNameField - 1, 'L');
+    EXPECT_TRUE(CommandProto::EncodeCommand(c));
+    c.path += 'L';
+    EXPECT_FALSE(CommandProto::EncodeCommand(c));
+    c.path = std::string("a\0b", 3);
+    EXPECT_FALSE(CommandProto::EncodeCommand(c));
+
+    const auto payload = [](std::uint32_t standsFor, std::uint32_t form, const std::string& name) {
+        std::vector<unsigned char> p(8);
+        CommandProto::PutInt32(p.data(), standsFor);
+        CommandProto::PutInt32(p.data() + 4, form);
+        p.insert(p.end(), name.begin(), name.end());
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool taken;
+    } cases[] = {
+        {"open, Windows form", payload(1, 0, std::string("Z:\\a.png") + '\0'), true},
+        {"skin editor, too long", payload(10, 2, std::string("head") + '\0'), true},
+        {"an empty name", payload(1, 0, std::string(1, '\0')), true},
+        {"no terminator", payload(1, 0, "Z:\\a.png"), false},
+        {"terminator beyond the 4096 bytes", payload(1, 0, std::string(4096, 'x') + '\0'), false},
+        {"header only", payload(1, 0, ""), false},
+        {"standing for the assistant", payload(3, 0, std::string("a") + '\0'), false},
+        {"standing for itself", payload(12, 0, std::string("a") + '\0'), false},
+        {"an unknown form", payload(1, 3, std::string("a") + '\0'), false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(CommandProto::DecodeCommand(CommandProto::kNamedFile, k.bytes.data(), k.bytes.size()).has_value(),
+                  k.taken)
+            << k.what;
+    EXPECT_FALSE(CommandProto::DecodeCommand(CommandProto::kNamedFile, nullptr, 0));
 }
 
 TEST(CommandProtocol, TemplateEditorRectangleIsNormalised)
