@@ -5,15 +5,21 @@
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace P = LW::Protocol;
 
 namespace {
+
+// How much of a name too long to be sent goes with its refusal.
+constexpr std::size_t kTooLongNameHead = 200;
 
 bool FitsPath(const GString& text)
 {
@@ -33,12 +39,36 @@ P::Command PathCommand(std::uint32_t number, const GString& path)
     return command;
 }
 
-// Every argument from `first` on that fits a path field, as its own command.
+// An absolute host path: the start gives every name that has a Windows form in that form, so a
+// host path left is one that has none (or came so from a host program).
+bool IsHostPathArgument(const GString& text)
+{
+    return text.GetLength() > 0 && text[0] == '/';
+}
+
+// Every argument from `first` on as its own command: the command itself when the name fits its
+// path field, otherwise (a long name, a host path) command 12 standing for it, which carries the
+// name whole or, beyond what any path can be, its head to be refused.
 void AddPathCommands(std::vector<P::Command>& out, std::uint32_t number, const GStringVector& args, std::size_t first)
 {
     for (std::size_t i = first; i < args.size(); ++i) {
-        if (FitsPath(args[i]))
-            out.push_back(PathCommand(number, args[i]));
+        const GString& name = args[i];
+        if (FitsPath(name) && !IsHostPathArgument(name)) {
+            out.push_back(PathCommand(number, name));
+            continue;
+        }
+        P::Command command;
+        command.number = P::kNamedFile;
+        command.standsFor = number;
+        const std::string text = name.c_str();
+        if (text.size() < P::kLongNameField) {
+            command.path = text;
+            command.nameForm = IsHostPathArgument(name) ? P::NameForm::HostPath : P::NameForm::WindowsPath;
+        } else {
+            command.path = std::string(P::CutToField(text, kTooLongNameHead));
+            command.nameForm = P::NameForm::TooLong;
+        }
+        out.push_back(command);
     }
 }
 
@@ -88,21 +118,54 @@ void AddTemplateEditor(std::vector<P::Command>& out, const GStringVector& args)
     out.push_back(command);
 }
 
-// The Windows form of an argument that names a host path, or empty.
-std::string WindowsFormOf(const std::string& arg)
+// The form the program takes a file name of a Linux start in: a name in Windows form with its
+// drive stays as it is; a host name, relative to the current folder, becomes the Windows form of
+// its absolute path, or stays the absolute host path when it has none (the receiver says why it
+// cannot be opened); a name that is no host file and holds backslashes but no slash is a Windows
+// path relative to the current folder. Never relative: a running instance has a current folder of
+// its own.
+std::string FileArgumentOfHost(const std::string& arg)
 {
     namespace fs = std::filesystem;
     if (arg.empty())
-        return {};
+        return arg;
+    const bool drive = arg.size() >= 2 && arg[1] == ':' &&
+                       ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z'));
+    if (drive)
+        return arg;
     std::error_code error;
-    const bool exists = fs::exists(fs::path(arg), error);
-    const bool looksLikePath = arg[0] == '/' && arg.find('/', 1) != std::string::npos;
-    if (!exists && !looksLikePath)
-        return {};
     const fs::path absolute = fs::absolute(fs::path(arg), error);
     if (error)
-        return {};
-    return lwplatform::FromHostPath(absolute.lexically_normal().string());
+        return arg;
+    const std::string host = absolute.lexically_normal().string();
+    const std::string windows = lwplatform::FromHostPath(host);
+    if (!windows.empty())
+        return windows;
+    struct stat st{};
+    if (::lstat(host.c_str(), &st) != 0 && arg.find('\\') != std::string::npos && arg.find('/') == std::string::npos) {
+        const std::string folder = lwplatform::FromHostPath(fs::current_path(error).string());
+        if (!error && !folder.empty())
+            return folder + (folder.back() == '\\' ? "" : "\\") + arg;
+    }
+    return host;
+}
+
+// Which arguments name files: by the switch of the first argument (see CommandsForArguments).
+bool IsFileArgument(const std::vector<std::string>& args, std::size_t index)
+{
+    std::string first = args.empty() ? std::string() : args[0];
+    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (first == "-dvdlayoutbackground")
+        return index == 1 || index == 2;
+    if (first == "-dvdlayout")
+        return index == 1;
+    if (first == "-assi")
+        return index == 2;
+    if (first == "-templateeditor")
+        return index == 3;
+    if (first == "-skineditor" || first == "-p")
+        return index >= 1;
+    return true;
 }
 
 } // namespace
@@ -139,15 +202,29 @@ GStringVector SplitCommandLine(const GString& commandLine)
     return args;
 }
 
+GStringVector ArgumentsFromHost(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
+    GStringVector out;
+    // The installer's switch stands alone and is no file.
+    if (args.size() == 1 && IsRegistrationSwitch(GString(args[0].c_str()))) {
+        out.push_back(GString(args[0].c_str()));
+        return out;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i)
+        out.push_back(GString((IsFileArgument(args, i) ? FileArgumentOfHost(args[i]) : args[i]).c_str()));
+    return out;
+}
+
 GString CommandLineFromArguments(int argc, const char* const* argv)
 {
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i] ? argv[i] : "";
-        const std::string windows = WindowsFormOf(arg);
-        if (!windows.empty())
-            arg = windows;
-        if (i > 1)
+    const GStringVector args = ArgumentsFromHost(argc, argv);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string arg = args[i].c_str();
+        if (i > 0)
             line += ' ';
         if (arg.empty() || arg.find(' ') != std::string::npos)
             line += '"' + arg + '"';
@@ -180,15 +257,20 @@ std::vector<P::Command> CommandsForArguments(const GStringVector& arguments)
     return out;
 }
 
-void ForwardCommandLine(HWND window, const GStringVector& arguments)
+bool ForwardCommandLine(HWND window, const GStringVector& arguments)
 {
     if (!window)
-        return;
+        return true;
     for (const P::Command& command : CommandsForArguments(arguments)) {
         std::optional<std::vector<unsigned char>> payload = P::EncodeCommand(command);
         if (!payload)
             continue;
         COPYDATASTRUCT data{command.number, static_cast<DWORD>(payload->size()), payload->data()};
-        SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        DWORD_PTR answer = 0;
+        // A receiver that did not take one command would keep the rest waiting as long.
+        if (!SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                 kForwardTimeoutMs, &answer))
+            return false;
     }
+    return true;
 }

@@ -35,6 +35,7 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProfile.h"
+#include "platform/win32/WinReplace.h"
 #include "platform/win32/WinShellFolder.h"
 #include "app/NervDialog.h"
 #include "tools/BrushDialog.h"
@@ -50,6 +51,10 @@ constexpr int kStrMakerName = 50286;
 constexpr int kStrBrushFileMissing = 49347;
 constexpr int kStrSettingsKeptAside = 50764;
 constexpr int kStrSettingsNotKept = 50765;
+// A settings file that cannot be replaced (the file, the reason), and the reasons.
+constexpr int kStrSettingsFileNotReplaced = 50777;
+constexpr int kStrSettingsFileProtected = 50778;
+constexpr int kStrSettingsLinkFolder = 50779;
 
 bool g_initFailedCore = false;
 
@@ -130,6 +135,22 @@ bool Core::InitFailedInProcess()
     return g_initFailedCore;
 }
 
+void Core::MarkStartFailed()
+{
+    g_initFailedCore = true;
+}
+
+GString Core::TellDamagedSkinFile(const GString& fileName, const GFileName& folder, bool missing)
+{
+    const GString text = ExSkinFile(fileName, folder, missing).GetUserMessage();
+    std::string line = text.c_str();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line.erase(std::unique(line.begin(), line.end(), [](char a, char b) { return a == ' ' && b == ' '; }), line.end());
+    std::fprintf(stderr, "lumidarwell: %s\n", line.c_str());
+    ShowErrorBox(text);
+    return text;
+}
+
 bool Core::CreateServices()
 {
     if (!Make(m_factories.memSrv, m_mem))
@@ -165,12 +186,7 @@ bool Core::CreateServices()
         if (!Make<SkinSrv, const GFileName&>(m_factories.skinSrv, m_skin, *this))
             return false;
     } catch (const ExSkinFile& missing) {
-        const GString text = missing.GetUserMessage();
-        std::string line = text.c_str();
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        line.erase(std::unique(line.begin(), line.end(), [](char a, char b) { return a == ' ' && b == ' '; }), line.end());
-        std::fprintf(stderr, "lumidarwell: %s\n", line.c_str());
-        ShowErrorBox(text);
+        TellDamagedSkinFile(missing.GetFileName(), missing.GetFolder(), missing.IsMissing());
         return false;
     }
     // The tools' panels, made next, take their button pictures from the skins: the skin service
@@ -274,6 +290,29 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
     if (cannotWrite) {
         GString text;
         text.Format(LoadGStr(kStrSettingsNotKept).c_str(), user.c_str());
+        told.push_back(text);
+        return told;
+    }
+    // The folder takes files, but a settings file itself may still not be replaceable: protected
+    // against change, or a link to a folder that takes none. Its changes would be lost at the end.
+    for (const GFileName& file : {GetIniFileName(), GFileName(user + "crm.ini")}) {
+        const std::string host = lwplatform::ToHostPath(file.c_str());
+        struct stat st{};
+        if (host.empty() || ::lstat(host.c_str(), &st) != 0)
+            continue;
+        std::string endFolder;
+        const lwplatform::HostReplaceState state = lwplatform::CheckHostFileReplaceable(host, &endFolder);
+        if (state == lwplatform::HostReplaceState::Replaceable)
+            continue;
+        GString reason;
+        if (state == lwplatform::HostReplaceState::FileProtected) {
+            reason = LoadGStr(kStrSettingsFileProtected);
+        } else {
+            const std::string shown = lwplatform::FromHostPath(endFolder);
+            reason.Format(LoadGStr(kStrSettingsLinkFolder).c_str(), (shown.empty() ? endFolder : shown).c_str());
+        }
+        GString text;
+        text.Format(LoadGStr(kStrSettingsFileNotReplaced).c_str(), file.c_str(), reason.c_str());
         told.push_back(text);
     }
     return told;

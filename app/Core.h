@@ -63,8 +63,14 @@ public:
     // A skin file that is missing or broken is named to the user (a box, and one line on standard
     // error) before Init fails.
     bool Init();
-    // Whether an Init of this process has failed: the start then ends with a non-zero exit code.
+    // Whether an Init of this process has failed, or the start was stopped later for a damaged
+    // installation (MarkStartFailed): the start then ends with a non-zero exit code.
     static bool InitFailedInProcess();
+    static void MarkStartFailed();
+    // What the user is told of a skin picture of the program folder that is missing or does not
+    // load whole: the box's text (the same as for the skins of SkinSrv), also written to standard
+    // error as one line.
+    static GString TellDamagedSkinFile(const GString& fileName, const GFileName& folder, bool missing);
     void DeleteServices();
 
     // The settings file and "Install.cfg" (new objects the caller deletes).
@@ -86,7 +92,9 @@ public:
     // settings (ProfileFileState) are renamed to "<name>.damaged" (or "<name>.damaged-N" when that
     // exists) before anything reads or rewrites them, and the user is told in one line where the
     // file was kept; the program then starts with the defaults. When the folder cannot be written,
-    // the user is told once that the settings cannot be kept. Returns the texts told.
+    // the user is told once that the settings cannot be kept; when a settings file itself cannot be
+    // replaced (protected against change, or a link into a folder that takes no file), the user is
+    // told that of the file, with the reason. Returns the texts told.
     static std::vector<GString> KeepDamagedSettingsAside();
     // The folder of the resource module's file, with a trailing backslash.
     static GFileName GetModuleFolder();

@@ -136,7 +136,13 @@ bool GcNFC::Init(const GString& itemStates)
     if (!m_host->AddListener(this))
         return false;
     // A host that could not start reports it; it stays and goes with the panel.
-    return m_host->Create(&params) == 0;
+    const int created = m_host->Create(&params);
+    if (created == kNFCHostDamagedPicture) {
+        char failed[MAX_PATH * 4] = {};
+        if (m_host->GetFailedPicture(failed, static_cast<int>(sizeof failed)) > 0)
+            m_failedPicture = failed;
+    }
+    return created == 0;
 }
 
 bool GcNFC::SetItemStates(const GString& itemStates)

@@ -53,6 +53,9 @@ public:
     // The most pairs the text keeps: the current items always, older marks as far as room is left.
     static constexpr std::size_t kMaxKeptItemStates = 256;
     bool HasHost() const { return m_host != nullptr; }
+    // The file of a picture of the host's own skin that its start found missing or damaged (the
+    // host then made no LED); empty when none.
+    const GString& GetFailedPicture() const { return m_failedPicture; }
 
     // ---- INFCHostListener ----
     int OnStateChanged(std::int32_t* flags) override;
@@ -72,4 +75,5 @@ private:
     // The pairs handed to the host (SetItemStates), newest first: kept for items the host's feed
     // does not hold, so that one failed fetch loses no mark.
     std::vector<ItemStatePair> m_storedStates;
+    GString m_failedPicture;
 };

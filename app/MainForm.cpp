@@ -456,8 +456,11 @@ bool TMainForm::AfterCreate()
     StatusBar->SetParent(SouthPanel);
     StatusBar->CreateControls();
     StartupMark("ac status");
-    if (Config.showNewsCenter && !m_lateStartWork)
-        CreateNewsPanel();
+    // A damaged installation ends the start.
+    if (Config.showNewsCenter && !m_lateStartWork && !CreateNewsPanel()) {
+        Core::MarkStartFailed();
+        return false;
+    }
 
     StartupMark("ac hosts");
     RootPanel->SetLayoutEnabled(true);
@@ -504,8 +507,11 @@ void TMainForm::CompleteStart()
     if (!m_lateStartWork)
         return;
     m_lateStartWork = false;
-    if (Config.showNewsCenter)
-        CreateNewsPanel();
+    // A damaged installation ends the start.
+    if (Config.showNewsCenter && !CreateNewsPanel()) {
+        EndDamagedStart();
+        return;
+    }
     if (TheCore && TheCore->fxBrowser)
         TheCore->fxBrowser->FillOnce();
     StartMemoryTimer.Start();

@@ -22,6 +22,7 @@
 #include "document/GProgressListener.h"
 #include "document/Session.h"
 #include "effectpanels/EffectWindowHost.h"
+#include "libs/GCL/GFileName.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "kit/SkinFormKinds.h"
@@ -235,9 +236,14 @@ public:
     // (Recovery.h), without a question; the program then ends.
     void OnEndSession();
     // Opens again the pictures a forced end kept, each as it was, unsaved, under its name, as
-    // the start's first pictures (those the start names come after them, in front); the kept
-    // files go once their pictures are open.
+    // the start's first pictures (those the start names come after them, in front), and tells the
+    // user once which came back. A picture's kept file stays until its work is safe or given up:
+    // the picture saved, its window closed (the user answered the save question), or the program
+    // ended by the user; a crash meanwhile brings it back again at the next start. A kept file
+    // that cannot be read back goes.
     void RestoreKeptPictures();
+    // The picture's work is saved or given up: its kept file, if it came from one, goes.
+    void ForgetKeptPicture(const LW::Picture* picture);
 
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.
@@ -280,7 +286,12 @@ public:
     void SetMainProgress(int done, int total) override;
     void SetMainProgressPercent(int percent);
     // Makes the news panel from "Install.cfg" and the stored item states; nothing when it exists.
-    void CreateNewsPanel();
+    // Makes the news panel. A picture of the news host's own skin that is missing or damaged is
+    // told as a damaged skin picture of the program is (the panel stays empty): false then.
+    bool CreateNewsPanel();
+    // Ends a start that found the installation damaged after the main window was made: the exit
+    // code tells it, and unsaved pictures already open are kept as at the end of a session.
+    void EndDamagedStart();
     void DeleteNewsPanel();
     // The news panel's item-state text; nothing without a news panel or without its host, so
     // that the stored states are not overwritten then.
@@ -639,6 +650,9 @@ private:
     // Carries out the commands OnCopyData accepted, once their senders have their answer.
     void RunReceivedCommands();
     void RunReceivedCommand(const LW::Protocol::Command& command);
+    // Command 12: the file of a long name, or of a host name (opened when it has a Windows form),
+    // or the box that says why the name cannot be opened.
+    void RunNamedFileCommand(const LW::Protocol::Command& command);
     void OnDropFiles(HGLOBAL drop);
     void OpenAndActivate(const GString& path);
     void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
@@ -680,6 +694,13 @@ private:
     bool m_closeAgreed = false;
     // The desktop session ended: what had to be kept is kept, nothing asks any more.
     bool m_sessionEnded = false;
+    // The pictures opened from kept files, with those files (compared only, never reached
+    // through: a picture's entry goes when its window closes).
+    struct KeptPictureFile {
+        const LW::Picture* picture = nullptr;
+        GFileName file;
+    };
+    std::vector<KeptPictureFile> m_keptPictureFiles;
     // Writes the settings and the usage log as the closing main window does.
     void WriteSettingsOfClose();
     // A refused command's box waiting or shown, and its text.

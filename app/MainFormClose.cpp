@@ -75,6 +75,12 @@ void TMainForm::FormClose(TObject*, TCloseAction& action)
     }
     m_closeAgreed = false;
     WriteSettingsOfClose();
+    // Ended by the user, every window having agreed: no work is left to bring back (after the end
+    // of the session the kept files are what the next start brings back).
+    if (!m_sessionEnded) {
+        while (!m_keptPictureFiles.empty())
+            ForgetKeptPicture(m_keptPictureFiles.back().picture);
+    }
     // The application's main form ends the program; a window made outside it (tests) is only
     // hidden, since its maker deletes it.
     if (Application && Application->MainForm() == this)

@@ -46,6 +46,10 @@ namespace {
 
 constexpr int kDialogOk = 1;
 constexpr GImageFormat kWallpaperFormat = 1;
+// The wallpaper was written but not set (its file, the reason); the reasons.
+constexpr int kWallpaperNotSetText = 50781;
+constexpr int kWallpaperNotSupportedText = 50782;
+constexpr int kSystemErrorText = 50797;
 constexpr GImageFormat kWebFormatJpeg = 5;
 constexpr int kNoPrinterText = 49631;
 constexpr int kNoMemoryText = 50381;
@@ -410,8 +414,20 @@ void TMainForm::PicWallpaperCenterClick(TObject* sender)
     }
     WriteWallpaperStyle(StyleOf(sender));
     std::string path = file.c_str();
-    if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, path.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+    if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, path.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
+        const DWORD error = GetLastError();
         CountUsage("PicSaveAsDesktop");
+        // The picture is written but the desktop did not take it: the user learns where it is and
+        // why, so that he can set it himself.
+        GString reason;
+        if (error == ERROR_NOT_SUPPORTED)
+            reason = LoadGStr(kWallpaperNotSupportedText);
+        else
+            reason.Format(LoadGStr(kSystemErrorText).c_str(), static_cast<int>(error));
+        GString text;
+        text.Format(LoadGStr(kWallpaperNotSetText).c_str(), file.c_str(), reason.c_str());
+        ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
+    }
 }
 
 // ---- Help ----

@@ -9,6 +9,7 @@
 #include "app/GcNFC.h"
 #include "libs/GCL/GIniFile.h"
 #include "kit/GcPanel.h"
+#include "platform/win32/WinFile.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ NFCListener& TMainForm::GetNewsListener()
     return *m_newsListener;
 }
 
-void TMainForm::CreateNewsPanel()
+bool TMainForm::CreateNewsPanel()
 {
     if (NewsPanel)
-        return;
+        return true;
     GString feedUrl;
     GString installDate;
     if (const std::unique_ptr<GIniFile> install{TheCore ? TheCore->GetInstallCfg() : nullptr}) {
@@ -56,6 +57,23 @@ void TMainForm::CreateNewsPanel()
     // A missing or failing news host leaves an empty panel; the program carries on without it.
     NewsPanel->Init(itemStates);
     MainToolBarPanel->SetNewsComponent(NewsPanel);
+    // A picture of the host's own skin missing or damaged is a damaged installation, told as a
+    // damaged skin picture of the program is; at the start it ends the start.
+    const GFileName failed(NewsPanel->GetFailedPicture());
+    if (failed.IsEmpty())
+        return true;
+    Core::TellDamagedSkinFile(failed.GetName(), GFileName(failed.GetPath()),
+                              GetFileAttributesA(failed.c_str()) == INVALID_FILE_ATTRIBUTES);
+    return false;
+}
+
+void TMainForm::EndDamagedStart()
+{
+    Core::MarkStartFailed();
+    // Unsaved pictures already open (kept over a crash) are kept again, as at the end of a
+    // session, and nothing asks.
+    OnEndSession();
+    CloseWindow();
 }
 
 void TMainForm::DeleteNewsPanel()

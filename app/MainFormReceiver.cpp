@@ -1,7 +1,9 @@
 // The main window's message hook: commands from other programs (WM_COPYDATA), dropped files, the
 // capture hot key and the scanner's messages; and the commands it carries out.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/AutoUpdate.h"
 #include "app/Config.h"
@@ -22,6 +24,7 @@
 #include "kit/KitMessageBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -88,6 +91,44 @@ void SelectCut(LW::Picture& picture, const GRect& rectangle)
         picture.ClearSelectionDirect();
     else
         picture.SelectRectangleDirect(SelModeNew, cut, 0);
+}
+
+// Texts of a name sent whole that cannot be opened: a character Windows names cannot hold, a
+// trailing dot or blank, bytes that are no characters, too long.
+constexpr int kStrNameBadCharacterOfReceiver = 50709;
+constexpr int kStrNameTrailingOfReceiver = 50772;
+constexpr int kStrNameNotTextOfReceiver = 50773;
+constexpr int kStrNameTooLongOfReceiver = 50774;
+
+GString QuotedOfReceiver(const std::string& name)
+{
+    return GString(("\"" + name + "\"").c_str());
+}
+
+// Why an absolute host path without a Windows form cannot be opened, naming it as the user gave it;
+// empty when every element of it has a Windows form after all.
+GString HostNameRefusalOfReceiver(const std::string& hostPath)
+{
+    std::size_t start = 0;
+    while (start < hostPath.size()) {
+        std::size_t end = hostPath.find('/', start);
+        if (end == std::string::npos)
+            end = hostPath.size();
+        const std::string element = hostPath.substr(start, end - start);
+        start = end + 1;
+        if (element.empty() || lwplatform::IsWindowsCompatibleName(element))
+            continue;
+        int id = kStrNameNotTextOfReceiver;
+        if (element.find_first_of("\\:*?\"<>|") != std::string::npos ||
+            std::any_of(element.begin(), element.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+            id = kStrNameBadCharacterOfReceiver;
+        else if (element.back() == '.' || element.back() == ' ')
+            id = kStrNameTrailingOfReceiver;
+        GString text;
+        text.Format(LoadGStr(id).c_str(), QuotedOfReceiver(hostPath).c_str());
+        return text;
+    }
+    return GString();
 }
 
 HWND WindowOf(std::uint32_t value)
@@ -261,6 +302,9 @@ void TMainForm::RunReceivedCommand(const P::Command& received)
     case P::kTemplateEditor:
         OpenTemplateEditorPicture(*command);
         break;
+    case P::kNamedFile:
+        RunNamedFileCommand(*command);
+        break;
     case P::kUpdateFinished:
     case P::kUpdateCancelled:
         if (TheCore && TheCore->updateData)
@@ -269,6 +313,33 @@ void TMainForm::RunReceivedCommand(const P::Command& received)
     default:
         break;
     }
+}
+
+void TMainForm::RunNamedFileCommand(const LW::Protocol::Command& command)
+{
+    P::Command named = command;
+    named.number = command.standsFor;
+    if (command.nameForm == P::NameForm::TooLong) {
+        GString text;
+        text.Format(LoadGStr(kStrNameTooLongOfReceiver).c_str(), QuotedOfReceiver(command.path + "...").c_str(),
+                    static_cast<unsigned>(P::kLongNameField - 1));
+        ShowErrorBox(text);
+        return;
+    }
+    if (command.nameForm == P::NameForm::HostPath) {
+        // Opened under its Windows form when it has one; otherwise the user learns why not. The
+        // name is never looked for anywhere else.
+        const std::string windows = lwplatform::FromHostPath(command.path);
+        if (windows.empty()) {
+            GString refusal = HostNameRefusalOfReceiver(command.path);
+            if (refusal.IsEmpty())
+                refusal.Format(LoadRStr(49357).c_str(), QuotedOfReceiver(command.path).c_str());
+            ShowErrorBox(refusal);
+            return;
+        }
+        named.path = windows;
+    }
+    RunReceivedCommand(named);
 }
 
 void TMainForm::OpenAndActivate(const GString& path)

@@ -158,6 +158,8 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
     // The file written is the picture's own from now on (a new name, a copy's name): its edits
     // are saved. The save service clears the mark only for a file that was the picture's already.
     picture->SetModified(false);
+    // Work that came back after a crash is safe in the file now.
+    ForgetKeptPicture(picture);
     if (copied) {
         if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
             frame->UpdateCaption();
@@ -276,6 +278,8 @@ bool TMainForm::OnFrameClosing(TPicFrame* frame)
                 return false;
         }
     }
+    // Saved or given up by the user: what a crash kept of it is no longer wanted.
+    ForgetKeptPicture(picture);
     if (TheCore && TheCore->objectManager)
         TheCore->objectManager->SetPicture(nullptr);
     SyncWithFrame(frame, true);

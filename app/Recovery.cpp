@@ -89,11 +89,22 @@ bool Keep(const LW::Picture& picture, int index)
     if (folder.IsEmpty())
         return false;
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    GFileName target = folder;
-    target += GString(static_cast<unsigned>(::getpid()));
-    target += "-";
-    target += GString(static_cast<unsigned>(index));
-    target += kExtensionOfRecovery;
+    // A new name, never one of the files waiting: a process of an earlier boot may have had this
+    // process's id, and its files are the only copies of their pictures until these are kept.
+    GFileName target;
+    for (unsigned n = 0;; ++n) {
+        target = folder;
+        target += GString(static_cast<unsigned>(::getpid()));
+        target += "-";
+        target += GString(static_cast<unsigned>(index));
+        if (n > 0) {
+            target += "-";
+            target += GString(n);
+        }
+        target += kExtensionOfRecovery;
+        if (::GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES || n >= 1000)
+            break;
+    }
     GSaveFile stream;
     if (!stream.Open(target))
         return false;

@@ -27,7 +27,8 @@ namespace Recovery {
 // The recovery folder (with its backslash) below the per-user folder; empty without one.
 GFileName Folder();
 
-// Writes the picture into a new file of the recovery folder; false when it could not be kept.
+// Writes the picture into a new file of the recovery folder (never over a file waiting there);
+// false when it could not be kept.
 bool Keep(const LW::Picture& picture, int index);
 
 // The recovery files waiting, oldest name first.

@@ -27,6 +27,7 @@
 #include "app/ProgramWiring.h"
 #include "app/StartupTrace.h"
 #include "app/UserLogSrv.h"
+#include "kit/KitMessageBox.h"
 #include "kit/SkinFormKinds.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GclInit.h"
@@ -135,6 +136,8 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
     Core core(ProgramCoreFactories());
     TheCore = &core;
     Application->SetTitle(Core::GetProgramTitle(true, true).c_str());
+    // Boxes of the start (a damaged skin, settings kept aside) carry the program's name too.
+    SetMessageBoxCaption(Core::GetProgramTitle(true, true));
     core.SetSplash(splash);
     core.SetParkingPanel(splash->TakeParkingPanel());
     if (core.Init()) {
@@ -180,6 +183,11 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
 
 } // namespace
 
+namespace {
+// Claims the instance and runs the first one, or hands the arguments to the running one.
+int RunWithArgumentsOfStartup(const GStringVector& arguments);
+} // namespace
+
 TConsole* GetDebugConsole()
 {
     return g_console;
@@ -204,13 +212,31 @@ int RunApplication(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         GclUninitialize();
         return 0;
     }
-    const GStringVector arguments = SplitCommandLine(line);
+    return RunWithArgumentsOfStartup(SplitCommandLine(line));
+}
+
+int RunApplicationWithArguments(HINSTANCE instance, const GStringVector& arguments)
+{
+    GclInitialize(instance);
+    SetLastError(0);
+    if (arguments.size() == 1 && IsRegistrationSwitch(arguments[0])) {
+        GclUninitialize();
+        return 0;
+    }
+    return RunWithArgumentsOfStartup(arguments);
+}
+
+namespace {
+
+int RunWithArgumentsOfStartup(const GStringVector& arguments)
+{
     InstanceClaim claim =
         ClaimInstance(Core::GetInstanceName(), std::chrono::milliseconds(100), std::chrono::seconds(30));
+    bool handedOver = true;
     if (claim.running) {
         ShowWindow(claim.running, SW_SHOW);
         SetForegroundWindow(claim.running);
-        ForwardCommandLine(claim.running, arguments);
+        handedOver = ForwardCommandLine(claim.running, arguments);
     } else if (claim.block) {
         try {
             RunFirstInstance(*claim.block, arguments);
@@ -218,11 +244,27 @@ int RunApplication(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
             // The start ends quietly; the block and the class library are still closed below.
             TheCore = nullptr;
         }
+    } else {
+        // Another instance holds the block but never took anything within the wait.
+        handedOver = false;
+    }
+    if (!handedOver) {
+        // Never a silent end: the user learns that the pictures did not open, and which.
+        std::string line = kNotHandedOverMessage;
+        for (const GString& argument : arguments)
+            line += std::string(" ") + argument.c_str();
+        if (arguments.empty())
+            line += " (no pictures named)";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        GclUninitialize();
+        return 1;
     }
     GclUninitialize();
     // A start whose services could not be made has told the user why; it is no success.
     return Core::InitFailedInProcess() ? 1 : 0;
 }
+
+} // namespace
 
 InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit)
 {
@@ -232,7 +274,8 @@ InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step,
             auto block = std::make_unique<IPCInfo>(name);
             if (block->IsCreated())
                 return InstanceClaim{std::move(block), nullptr};
-            // A handle whose process or window is gone counts as none.
+            // A handle whose process or window is gone counts as none; one whose process does not
+            // answer in time (stopped, or its channel busy) is asked again.
             const HWND window = block->GetHwnd();
             if (window && IsWindow(window))
                 return InstanceClaim{nullptr, window};

@@ -10,6 +10,7 @@
 #include "app/IPCInfo.h"
 #include "app/MainForm.h"
 #include "libs/GCL/GString.h"
+#include "libs/GCL/GStringVector.h"
 #include "platform/win32/WinTypes.h"
 
 // How CreateMainForms makes a tool window of a subsystem that may be absent: `create` makes it and
@@ -32,8 +33,12 @@ void SetMainFormsFactories(MainFormsFactories factories);
 // The platform's entry: passes its arguments to RunApplication.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
 // The main routine; 0, or 1 when the first instance's services could not be made (the user was
-// told why).
+// told why) or a later start could not hand its arguments to the running instance (the line
+// kNotHandedOverMessage says so).
 int RunApplication(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
+// The same for a start that has its arguments one by one (a Linux start, ArgumentsFromHost): they
+// are taken as they are, never joined and cut again.
+int RunApplicationWithArguments(HINSTANCE instance, const GStringVector& arguments);
 
 // The main window, the console, the object manager and the two browsers, in that order. False
 // when one fails: the ones made after the main window are deleted again. The brush window is made
@@ -55,8 +60,15 @@ struct InstanceClaim {
 };
 // Opens the block of the name every `step` until it is created here (the first instance has gone
 // or there was none) or holds the handle of a live window, at most for `limit`. The block is not
-// kept open between tries.
+// kept open between tries. A window whose process does not answer (stopped, or its command channel
+// busy) is asked again at the next try, as one that is gone.
 InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit);
+
+// The line a later start writes to standard error when the running instance did not take its
+// arguments (it did not answer, or did not take the commands): the arguments it could not hand over
+// follow.
+inline constexpr const char* kNotHandedOverMessage =
+    "lumidarwell: the lumidarwell already running does not answer; not opened:";
 
 // Whether the program can open its windows: a platform chosen by QT_QPA_PLATFORM, or an X display
 // (DISPLAY) that answers. Arguments are the variables' values, null when unset.

@@ -1,6 +1,5 @@
 // The Linux start: without a display, or with one that refuses the connection, the program says so
-// and ends; otherwise the arguments become the Windows command line and the program runs from
-// WinMain.
+// and ends; otherwise the arguments, each file named absolutely, go to the program's main routine.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +39,7 @@ int main(int argc, char** argv)
     if (!lwres::RegisterProgramResources())
         return 1;
     StartupMark("resources");
-    std::string line = CommandLineFromArguments(argc, argv).c_str();
-    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+    // The arguments go on one by one: joined into one line and cut again, a name holding a quote
+    // or a blank would come out as another name.
+    return RunApplicationWithArguments(GetModuleHandleA(nullptr), ArgumentsFromHost(argc, argv));
 }

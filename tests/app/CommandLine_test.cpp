@@ -144,25 +144,55 @@ TEST(CommandLine, ALineNamingAnExistingPathIsOneArgument)
     EXPECT_EQ(Split(windows + " x").size(), 5u);
 }
 
-TEST(CommandLine, ArgumentsFromAShellBecomeWindowsPathsAndAreQuotedWhereNeeded)
+// Every name of a Linux start becomes absolute, in the start's folder: in Windows form where it has
+// one, as the absolute host path where it has none; switches and the other texts stay as given.
+TEST(CommandLine, ArgumentsFromAShellNameTheirFilesAbsolutely)
 {
     InTempFolder temp;
     std::ofstream(temp.folder + "/pic.png") << "x";
     std::ofstream(temp.folder + "/with blank.png") << "x";
+    std::ofstream(temp.folder + "/q\"uote.jpg") << "x";
+    std::ofstream(temp.folder + "/back\\slash.jpg") << "x";
+    std::ofstream(temp.folder + "/dot.jpg.") << "x";
     std::filesystem::create_directory(temp.folder + "/sub");
     const std::string z = lwplatform::FromHostPath(temp.folder);
     ASSERT_FALSE(z.empty());
-    const char* argv[] = {"lumidarwell", "/register", "pic.png", "with blank.png", "", "-p", "sub",
-                          "/no/such/file.png", "missing.png", "10,20,5,8"};
+    const auto from = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "lumidarwell");
+        std::vector<std::string> out;
+        for (const GString& a : ArgumentsFromHost(static_cast<int>(args.size()), args.data()))
+            out.emplace_back(a.c_str());
+        return out;
+    };
+    const struct {
+        std::vector<const char*> args;
+        std::vector<std::string> taken;
+    } cases[] = {
+        {{"pic.png", "with blank.png", "sub", ""}, {z + "\\pic.png", z + "\\with blank.png", z + "\\sub", ""}},
+        // Missing files are named in the start's folder too, never left for another folder.
+        {{"missing.png", "/no/such/file.png", "sub/../pic.png"},
+         {z + "\\missing.png", "Z:\\no\\such\\file.png", z + "\\pic.png"}},
+        // Names without a Windows form stay host paths; a Windows path keeps its drive; a missing
+        // name with backslashes is a Windows path relative to the start's folder.
+        {{"q\"uote.jpg", "back\\slash.jpg", "dot.jpg.", "C:\\x.png", "sub\\none.png"},
+         {temp.folder + "/q\"uote.jpg", temp.folder + "/back\\slash.jpg", temp.folder + "/dot.jpg.", "C:\\x.png",
+          z + "\\sub\\none.png"}},
+        // Only the file positions of a switch are names.
+        {{"-P", "pic.png"}, {"-P", z + "\\pic.png"}},
+        {{"-assi", "3", "pic.png"}, {"-assi", "3", z + "\\pic.png"}},
+        {{"-dvdlayout", "pic.png", "Event"}, {"-dvdlayout", z + "\\pic.png", "Event"}},
+        {{"-templateeditor", "1a2b", "10,20,5,8", "pic.png"}, {"-templateeditor", "1a2b", "10,20,5,8", z + "\\pic.png"}},
+        {{"/register"}, {"/register"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(from(c.args), c.taken) << (c.args.empty() ? "(none)" : c.args[0]);
+
+    // As one line, blanks are quoted so that the split gives the same arguments.
+    const char* argv[] = {"lumidarwell", "with blank.png", "", "-p"};
     const GString line = CommandLineFromArguments(static_cast<int>(std::size(argv)), argv);
-    const std::string expected = "/register " + z + "\\pic.png \"" + z + "\\with blank.png\" \"\" -p " + z +
-                                 "\\sub Z:\\no\\such\\file.png missing.png 10,20,5,8";
-    EXPECT_EQ(std::string(line.c_str()), expected);
-    // And back: the split gives the arguments again.
-    EXPECT_EQ(Split(line.c_str()),
-              (std::vector<std::string>{"/register", z + "\\pic.png", z + "\\with blank.png", "", "-p", z + "\\sub",
-                                        "Z:\\no\\such\\file.png", "missing.png", "10,20,5,8"}));
-    EXPECT_EQ(std::string(CommandLineFromArguments(1, argv).c_str()), "");
+    EXPECT_EQ(std::string(line.c_str()), "\"" + z + "\\with blank.png\" \"\" " + z + "\\-p");
+    EXPECT_EQ(Split(line.c_str()), (std::vector<std::string>{z + "\\with blank.png", "", z + "\\-p"}));
 }
 
 TEST_F(ForwardTest, PlainArgumentsAndSwitchesMakeTheirCommands)
@@ -235,15 +265,45 @@ TEST_F(ForwardTest, SwitchPayloadsAsBytes)
     EXPECT_EQ(P::ReadTextField(background[0].payload.data() + 520, 256), "Ev2");
 }
 
-TEST_F(ForwardTest, TextsTooLongForTheirFieldsAreNotSent)
+// A name too long for the path field, or a host path, goes whole as command 12 for open, print and
+// the skin editor; beyond what any path can be, its head goes to be refused. The switches with
+// several fields still send nothing for a text that does not fit.
+TEST_F(ForwardTest, LongAndHostNamesGoWholeAndOtherTextsTooLongAreNotSent)
 {
     const std::string fits(259, 'f');
-    const std::string tooLong(260, 'l');
-    auto plain = Forward(Args({fits.c_str(), tooLong.c_str(), "b"}));
-    ASSERT_EQ(plain.size(), 2u);
-    EXPECT_EQ(PathOf(plain[0]), fits);
-    EXPECT_EQ(PathOf(plain[1]), "b");
+    const std::string longer(275, 'l');
+    const std::string beyond(P::kLongNameField, 'b');
+    const std::string host = "/tmp/q\"uote.jpg";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::uint32_t> numbers;
+        std::vector<std::uint32_t> standsFor;
+        std::vector<P::NameForm> forms;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{fits, longer, "b"}, {1, 12, 1}, {0, 1, 0}, {P::NameForm::WindowsPath, P::NameForm::WindowsPath, P::NameForm::WindowsPath}, {fits, longer, "b"}},
+        {{"-p", longer, host}, {12, 12}, {2, 2}, {P::NameForm::WindowsPath, P::NameForm::HostPath}, {longer, host}},
+        {{"-skineditor", beyond}, {12}, {10}, {P::NameForm::TooLong}, {beyond.substr(0, 199)}},
+    };
+    for (const auto& c : cases) {
+        GStringVector args;
+        for (const std::string& a : c.args)
+            args.push_back(GString(a.c_str()));
+        const std::vector<Received> got = Forward(args);
+        ASSERT_EQ(got.size(), c.numbers.size()) << c.args[0];
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].number, c.numbers[i]);
+            const auto decoded = P::DecodeCommand(got[i].number, got[i].payload.data(), got[i].payload.size());
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->path, c.names[i]);
+            if (c.numbers[i] == P::kNamedFile) {
+                EXPECT_EQ(decoded->standsFor, c.standsFor[i]);
+                EXPECT_EQ(decoded->nameForm, c.forms[i]);
+            }
+        }
+    }
 
+    const std::string tooLong(260, 'l');
     EXPECT_TRUE(Forward(Args({"-assi", "2", tooLong.c_str()})).empty());
     EXPECT_TRUE(Forward(Args({"-dvdlayout", "a", std::string(256, 'e').c_str()})).empty());
     EXPECT_EQ(Forward(Args({"-dvdlayout", "a", std::string(255, 'e').c_str()})).size(), 1u);
@@ -253,12 +313,14 @@ TEST_F(ForwardTest, TextsTooLongForTheirFieldsAreNotSent)
 
 TEST_F(ForwardTest, NothingForANullWindowOrNoArgumentsAndADeadReceiverIsNoHang)
 {
-    ForwardCommandLine(nullptr, Args({"a.png"}));
+    EXPECT_TRUE(ForwardCommandLine(nullptr, Args({"a.png"})));
     EXPECT_TRUE(g_received.empty());
     EXPECT_TRUE(Forward(GStringVector()).empty());
-    // A window of a process tag nobody holds: the sends fail at once.
+    EXPECT_TRUE(ForwardCommandLine(window, Args({"a.png"})));
+    // A window of a process tag nobody holds: the sends fail at once, and the caller learns it.
     const WORD otherTag = static_cast<WORD>(lwplatform::CurrentProcessTag() % 0xFFFEu + 1u);
     const HWND gone = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(otherTag) << 16 | 0x1234u);
-    ForwardCommandLine(gone, Args({"a.png", "b.png"}));
+    g_received.clear();
+    EXPECT_FALSE(ForwardCommandLine(gone, Args({"a.png", "b.png"})));
     EXPECT_TRUE(g_received.empty());
 }

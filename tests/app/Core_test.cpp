@@ -302,7 +302,7 @@ TEST_F(CoreTest, AMissingSkinFileStopsInitNamingTheFileAndWhereItWasLookedFor)
     ASSERT_EQ(boxes.size(), 1u);
     const std::string text = boxes[0].text;
     EXPECT_NE(boxes[0].caption, "Debug message");
-    EXPECT_NE(text.find("\"Icons.skin\" was not found"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Icons.skin\" is niet gevonden"), std::string::npos) << text;
     EXPECT_NE(text.find(std::string(m_folder.c_str()) + "skins\\wl\\classic."), std::string::npos) << text;
     EXPECT_EQ(text.find("libs"), std::string::npos) << text;
     EXPECT_EQ(core.GetSkinSrv(), nullptr);

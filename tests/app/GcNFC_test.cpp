@@ -1,5 +1,6 @@
 #include "app/GcNFC.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -71,6 +72,36 @@ TEST_F(GcNFCTest, InitHandsOverTheStatesThenListensBeforeCreatingTheHost)
     ASSERT_NE(panel->GetHost(), nullptr);
     EXPECT_EQ(script.hostWindow, panel->GetHost()->Handle());
     EXPECT_EQ(script.listener, static_cast<INFCHostListener*>(panel.get()));
+}
+
+// A host that reports a picture of its own skin missing or damaged is asked which; a host failing
+// otherwise is not, and names none.
+TEST_F(GcNFCTest, AHostWithADamagedSkinPictureNamesIt)
+{
+    const struct {
+        int createResult;
+        const char* reported;
+        const char* named;
+    } cases[] = {
+        {kNFCHostDamagedPicture, "Z:\\program\\Bitmaps\\kvgui.4.0\\nfc_led.bmp",
+         "Z:\\program\\Bitmaps\\kvgui.4.0\\nfc_led.bmp"},
+        {kNFCHostDamagedPicture, "", ""},
+        {2, "Z:\\ignored.bmp", ""},
+    };
+    PlaceStandIn();
+    NewsHostScript& script = Script();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.createResult);
+        script.calls.clear();
+        script.createResult = c.createResult;
+        script.failedPicture = c.reported;
+        auto panel = MakePanel();
+        EXPECT_FALSE(panel->Init(""));
+        EXPECT_EQ(std::string(panel->GetFailedPicture().c_str()), c.named);
+        EXPECT_EQ(std::count(script.calls.begin(), script.calls.end(), "GetFailedPicture"),
+                  c.createResult == kNFCHostDamagedPicture ? 1 : 0);
+        panel.reset();
+    }
 }
 
 TEST_F(GcNFCTest, DeletingThePanelRemovesTheListenerClosesDeletesTheHostAndFreesTheLibrary)

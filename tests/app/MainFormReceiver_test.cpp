@@ -281,9 +281,67 @@ TEST_F(MainFormReceiverTest, AnOpenFileIsActivatedAndUnknownNumbersChangeNothing
     EXPECT_STREQ(f.GetActivePicture()->GetFileName().c_str(), a.c_str());
 
     const unsigned char junk[3] = {1, 2, 3};
-    for (ULONG_PTR number : {0ul, 6ul, 12ul, 99ul, 0xFFFFFFFFul})
+    for (ULONG_PTR number : {0ul, 6ul, 13ul, 99ul, 0xFFFFFFFFul})
         EXPECT_EQ(SendRaw(f, number, junk, sizeof junk), 1) << number;
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 2);
+}
+
+// Command 12: a long name in Windows form opens its file; a host path opens under its Windows form
+// when it has one; a host name without one, or a name too long to be sent, gets the box that
+// names it with the reason, and nothing opens.
+TEST_F(MainFormReceiverTest, ANamedFileOpensOrItsBoxGivesTheTrueReason)
+{
+    TMainForm& f = BuildShown();
+    std::string deep;
+    while (deep.size() < 280)
+        deep += std::string(40, 'd') + "/";
+    std::filesystem::create_directories(HostFile(deep));
+    const std::string longName = File(deep + "long.bmp", Bmp32(1, 2, 3, 255));
+    ASSERT_GT(longName.size(), 300u);
+    File("host.bmp", Bmp32(4, 5, 6, 255));
+    const auto named = [](P::NameForm form, const std::string& name) {
+        P::Command c;
+        c.number = P::kNamedFile;
+        c.standsFor = P::kOpen;
+        c.nameForm = form;
+        c.path = name;
+        return c;
+    };
+    const struct {
+        const char* what;
+        P::Command command;
+        const char* opened;   // the file that opens, or null
+        const char* reason;   // a part of the box's text, or null
+    } cases[] = {
+        {"a long Windows path", named(P::NameForm::WindowsPath, longName), "long.bmp", nullptr},
+        {"a host path with a Windows form", named(P::NameForm::HostPath, HostFile("host.bmp")), "host.bmp", nullptr},
+        {"a quote", named(P::NameForm::HostPath, HostFile("q\"uote.bmp")), nullptr, "niet is toegestaan (\\"},
+        {"a backslash in a folder's name", named(P::NameForm::HostPath, HostFile("a\\b/c.bmp")), nullptr,
+         "niet is toegestaan (\\"},
+        {"a trailing dot", named(P::NameForm::HostPath, HostFile("dot.bmp.")), nullptr, "eindigt op een punt"},
+        {"bytes that are no text", named(P::NameForm::HostPath, HostFile("bad\xFF.bmp")), nullptr,
+         "geen geldige tekens"},
+        {"too long", named(P::NameForm::TooLong, "Z:\\head"), nullptr, "te lang"},
+    };
+    int frames = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        EXPECT_EQ(Send(f, c.command), 1);
+        PumpMessages();
+        if (c.opened) {
+            ++frames;
+            ASSERT_EQ(f.FramePanel->GetFrameCount(), frames);
+            const std::string active = f.GetActivePicture()->GetFileName().c_str();
+            EXPECT_EQ(active.substr(active.size() - std::strlen(c.opened)), c.opened);
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        } else {
+            EXPECT_EQ(f.FramePanel->GetFrameCount(), frames);
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_NE(m_messages[0].find(c.reason), std::string::npos) << m_messages[0];
+            EXPECT_NE(m_messages[0].find(c.command.path.substr(0, 8)), std::string::npos) << m_messages[0];
+        }
+    }
 }
 
 TEST_F(MainFormReceiverTest, ShortAndUnterminatedPayloadsAreBoundedByTheirFields)

@@ -139,12 +139,12 @@ TEST(ProgramStart, AMissingOrBrokenSkinFileIsNamedAndTheStartEndsWithExitCode1)
         const char* content; // null: missing
         const char* says;
     } cases[] = {
-        {"MainTb.skin", nullptr, "was not found"},
-        {"ToolsTb.skin", "<IntValues><Height>3</Height>", "is damaged"},
+        {"MainTb.skin", nullptr, "is niet gevonden"},
+        {"ToolsTb.skin", "<IntValues><Height>3</Height>", "is beschadigd"},
         // The pictures the skin files name: the main toolbar's strip missing, another one not a
         // picture at all.
-        {"MainTb.jpg", nullptr, "was not found"},
-        {"ToolsTbButtons.jpg", "not a picture", "is damaged"},
+        {"MainTb.jpg", nullptr, "is niet gevonden"},
+        {"ToolsTbButtons.jpg", "not a picture", "is beschadigd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -161,7 +161,7 @@ TEST(ProgramStart, AMissingOrBrokenSkinFileIsNamedAndTheStartEndsWithExitCode1)
                 exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 break;
             }
-            if (lwtest::detail::ReadAll(log).find("skin file") != std::string::npos) {
+            if (lwtest::detail::ReadAll(log).find("skinbestand") != std::string::npos) {
                 const pid_t key = lwtest::detail::SpawnWithOutput({"/usr/bin/xdotool", "key", "Return"},
                                                                   {"DISPLAY=" + x.display}, folder + "/xdotool.log");
                 if (key > 0)

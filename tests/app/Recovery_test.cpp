@@ -2,6 +2,10 @@
 // name, format, resolution) and unsaved; a file cut short or of another kind gives nothing.
 #include "app/Recovery.h"
 
+#include "tests/app/MainFormTestSupport.h"
+
+#include "imageio/LoaderSrv.h"
+
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +83,116 @@ TEST(Recovery, AKeptPictureComesBackWholeAndUnsaved)
     EXPECT_FALSE(Recovery::Read(stream));
     ::DeleteFileA(waiting[0].c_str());
     EXPECT_TRUE(Recovery::Waiting().empty());
+}
+
+// The main window with the load service, for the saves.
+class RecoveredPicturesTest : public MainFormTest {
+protected:
+    void AddFactories(CoreFactories& f) override { f.loaderSrv = [] { return new LoaderSrv(); }; }
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        ForgetWaitingOfRecovered();
+    }
+    void TearDown() override
+    {
+        ForgetWaitingOfRecovered();
+        MainFormTest::TearDown();
+    }
+    static void ForgetWaitingOfRecovered()
+    {
+        for (const GFileName& file : Recovery::Waiting())
+            ::DeleteFileA(file.c_str());
+    }
+    // Keeps an edited picture of the name (a PNG of the program folder).
+    void KeepOfRecovered(const char* name, int index)
+    {
+        LW::Picture picture(GSize(8, 6));
+        picture.SetFileName(GFileName(m_folder + name));
+        picture.SetFormat(ImageFormatPNG);
+        picture.SetModified(true);
+        ASSERT_TRUE(Recovery::Keep(picture, index));
+    }
+    static std::vector<std::string> WaitingNamesOfRecovered()
+    {
+        std::vector<std::string> names;
+        for (const GFileName& file : Recovery::Waiting())
+            names.emplace_back(Recovery::StoredName(file).c_str());
+        return names;
+    }
+    TPicFrame* FrameOfRecovered(TMainForm& f, const char* name)
+    {
+        for (TPicFrame* frame : f.FramePanel->GetFrames())
+            if (frame->GetPicture() && frame->GetPicture()->GetFileName() == m_folder + name)
+                return frame;
+        return nullptr;
+    }
+};
+
+// Pictures brought back after a forced end keep their files until their work is safe or given up:
+// the start names them in one box; a save, a close answered with "Nee" and the end of a session
+// (which keeps the picture anew, under a new name) each let go of the file of that picture only.
+TEST_F(RecoveredPicturesTest, AKeptFileStaysUntilItsPictureIsSavedClosedWithNoOrKeptAnew)
+{
+    KeepOfRecovered("saved.png", 1);
+    KeepOfRecovered("closed.png", 2);
+    KeepOfRecovered("ended.png", 3);
+    const std::string saved = (m_folder + "saved.png").c_str();
+    const std::string closed = (m_folder + "closed.png").c_str();
+    const std::string ended = (m_folder + "ended.png").c_str();
+    TMainForm& f = BuildShown();
+    f.RestoreKeptPictures();
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 3);
+    EXPECT_EQ(WaitingNamesOfRecovered(), (std::vector<std::string>{saved, closed, ended}));
+    m_messages.clear();
+    PumpMessages();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("hersteld"), std::string::npos) << m_messages[0];
+    for (const std::string& name : {saved, closed, ended})
+        EXPECT_NE(m_messages[0].find(name), std::string::npos) << m_messages[0];
+
+    TPicFrame* frame = FrameOfRecovered(f, "saved.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(f.SavePicture(frame->GetPicture(), true), TMainForm::SaveDone);
+    EXPECT_TRUE(std::filesystem::exists(HostFile("saved.png")));
+    EXPECT_EQ(WaitingNamesOfRecovered(), (std::vector<std::string>{closed, ended}));
+
+    lwplatform::SetMessageBoxHook([](const lwplatform::MessageBoxRequest&) { return IDNO; });
+    frame = FrameOfRecovered(f, "closed.png");
+    ASSERT_NE(frame, nullptr);
+    f.FramePanel->ActivateFrame(frame);
+    f.FileClose1Execute();
+    PumpMessages();
+    EXPECT_EQ(FrameOfRecovered(f, "closed.png"), nullptr);
+    EXPECT_EQ(WaitingNamesOfRecovered(), std::vector<std::string>{ended});
+
+    const GFileName before = Recovery::Waiting().at(0);
+    f.OnEndSession();
+    const std::vector<GFileName> after = Recovery::Waiting();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(std::string(after[0].c_str()), std::string(before.c_str()));
+    EXPECT_EQ(std::string(Recovery::StoredName(after[0]).c_str()), ended);
+}
+
+// A picture kept again by a process with the id of the one that kept it first (ids come round
+// after a restart) gets a new file: the file it came from is never written over.
+TEST(Recovery, KeepingNeverWritesOverAFileWaiting)
+{
+    for (const GFileName& file : Recovery::Waiting())
+        ::DeleteFileA(file.c_str());
+    LW::Picture first(GSize(3, 2));
+    first.SetFileName(GFileName("Z:\\first.png"));
+    LW::Picture second(GSize(3, 2));
+    second.SetFileName(GFileName("Z:\\second.png"));
+    ASSERT_TRUE(Recovery::Keep(first, 1));
+    ASSERT_TRUE(Recovery::Keep(second, 1));
+    std::vector<std::string> names;
+    for (const GFileName& file : Recovery::Waiting())
+        names.emplace_back(Recovery::StoredName(file).c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Z:\\first.png", "Z:\\second.png"}));
+    for (const GFileName& file : Recovery::Waiting())
+        ::DeleteFileA(file.c_str());
 }
 
 } // namespace
