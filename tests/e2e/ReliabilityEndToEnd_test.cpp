@@ -2,11 +2,7 @@
 // full disk, settings that cannot be read or kept, a desktop that ends the session with unsaved
 // work, killed starts, many senders on the command channel, and a picture saved with its
 // resolution. Messages are read as the desktop's boxes give them: Ctrl+C copies a box as text.
-#include <gtest/gtest.h>
-
-#include "tests/e2e/TestPicture.h"
-#include "tests/support/OutsideTools.h"
-#include "tests/support/ProgramHarness.h"
+#include "tests/e2e/ReliabilitySteps.h"
 
 #include <QImage>
 
@@ -36,102 +32,6 @@ namespace {
 
 using namespace lwtest;
 namespace fs = std::filesystem;
-
-std::string ReadFileOfReliability(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileOfReliability(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The program's per-user folder in the harness's profile (made here when missing).
-std::string UserFolderOfReliability(const ProgramHarness& program)
-{
-    const passwd* pw = getpwuid(getuid());
-    const std::string folder = program.ScratchPath() + "/profile/c/users/" + (pw ? pw->pw_name : "user") +
-                               "/AppData/Roaming/lumidarwell";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return folder;
-}
-
-// Settings that save over the file itself without asking (the "don't ask again" of the copy
-// question on, "replace" chosen).
-constexpr const char* kReplaceWithoutAskingOfReliability =
-    "[Misc]\r\nSavePicturesAsCopy=0\r\n[DlgSupress]\r\nSavePictureAsCopy=1\r\n";
-
-class ReliabilityEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
-        LW_REQUIRE_OUTSIDE(access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
-    }
-
-    // Starts the program with the test picture as "picture.png" (in `folder` below the working
-    // folder when given) and whatever `prepare` puts in place.
-    void Start(const std::vector<std::string>& arguments, const std::function<void(ProgramHarness&)>& prepare = {},
-               bool waitForMainWindow = true)
-    {
-        m_program = std::make_unique<ProgramHarness>(arguments, [&](ProgramHarness& p) {
-            ASSERT_TRUE(m_picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
-            if (prepare)
-                prepare(p);
-        });
-        ASSERT_TRUE(m_program->Started()) << m_program->StartError();
-        if (waitForMainWindow) {
-            ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
-        }
-    }
-
-    // The text of the desktop's clipboard ("" when none).
-    std::string Clipboard()
-    {
-        const std::string out = m_program->ScratchPath() + "/clipboard.txt";
-        const pid_t pid = detail::SpawnWithOutput({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
-                                                  {"DISPLAY=" + m_program->DisplayName()}, out);
-        if (pid <= 0 || detail::WaitFor(pid, std::chrono::seconds(10)) != 0)
-            return {};
-        return detail::ReadAll(out);
-    }
-
-    // Waits for a message box whose text holds `part`: Ctrl+C on the box in front copies it; the
-    // text copied, or what was last seen at the bound.
-    std::string WaitForBoxWith(const std::string& part, std::chrono::milliseconds bound = 30s)
-    {
-        std::string text;
-        PollUntil(
-            [&] {
-                m_program->X().Key("ctrl+c");
-                text = Clipboard();
-                return text.find(part) != std::string::npos;
-            },
-            bound);
-        return text;
-    }
-
-    bool WaitForPicture(const QImage& picture, std::chrono::milliseconds bound = 10s)
-    {
-        return PollUntil([&] { return FindOnScreen(m_program->X().Grab(), picture).has_value(); }, bound);
-    }
-
-    // Flips the picture in front (Ctrl+M) and waits until it shows flipped.
-    void Flip()
-    {
-        ASSERT_TRUE(WaitForPicture(m_picture)) << "the picture is not on the screen";
-        ASSERT_TRUE(m_program->X().Key("ctrl+m"));
-        ASSERT_TRUE(WaitForPicture(m_picture.mirrored(true, false))) << "Ctrl+M did not flip the picture";
-    }
-
-    std::size_t WindowCount() { return m_program->ProgramWindows().size(); }
-
-    const QImage m_picture = EndToEndPicture();
-    std::unique_ptr<ProgramHarness> m_program;
-};
 
 // Ctrl+S on a read-only picture: a box names the file and offers the copy; No writes nothing, Yes
 // writes the copy; the file itself is never written, and the answers leave the "don't ask again"
@@ -283,33 +183,14 @@ TEST_F(ReliabilityEndToEnd, ADamagedSettingsFileIsKeptAsideWithAMessage)
     }
 }
 
-// A folder that cannot be written, even by the superuser: immutable while the object lives.
-class ImmutableFolderOfReliability {
-public:
-    explicit ImmutableFolderOfReliability(const std::string& folder) : m_folder(folder)
-    {
-        m_done = std::system(("/usr/bin/chattr +i '" + folder + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~ImmutableFolderOfReliability()
-    {
-        if (m_done)
-            std::system(("/usr/bin/chattr -i '" + m_folder + "'").c_str());
-    }
-    bool Done() const { return m_done; }
-
-private:
-    std::string m_folder;
-    bool m_done = false;
-};
-
 // Settings that cannot be kept: the user is told once, at the start, and the program runs and ends
 // as usual.
 TEST_F(ReliabilityEndToEnd, AReadOnlySettingsFolderIsToldOnce)
 {
     LW_REQUIRE_OUTSIDE(access("/usr/bin/chattr", X_OK) == 0, "/usr/bin/chattr");
-    std::unique_ptr<ImmutableFolderOfReliability> locked;
+    std::unique_ptr<ImmutableEntryOfReliability> locked;
     Start({}, [&](ProgramHarness& p) {
-        locked = std::make_unique<ImmutableFolderOfReliability>(UserFolderOfReliability(p));
+        locked = std::make_unique<ImmutableEntryOfReliability>(UserFolderOfReliability(p));
         ASSERT_TRUE(locked->Done()) << "the folder could not be made immutable";
     }, false);
     const std::string box = WaitForBoxWith("kunnen niet worden bewaard");
@@ -324,12 +205,17 @@ TEST_F(ReliabilityEndToEnd, AReadOnlySettingsFolderIsToldOnce)
 }
 
 // A desktop ending the session (SIGTERM) with an edited picture: the program ends without asking,
-// writing nothing over the file, and the next start brings the edited picture back, unsaved; what
-// was kept for it goes once it is open.
-TEST_F(ReliabilityEndToEnd, AfterSigtermTheNextStartBringsTheEditedPictureBack)
+// writing nothing over the file, and the next start brings the edited picture back, unsaved, and
+// says so. What was kept for it stays until it is saved: a crash after the restart (SIGKILL)
+// loses nothing, the third start brings it back again, and Ctrl+S then writes it and ends the
+// keeping.
+TEST_F(ReliabilityEndToEnd, AfterSigtermTheEditedPictureComesBackUntilItIsSaved)
 {
     std::string original;
-    Start({"picture.png"}, [&](ProgramHarness& p) { original = ReadFileOfReliability(p.WorkFolder() + "/picture.png"); });
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        original = ReadFileOfReliability(p.WorkFolder() + "/picture.png");
+        WriteFileOfReliability(UserFolderOfReliability(p) + "/lumidarwell.ini", kReplaceWithoutAskingOfReliability);
+    });
     Flip();
     ASSERT_EQ(kill(m_program->ProgramPid(), SIGTERM), 0);
     ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 30s)) << "SIGTERM did not end the program";
@@ -339,11 +225,39 @@ TEST_F(ReliabilityEndToEnd, AfterSigtermTheNextStartBringsTheEditedPictureBack)
     std::error_code ec;
     EXPECT_FALSE(fs::is_empty(kept, ec)) << "nothing was kept in " << kept;
 
-    ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
-    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
-    EXPECT_TRUE(WaitForPicture(m_picture.mirrored(true, false), 20s)) << "the edited picture did not come back";
-    EXPECT_TRUE(PollUntil([&] { return fs::is_empty(kept, ec); }, 10s)) << "the kept picture stays in " << kept;
-    EXPECT_EQ(ReadFileOfReliability(m_program->WorkFolder() + "/picture.png"), original);
+    const QImage flipped = m_picture.mirrored(true, false);
+    for (const char* start : {"second", "third"}) {
+        SCOPED_TRACE(std::string("the ") + start + " start");
+        ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+        // The start names what came back.
+        const std::string box = WaitForBoxWith("hersteld");
+        EXPECT_NE(box.find("picture.png"), std::string::npos) << box << m_program->Log();
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        EXPECT_TRUE(WaitForPicture(flipped, 20s)) << "the edited picture did not come back";
+        EXPECT_FALSE(fs::is_empty(kept, ec)) << "the kept picture went before it was saved";
+        EXPECT_EQ(ReadFileOfReliability(m_program->WorkFolder() + "/picture.png"), original);
+        if (std::string(start) == "second") {
+            // A crash before the user saved.
+            ASSERT_EQ(kill(m_program->ProgramPid(), SIGKILL), 0);
+            ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 10s));
+        }
+    }
+    // Saved: the file holds the edit and nothing is kept any more.
+    ASSERT_TRUE(m_program->X().Key("ctrl+s"));
+    QImage written;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            written = QImage(QString::fromStdString(m_program->WorkFolder() + "/picture.png"));
+            return !written.isNull() && SamePixels(written.convertToFormat(QImage::Format_RGB32), flipped);
+        },
+        10s))
+        << "Ctrl+S did not write the recovered picture";
+    EXPECT_TRUE(PollUntil([&] { return fs::is_empty(kept, ec); }, 10s)) << "the kept picture stays after the save";
+    // Closed as the user closes it, the program asks nothing and ends.
+    ASSERT_TRUE(m_program->X().Key("alt+F4"));
+    EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
+    EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
 }
 
 // The files of the command channel in the runtime folder: lock files and sockets.

@@ -1,6 +1,7 @@
 // A picture set as the desktop's wallpaper keeps its edits unsaved: the wallpaper is a copy written
 // elsewhere, so closing the flipped picture afterwards still asks whether to save it, and the
-// picture's own file is untouched. Each of the three placements (centre, tile, stretch), through
+// picture's own file is untouched. (The desktop here cannot take a wallpaper from the program: a
+// box says so, and is closed.) Each of the three placements (centre, tile, stretch), through
 // the built program's Picture menu.
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(WallpaperKeepsEditsEndToEnd, AFlippedPictureSetAsWallpaperStillAsksToBeSave
         SCOPED_TRACE(placements[placement]);
         ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
             ASSERT_TRUE(original.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+            // A desktop whose wallpaper the program cannot set: it writes the file and says so.
+            p.AddProgramEnvironment("XDG_CURRENT_DESKTOP=XFCE");
         });
         ASSERT_TRUE(program.Started()) << program.StartError();
         ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
@@ -64,7 +67,12 @@ TEST(WallpaperKeepsEditsEndToEnd, AFlippedPictureSetAsWallpaperStillAsksToBeSave
         ASSERT_TRUE(menus.Highlight(picture.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
         ASSERT_TRUE(menus.Highlight(placement, 0)) << menus.Report();
+        const std::size_t withoutBox = program.ProgramWindows().size();
         ASSERT_TRUE(menus.Choose());
+        // The box that tells where the picture was written and why the desktop does not show it.
+        ASSERT_TRUE(NewestWindowOnceShown(program, withoutBox + 1)) << "the wallpaper that was not set was not told";
+        ASSERT_TRUE(program.X().Key("Return"));
+        ASSERT_TRUE(WaitForWindowsAtMost(program, withoutBox)) << "the box stayed open";
         std::string wallpaper;
         ASSERT_TRUE(PollUntil([&] { return !(wallpaper = WallpaperFileOfE2e(program.ScratchPath())).empty(); }, 10s))
             << "no wallpaper file was written\n" << program.Log();

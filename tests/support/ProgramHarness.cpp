@@ -292,25 +292,51 @@ ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
     Launch();
 }
 
-void ProgramHarness::Launch()
+std::vector<std::string> ProgramHarness::CommandFor(const std::vector<std::string>& arguments,
+                                                    const std::string& folder) const
+{
+    // Started as scripts/run.sh starts it: in the caller's folder, names relative to it.
+    std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder,
+                                        m_programFolder + "/lumidarwell"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    // The program folder is read-only to the program, as where it is installed for all users.
+    return WithReadOnlyFolder(m_programFolder, command);
+}
+
+std::vector<std::string> ProgramHarness::ProgramEnvironment() const
 {
     const std::string root = m_scratch.Path();
-    m_exitCode.reset();
-    // Started as scripts/run.sh starts it: in the caller's folder, names relative to it.
-    std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", m_workFolder,
-                                        m_programFolder + "/lumidarwell"};
-    command.insert(command.end(), m_arguments.begin(), m_arguments.end());
-    // The program folder is read-only to the program, as where it is installed for all users.
-    command = WithReadOnlyFolder(m_programFolder, command);
     std::vector<std::string> environment = {"DISPLAY=" + m_server.display, "QT_QPA_PLATFORM=xcb", "HOME=" + root + "/home",
                                             "XDG_CONFIG_HOME=" + root + "/home/.config",
                                             "XDG_DATA_HOME=" + root + "/home/.local/share",
                                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_RUNTIME_DIR=" + root + "/run",
                                             "LW_PROFILE_DIR=" + root + "/profile", "SANE_CONFIG_DIR=" + SaneConfigFolder()};
     environment.insert(environment.end(), m_environment.begin(), m_environment.end());
-    m_pid = detail::SpawnWithOutput(command, environment, m_log);
+    return environment;
+}
+
+void ProgramHarness::Launch()
+{
+    m_exitCode.reset();
+    m_pid = detail::SpawnWithOutput(CommandFor(m_arguments, m_workFolder), ProgramEnvironment(), m_log);
     if (m_pid <= 0)
         m_error = "could not start " + m_programFolder + "/lumidarwell";
+}
+
+ProgramHarness::OtherStart ProgramHarness::StartAgain(const std::vector<std::string>& arguments,
+                                                      std::chrono::seconds bound, const std::string& folder)
+{
+    OtherStart outcome;
+    const std::string log = m_scratch.Path() + "/start-again-" + std::to_string(++m_otherStarts) + ".log";
+    const pid_t pid =
+        detail::SpawnWithOutput(CommandFor(arguments, folder.empty() ? m_workFolder : folder), ProgramEnvironment(), log);
+    if (pid <= 0)
+        return outcome;
+    const auto start = std::chrono::steady_clock::now();
+    outcome.exitCode = detail::WaitFor(pid, bound);
+    outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    outcome.output = detail::ReadAll(log);
+    return outcome;
 }
 
 bool ProgramHarness::Restart()

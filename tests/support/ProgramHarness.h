@@ -199,8 +199,22 @@ public:
     // server, as a user starts it a second time; false when it could not be started.
     bool Restart();
 
+    // Starts the program once more while it runs, as a user's second start: the same folders,
+    // profile, X server and environment, with `arguments`, in `folder` (the working folder when
+    // empty). Waits at most `bound` for it to end (then kills it): its exit code (-1 when killed
+    // or not started), its output and how long it ran.
+    struct OtherStart {
+        int exitCode = -1;
+        std::string output;
+        std::chrono::milliseconds took{0};
+    };
+    OtherStart StartAgain(const std::vector<std::string>& arguments, std::chrono::seconds bound,
+                          const std::string& folder = {});
+
 private:
     void Launch();
+    std::vector<std::string> CommandFor(const std::vector<std::string>& arguments, const std::string& folder) const;
+    std::vector<std::string> ProgramEnvironment() const;
 
     std::vector<std::string> m_arguments;
     std::vector<std::string> m_environment;
@@ -213,6 +227,7 @@ private:
     pid_t m_pid = -1;
     std::optional<int> m_exitCode; // set once the program has ended and been reaped
     std::string m_error;
+    int m_otherStarts = 0;
 };
 
 // Where `picture` stands on `screen` pixel for pixel (its top left corner), searched in `area`
