@@ -62,12 +62,12 @@ TEST(WallpaperKeepsEditsEndToEnd, AFlippedPictureSetAsWallpaperStillAsksToBeSave
         ASSERT_TRUE(WaitForPictureOnScreen(program, flipped)) << "the flip did not show";
 
         // Picture > Wallpaper > the placement.
+        const std::size_t withoutBox = program.ProgramWindows().size();
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(picture.menu));
         ASSERT_TRUE(menus.Highlight(picture.entry, -1)) << menus.Report();
         ASSERT_TRUE(menus.OpenSubMenu());
         ASSERT_TRUE(menus.Highlight(placement, 0)) << menus.Report();
-        const std::size_t withoutBox = program.ProgramWindows().size();
         ASSERT_TRUE(menus.Choose());
         // The box that tells where the picture was written and why the desktop does not show it.
         ASSERT_TRUE(NewestWindowOnceShown(program, withoutBox + 1)) << "the wallpaper that was not set was not told";
