@@ -17,7 +17,10 @@
 // stale: its process no longer runs on this machine and boot, or it is of an earlier boot, or it is
 // another machine's and older than any save lasts (a folder shared by several machines never
 // loses a file of a save still under way elsewhere). Temporaries of older versions
-// ("~lw<process id>-<number>.tmp…") go when their process id no longer runs here.
+// ("~lw<process id>-<number>.tmp…") go when their process id no longer runs here. The copy of an
+// original that a killed in-place write left ("….bak…") is settled by that same next save: put
+// back into the file when the kill cut the write short, deleted when the file was not written yet
+// or was written whole, and kept when the file was changed otherwise since.
 #pragma once
 
 #include <cstddef>
