@@ -19,7 +19,7 @@ namespace P = LW::Protocol;
 namespace {
 
 // How much of a name too long to be sent goes with its refusal.
-constexpr std::size_t kTooLongNameHead = 200;
+constexpr std::size_t kTooLongNameHeadOfCommandLine = 200;
 
 bool FitsPath(const GString& text)
 {
@@ -41,7 +41,7 @@ P::Command PathCommand(std::uint32_t number, const GString& path)
 
 // An absolute host path: the start gives every name that has a Windows form in that form, so a
 // host path left is one that has none (or came so from a host program).
-bool IsHostPathArgument(const GString& text)
+bool IsHostPathOfCommandLine(const GString& text)
 {
     return text.GetLength() > 0 && text[0] == '/';
 }
@@ -53,7 +53,7 @@ void AddPathCommands(std::vector<P::Command>& out, std::uint32_t number, const G
 {
     for (std::size_t i = first; i < args.size(); ++i) {
         const GString& name = args[i];
-        if (FitsPath(name) && !IsHostPathArgument(name)) {
+        if (FitsPath(name) && !IsHostPathOfCommandLine(name)) {
             out.push_back(PathCommand(number, name));
             continue;
         }
@@ -63,9 +63,9 @@ void AddPathCommands(std::vector<P::Command>& out, std::uint32_t number, const G
         const std::string text = name.c_str();
         if (text.size() < P::kLongNameField) {
             command.path = text;
-            command.nameForm = IsHostPathArgument(name) ? P::NameForm::HostPath : P::NameForm::WindowsPath;
+            command.nameForm = IsHostPathOfCommandLine(name) ? P::NameForm::HostPath : P::NameForm::WindowsPath;
         } else {
-            command.path = std::string(P::CutToField(text, kTooLongNameHead));
+            command.path = std::string(P::CutToField(text, kTooLongNameHeadOfCommandLine));
             command.nameForm = P::NameForm::TooLong;
         }
         out.push_back(command);
@@ -124,7 +124,7 @@ void AddTemplateEditor(std::vector<P::Command>& out, const GStringVector& args)
 // cannot be opened); a name that is no host file and holds backslashes but no slash is a Windows
 // path relative to the current folder. Never relative: a running instance has a current folder of
 // its own.
-std::string FileArgumentOfHost(const std::string& arg)
+std::string FileArgumentOfCommandLine(const std::string& arg)
 {
     namespace fs = std::filesystem;
     if (arg.empty())
@@ -151,7 +151,7 @@ std::string FileArgumentOfHost(const std::string& arg)
 }
 
 // Which arguments name files: by the switch of the first argument (see CommandsForArguments).
-bool IsFileArgument(const std::vector<std::string>& args, std::size_t index)
+bool IsFileArgumentOfCommandLine(const std::vector<std::string>& args, std::size_t index)
 {
     std::string first = args.empty() ? std::string() : args[0];
     std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -214,7 +214,7 @@ GStringVector ArgumentsFromHost(int argc, const char* const* argv)
         return out;
     }
     for (std::size_t i = 0; i < args.size(); ++i)
-        out.push_back(GString((IsFileArgument(args, i) ? FileArgumentOfHost(args[i]) : args[i]).c_str()));
+        out.push_back(GString((IsFileArgumentOfCommandLine(args, i) ? FileArgumentOfCommandLine(args[i]) : args[i]).c_str()));
     return out;
 }
 

@@ -49,7 +49,7 @@ constexpr GImageFormat kWallpaperFormat = 1;
 // The wallpaper was written but not set (its file, the reason); the reasons.
 constexpr int kWallpaperNotSetText = 50781;
 constexpr int kWallpaperNotSupportedText = 50782;
-constexpr int kSystemErrorText = 50797;
+constexpr int kSystemErrorTextOfWallpaper = 50797;
 constexpr GImageFormat kWebFormatJpeg = 5;
 constexpr int kNoPrinterText = 49631;
 constexpr int kNoMemoryText = 50381;
@@ -423,7 +423,7 @@ void TMainForm::PicWallpaperCenterClick(TObject* sender)
         if (error == ERROR_NOT_SUPPORTED)
             reason = LoadGStr(kWallpaperNotSupportedText);
         else
-            reason.Format(LoadGStr(kSystemErrorText).c_str(), static_cast<int>(error));
+            reason.Format(LoadGStr(kSystemErrorTextOfWallpaper).c_str(), static_cast<int>(error));
         GString text;
         text.Format(LoadGStr(kWallpaperNotSetText).c_str(), file.c_str(), reason.c_str());
         ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);

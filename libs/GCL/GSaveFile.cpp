@@ -185,7 +185,7 @@ enum class WrittenStateOfReplace { Untouched, Whole, Cut, Other };
 // content; -1 when it is gone). The write copies the new content over the file from its start and
 // cuts it to the new length at the end, so a file cut by a kill is the new content's first k bytes
 // followed by the original's bytes from k on.
-WrittenStateOfReplace WrittenStateOf(int file, int original, int fresh)
+WrittenStateOfReplace ReadWrittenStateOfReplace(int file, int original, int fresh)
 {
     struct stat f{}, o{}, n{};
     if (::fstat(file, &f) != 0 || ::fstat(original, &o) != 0 || (fresh >= 0 && ::fstat(fresh, &n) != 0))
@@ -247,7 +247,7 @@ void SettleBackupOfReplace(DIR* dir, const std::string& folder, const std::strin
     const int fresh = ::openat(dirFd, tempName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     bool settled = false;
     if (file >= 0 && original >= 0) {
-        switch (WrittenStateOf(file, original, fresh)) {
+        switch (ReadWrittenStateOfReplace(file, original, fresh)) {
         case WrittenStateOfReplace::Untouched:
         case WrittenStateOfReplace::Whole:
             settled = true;
