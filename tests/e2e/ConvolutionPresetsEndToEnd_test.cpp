@@ -310,6 +310,20 @@ TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListed
     // A second start: the saved kernel is still in the list, its last entry.
     ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
     ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    // The picture the panel worked on was kept over the end the restart gave the program: the
+    // start names it in a box beside the main window, which is closed.
+    std::optional<XWindowInfo> box;
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& window : m_program->ProgramWindows())
+                if (window.frame.width() < 800)
+                    box = window;
+            return box.has_value();
+        },
+        20s);
+    ASSERT_TRUE(box) << "the start did not name the picture that came back: " << m_program->DescribeWindows();
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(m_program->WaitForWindowGone(box->id)) << "the box stays";
     centre = OpenUserFilter();
     ASSERT_TRUE(centre) << "no convolution panel after the restart";
     ChoosePreset(*centre, "Home");
