@@ -49,6 +49,15 @@ void SetKeyPressHandler(void (*handler)(UINT modifiers, UINT virtualKey));
 // The window named by the root's _NET_ACTIVE_WINDOW: its frame (with the decoration the window
 // manager drew) and its inner rectangle, in root coordinates; 0 when none.
 unsigned long ActiveWindow(RECT* frame, RECT* inner);
+// The window that has the display's keyboard focus now: its id, 0 for none, 1 when the keys go to
+// the window under the pointer (PointerRoot). A round trip to the server: the answer is the
+// server's, not what the events read so far say.
+unsigned long KeyboardFocusWindow();
+// Gives the display's keyboard focus to the window (reverting to its parent when it goes); false
+// when the server refused (the window is not viewable).
+bool SetInputFocus(unsigned long window);
+// Whether a window manager runs on the display (the root names its check window).
+bool WindowManagerRunning();
 // The geometry of an X window now; false when it is gone.
 bool WindowGeometry(unsigned long window, RECT* frame, RECT* inner);
 

@@ -433,6 +433,48 @@ unsigned long ActiveWindow(RECT* frame, RECT* inner)
     return active;
 }
 
+unsigned long KeyboardFocusWindow()
+{
+    QNativeInterface::QX11Application* x = NativeX11();
+    if (!x || !x->connection())
+        return 0;
+    xcb_connection_t* c = x->connection();
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return reply ? reply->focus : 0;
+}
+
+bool SetInputFocus(unsigned long window)
+{
+    QNativeInterface::QX11Application* x = NativeX11();
+    if (!x || !x->connection() || window == 0)
+        return false;
+    xcb_connection_t* c = x->connection();
+    // Checked: a window the server does not show yet answers with an error, which is this call's
+    // answer and not a warning of the toolkit's.
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME));
+    const bool done = error == nullptr;
+    std::free(error);
+    return done;
+}
+
+bool WindowManagerRunning()
+{
+    QNativeInterface::QX11Application* x = NativeX11();
+    if (!x || !x->connection())
+        return false;
+    xcb_connection_t* c = x->connection();
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, RootX11(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        &std::free);
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
 bool WindowGeometry(unsigned long window, RECT* frame, RECT* inner)
 {
     QNativeInterface::QX11Application* x = NativeX11();

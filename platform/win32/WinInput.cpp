@@ -5,6 +5,7 @@
 
 #include "platform/win32/WinCaptureInternal.h"
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinMenu.h"
 #include "platform/win32/WinQueueInput.h"
 #include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinScreen.h"
@@ -60,6 +61,12 @@ struct InputState {
     HWND overWindow = nullptr;
     bool overClient = false;
     bool clickActivating = false;
+    // The top-level windows in the order they were last active, the most recent last: where the
+    // activation goes when a window closes, and which window a switch to the program activates.
+    std::vector<HWND> activeHistory;
+    // What the display's deactivation of the program left: the active window and the focus in it.
+    HWND displayActive = nullptr;
+    HWND displayFocus = nullptr;
     // While a pointer event is routed: where the messages it gives go (in its place in the queue).
     std::vector<MSG>* routedOut = nullptr;
 };
@@ -228,6 +235,33 @@ void TrackMoveSize(POINT pt, bool buttonUp)
     }
 }
 
+// True when `window` is owned by `owner`, directly or through its owners.
+bool OwnedBy(HWND window, HWND owner)
+{
+    WindowPtr w = Find(window);
+    for (HWND o = w ? w->owner : nullptr; o; o = GetWindow(o, GW_OWNER)) {
+        if (o == owner)
+            return true;
+        if (!Find(o))
+            break;
+    }
+    return false;
+}
+
+void RememberActive(HWND window)
+{
+    std::vector<HWND>& history = SWinInput().activeHistory;
+    history.erase(std::remove(history.begin(), history.end(), window), history.end());
+    history.push_back(window);
+}
+
+// Asks the display (through the screen back end, when one runs) to give `window` the keyboard.
+void AskDisplayForKeyboard(HWND window)
+{
+    if (auto* host = lwplatform::CurrentWindowHost())
+        host->TopLevelActivated(window);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -267,17 +301,8 @@ void FocusLostWindow(HWND window)
     auto inside = [&](HWND h) { return h && (h == window || IsChild(window, h)); };
     if (inside(s.capture))
         ReleaseCapture();
-    if (inside(s.active)) {
-        HWND next = nullptr;
-        for (HWND top : lwplatform::TopLevelWindows(true)) {
-            WindowPtr o = Find(top);
-            if (top != window && o && !o->destroying && !(o->style & WS_DISABLED) && o->owner != window) {
-                next = top;
-                break;
-            }
-        }
-        SetActiveWindow(next);
-    }
+    if (inside(s.active))
+        SetActiveWindow(NextActiveWindow(window));
     if (inside(s.focus)) {
         WindowPtr w = Find(window);
         if (w && (w->style & WS_CHILD) && !inside(w->parent) && IsWindow(w->parent))
@@ -290,6 +315,9 @@ void FocusLostWindow(HWND window)
 void ForgetWindowInInput(HWND window)
 {
     InputState& s = SWinInput();
+    s.activeHistory.erase(std::remove(s.activeHistory.begin(), s.activeHistory.end(), window), s.activeHistory.end());
+    if (s.displayActive == window) s.displayActive = nullptr;
+    if (s.displayFocus == window) s.displayFocus = nullptr;
     if (s.focus == window) s.focus = nullptr;
     if (s.active == window) s.active = nullptr;
     if (s.capture == window) s.capture = nullptr;
@@ -333,11 +361,132 @@ std::uint64_t NextHoverDue()
     return s.hoverWindow ? s.hoverDue : UINT64_MAX;
 }
 
+bool CanBeActive(HWND window)
+{
+    WindowPtr w = Find(window);
+    return w && !w->destroying && !w->messageOnly && !(w->style & (WS_DISABLED | WS_CHILD)) &&
+           !(w->exStyle & WS_EX_NOACTIVATE) && IsWindowVisible(window);
+}
+
+HWND WindowToActivateFor(HWND window)
+{
+    const HWND root = GetAncestor(window, GA_ROOT);
+    if (!root || !Find(root))
+        return nullptr;
+    const std::vector<HWND>& history = SWinInput().activeHistory;
+    if (CanBeActive(root)) {
+        for (auto it = history.rbegin(); it != history.rend(); ++it) {
+            if (*it == root)
+                break;
+            if (OwnedBy(*it, root) && CanBeActive(*it))
+                return *it;
+        }
+        return root;
+    }
+    if (IsWindowEnabled(root))
+        return nullptr; // hidden, or a window that never takes the activation
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (CanBeActive(*it))
+            return *it;
+    for (HWND top : lwplatform::TopLevelWindows(true))
+        if (CanBeActive(top))
+            return top;
+    return nullptr;
+}
+
+HWND NextActiveWindow(HWND leaving)
+{
+    WindowPtr w = Find(leaving);
+    const bool destroying = w && w->destroying;
+    const auto may = [&](HWND h) { return h != leaving && CanBeActive(h) && !(destroying && OwnedBy(h, leaving)); };
+    if (w && w->owner) {
+        const HWND owner = GetAncestor(w->owner, GA_ROOT);
+        if (owner && may(owner))
+            return owner;
+    }
+    const std::vector<HWND> history = SWinInput().activeHistory;
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (may(*it))
+            return *it;
+    for (HWND top : lwplatform::TopLevelWindows(true))
+        if (may(top))
+            return top;
+    return nullptr;
+}
+
+void DeactivateForDisplay()
+{
+    InputState& s = SWinInput();
+    if (!s.active)
+        return;
+    s.displayActive = s.active;
+    s.displayFocus = s.focus;
+    EndMenu();
+    if (HWND capture = GetCapture()) {
+        SendMessageA(capture, WM_CANCELMODE, 0, 0);
+        if (GetCapture() == capture)
+            ReleaseCapture();
+    }
+    SetActiveWindow(nullptr);
+}
+
+void ActivateForDisplay(HWND window)
+{
+    InputState& s = SWinInput();
+    const HWND root = GetAncestor(window, GA_ROOT);
+    if (!root || !Find(root))
+        return;
+    if (s.active && Find(s.active)) {
+        if (root == s.active || OwnedBy(s.active, root))
+            return;
+        if (!CanBeActive(root)) {
+            // A window that a modal window holds disabled: the modal window, active already,
+            // takes the keyboard of the display back.
+            if (!IsWindowEnabled(root))
+                AskDisplayForKeyboard(s.active);
+            return;
+        }
+        SetActiveWindow(root);
+        return;
+    }
+    const HWND target = WindowToActivateFor(root);
+    if (!target)
+        return;
+    const HWND focus = s.displayActive == target ? s.displayFocus : nullptr;
+    s.displayActive = s.displayFocus = nullptr;
+    SetActiveWindow(target);
+    if (s.active != target || !focus || s.focus == focus)
+        return;
+    if (Find(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus) && GetAncestor(focus, GA_ROOT) == target)
+        SetFocus(focus);
+}
+
+HWND KeyboardTarget(bool* system)
+{
+    InputState& s = SWinInput();
+    *system = false;
+    if (s.focus && Find(s.focus))
+        return s.focus;
+    *system = true;
+    if (s.active && Find(s.active) && IsWindowEnabled(s.active))
+        return s.active;
+    const std::vector<HWND>& history = s.activeHistory;
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (CanBeActive(*it))
+            return *it;
+    for (HWND top : lwplatform::TopLevelWindows(true))
+        if (CanBeActive(top))
+            return top;
+    return nullptr;
+}
+
 void ResetFocusState()
 {
     InputState& s = SWinInput();
     s.focus = s.active = s.capture = nullptr;
     s.appActive = false;
+    s.activeHistory.clear();
+    s.displayActive = s.displayFocus = nullptr;
     s.trackWindow = nullptr;
     s.trackFlags = 0;
     s.haveClick = false;
@@ -553,7 +702,6 @@ void InjectKey(int virtualKey, bool down)
     EnsureGuiThread();
     if (virtualKey <= 0 || virtualKey > 0xFE)
         return;
-    InputState& s = SWinInput();
     // The generic shift keys name the left key; the left/right forms set the generic one too.
     int vk = virtualKey;
     bool extended = false;
@@ -579,36 +727,11 @@ void InjectKey(int virtualKey, bool down)
 
     const bool alt = AsyncDown(VK_MENU) || (vk == VK_MENU && !down);
     const bool control = AsyncDown(VK_CONTROL);
-    HWND target = s.focus;
-    bool system = (alt && !control) || vk == VK_F10;
-    if (!target) {
-        // With no focus the active window receives the keys as system keys.
-        target = s.active;
-        system = true;
-    }
-    // A release that reaches no window (the window closed while the key was held, as Alt+F4
-    // does, or it was disabled meanwhile) carries no message that would update the queue's key
-    // state: the key is taken as released there now, or it would look held from then on.
-    const auto dropRelease = [&] {
-        if (down)
-            return;
-        SetSync(vk, false);
-        if (vk == VK_SHIFT) { SetSync(VK_LSHIFT, false); SetSync(VK_RSHIFT, false); }
-        if (vk == VK_CONTROL) { SetSync(VK_LCONTROL, false); SetSync(VK_RCONTROL, false); }
-        if (vk == VK_MENU) { SetSync(VK_LMENU, false); SetSync(VK_RMENU, false); }
-    };
-    // With no window for it but clicks still waiting to be routed, the key goes to the window
-    // those clicks give the focus to, found when it is taken.
-    if (!target || !IsWindow(target)) {
-        if (!detail::PointerInputWaiting()) {
-            dropRelease();
-            return;
-        }
-        target = nullptr;
-    } else if (const HWND top = GetAncestor(target, GA_ROOT); top && !IsWindowEnabled(top)) {
-        dropRelease();
-        return;
-    }
+    // The kind of message for a window with the focus; the window it goes to is decided when the
+    // program reads it (KeyboardTarget), after the input queued before it has been handled: a key
+    // typed right after a click reaches the control the click gives the focus to, and with no focus
+    // the active window takes it as a system key.
+    const bool system = (alt && !control) || vk == VK_F10;
     LPARAM lp = 1;
     if (extended)
         lp |= static_cast<LPARAM>(1) << 24;
@@ -620,7 +743,7 @@ void InjectKey(int virtualKey, bool down)
         lp |= static_cast<LPARAM>(1u) << 31;
     lp &= 0xFFFFFFFF;
     const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    QueueInput(MakeInputMessage(target, message, static_cast<WPARAM>(vk), lp));
+    QueueInput(MakeInputMessage(nullptr, message, static_cast<WPARAM>(vk), lp));
 }
 
 void InjectKeyPress(int virtualKey)
@@ -632,8 +755,7 @@ void InjectKeyPress(int virtualKey)
 void InjectText(const char* utf8)
 {
     EnsureGuiThread();
-    HWND target = SWinInput().focus;
-    if (!utf8 || !target)
+    if (!utf8)
         return;
     const std::string_view text(utf8);
     for (std::size_t pos = 0; pos < text.size();) {
@@ -641,7 +763,7 @@ void InjectText(const char* utf8)
         const Utf8Char c = DecodeUtf8(text, pos);
         pos += c.length;
         if (c.valid && c.codePoint < 0x10000)
-            QueueInput(MakeInputMessage(target, WM_CHAR, c.codePoint, 1));
+            QueueInput(MakeInputMessage(nullptr, WM_CHAR, c.codePoint, 1)); // to the focus when read
     }
 }
 
@@ -765,11 +887,15 @@ HWND SetActiveWindow(HWND window)
             SendMessageA(top, WM_ACTIVATEAPP, TRUE, 0);
     }
     s.active = window;
+    RememberActive(window);
     if (IsWindowVisible(window) && lwplatform::TopLevelWindows(true).front() != window)
         SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(click ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(window) ? 1 : 0),
                  reinterpret_cast<LPARAM>(old));
+    // The active window has the keyboard of the display (unless its activation moved on meanwhile).
+    if (s.active == window)
+        AskDisplayForKeyboard(window);
     return old;
 }
 

@@ -2,7 +2,8 @@
 // Coordinates are screen coordinates. Each call updates the asynchronous key and button state and
 // the cursor position at once and queues the input in the input queue of the GUI thread,
 // time-stamped with the window system's clock. Keys go to the window that has the focus when the
-// program takes them from the queue; mouse input is routed when the program takes it, the way
+// program takes them from the queue (with no focus, to the active window, else to the window that
+// was active last and can be, as system keys; they are lost only when no window can take them); mouse input is routed when the program takes it, the way
 // Windows routes it (capture, hit test with WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE), against
 // the windows as they are then: a click queued behind another goes where the pointer is once the
 // earlier one has been handled. Moves waiting one after another make one WM_MOUSEMOVE. The input
@@ -47,7 +48,7 @@ void InjectKey(int virtualKey, bool down);
 // Down then up.
 void InjectKeyPress(int virtualKey);
 // Text typed: each character (UTF-8 in, one WM_CHAR per code point below 0x10000) is queued as a
-// WM_CHAR to the focus window directly, with no key messages.
+// WM_CHAR for the window keys go to when it is read, with no key messages.
 void InjectText(const char* utf8);
 
 // The cursor position tracked from injected input (and SetCursorPos).

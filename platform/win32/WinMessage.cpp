@@ -249,24 +249,43 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
             return m.hwnd == nullptr;
         return filter == nullptr || MatchesWindowFilter(m.hwnd, filter);
     };
-    // Keyboard input and wheel turns go to the window that has the focus when they are read, as on
-    // Windows: keys typed or a wheel turned right after a click reach the control the click gave
-    // the focus to (read again once a click has been routed: it may have moved the focus).
-    HWND focus = GetFocus();
-    const auto routedToFocus = [&focus](MSG m) {
-        if (focus && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_MOUSEWHEEL)) {
-            m.hwnd = focus;
-            // A key queued while no window had the focus was a system key of the active window;
-            // with a focus now (a click before it gave one) it is a plain key unless Alt is down.
-            const bool altContext = (m.lParam & (static_cast<LPARAM>(1) << 29)) != 0;
-            if (!altContext && (m.wParam & 0xFF) != VK_F10) {
-                if (m.message == WM_SYSKEYDOWN)
-                    m.message = WM_KEYDOWN;
-                else if (m.message == WM_SYSKEYUP)
-                    m.message = WM_KEYUP;
-            }
+    // Keyboard input goes to the window the keys go to when it is read (KeyboardTarget: the focus,
+    // else the active window as system keys), as on Windows: keys typed right after a click reach
+    // the control the click gave the focus to (decided again once a click has been routed: it may
+    // have moved the focus). Wheel turns go to the focus of that moment too.
+    HWND focus = nullptr;
+    HWND keyTarget = nullptr;
+    bool systemKeys = false;
+    const auto decideTargets = [&] {
+        focus = GetFocus();
+        keyTarget = KeyboardTarget(&systemKeys);
+    };
+    decideTargets();
+    // The message as its window takes it now; false when no window of the program can take it.
+    const auto routedToTarget = [&](MSG& m) {
+        if (m.message == WM_MOUSEWHEEL) {
+            if (focus)
+                m.hwnd = focus;
+            return true;
         }
-        return m;
+        if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST)
+            return true;
+        if (!keyTarget)
+            return false;
+        m.hwnd = keyTarget;
+        const bool altContext = (m.lParam & (static_cast<LPARAM>(1) << 29)) != 0;
+        if (systemKeys) {
+            if (m.message == WM_KEYDOWN)
+                m.message = WM_SYSKEYDOWN;
+            else if (m.message == WM_KEYUP)
+                m.message = WM_SYSKEYUP;
+        } else if (!altContext && (m.wParam & 0xFF) != VK_F10) {
+            if (m.message == WM_SYSKEYDOWN)
+                m.message = WM_KEYDOWN;
+            else if (m.message == WM_SYSKEYUP)
+                m.message = WM_KEYUP;
+        }
+        return true;
     };
     std::unique_lock<std::mutex> lock(q.mutex);
     for (;;) {
@@ -280,22 +299,32 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
             return true;
         }
         bool routed = false;
-        for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+        for (auto it = q.input.begin(); it != q.input.end();) {
             if (it->pointer) {
                 // Pointer input is routed when it is reached, in its turn: what was queued before
                 // it has been handled. Input taken while one is routed (by a window procedure it
                 // calls, a modal loop too) passes that one by.
-                if (it->routing || !MayGivePointerMessage(low, high))
+                if (it->routing || !MayGivePointerMessage(low, high)) {
+                    ++it;
                     continue;
+                }
                 RoutePointerInPlace(q, it, lock);
-                focus = GetFocus();
                 routed = true;
                 break;
             }
-            it->msg = routedToFocus(it->msg);
-            if (!passes(it->msg))
+            MSG msg = it->msg;
+            if (!routedToTarget(msg)) {
+                // No window of the program takes keys now: the key is gone, and a release leaves
+                // the key up in the queue's state (no message of it will).
+                if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+                    ApplyKeyStateOfMessage(msg);
+                it = q.input.erase(it);
                 continue;
-            const MSG msg = it->msg;
+            }
+            if (!passes(msg)) {
+                ++it;
+                continue;
+            }
             if (remove)
                 q.input.erase(it);
             lock.unlock();
@@ -307,6 +336,9 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
         }
         if (!routed)
             break;
+        lock.unlock();
+        decideTargets();
+        lock.lock();
     }
     if (q.quit) {
         MSG msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
@@ -535,13 +567,6 @@ void QueuePointerInput(const PointerEvent& event)
         WakeScreenWaiter(q);
     }
     q.changed.notify_all();
-}
-
-bool PointerInputWaiting()
-{
-    Queue& q = Q();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    return std::any_of(q.input.begin(), q.input.end(), [](const QueuedInput& e) { return e.pointer && !e.routing; });
 }
 
 void RemoveMessagesFor(HWND window)

@@ -27,10 +27,6 @@ struct PointerEvent {
 // and keys held, replaces it.
 void QueuePointerInput(const PointerEvent& event);
 
-// True while pointer input waits in the queue to be routed: what a key reaches is decided when the
-// key is taken then, after the clicks before it have been handled.
-bool PointerInputWaiting();
-
 // Routes one pointer event the way Windows does, against the windows as they are now: capture,
 // hit test (WM_NCHITTEST), WM_SETCURSOR, WM_MOUSEACTIVATE and activation, disabled windows,
 // double clicks by event time, mouse-leave and hover, moving and sizing from a frame. The

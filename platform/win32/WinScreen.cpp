@@ -2,6 +2,7 @@
 // window of the window system.
 #include "platform/win32/WinScreen.h"
 
+#include "platform/win32/WinCaptureInternal.h"
 #include "platform/win32/WinDragDrop.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdiInternal.h"
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -144,6 +146,17 @@ Qt::CursorShape ShapeOf(HCURSOR cursor)
 
 // Where SetCursorPos last put the real pointer, until the display reports that move.
 std::optional<POINT> g_placedCursor;
+
+// True while the display gives its keyboard to another program (or the desktop): the program's own
+// activations do not take it back then; the user's switch back to the program does.
+bool g_displayAway = false;
+
+// The tests' answer to which window has the display's keyboard (SetDisplayFocusAnswer).
+std::function<HWND()> g_displayFocusAnswer;
+
+// Whether one of the program's windows has the display's keyboard now, as the server says; false
+// when that cannot be asked (no X display).
+bool DisplayFocusOnProgram();
 
 // True (once) for the display's report of the move that SetCursorPos made: the window system has
 // delivered it already. Any other move ends the wait.
@@ -301,13 +314,13 @@ protected:
             PaintAll();
             return true;
         case QEvent::WindowActivate:
-            // Activated by the display (the window manager): the window system follows, unless a
-            // modal box or dialog holds the window disabled, or the active window is one this
-            // window owns. The display reports a click's activation only after the click has been
-            // handled, and the click already activated this window here; if it opened a drop-down
-            // or tool window that took the activation, the late report must not close it again.
-            if (GetActiveWindow() != m_window && IsWindowEnabled(m_window) && !OwnsActiveWindow())
-                SetActiveWindow(m_window);
+            // The display gave this window the keyboard (a click, a window manager, the program's
+            // own request). A report the display has overtaken already (the program asked for
+            // another of its windows meanwhile) is left: the report of the newer state follows.
+            if (DisplayFocusKnownElsewhere())
+                return QWindow::event(e);
+            g_displayAway = false;
+            lwplatform::detail::ActivateForDisplay(m_window);
             return QWindow::event(e);
         case QEvent::WindowDeactivate:
             DisplayDeactivated();
@@ -413,37 +426,33 @@ private:
         e->accept();
     }
 
-    // True when the window system's active window is owned, directly or through its owners, by
-    // this window.
-    bool OwnsActiveWindow() const
+    // True when the display is known to give its keyboard to another window than this one now
+    // (asked of the server, not read from its events, which may lag behind).
+    bool DisplayFocusKnownElsewhere() const
     {
-        HWND active = GetActiveWindow();
-        for (HWND owner = active ? GetWindow(active, GW_OWNER) : nullptr; owner; owner = GetWindow(owner, GW_OWNER)) {
-            if (GetAncestor(owner, GA_ROOT) == m_window)
-                return true;
-        }
-        return false;
+        if (g_displayFocusAnswer)
+            return g_displayFocusAnswer() != m_window;
+        if (!lwplatform::x11::Available())
+            return false;
+        const unsigned long focus = lwplatform::x11::KeyboardFocusWindow();
+        return focus != 0 && focus != 1 && focus != static_cast<unsigned long>(winId());
     }
 
     // The display took the activation from this window. When it went to no window of ours (another
-    // program's window was clicked), the program loses its activation as on Windows: a tracked
-    // menu ends, the mouse capture (an open combo-box list or calendar) is cancelled, and the
-    // active window gets WM_NCACTIVATE (FALSE) and WM_ACTIVATE (WA_INACTIVE). Activation moving
-    // between two of our windows is left to WindowActivate.
+    // program's window was clicked, the desktop), the program loses its activation as on Windows
+    // (DeactivateForDisplay). Activation moving between two of our windows is left to
+    // WindowActivate. The toolkit also reports that no window has the keyboard when the display
+    // takes it from one window and has not yet said which one got it; the server is asked then,
+    // and when one of our windows has the keyboard nothing is undone.
     void DisplayDeactivated()
     {
         QWindow* now = QGuiApplication::focusWindow();
-        if (now && dynamic_cast<ScreenWindow*>(now))
+        if (!g_displayFocusAnswer && now && dynamic_cast<ScreenWindow*>(now))
             return;
-        if (!GetActiveWindow())
+        if (DisplayFocusOnProgram())
             return;
-        EndMenu();
-        if (HWND capture = GetCapture()) {
-            SendMessageA(capture, WM_CANCELMODE, 0, 0);
-            if (GetCapture() == capture)
-                ReleaseCapture();
-        }
-        SetActiveWindow(nullptr);
+        g_displayAway = true;
+        lwplatform::detail::DeactivateForDisplay();
     }
 
     // A drag from another program over this window: handed to the drop target of the window
@@ -482,6 +491,12 @@ private:
         e->accept();
         if (!down && e->isAutoRepeat())
             return;
+        // A key from the display shows that the program has the display's keyboard: a program
+        // that took itself for inactive is active again first (its active window and focus back).
+        if (down && !GetActiveWindow()) {
+            g_displayAway = false;
+            lwplatform::detail::ActivateForDisplay(m_window);
+        }
         const int vk = VirtualKeyOf(e->key(), e->modifiers());
         if (vk) {
             lwplatform::InjectKey(vk, down);
@@ -557,6 +572,25 @@ public:
         // Raising a window lifts the windows it owns with it (a message box stays above the
         // window it belongs to): the display's stacking follows the window system's order.
         RestackAbove(window);
+    }
+
+    void TopLevelActivated(HWND window) override
+    {
+        // While the user works in another program the program does not take the keyboard.
+        if (!PlatformIsDisplay() || g_displayAway)
+            return;
+        ScreenWindow* w = Find(window);
+        if (!w || !w->isVisible() || w->type() == Qt::ToolTip || (w->flags() & Qt::WindowDoesNotAcceptFocus))
+            return;
+        if (lwplatform::x11::Available() && !lwplatform::x11::WindowManagerRunning()) {
+            // No window manager decides: the program gives the keyboard to its window itself, at
+            // once (the window is mapped: the request follows its showing on the same connection).
+            const unsigned long id = static_cast<unsigned long>(w->winId());
+            if (lwplatform::x11::KeyboardFocusWindow() == id || lwplatform::x11::SetInputFocus(id))
+                return;
+        }
+        if (QGuiApplication::focusWindow() != w)
+            w->requestActivate();
     }
 
     void TopLevelTextChanged(HWND window) override
@@ -678,6 +712,15 @@ public:
         return it == m_windows.end() ? nullptr : it->second.get();
     }
 
+    // True when the display window `id` shows one of the program's windows.
+    bool Shows(unsigned long id) const
+    {
+        for (const auto& [window, w] : m_windows)
+            if (w->isVisible() && static_cast<unsigned long>(w->winId()) == id)
+                return true;
+        return false;
+    }
+
     void Clear() { m_windows.clear(); }
 
 private:
@@ -721,6 +764,17 @@ private:
 
 ScreenHost* g_host = nullptr;
 bool g_pumping = false;
+
+bool DisplayFocusOnProgram()
+{
+    if (g_displayFocusAnswer)
+        return g_displayFocusAnswer() != nullptr;
+    if (!g_host || !lwplatform::x11::Available())
+        return false;
+    const unsigned long focus = lwplatform::x11::KeyboardFocusWindow();
+    return focus > 1 && g_host->Shows(focus);
+}
+
 // The event dispatcher of the Qt application's thread while the back end runs on a real display:
 // the GUI thread's message loops wait in it, so the display's events wake them. Other threads
 // wake it when they give the window system's queue something.
@@ -765,6 +819,7 @@ void StopScreen()
     if (!g_host)
         return;
     g_waitDispatcher.store(nullptr);
+    g_displayAway = false;
     if (CurrentWindowHost() == g_host)
         SetWindowHost(nullptr);
     g_host->Clear();
@@ -835,6 +890,15 @@ void TakeWaitingScreenInput()
     if (app && QThread::currentThread() == app->thread())
         ProcessScreenEvents();
 }
+
+namespace test {
+
+void SetDisplayFocusAnswer(std::function<HWND()> answer)
+{
+    g_displayFocusAnswer = std::move(answer);
+}
+
+} // namespace test
 
 QWindow* ScreenWindowOf(HWND window)
 {

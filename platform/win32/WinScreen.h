@@ -16,6 +16,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
+
 class QWindow;
 
 namespace lwplatform {
@@ -59,5 +61,12 @@ QWindow* ScreenWindowOf(HWND window);
 
 // Puts LC_NUMERIC back to "C" (done by StartScreen after the Qt application exists).
 void ResetNumericLocale();
+
+namespace test {
+// Answers, in place of the display's server, which top-level window of the program has the
+// display's keyboard now (null: none of them), for tests of the activation rules on a platform
+// that has no server to ask. An empty function removes the answer.
+void SetDisplayFocusAnswer(std::function<HWND()> answer);
+} // namespace test
 
 } // namespace lwplatform

@@ -1893,16 +1893,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     if (!topLevel && !wasVisible && nowVisible && !(pos.flags & SWP_NOACTIVATE))
         SendMessageA(window, WM_CHILDACTIVATE, 0, 0);
     if (!nowVisible && wasVisible && topLevel && GetActiveWindow() == window) {
-        // Hand activation to the next visible top-level window.
-        HWND next = nullptr;
-        for (HWND top : lwplatform::TopLevelWindows(true))
-            if (top != window) {
-                WindowPtr o = Find(top);
-                if (o && !(o->style & WS_DISABLED) && !(o->exStyle & WS_EX_NOACTIVATE)) {
-                    next = top;
-                    break;
-                }
-            }
+        // The activation goes to the owner, else to the window active before this one (the main
+        // window behind a dialog), else to the topmost window that can take it.
+        const HWND next = NextActiveWindow(window);
         SetActiveWindow(next);
     }
     w = Find(window);
@@ -2285,8 +2278,17 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (reinterpret_cast<HWND>(wParam) != window)
             return FALSE;
         const int hit = static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam)));
-        if (hit == HTERROR)
+        if (hit == HTERROR) {
+            // A press on a window that a modal window holds disabled activates that modal window.
+            const UINT mouse = HIWORD(static_cast<DWORD_PTR>(lParam));
+            if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
+                const HWND root = GetAncestor(window, GA_ROOT);
+                const HWND modal = root && !IsWindowEnabled(root) ? WindowToActivateFor(root) : nullptr;
+                if (modal && modal != root && modal != GetActiveWindow())
+                    SetActiveWindow(modal);
+            }
             return FALSE;
+        }
         SetCursorFor(hit, window);
         return hit == HTCLIENT ? TRUE : FALSE;
     }

@@ -38,6 +38,9 @@ public:
     virtual void TopLevelDestroyed(HWND window) = 0;
     // The z-order or activation changed: the window should be raised above the others.
     virtual void TopLevelRaised(HWND window) { (void)window; }
+    // The window system made the window active: a host on a display asks the display to give the
+    // window its keyboard focus, so the keys the user types come to the program.
+    virtual void TopLevelActivated(HWND window) { (void)window; }
     // The caption of the window changed.
     virtual void TopLevelTextChanged(HWND window) { (void)window; }
     // The window's layered-window attributes or its window region changed: its presented image

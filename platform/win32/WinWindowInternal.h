@@ -174,6 +174,37 @@ std::uint64_t NextHoverDue();
 void ApplyKeyStateOfMessage(const MSG& msg);
 void FocusLostWindow(HWND window);
 
+// Activation and the display's keyboard focus.
+// Whether a top-level window can be made active now: it exists, is shown and enabled, is no
+// message-only window and no window that never takes the activation (WS_EX_NOACTIVATE).
+bool CanBeActive(HWND window);
+// The window an activation of `window` makes active, as the system does for a window the user
+// switches to: the window owned by it (at any depth) that was active last, or the window itself;
+// for a window that a modal window holds disabled, the window active last that can be, which is
+// that modal window or one it owns. Null when none can be.
+HWND WindowToActivateFor(HWND window);
+// The window that takes the activation from `leaving`, a top-level window being hidden or
+// destroyed: its owner when that can be active, else the window active most recently before it
+// (the main window, a dialog under it), else the topmost window that can be; never one `leaving`
+// owns. Null when none can.
+HWND NextActiveWindow(HWND leaving);
+// The display took the keyboard from the program (another program's window or the desktop has it
+// now): a tracked menu ends, the mouse capture is cancelled and the active window is deactivated,
+// as on the system when the user switches to another program. The active window and the focus in
+// it are remembered for ActivateForDisplay.
+void DeactivateForDisplay();
+// The display gave the keyboard to `window`, a top-level window of the program. With the program
+// active this changes nothing unless `window` can be active itself and is not the active one or
+// one of its owners (a window manager activated it); `window` disabled by a modal window leaves
+// that one active and asks the display to give it the keyboard. With the program inactive the
+// window WindowToActivateFor names becomes active; when that is the window that was active when
+// the program lost the keyboard, the focus it had inside it comes back too.
+void ActivateForDisplay(HWND window);
+// Where keyboard input read now goes: the focus; with no focus the active window, else the
+// topmost window that can be active, which take it as system keys (`system` set). Null when no
+// window of the program can take it.
+HWND KeyboardTarget(bool* system);
+
 // Non-client geometry of a window with this style (insets of the client area).
 RECT FrameInsets(DWORD style, DWORD exStyle);
 int CaptionHeight(DWORD style, DWORD exStyle);

@@ -112,7 +112,7 @@ LW_CHILD_TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
 {
     HWND owner = CreateWindowExA(0, "DisplayOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(lwtest::WaitExposed(owner, std::chrono::milliseconds(300)), nullptr);
+    ASSERT_NE(lwtest::WaitExposed(owner), nullptr);
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, 1, "&Open\tCtrl+O");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -141,7 +141,7 @@ LW_CHILD_TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
 {
     HWND window = CreateWindowExA(0, "DisplayOwner", "", WS_POPUP | WS_VISIBLE, 300, 300, 80, 80, nullptr, nullptr,
                                   nullptr, nullptr);
-    QWindow* q = lwtest::WaitExposed(window, std::chrono::milliseconds(300));
+    QWindow* q = lwtest::WaitExposed(window);
     ASSERT_NE(q, nullptr);
     {
         GdiCanvas source(40, 40, 0x00336699u);

@@ -56,7 +56,7 @@ LRESULT CALLBACK LogProcDisplayScreen(HWND window, UINT message, WPARAM wParam, 
     if (message == WM_MOUSEACTIVATE)
         return MA_NOACTIVATE;
     switch (message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_ACTIVATE: case WM_NCACTIVATE:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_ACTIVATE: case WM_NCACTIVATE: case WM_KEYDOWN:
         LogDisplayScreen().push_back({window, message, wParam, lParam});
         break;
     default:
@@ -225,8 +225,7 @@ LW_CHILD_TEST_F(ScreenDisplayChild, AnotherClientTakingTheFocusDeactivatesAndClo
     ASSERT_GT(w.other, 0) << "the menu never showed on the display";
     EXPECT_FALSE(w.forced) << "the menu stayed open after the deactivation";
     EXPECT_EQ(FindPopupMenu(), nullptr);
-    PumpDisplay(std::chrono::milliseconds(100));
-    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == nullptr; }));
     bool inactive = false;
     bool frameInactive = false;
     for (const Seen& s : LogDisplayScreen()) {
@@ -239,28 +238,77 @@ LW_CHILD_TEST_F(ScreenDisplayChild, AnotherClientTakingTheFocusDeactivatesAndClo
     EXPECT_EQ(lwtest::detail::WaitFor(w.other, std::chrono::seconds(20)), 0);
 }
 
+// The program gives the display's keyboard to the window it activates (the server's focus follows
+// without a window manager); when the display's keyboard goes elsewhere and comes back to the
+// window behind a modal dialog, the dialog is active again with the focus in its field, takes the
+// server's focus and gets the keys; when the dialog closes, the window behind it has both.
+LW_CHILD_TEST_F(ScreenDisplayChild, TheKeyboardFollowsTheActivationAndComesBackToTheModalDialog)
+{
+    HWND main = Make("BlueAbove", WS_OVERLAPPEDWINDOW, 100, 100, 500, 400);
+    QWindow* qMain = lwtest::WaitExposed(main);
+    ASSERT_NE(qMain, nullptr);
+    SetActiveWindow(main);
+    const unsigned long mainId = static_cast<unsigned long>(qMain->winId());
+    EXPECT_TRUE(PumpUntil([&] { return lwtest::XFocus() == mainId; })) << "the server's focus: " << lwtest::XFocus();
+
+    HWND dialog = Make("RedBelow", WS_POPUP | WS_CAPTION, 200, 200, 250, 150);
+    QWindow* qDialog = lwtest::WaitExposed(dialog);
+    ASSERT_NE(qDialog, nullptr);
+    const unsigned long dialogId = static_cast<unsigned long>(qDialog->winId());
+    HWND field = CreateWindowExA(0, "RedBelow", "field", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, dialog, nullptr,
+                                 nullptr, nullptr);
+    SetFocus(field);
+    EnableWindow(main, FALSE);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    EXPECT_TRUE(PumpUntil([&] { return lwtest::XFocus() == dialogId; })) << "the server's focus: " << lwtest::XFocus();
+
+    ASSERT_TRUE(lwtest::SetXFocus(0));
+    EXPECT_TRUE(PumpUntil([] { return GetActiveWindow() == nullptr; })) << "the program stayed active";
+    ASSERT_TRUE(lwtest::SetXFocus(mainId));
+    EXPECT_TRUE(PumpUntil([&] {
+        return GetActiveWindow() == dialog && GetFocus() == field && lwtest::XFocus() == dialogId;
+    })) << "active " << GetActiveWindow() << ", focus " << GetFocus() << ", the server's focus " << lwtest::XFocus();
+    LogDisplayScreen().clear();
+    ASSERT_TRUE(lwtest::FakeXKey(0x006b, true)); // k
+    ASSERT_TRUE(lwtest::FakeXKey(0x006b, false));
+    EXPECT_TRUE(PumpUntil([&] { return CountOfDisplayScreen(field, WM_KEYDOWN) == 1; })) << "the key was lost";
+
+    EnableWindow(main, TRUE);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_TRUE(PumpUntil([&] { return lwtest::XFocus() == mainId; })) << "the server's focus: " << lwtest::XFocus();
+}
+
 LW_CHILD_TEST_F(ScreenDisplayChild, SetCursorPosMovesTheXPointerWithOneMove)
 {
     HWND window = Make("BlueAbove", WS_POPUP, 100, 100, 400, 300);
     ASSERT_NE(lwtest::WaitExposed(window), nullptr);
+    // A move of the real pointer after each step is a mark: once its report has come, the
+    // display's report of the move before it has come too.
+    const auto moveSeen = [&](int x, int y) {
+        return [=] {
+            for (const Seen& s : LogDisplayScreen())
+                if (s.window == window && s.message == WM_MOUSEMOVE && s.lParam == MAKELPARAM(x - 100, y - 100))
+                    return true;
+            return false;
+        };
+    };
     SetCursorPos(150, 150);
     EXPECT_TRUE(PumpUntil([] { return QCursor::pos() == QPoint(150, 150); }));
-    PumpDisplay(std::chrono::milliseconds(300));
+    ASSERT_TRUE(lwtest::FakeXMove(160, 160));
+    EXPECT_TRUE(PumpUntil(moveSeen(160, 160)));
     LogDisplayScreen().clear();
 
     SetCursorPos(300, 250);
-    EXPECT_TRUE(PumpUntil([] { return QCursor::pos() == QPoint(300, 250); }));
-    PumpDisplay(std::chrono::milliseconds(500)); // room for the display's report of the move
-    ASSERT_EQ(CountOfDisplayScreen(window, WM_MOUSEMOVE), 1);
-    for (const Seen& s : LogDisplayScreen()) {
-        if (s.message == WM_MOUSEMOVE) {
-            EXPECT_EQ(s.lParam, MAKELPARAM(200, 150));
-        }
-    }
     POINT p{};
     GetCursorPos(&p);
     EXPECT_EQ(p.x, 300);
     EXPECT_EQ(p.y, 250);
+    EXPECT_TRUE(PumpUntil([&] { return QCursor::pos() == QPoint(300, 250) && moveSeen(300, 250)(); }))
+        << "SetCursorPos gave no move";
+    ASSERT_TRUE(lwtest::FakeXMove(310, 260));
+    EXPECT_TRUE(PumpUntil(moveSeen(310, 260)));
+    EXPECT_EQ(CountOfDisplayScreen(window, WM_MOUSEMOVE), 2) << "the display's report of the placed move came again";
 }
 
 // Waits for the dialog shown now to appear on the display as presented.
@@ -328,6 +376,6 @@ TEST(ScreenDisplay, RegionsDeactivationPointerAndDialogsOnAnXServer)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 4 tests"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 5 tests"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
 }

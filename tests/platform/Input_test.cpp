@@ -5,6 +5,7 @@
 
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
 
@@ -795,4 +796,94 @@ TEST_F(InputTest, KeysTypedRightAfterAClickGoWhereTheClickPutsTheFocus)
             << c.name;
         EXPECT_TRUE(InputOf(b).empty()) << c.name;
     }
+}
+
+// A key goes to the window that takes keys when the program reads it: the focus (a plain key);
+// with no focus the active window, else the window active last that can be (system keys). It is
+// lost only when no window of the program can take it.
+TEST_F(InputTest, AKeyGoesToTheFocusElseTheActiveElseTheWindowActiveLastWhenItIsRead)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND field = MakeChild(a, 1, 0, 0, 50, 20);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    Pump();
+    const struct {
+        const char* name;
+        HWND focusWhenTyped;
+        HWND activeWhenRead; // no focus when read unless `focusWhenRead`
+        HWND focusWhenRead;
+        HWND expected;
+        UINT message;
+    } cases[] = {
+        {"focus when read", nullptr, a, field, field, WM_KEYDOWN},
+        {"focus moved before it was read", field, b, b, b, WM_KEYDOWN},
+        {"active window without focus", field, b, nullptr, b, WM_SYSKEYDOWN},
+        {"no window active", nullptr, nullptr, nullptr, b, WM_SYSKEYDOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetActiveWindow(c.focusWhenTyped ? a : nullptr);
+        SetFocus(c.focusWhenTyped);
+        lwplatform::InjectKeyPress('K');
+        SetActiveWindow(c.activeWhenRead);
+        SetFocus(c.focusWhenRead);
+        Log().clear();
+        Pump();
+        const auto in = InputOf();
+        ASSERT_FALSE(in.empty()) << "the key was lost";
+        EXPECT_EQ(in.front().window, c.expected);
+        EXPECT_EQ(in.front().message, c.message);
+    }
+    // With every window of the program hidden or disabled the key has nowhere to go; its release
+    // still leaves it up.
+    SetActiveWindow(nullptr);
+    EnableWindow(a, FALSE);
+    ShowWindow(b, SW_HIDE);
+    lwplatform::InjectKey('L', true);
+    lwplatform::InjectKey('L', false);
+    Log().clear();
+    Pump();
+    EXPECT_TRUE(InputOf().empty());
+    EXPECT_FALSE(GetKeyState('L') & 0x8000);
+}
+
+// A window that closes or hides while active hands the activation to its owner, else to the window
+// that was active before it (not to a window merely standing higher, such as a topmost palette);
+// a press on a window that a modal window holds disabled activates the modal window.
+TEST_F(InputTest, ActivationGoesToTheOwnerOrTheWindowActiveBeforeAndAPressOnADisabledOneToItsModal)
+{
+    HWND main = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+    HWND palette = MakeTop(WS_POPUP | WS_VISIBLE, 500, 0, 100, 100, WS_EX_TOPMOST);
+    Pump();
+    SetActiveWindow(palette);
+    SetActiveWindow(main);
+    const struct {
+        const char* name;
+        bool owned;
+        bool destroy;
+    } cases[] = {{"owned, hidden", true, false}, {"owned, destroyed", true, true},
+                 {"not owned, hidden", false, false}, {"not owned, destroyed", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = MakeTop(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 100, 0, c.owned ? main : nullptr);
+        ASSERT_EQ(GetActiveWindow(), dialog);
+        if (c.destroy)
+            DestroyWindow(dialog);
+        else
+            ShowWindow(dialog, SW_HIDE);
+        EXPECT_EQ(GetActiveWindow(), main);
+        EXPECT_EQ(GetFocus(), main);
+        if (!c.destroy)
+            DestroyWindow(dialog);
+    }
+
+    HWND modal = MakeTop(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 100);
+    ASSERT_EQ(GetActiveWindow(), modal);
+    lwplatform::TaskModalScope scope(modal);
+    SetActiveWindow(nullptr); // the program lost the activation meanwhile
+    Log().clear();
+    Click(300, 250); // on the disabled main window
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EXPECT_EQ(CountOf(main, WM_LBUTTONDOWN), 0);
 }

@@ -34,6 +34,7 @@ struct SeenScreen {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    HWND window = nullptr;
 };
 
 // When set, the window destroys itself as soon as it is activated.
@@ -55,7 +56,7 @@ LRESULT CALLBACK ProcScreen(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_MOUSEWHEEL:
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_CLOSE:
-        LogScreen().push_back({message, wParam, lParam});
+        LogScreen().push_back({message, wParam, lParam, window});
         break;
     default:
         break;
@@ -98,6 +99,7 @@ protected:
     }
     void TearDown() override
     {
+        test::SetDisplayFocusAnswer(nullptr);
         StopScreen();
         test::ResetWindowSystem();
         test::ResetInputState();
@@ -341,6 +343,69 @@ TEST_F(ScreenTest, ActivationByTheDisplayReachesTheWindowSystem)
     ProcessScreenEvents();
     PumpScreen();
     EXPECT_TRUE(LogScreen().empty());
+}
+
+// The display takes the keyboard from the program and gives it back to the window behind a modal
+// dialog, by activating that window or by a key typed there: the dialog is active again with the
+// focus in its field, and the key reaches the field. While one of the program's windows still has
+// the display's keyboard (the toolkit only guessed that none has) nothing is undone, and a report
+// the display has overtaken already activates nothing.
+TEST_F(ScreenTest, TheDisplaysKeyboardComingBackGivesTheDialogItsActivationAndFocusBack)
+{
+    HWND main = MakeTop("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND dialog = MakeTop("dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    HWND field = CreateWindowExA(0, kClassScreen, "field", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, dialog, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    SetFocus(field);
+    EnableWindow(main, FALSE);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    HWND displayFocus = dialog;
+    test::SetDisplayFocusAnswer([&] { return displayFocus; });
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QEvent activate(QEvent::WindowActivate);
+
+    SetCapture(field);
+    QGuiApplication::sendEvent(ScreenWindowOf(dialog), &deactivate);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(GetFocus(), field);
+    EXPECT_EQ(GetCapture(), field);
+
+    const struct {
+        const char* name;
+        bool byKey;
+    } returns[] = {{"the window behind activated", false}, {"a key typed in the window behind", true}};
+    for (const auto& r : returns) {
+        SCOPED_TRACE(r.name);
+        displayFocus = nullptr;
+        QGuiApplication::sendEvent(ScreenWindowOf(dialog), &deactivate);
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+        EXPECT_EQ(GetFocus(), nullptr);
+        EXPECT_EQ(GetCapture(), nullptr);
+
+        // Reported late: the display gives the keyboard to the dialog by now.
+        displayFocus = dialog;
+        QGuiApplication::sendEvent(ScreenWindowOf(main), &activate);
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+
+        displayFocus = main;
+        LogScreen().clear();
+        if (r.byKey) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+            QGuiApplication::sendEvent(ScreenWindowOf(main), &press);
+        } else {
+            QGuiApplication::sendEvent(ScreenWindowOf(main), &activate);
+        }
+        EXPECT_EQ(GetActiveWindow(), dialog);
+        EXPECT_EQ(GetFocus(), field);
+        PumpScreen();
+        if (r.byKey) {
+            ASSERT_FALSE(LogScreen().empty()) << "the key was lost";
+            EXPECT_EQ(LogScreen().front().window, field);
+            EXPECT_EQ(LogScreen().front().message, static_cast<UINT>(WM_KEYDOWN));
+        }
+    }
+    EnableWindow(main, TRUE);
 }
 
 TEST_F(ScreenTest, MovesFromEitherSideStayInStep)

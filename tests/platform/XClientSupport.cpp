@@ -26,6 +26,21 @@ bool FakeXClick(int x, int y)
     return ok;
 }
 
+bool FakeXMove(int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
+    if (ok) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
 bool FakeXKey(unsigned long keysym, bool down)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -55,6 +70,30 @@ bool ReadXPixel(int x, int y, unsigned& rgb)
     }
     XCloseDisplay(display);
     return ok;
+}
+
+bool SetXFocus(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XSetInputFocus(display, window ? static_cast<Window>(window) : DefaultRootWindow(display), RevertToParent,
+                   CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+unsigned long XFocus()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XCloseDisplay(display);
+    return focus == PointerRoot ? 0 : focus;
 }
 
 int TakeXFocusFor(int milliseconds)

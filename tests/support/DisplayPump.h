@@ -1,6 +1,7 @@
 // For tests that run on a real display (a virtual X server): pumping the window system and the
-// screen, waiting for a window to be exposed, and comparing what the server shows with what the
-// window system presented.
+// screen, waiting (with a bound) for a state the test checks, waiting for a window to be shown
+// on the server as presented, and comparing what the server shows with what the window system
+// presented.
 #pragma once
 
 #include "platform/win32/WinScreen.h"
@@ -8,9 +9,11 @@
 #include "platform/win32/WinWindowHost.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QWindow>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace lwtest {
@@ -31,19 +34,16 @@ inline void PumpDisplay(std::chrono::milliseconds duration)
     }
 }
 
-// Waits until the display has the window exposed, then lets it settle; null after 20 seconds or
-// when the window is gone.
-inline QWindow* WaitExposed(HWND window, std::chrono::milliseconds settle = std::chrono::milliseconds(200))
+// Pumps the display until `done` answers true or `bound` has passed; done's last answer.
+inline bool PumpDisplayUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10))
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        PumpDisplay(std::chrono::milliseconds(20));
-        if (QWindow* q = IsWindow(window) ? lwplatform::ScreenWindowOf(window) : nullptr; q && q->isExposed()) {
-            PumpDisplay(settle);
-            return q;
-        }
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        PumpDisplay(std::chrono::milliseconds(10));
     }
-    return nullptr;
+    return true;
 }
 
 // The share of pixels the display shows as presented (0 when the sizes differ).
@@ -56,6 +56,46 @@ inline double MatchingShare(const QImage& grabbed, const QImage& presented)
         for (int x = 0; x < grabbed.width(); ++x)
             same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (presented.pixel(x, y) & 0xFFFFFFu);
     return static_cast<double>(same) / (static_cast<double>(grabbed.width()) * grabbed.height());
+}
+
+// True when the server shows the top-level window's opaque pixels as the window system presented
+// them (nearly all: a cursor or another window may cover a few); a window without opaque pixels
+// (one of alpha alone) counts as shown once it is exposed.
+inline bool ShowsAsPresented(HWND window, QWindow* q)
+{
+    const QImage presented = lwplatform::PresentedTopLevelImage(window);
+    if (!q || !q->isExposed() || presented.isNull())
+        return false;
+    const QImage grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (grabbed.size() != presented.size())
+        return false;
+    long opaque = 0, same = 0;
+    for (int y = 0; y < presented.height(); ++y)
+        for (int x = 0; x < presented.width(); ++x) {
+            const QRgb p = presented.pixel(x, y);
+            if (qAlpha(p) != 255)
+                continue;
+            ++opaque;
+            same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (p & 0xFFFFFFu);
+        }
+    return opaque == 0 || same >= opaque * 95 / 100;
+}
+
+// Waits until the display has the window exposed and shows it as presented; null after 20 seconds
+// or when the window is gone.
+inline QWindow* WaitExposed(HWND window)
+{
+    QWindow* q = nullptr;
+    PumpDisplayUntil(
+        [&] {
+            q = IsWindow(window) ? lwplatform::ScreenWindowOf(window) : nullptr;
+            if (!q)
+                return false;
+            lwplatform::PaintPendingWindows();
+            return ShowsAsPresented(window, q);
+        },
+        std::chrono::seconds(20));
+    return q && IsWindow(window) && ShowsAsPresented(window, q) ? q : nullptr;
 }
 
 } // namespace lwtest
