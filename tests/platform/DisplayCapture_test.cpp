@@ -38,6 +38,7 @@ namespace {
 // X keysyms of the keys the display test presses.
 constexpr unsigned long kKeyControlLCapture = 0xFFE3;
 constexpr unsigned long kKeyF9Capture = 0xFFC6;
+constexpr unsigned long kKeyF8Capture = 0xFFC5;
 
 // A 32-bit top-down DIB section with its memory DC.
 struct CaptureTarget {
@@ -342,7 +343,6 @@ LW_CHILD_TEST_F(CaptureDisplayChild, WholeScreenEqualsTheRootWindowGrabbedByImag
                                   nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(lwtest::WaitExposed(window), nullptr);
-    lwtest::PumpDisplay(std::chrono::milliseconds(300));
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_EQ(w, 1280);
     ASSERT_EQ(h, 1024);
@@ -371,7 +371,7 @@ LW_CHILD_TEST_F(CaptureDisplayChild, AnotherClientsActiveWindowIsTheForegroundWi
     const int extents[4] = {4, 6, 20, 5};
     lwtest::XCaptureClient* client = lwtest::OpenPatternWindow(300, 200, 160, 90, extents);
     ASSERT_NE(client, nullptr);
-    lwtest::PumpDisplay(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PumpUntilCapture([] { return GetForegroundWindow() != nullptr; }));
     HWND foreground = GetForegroundWindow();
     ASSERT_NE(foreground, nullptr);
     RECT frame{}, client_{};
@@ -395,8 +395,7 @@ LW_CHILD_TEST_F(CaptureDisplayChild, AnotherClientsActiveWindowIsTheForegroundWi
             differing += inner.At(x, y) != lwtest::OutsidePatternColor(x, y);
     EXPECT_EQ(differing, 0);
     lwtest::CloseXCaptureClient(client);
-    lwtest::PumpDisplay(std::chrono::milliseconds(100));
-    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_TRUE(PumpUntilCapture([] { return GetForegroundWindow() == nullptr; }));
 }
 
 LW_CHILD_TEST_F(CaptureDisplayChild, HotKeyFiresOnInjectedKeysAndAKeyHeldElsewhereIsRefused)
@@ -410,11 +409,18 @@ LW_CHILD_TEST_F(CaptureDisplayChild, HotKeyFiresOnInjectedKeysAndAKeyHeldElsewhe
     ASSERT_TRUE(PumpUntilCapture([] { return !HotKeysSeenCapture().empty(); }));
     EXPECT_EQ(HotKeysSeenCapture()[0].hwnd, window);
     EXPECT_EQ(HotKeysSeenCapture()[0].wParam, 0xA000u);
-    // F9 alone is not the key.
+    // F9 alone is not the key: once Ctrl+F8 typed after it has fired its own hot key, F9 has
+    // fired none.
+    ASSERT_TRUE(RegisterHotKey(window, 0xA001, MOD_CONTROL, VK_F8));
     ASSERT_TRUE(lwtest::FakeXKey(kKeyF9Capture, true));
     ASSERT_TRUE(lwtest::FakeXKey(kKeyF9Capture, false));
-    lwtest::PumpDisplay(std::chrono::milliseconds(300));
-    EXPECT_EQ(HotKeysSeenCapture().size(), 1u);
+    ASSERT_TRUE(lwtest::FakeXKey(kKeyControlLCapture, true));
+    ASSERT_TRUE(lwtest::FakeXKey(kKeyF8Capture, true));
+    ASSERT_TRUE(lwtest::FakeXKey(kKeyF8Capture, false));
+    ASSERT_TRUE(lwtest::FakeXKey(kKeyControlLCapture, false));
+    ASSERT_TRUE(PumpUntilCapture([] { return HotKeysSeenCapture().back().wParam == 0xA001u; }));
+    ASSERT_EQ(HotKeysSeenCapture().size(), 2u);
+    EXPECT_TRUE(UnregisterHotKey(window, 0xA001));
     // Released, the key is free for another client.
     ASSERT_TRUE(UnregisterHotKey(window, 0xA000));
     lwtest::XCaptureClient* holder = lwtest::HoldControlKeyGrab(kKeyF9Capture);
@@ -428,9 +434,8 @@ LW_CHILD_TEST_F(CaptureDisplayChild, HotKeyFiresOnInjectedKeysAndAKeyHeldElsewhe
 LW_CHILD_TEST_F(CaptureDisplayChild, OverNoWindowOfOursTheServersCursorIsTheOneShown)
 {
     ASSERT_TRUE(lwtest::FakeXClick(640, 500)); // the pointer over the bare root window
-    lwtest::PumpDisplay(std::chrono::milliseconds(100));
-    HCURSOR cursor = lwplatform::OutsideCursor();
-    ASSERT_NE(cursor, nullptr);
+    HCURSOR cursor = nullptr;
+    ASSERT_TRUE(PumpUntilCapture([&] { return (cursor = lwplatform::OutsideCursor()) != nullptr; }));
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(cursor, &info));
     EXPECT_FALSE(info.fIcon);

@@ -135,8 +135,10 @@ LW_CHILD_TEST(ModalBoxDisplayChild, TheBoxStaysAboveItsRaisedOwnerAndAHiddenBoxL
                              nullptr, nullptr, nullptr);
     ASSERT_NE(s.main, nullptr);
     SetActiveWindow(s.main);
-    ASSERT_NE(lwtest::WaitExposed(s.main), nullptr);
-    PumpDisplay(std::chrono::milliseconds(200));
+    QWindow* shown = lwtest::WaitExposed(s.main);
+    ASSERT_NE(shown, nullptr);
+    // The display has given the main window its keyboard.
+    ASSERT_TRUE(lwtest::PumpDisplayUntil([&] { return QGuiApplication::focusWindow() == shown; }));
 
     const struct {
         const char* name;

@@ -149,11 +149,11 @@ LW_CHILD_TEST(ModalFocusDisplayChild, KeysReachTheMainWindowAfterEachDialog)
     ASSERT_NE(s.main, nullptr);
     SetActiveWindow(s.main);
     SetFocus(s.main);
-    ASSERT_NE(lwtest::WaitExposed(s.main), nullptr);
-    // With no window manager the server gives the keys to the window under the pointer; the
-    // dialogs open centred over the main window, so under the pointer too.
-    SetCursorPos(270, 220);
-    PumpDisplay(std::chrono::milliseconds(200));
+    QWindow* shown = lwtest::WaitExposed(s.main);
+    ASSERT_NE(shown, nullptr);
+    // The program gives the server's keyboard to the window it activates (there is no window
+    // manager to do it), wherever the pointer is.
+    ASSERT_TRUE(lwtest::PumpDisplayUntil([&] { return QGuiApplication::focusWindow() == shown; }));
     const UINT_PTR timer = SetTimer(nullptr, 0, 25, DriveModalFocus);
     RunModalLoop([&] {
         static const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
