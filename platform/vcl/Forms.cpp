@@ -177,6 +177,47 @@ void TForm::SetActiveControl(TWinControl* control)
         FocusActiveControl();
 }
 
+bool TForm::FocusInside() const
+{
+    if (!HandleAllocated())
+        return false;
+    HWND focus = GetFocus();
+    return focus && IsChild(const_cast<TForm*>(this)->Handle(), focus);
+}
+
+void TForm::KeepFocusedControl()
+{
+    if (!HandleAllocated())
+        return;
+    HWND self = Handle();
+    HWND focus = GetFocus();
+    if (focus == self) {
+        // The form itself had the keyboard: it gets it back itself.
+        m_activeControl = nullptr;
+        m_activeAlive = nullptr;
+        return;
+    }
+    for (HWND w = focus; w && w != self && IsChild(self, w); w = GetParent(w)) {
+        if (TWinControl* c = FindControl(w)) {
+            m_activeControl = c;
+            m_activeAlive = c->AliveToken();
+            return;
+        }
+    }
+}
+
+bool TForm::FocusLastControl()
+{
+    if (!HandleAllocated())
+        return false;
+    if (FocusInside())
+        return true;
+    FocusActiveControl();
+    if (!FocusInside() && m_modal)
+        SelectNext(true);
+    return FocusInside();
+}
+
 void TForm::FocusActiveControl()
 {
     if (m_activeControl && m_activeAlive && *m_activeAlive && m_activeControl->Showing() &&
@@ -494,6 +535,14 @@ void TForm::WndProc(TMessage& message)
 {
     switch (message.Msg) {
     case WM_ACTIVATE:
+        if (LOWORD(message.WParam) == WA_INACTIVE)
+            KeepFocusedControl();
+        else if (!Parent() && !IsIconic(Handle()) && FocusLastControl()) {
+            // Activated: the keyboard goes back to the control that had it (instead of the form
+            // itself, where the default activation puts it).
+            message.Result = 0;
+            return;
+        }
         if (LOWORD(message.WParam) == WA_INACTIVE && OnDeactivate) {
             // Only another form of the program taking the activation counts.
             HWND other = reinterpret_cast<HWND>(message.LParam);

@@ -175,6 +175,11 @@ public:
     // it shows).
     TWinControl* ActiveControl() const;
     void SetActiveControl(TWinControl* control);
+    // Gives the keyboard back to the form's control that had it last (ActiveControl), as the form's
+    // activation does; a modal form that had none gives it to its first tab stop. The focus stays
+    // where it is when a control of the form has it already. False when no control of the form
+    // has the focus afterwards.
+    bool FocusLastControl();
     // A band of this width inside the frame, painted in the form's colour, taken from the client
     // area.
     int BorderWidth() const { return m_borderWidth; }
@@ -220,6 +225,11 @@ private:
     SIZE OuterSize();
     void PaintBorderBand();
     void FocusActiveControl();
+    // Keeps the control that has the focus inside the form as its active control (the form loses
+    // the activation and takes it back later).
+    void KeepFocusedControl();
+    // True when the focus is on a window inside the form (not on the form itself).
+    bool FocusInside() const;
 
     std::unique_ptr<TControlCanvas> m_canvas;
     TWinControl* m_activeControl = nullptr;

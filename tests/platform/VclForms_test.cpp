@@ -273,6 +273,60 @@ TEST_F(VclFormsTest, ActiveControlMouseCaptureStoredValuesAndAnInvisibleScrollBa
     EXPECT_TRUE(form.HorzScrollBar()->Visible());
 }
 
+// A form that gets the activation back gives the keyboard back to the control that had it, however
+// it lost the activation (another window, the program losing it); one whose keyboard was on the
+// form itself gets it there. A modal form with no control chosen starts in its first field.
+TEST_F(VclFormsTest, AFormTakingTheActivationBackGivesTheKeyboardToTheControlThatHadIt)
+{
+    TForm other(nullptr);
+    other.SetBounds(500, 100, 200, 150);
+    other.Show();
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 200);
+    auto* first = new TEdit(&form);
+    first->SetParent(&form);
+    auto* second = new TEdit(&form);
+    second->SetTop(40);
+    second->SetParent(&form);
+    form.Show();
+    lwtest::Pump();
+    const struct {
+        const char* name;
+        HWND away; // what takes the activation meanwhile (null: no window of the program)
+    } losses[] = {{"another form", other.Handle()}, {"the program", nullptr}};
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        second->SetFocus();
+        SetActiveWindow(loss.away);
+        EXPECT_FALSE(second->Focused());
+        SetActiveWindow(form.Handle());
+        EXPECT_TRUE(second->Focused()) << "the focus went to " << GetFocus();
+
+        ::SetFocus(form.Handle());
+        SetActiveWindow(loss.away);
+        SetActiveWindow(form.Handle());
+        EXPECT_EQ(GetFocus(), form.Handle());
+    }
+
+    TForm modal(nullptr);
+    modal.SetBounds(150, 150, 300, 200);
+    auto* field = new TEdit(&modal);
+    field->SetTop(10);
+    field->SetParent(&modal);
+    auto* next = new TEdit(&modal);
+    next->SetTop(50);
+    next->SetParent(&modal);
+    bool fieldHadTheKeyboard = false;
+    test::SetModalIdleHook([&] {
+        fieldHadTheKeyboard = field->Focused();
+        modal.SetModalResult(2);
+        return true;
+    });
+    modal.ShowModal();
+    test::SetModalIdleHook(nullptr);
+    EXPECT_TRUE(fieldHadTheKeyboard) << "the modal form opened without the keyboard in its first field";
+}
+
 TEST_F(VclFormsTest, TopMostsNormalizeAndRestoreNestedAndAnUnpairedRestoreDoesNothing)
 {
     TForm onTop(nullptr);
