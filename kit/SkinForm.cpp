@@ -751,7 +751,7 @@ void SkinForm::EndCursorClip()
 
 void SkinForm::NcPress(const GPoint& point)
 {
-    ::SetFocus(Handle());
+    TakeKeyboard();
     // The press is decided where it happens, not where the last move was seen: a leave notice
     // may have cleared the hot look while the pointer rested on a button.
     if (m_dragMode == DragNone && !m_pressedButton)
@@ -1312,13 +1312,24 @@ void SkinForm::SetActive(bool active)
     m_active = active;
     if (active && HandleAllocated()) {
         SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ::SetFocus(Handle());
+        TakeKeyboard();
     }
     PaintFrame();
     if (active)
         Activated();
     else
         Deactivated();
+}
+
+void SkinForm::TakeKeyboard()
+{
+    if (!HandleAllocated())
+        return;
+    // A form inside another window (a picture window) takes the keyboard itself; a window of its
+    // own gets it back where it was, in the control that had it (the form itself when none).
+    const bool inside = Parent() || (GetWindowLongA(Handle(), GWL_STYLE) & WS_CHILD) != 0;
+    if (inside || !FocusLastControl())
+        ::SetFocus(Handle());
 }
 
 void SkinForm::SetActiveControl(TWinControl* control)

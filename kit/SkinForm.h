@@ -349,6 +349,8 @@ private:
     void NcMouseMove(const GPoint& point);
     void NcMouseLeave();
     void NcPress(const GPoint& point);
+    // The form takes the keyboard on a press on its frame or its activation by a click.
+    void TakeKeyboard();
     void NcDoubleClick(TMessage& message);
     bool ClientMouseMove(TMessage& message);
     bool ButtonUp();

@@ -39,11 +39,14 @@ TEditDlg::TEditDlg(TComponent* owner, const GString& labelText, const GString& c
     SetActiveControl(m_edit.get());
     m_ok = MakeButton(this, 49860, 22, 75, &TEditDlg::OKClick);
     m_cancel = MakeButton(this, 49185, 117, 73, &TEditDlg::CancelClick);
+    // Enter in the name field is OK, Escape Cancel.
+    SetDialogButtons(m_ok.get(), m_cancel.get());
     SetCaption(caption);
 }
 
 TEditDlg::~TEditDlg()
 {
+    SetDialogButtons(nullptr, nullptr);
     m_ok.reset();
     m_cancel.reset();
     if (m_edit)

@@ -1,11 +1,13 @@
 // The keyboard of a kit dialog: its buttons take the keyboard by Tab, Enter clicks the default
 // button and Escape the cancel button, a button with the keyboard clicks on Space or Enter, and a
-// dialog without a cancel button ends with the cancel result on Escape.
+// dialog without a cancel button ends with the cancel result on Escape. A dialog that names no
+// buttons has its OK and Cancel buttons (by their standard texts) on Enter and Escape.
 #include "tests/GUI/SkinFormTestSupport.h"
 
 #include "kit/GcButton.h"
 #include "kit/GcNumEdit.h"
 #include "kit/XCustomControl.h"
+#include "libs/GCL/GResource.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,37 @@ TEST_F(DialogKeysTest, WithoutACancelButtonEscapeEndsWithTheCancelResult)
     EXPECT_TRUE(clicks.empty());
     // Buttons that are no dialog's keep out of the tab order.
     EXPECT_FALSE(GcButton(nullptr).IsTabStop());
+}
+
+TEST_F(DialogKeysTest, ADialogThatNamesNoButtonsHasItsOkAndCancelButtonsOnEnterAndEscape)
+{
+    ok->SetCaption(LoadGStr(49860));
+    cancel->SetCaption(LoadGStr(49185));
+    edit->GetHostEdit()->SetFocus();
+    PumpMessages();
+    const struct {
+        const char* name;
+        WORD key;
+        std::vector<std::string> expected;
+    } cases[] = {{"Enter", VK_RETURN, {"OK"}}, {"Escape", VK_ESCAPE, {"Cancel"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        Press(c.key);
+        EXPECT_EQ(clicks, c.expected);
+    }
+    // A disabled OK button takes no Enter.
+    ok->SetEnabled(false);
+    clicks.clear();
+    Press(VK_RETURN);
+    EXPECT_TRUE(clicks.empty());
+
+    // With no Cancel button Escape closes the dialog as its close box does.
+    cancel->SetCaption("Stop");
+    clicks.clear();
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
 }
 
 } // namespace

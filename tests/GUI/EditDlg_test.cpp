@@ -1,5 +1,6 @@
 // The text entry dialog: its parts, the 48-character limit on typing, the buttons' results and a
-// close by the frame that is not an OK.
+// close by the frame that is not an OK; Return and Escape answer as its buttons do, and a click on
+// its caption leaves the keyboard in its field.
 #include "kit/GcButton.h"
 #include "kit/GcEdit.h"
 #include "kit/TEditDlg.h"
@@ -61,6 +62,57 @@ TEST_F(EditDlgTest, ButtonsAndFrameCloseGiveTheirResults)
     TEditDlg dialog(nullptr, "Naam", "Naam geven");
     PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
     EXPECT_NE(dialog.RunModal(), 1) << "a close by the frame is no OK";
+}
+
+TEST_F(EditDlgTest, ReturnIsOkEscapeIsCancelAndTheCaptionLeavesTheKeyboardInTheField)
+{
+    const struct {
+        const char* name;
+        WORD key;
+        int result;
+    } keys[] = {{"Return", VK_RETURN, 1}, {"Escape", VK_ESCAPE, 2}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        TEditDlg dialog(nullptr, "Naam", "Naam geven");
+        dialog.Show();
+        PumpMessages();
+        ASSERT_TRUE(dialog.GetEdit()->Focused()) << "the dialog opened without the keyboard in its field";
+        lwplatform::InjectKeyPress(k.key);
+        PumpMessages();
+        EXPECT_EQ(dialog.ModalResult(), k.result);
+        dialog.Hide();
+    }
+
+    // A press on the caption, of the dialog active and of the dialog behind another window.
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 600, 400, 100, 80, nullptr, nullptr,
+                                 nullptr, nullptr);
+    TEditDlg dialog(nullptr, "Naam", "Naam geven");
+    dialog.Show();
+    PumpMessages();
+    lwplatform::InjectText("Abc");
+    PumpMessages();
+    RECT frame{};
+    GetWindowRect(dialog.Handle(), &frame);
+    const struct {
+        const char* name;
+        bool behind;
+        const char* typed;
+    } presses[] = {{"dialog active", false, "Xyz"}, {"another window active", true, "Q"}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        if (press.behind)
+            SetActiveWindow(other);
+        SeparateClicks();
+        lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, frame.left + 40, frame.top + 8);
+        PumpMessages();
+        EXPECT_EQ(GetActiveWindow(), dialog.Handle());
+        EXPECT_TRUE(dialog.GetEdit()->Focused());
+        lwplatform::InjectText(press.typed);
+        PumpMessages();
+    }
+    EXPECT_EQ(dialog.GetText(), "AbcXyzQ");
+    dialog.Hide();
+    DestroyWindow(other);
 }
 
 } // namespace
