@@ -265,6 +265,29 @@ bool XSession::Ping(unsigned long window, std::chrono::milliseconds bound)
     return answered;
 }
 
+void XSession::SetInputFocus(unsigned long window)
+{
+    if (!m_impl->display)
+        return;
+    XSetInputFocus(m_impl->display, window ? window : m_impl->Root(), RevertToParent, CurrentTime);
+    XSync(m_impl->display, False);
+}
+
+unsigned long XSession::FocusedWindow()
+{
+    if (!m_impl->display)
+        return 0;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_impl->display, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+unsigned long XSession::RootWindowId() const
+{
+    return m_impl->display ? m_impl->Root() : 0;
+}
+
 bool XSession::Key(const std::string& combination)
 {
     if (!Connected())

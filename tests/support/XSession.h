@@ -50,6 +50,15 @@ public:
     // once when the window is unmapped or destroyed meanwhile.
     bool Ping(unsigned long window, std::chrono::milliseconds bound);
 
+    // Gives the keyboard focus of the display to `window` (0: the root window), as a window manager
+    // or another program does; the server has done it on return.
+    void SetInputFocus(unsigned long window);
+    // The window that has the keyboard focus of the display now (the root window's id for the
+    // root, 0 for none or for the window under the pointer).
+    unsigned long FocusedWindow();
+    // The root window's id.
+    unsigned long RootWindowId() const;
+
     // Presses and releases a key combination: key names as X names them, joined by '+'
     // ("ctrl+z", "Return", "shift+Tab", "alt+F4"; ctrl, shift and alt stand for the left keys).
     // False when a name has no key on this keyboard.
