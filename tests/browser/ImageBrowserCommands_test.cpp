@@ -388,7 +388,7 @@ LW_CHILD_TEST_F(ImageBrowserXclipChild, XclipPlacedFilesArePastedIntoTheFolderSh
     std::ofstream(elsewhere + "/list.txt") << "two";
     MakeShown();
     ShowTestFolder();
-    lwtest::PumpDisplay(std::chrono::milliseconds(100));
+    ASSERT_TRUE(lwtest::PumpDisplayUntil([] { return lwtest::WindowsShownAsPresented(); }));
 
     auto url = [](const std::string& path) {
         return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();

@@ -90,8 +90,8 @@ LW_CHILD_TEST(SelectorClipboardChild, XclipReadsAndWritesTheFileList)
     {
         TImageSelector s(nullptr, folder, {});
         s.Show();
-        lwtest::PumpDisplay(std::chrono::milliseconds(100));
-        ASSERT_EQ(s.DirView->Items()->Count(), 3);
+        ASSERT_TRUE(lwtest::PumpDisplayUntil([&] { return s.DirView->Items()->Count() == 3; }))
+            << s.DirView->Items()->Count() << " items listed";
         for (int i = 0; i < 3; ++i)
             s.DirView->Items()->Item(i)->SetSelected(true);
         s.ClipboardCopyItemClick();

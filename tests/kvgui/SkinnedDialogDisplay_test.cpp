@@ -171,9 +171,9 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, ShapedDialogShowsWhatLiesBelowTakesCl
     RECT before{};
     dialog.GetWindowRect(&before);
     ASSERT_TRUE(RunXdotool({"mousemove", "200", "110", "mousedown", "1"}));
-    lwtest::PumpDisplay(std::chrono::milliseconds(200));
+    ASSERT_TRUE(SkinnedDisplayPumpUntil([] { return lwtest::PointerInputTaken(POINT{200, 110}, true); }));
     ASSERT_TRUE(RunXdotool({"mousemove", "240", "140"}));
-    lwtest::PumpDisplay(std::chrono::milliseconds(200));
+    ASSERT_TRUE(SkinnedDisplayPumpUntil([] { return lwtest::PointerInputTaken(POINT{240, 140}, true); }));
     ASSERT_TRUE(RunXdotool({"mouseup", "1"}));
     EXPECT_TRUE(SkinnedDisplayPumpUntil([&] {
         RECT now{};

@@ -179,7 +179,7 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
         HWND calendar = date->GetMonthCalHandle();
         return calendar && ::IsWindowVisible(calendar);
     }));
-    lwtest::PumpDisplay(std::chrono::milliseconds(300));
+    ASSERT_TRUE(FieldsDisplayPumpUntil([] { return lwtest::WindowsShownAsPresented(); }));
 
     // The X screen as a user sees it.
     const std::string shot = "screenshots/kvgui_fields_display.png";

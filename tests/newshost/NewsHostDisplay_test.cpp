@@ -88,8 +88,10 @@ protected:
         RECT host{};
         GetWindowRect(hostWindow, &host);
         NewsClickAt((host.left + host.right) / 2, (host.top + host.bottom) / 2);
-        NewsDisplayPumpUntil([&] { return GetActiveWindow() == hostWindow; });
-        lwtest::PumpDisplay(std::chrono::milliseconds(100));
+        // Active, and the display has given it its keyboard.
+        NewsDisplayPumpUntil([&] {
+            return GetActiveWindow() == hostWindow && QGuiApplication::focusWindow() == lwplatform::ScreenWindowOf(hostWindow);
+        });
         const bool opened =
             NewsClickOn(LedButton()) && NewsDisplayPumpUntil([&] { return Popup() && IsWindowVisible(Popup()); });
         if (!opened) {
@@ -119,7 +121,7 @@ LW_CHILD_TEST_F(NewsHostDisplayChild, TheNewsCentreDropsDownFadesInAndClosesOnDe
     GetWindowRect(Popup(), &popup);
     EXPECT_GE(popup.top, led.bottom - 2);
     EXPECT_NEAR(popup.right, GetWindowRect(host->GetLEDWindow(), &led) ? led.right : 0, 2);
-    lwtest::PumpDisplay(std::chrono::milliseconds(200));
+    ASSERT_NE(lwtest::WaitExposed(Popup()), nullptr);
     // The popup's alpha as the window system presents it: transparent at first, opaque after five
     // ticks of 40 ms on the injected clock.
     const RECT inner{popup.left + 20, popup.top + 20, popup.right - 20, popup.bottom - 20};
@@ -130,8 +132,9 @@ LW_CHILD_TEST_F(NewsHostDisplayChild, TheNewsCentreDropsDownFadesInAndClosesOnDe
     EXPECT_EQ(alpha(), 0) << "not yet faded in";
     std::vector<int> alphas;
     for (int i = 0; i < 5; ++i) {
+        const int before = alpha();
         lwplatform::test::AdvanceClock(40);
-        lwtest::PumpDisplay(std::chrono::milliseconds(30));
+        NewsDisplayPumpUntil([&] { return alpha() != before; });
         alphas.push_back(alpha());
     }
     EXPECT_EQ(alphas, (std::vector<int>{51, 102, 153, 204, 255}));

@@ -123,34 +123,26 @@ bool SkinnedDisplayXdotool(const std::vector<std::string>& args)
     return SkinnedDisplayRun(command, "/tmp/kv-skinned-dialog-xdotool.log");
 }
 
-void SkinnedDisplayPump(int milliseconds)
-{
-    lwtest::PumpDisplay(std::chrono::milliseconds(milliseconds));
-}
-
 bool SkinnedDisplayPumpUntil(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition() && std::chrono::steady_clock::now() < end)
-        SkinnedDisplayPump(20);
-    return condition();
+    return lwtest::PumpDisplayUntil(condition);
 }
 
-// A press at one screen point, moves in steps and the release at another.
+// A press at one screen point, moves in steps and the release at another; each step once the
+// window system has taken the one before.
 bool SkinnedDisplayDrag(POINT from, POINT to)
 {
-    if (!SkinnedDisplayXdotool({"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"}))
+    if (!SkinnedDisplayXdotool({"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"}) ||
+        !SkinnedDisplayPumpUntil([&] { return lwtest::PointerInputTaken(from, true); }))
         return false;
-    SkinnedDisplayPump(100);
     for (int step = 1; step <= 4; ++step) {
-        const int x = from.x + (to.x - from.x) * step / 4, y = from.y + (to.y - from.y) * step / 4;
-        if (!SkinnedDisplayXdotool({"mousemove", std::to_string(x), std::to_string(y)}))
+        const POINT at{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
+        if (!SkinnedDisplayXdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)}) ||
+            !SkinnedDisplayPumpUntil([&] { return lwtest::PointerInputTaken(at, true); }))
             return false;
-        SkinnedDisplayPump(60);
     }
-    const bool up = SkinnedDisplayXdotool({"mouseup", "1"});
-    SkinnedDisplayPump(150);
-    return up;
+    return SkinnedDisplayXdotool({"mouseup", "1"}) &&
+           SkinnedDisplayPumpUntil([&] { return lwtest::PointerInputTaken(to, false); });
 }
 
 // The X screen as ImageMagick's import grabs it.
@@ -202,7 +194,6 @@ protected:
         ASSERT_EQ(create(nullptr, kSkinnedDisplayX, kSkinnedDisplayY, folder.c_str(), "d.ini", &dialog), 0);
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(lwtest::WaitExposed(dialog->GetWindow()), nullptr);
-        SkinnedDisplayPump(300);
     }
     void TearDown() override
     {
@@ -242,7 +233,8 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
     // The colour table clicked near its lower right: the cross-hair goes there.
     const POINT click{tableOnScreen.right - 20, tableOnScreen.bottom - 15};
     ASSERT_TRUE(SkinnedDisplayXdotool({"mousemove", std::to_string(click.x), std::to_string(click.y), "click", "1"}));
-    SkinnedDisplayPump(300);
+    ASSERT_TRUE(SkinnedDisplayPumpUntil(
+        [&] { return lwtest::PointerInputTaken(click, false) && lwtest::WindowsShownAsPresented(); }));
     const QImage after = SkinnedDisplayGrab("kv-skinned-dialog-after");
     ASSERT_FALSE(after.isNull());
     EXPECT_GT(SkinnedDisplayDifferences(before, after, knob), 20) << "the needle moved";
@@ -257,7 +249,7 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
 
     // Designer mode, switched on by the host: the colour table dragged by its middle.
     EXPECT_FALSE(dialog->SetDesignerMode(true));
-    SkinnedDisplayPump(300);
+    ASSERT_TRUE(SkinnedDisplayPumpUntil([] { return lwtest::WindowsShownAsPresented(); }));
     const POINT grip{(tableOnScreen.left + tableOnScreen.right) / 2, (tableOnScreen.top + tableOnScreen.bottom) / 2};
     ASSERT_TRUE(SkinnedDisplayDrag(grip, POINT{grip.x + kSkinnedDisplayMoveX, grip.y + kSkinnedDisplayMoveY}));
     RECT moved = kSkinnedDisplayTableAt;
@@ -266,6 +258,7 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
         const RECT now = Place("TABLE");
         return EqualRect(&now, &moved) != FALSE;
     })) << Place("TABLE").left << "," << Place("TABLE").top;
+    ASSERT_TRUE(SkinnedDisplayPumpUntil([] { return lwtest::WindowsShownAsPresented(); }));
     const QImage designing = SkinnedDisplayGrab("kv-skinned-dialog-designer");
     RECT shown = SkinnedDisplayScreenRect(dialog->GetWindow());
     shown.right += 220; // the property window beside it

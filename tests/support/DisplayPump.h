@@ -9,6 +9,7 @@
 #include "platform/win32/WinWindowHost.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 
@@ -59,9 +60,10 @@ inline double MatchingShare(const QImage& grabbed, const QImage& presented)
 }
 
 // True when the server shows the top-level window's opaque pixels as the window system presented
-// them (nearly all: a cursor or another window may cover a few); a window without opaque pixels
-// (one of alpha alone) counts as shown once it is exposed.
-inline bool ShowsAsPresented(HWND window, QWindow* q)
+// them (nearly all: a cursor may cover a few), apart from those under `covered` (screen
+// coordinates: the windows above it); a window without such pixels (one of alpha alone, or
+// covered) counts as shown once it is exposed.
+inline bool ShowsAsPresented(HWND window, QWindow* q, const QRegion& covered = QRegion())
 {
     const QImage presented = lwplatform::PresentedTopLevelImage(window);
     if (!q || !q->isExposed() || presented.isNull())
@@ -69,16 +71,54 @@ inline bool ShowsAsPresented(HWND window, QWindow* q)
     const QImage grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     if (grabbed.size() != presented.size())
         return false;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const QRegion hidden = covered.translated(-frame.left, -frame.top);
     long opaque = 0, same = 0;
     for (int y = 0; y < presented.height(); ++y)
         for (int x = 0; x < presented.width(); ++x) {
             const QRgb p = presented.pixel(x, y);
-            if (qAlpha(p) != 255)
+            if (qAlpha(p) != 255 || hidden.contains(QPoint(x, y)))
                 continue;
             ++opaque;
             same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (p & 0xFFFFFFu);
         }
     return opaque == 0 || same >= opaque * 95 / 100;
+}
+
+// The screen area of the visible top-level windows the window system keeps above `window`.
+inline QRegion CoveredAbove(HWND window)
+{
+    QRegion covered;
+    for (HWND top : lwplatform::TopLevelWindows(true)) { // topmost first
+        if (top == window)
+            break;
+        RECT r{};
+        GetWindowRect(top, &r);
+        covered += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    return covered;
+}
+
+// True when the server shows every visible top-level window as presented where no window above
+// it stands (ShowsAsPresented).
+inline bool WindowsShownAsPresented()
+{
+    lwplatform::PaintPendingWindows();
+    for (HWND window : lwplatform::TopLevelWindows(true))
+        if (!ShowsAsPresented(window, lwplatform::ScreenWindowOf(window), CoveredAbove(window)))
+            return false;
+    return true;
+}
+
+// True once the window system has taken the pointer input the display gave it so far: the cursor
+// stands at `at`, the left button is held or not as `leftDown`, and no input waits in its queue.
+inline bool PointerInputTaken(POINT at, bool leftDown)
+{
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y && (GetAsyncKeyState(VK_LBUTTON) < 0) == leftDown &&
+           HIWORD(GetQueueStatus(QS_INPUT)) == 0;
 }
 
 // Waits until the display has the window exposed and shows it as presented; null after 20 seconds
@@ -92,10 +132,10 @@ inline QWindow* WaitExposed(HWND window)
             if (!q)
                 return false;
             lwplatform::PaintPendingWindows();
-            return ShowsAsPresented(window, q);
+            return ShowsAsPresented(window, q, CoveredAbove(window));
         },
         std::chrono::seconds(20));
-    return q && IsWindow(window) && ShowsAsPresented(window, q) ? q : nullptr;
+    return q && IsWindow(window) && ShowsAsPresented(window, q, CoveredAbove(window)) ? q : nullptr;
 }
 
 } // namespace lwtest
