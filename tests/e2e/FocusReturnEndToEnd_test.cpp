@@ -168,6 +168,29 @@ TEST_F(FocusReturnEndToEnd, ADialogKeepsTheKeyboardWhenTheDisplaysFocusLeavesAnd
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
 
+// A dialog that names no keyboard buttons of its own, the resize dialog: it opens with the keyboard
+// in its first field (the width), Escape closes it with nothing changed, Enter is OK.
+TEST_F(FocusReturnEndToEnd, TheResizeDialogOpensInItsFirstFieldAndTakesEscapeAndEnter)
+{
+    for (const char* finish : {"Escape", "Return"}) {
+        SCOPED_TRACE(finish);
+        ASSERT_NO_FATAL_FAILURE(Keys({"shift+s"}));
+        WindowMatch match;
+        match.title = "Schalen";
+        const WindowWait opened = m_program->WaitForWindow(match);
+        ASSERT_TRUE(opened) << "Shift+S opened no resize dialog; " << opened.report;
+        ASSERT_TRUE(m_program->WaitForProgramAnswer("the program with the resize dialog"));
+        ASSERT_NO_FATAL_FAILURE(Keys({"End", "shift+Home"}));
+        ASSERT_TRUE(m_program->X().Type("80"));
+        ASSERT_NO_FATAL_FAILURE(Keys({finish}));
+        const std::string closed = WaitForWindowClosed(*m_program, opened.window->id, "the resize dialog");
+        ASSERT_TRUE(closed.empty()) << finish << " left the resize dialog open; " << closed;
+    }
+    // Escape changed nothing, Enter made the picture 80 pixels wide (its sides in proportion).
+    const QImage saved = SaveActive("resized.png", QSize(80, 60));
+    EXPECT_FALSE(saved.isNull()) << "the picture is not 80 x 60 after Enter\n" << m_program->Log();
+}
+
 // The user filter's Save asks a name: typed, a click on the dialog's caption, typed on and Return
 // saves the kernel under the whole name; a name typed and Escape saves nothing.
 TEST_F(FocusReturnEndToEnd, TheNameDialogTakesReturnAndEscapeAndKeepsTheKeyboardWhenItsCaptionIsClicked)
