@@ -262,6 +262,21 @@ void AskDisplayForKeyboard(HWND window)
         host->TopLevelActivated(window);
 }
 
+// The window active most recently that `may` allows, else the topmost shown one it allows; null
+// when it allows none.
+template <class May>
+HWND LastActiveAllowed(const May& may)
+{
+    const std::vector<HWND>& history = SWinInput().activeHistory;
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (may(*it))
+            return *it;
+    for (HWND top : lwplatform::TopLevelWindows(true))
+        if (may(top))
+            return top;
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -385,13 +400,7 @@ HWND WindowToActivateFor(HWND window)
     }
     if (IsWindowEnabled(root))
         return nullptr; // hidden, or a window that never takes the activation
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if (CanBeActive(*it))
-            return *it;
-    for (HWND top : lwplatform::TopLevelWindows(true))
-        if (CanBeActive(top))
-            return top;
-    return nullptr;
+    return LastActiveAllowed(CanBeActive);
 }
 
 HWND NextActiveWindow(HWND leaving)
@@ -404,14 +413,7 @@ HWND NextActiveWindow(HWND leaving)
         if (owner && may(owner))
             return owner;
     }
-    const std::vector<HWND> history = SWinInput().activeHistory;
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if (may(*it))
-            return *it;
-    for (HWND top : lwplatform::TopLevelWindows(true))
-        if (may(top))
-            return top;
-    return nullptr;
+    return LastActiveAllowed(may);
 }
 
 void DeactivateForDisplay()
@@ -470,14 +472,7 @@ HWND KeyboardTarget(bool* system)
     *system = true;
     if (s.active && Find(s.active) && IsWindowEnabled(s.active))
         return s.active;
-    const std::vector<HWND>& history = s.activeHistory;
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if (CanBeActive(*it))
-            return *it;
-    for (HWND top : lwplatform::TopLevelWindows(true))
-        if (CanBeActive(top))
-            return top;
-    return nullptr;
+    return LastActiveAllowed(CanBeActive);
 }
 
 void ResetFocusState()

@@ -132,6 +132,22 @@ inline bool WaitForWindowsAtMost(ProgramHarness& program, std::size_t left)
     return PollUntil([&] { return program.ProgramWindows().size() <= left; }, std::chrono::seconds(10));
 }
 
+// Saves the active picture under `name` in the work folder through File > Save As, typing the name
+// into the save dialog; the file as read back once it has `size` (null when it did not come).
+inline QImage SaveActivePictureAs(ProgramHarness& program, const std::vector<TableMenu>& table, const std::string& name,
+                                  const QSize& size)
+{
+    ChooseMenuEntry(program, table, "FileMI", "FileSaveAsItem");
+    if (!NewestWindowOnceShown(program, 2))
+        return QImage();
+    if (!program.X().Type(name) || !program.X().Key("Return"))
+        return QImage();
+    const std::string path = program.WorkFolder() + "/" + name;
+    QImage saved;
+    PollUntil([&] { return saved.load(QString::fromStdString(path)) && saved.size() == size; }, std::chrono::seconds(30));
+    return saved;
+}
+
 // Waits for `picture` anywhere on the screen; where it stands.
 inline std::optional<QPoint> WaitForPictureOnScreen(ProgramHarness& program, const QImage& picture,
                                                     std::chrono::milliseconds bound = std::chrono::seconds(10))

@@ -106,19 +106,9 @@ protected:
         m_program->X().SetInputFocus(back);
     }
 
-    // Saves the active picture under the name through Save As; the file as read back (null when
-    // it did not come).
     QImage SaveActive(const std::string& name, const QSize& size)
     {
-        ChooseMenuEntry(*m_program, m_table, "FileMI", "FileSaveAsItem");
-        if (!NewestWindowOnceShown(*m_program, 2))
-            return QImage();
-        if (!m_program->X().Type(name) || !m_program->X().Key("Return"))
-            return QImage();
-        const std::string path = m_program->WorkFolder() + "/" + name;
-        QImage saved;
-        PollUntil([&] { return saved.load(QString::fromStdString(path)) && saved.size() == size; }, std::chrono::seconds(30));
-        return saved;
+        return SaveActivePictureAs(*m_program, m_table, name, size);
     }
 
     // Ctrl+N opens New picture and Escape closes it again: the main window has the keyboard.

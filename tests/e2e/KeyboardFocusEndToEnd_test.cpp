@@ -71,15 +71,7 @@ protected:
     // it did not come).
     QImage SaveActive(const std::string& name, const QSize& size)
     {
-        ChooseMenuEntry(*m_program, m_table, "FileMI", "FileSaveAsItem");
-        if (!NewestWindowOnceShown(*m_program, 2))
-            return QImage();
-        if (!m_program->X().Type(name) || !m_program->X().Key("Return"))
-            return QImage();
-        const std::string path = m_program->WorkFolder() + "/" + name;
-        QImage saved;
-        PollUntil([&] { return saved.load(QString::fromStdString(path)) && saved.size() == size; }, 30s);
-        return saved;
+        return SaveActivePictureAs(*m_program, m_table, name, size);
     }
 
     std::vector<TableMenu> m_table;

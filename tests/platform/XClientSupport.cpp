@@ -9,7 +9,12 @@
 
 namespace lwtest {
 
-bool FakeXClick(int x, int y)
+namespace {
+
+// Sends pointer input through the server's test extension on a connection of its own and waits
+// until the server has it; false when the display or the extension is missing.
+template <class Fake>
+bool FakeXPointer(const Fake& fake)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -17,28 +22,27 @@ bool FakeXClick(int x, int y)
     int event = 0, error = 0, major = 0, minor = 0;
     const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
     if (ok) {
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        fake(display);
         XSync(display, False);
     }
     XCloseDisplay(display);
     return ok;
 }
 
+} // namespace
+
+bool FakeXClick(int x, int y)
+{
+    return FakeXPointer([&](Display* display) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    });
+}
+
 bool FakeXMove(int x, int y)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    int event = 0, error = 0, major = 0, minor = 0;
-    const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
-    if (ok) {
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XSync(display, False);
-    }
-    XCloseDisplay(display);
-    return ok;
+    return FakeXPointer([&](Display* display) { XTestFakeMotionEvent(display, -1, x, y, CurrentTime); });
 }
 
 bool FakeXKey(unsigned long keysym, bool down)
