@@ -183,8 +183,11 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string childLog = dir + "/" + name + "-child.log";
+    // The child asks no desktop message bus for anything (the test machine has none to answer):
+    // an active window makes the toolkit look for the accessibility bus there otherwise.
     const pid_t child = n > 0 ? detail::SpawnWithOutput({self, "--gtest_filter=" + childTests},
                                                         {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display,
+                                                         "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                                          std::string(kChildTestVariable) + "=" + childTests},
                                                         childLog)
                               : -1;
