@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -111,6 +112,7 @@ void Invalidate(HWND window, const QRegion* area, UINT flags, bool top)
             w->frameDirty = true;
         if (flags & RDW_INTERNALPAINT)
             w->internalPaint = true;
+        NoteWindowNeedsPaint();
     }
     if (flags & RDW_VALIDATE) {
         w->update -= region;
@@ -146,8 +148,10 @@ void Invalidate(HWND window, const QRegion* area, UINT flags, bool top)
             // The frame is what lies outside the client area as WM_NCCALCSIZE left it: a window
             // that draws a frame of its own has none of the frame styles.
             const QRegion frame = QRegion(childRect).subtracted(ToQRect(cw->client));
-            if (!frame.isEmpty() && (!area || frame.intersects(*area)))
+            if (!frame.isEmpty() && (!area || frame.intersects(*area))) {
                 cw->frameDirty = true;
+                NoteWindowNeedsPaint();
+            }
         }
         Invalidate(c, area ? &sub : nullptr, childFlags, false);
     }
@@ -341,8 +345,27 @@ bool NeedsPaint(const Window& w)
     return !w.update.isEmpty() || w.frameDirty || w.internalPaint;
 }
 
+namespace {
+
+// Set when a window may have come to need painting, cleared by a walk that found none: the queue
+// asks for a paint on every look, and walking all windows each time would cost a program with
+// many windows on every message.
+std::atomic<bool> g_paintMayWaitWinPaint{true};
+
+} // namespace
+
+void NoteWindowNeedsPaint()
+{
+    g_paintMayWaitWinPaint.store(true, std::memory_order_release);
+}
+
 HWND FindPaintWindow(HWND filter)
 {
+    // Cleared before the walk: a window invalidated meanwhile (by another thread) sets it again.
+    if (!g_paintMayWaitWinPaint.exchange(false, std::memory_order_acq_rel))
+        return nullptr;
+    bool waiting = false;
+    HWND found = nullptr;
     for (HWND h : AllWindowsPreOrder()) {
         WindowPtr w = Find(h);
         if (!w || !NeedsPaint(*w))
@@ -352,11 +375,15 @@ HWND FindPaintWindow(HWND filter)
             w->frameDirty = w->internalPaint = w->eraseNeeded = false;
             continue;
         }
+        waiting = true;
         if (filter && !MatchesWindowFilter(h, filter))
             continue;
-        return h;
+        found = h;
+        break;
     }
-    return nullptr;
+    if (waiting)
+        NoteWindowNeedsPaint();
+    return found;
 }
 
 void NotifyRepainted(HWND topLevel, const RECT& dirty)

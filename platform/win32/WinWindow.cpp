@@ -1877,6 +1877,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
             InvalidateAll(window, true, true, true);
     } else if (nowVisible && (pos.flags & SWP_FRAMECHANGED)) {
         w->frameDirty = true;
+        NoteWindowNeedsPaint();
     }
     if (topLevel && !w->messageOnly) {
         if (!wasVisible && nowVisible)

@@ -143,8 +143,12 @@ void WakeQueue();
 void QueueInput(const MSG& msg);
 
 // Painting.
-// The first window (in painting order) waiting for WM_PAINT that passes the filter, or null.
+// The first window (in painting order) waiting for WM_PAINT that passes the filter, or null. The
+// windows are walked only when one may wait: after NoteWindowNeedsPaint, until a walk finds none.
 HWND FindPaintWindow(HWND filter);
+// To be called (from any thread) after giving a window an update region, a dirty frame or an
+// internal paint.
+void NoteWindowNeedsPaint();
 bool MatchesWindowFilter(HWND window, HWND filter);
 void ResizeImage(Window& w);
 void InvalidateAll(HWND window, bool erase, bool frame, bool children);
