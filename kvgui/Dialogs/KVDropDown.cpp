@@ -100,7 +100,8 @@ LRESULT CKV_DropDownDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         break;
     case WM_TIMER: {
         const LRESULT result = CKV_LayeredWindow::WindowProc(message, wParam, lParam);
-        OnFadeTick();
+        if (wParam == KVDD_FADE_TIMER)
+            OnFadeTick();
         return result;
     }
     case WM_PAINT:
@@ -130,12 +131,19 @@ void CKV_DropDownDialog::OnShown(bool shown)
     SetTimer(KVDD_FADE_TIMER, KVDD_FADE_PERIOD);
     if (m_clock)
         m_clock->m_lastCount = CKVHighPerformanceTimer::Now();
+    // A child is not told when its parent shows: the content learns that it shows now (work it
+    // leaves while hidden, such as counting time on screen, goes on).
+    if (m_content && m_content->GetSafeHwnd())
+        ::SendMessageA(m_content->GetSafeHwnd(), WM_SHOWWINDOW, TRUE, 0);
 }
 
 void CKV_DropDownDialog::OnFadeTick()
 {
-    if (!(m_flags & KVDD_FADE_IN) || GetAlpha() > 250 || !m_clock || m_fadeTime <= 0)
+    // The fade is over (or there is none): the timer has nothing left to do.
+    if (!(m_flags & KVDD_FADE_IN) || GetAlpha() > 250 || !m_clock || m_fadeTime <= 0) {
+        KillTimer(KVDD_FADE_TIMER);
         return;
+    }
     const std::int64_t now = CKVHighPerformanceTimer::Now();
     const double elapsed = static_cast<double>(now - m_clock->m_lastCount) * m_clock->m_secondsPerTick;
     m_clock->m_lastCount = now;

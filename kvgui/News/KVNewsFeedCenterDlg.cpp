@@ -167,6 +167,8 @@ LRESULT CKV_NewsFeedCenterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         OnReadTimer();
         return 0;
     }
+    // Shown (itself, or inside the drop-down that holds it): an item waiting for its read count
+    // counts on.
     if (message == WM_SHOWWINDOW && wParam && m_readPending)
         SetTimer(m_timerId, kReadTimerPeriod);
     return CKV_BeautyDialog::WindowProc(message, wParam, lParam);
@@ -513,7 +515,8 @@ void CKV_NewsFeedCenterDlg::OnSelectionEvent(CKV_Sender*, int)
     UpdateNavigation();
     m_tickCount = 0;
     m_readPending = true;
-    if (GetSafeHwnd())
+    // A hidden dialog counts nothing: its timer starts when it is shown.
+    if (GetSafeHwnd() && IsWindowVisible())
         SetTimer(m_timerId, kReadTimerPeriod);
 }
 
@@ -536,10 +539,13 @@ void CKV_NewsFeedCenterDlg::OnReadTimer()
         RedrawRow(RowOf(item));
         return;
     }
-    // A hidden dialog counts nothing. Its timer goes on while an item waits to be marked: the
-    // dialog is shown inside its drop-down, whose showing the dialog is not told of.
-    if (IsWindowVisible())
-        ++m_tickCount;
+    // A hidden dialog counts nothing, and its timer rests until the dialog is shown again (the
+    // item keeps the ticks it has).
+    if (!IsWindowVisible()) {
+        KillTimer(m_timerId);
+        return;
+    }
+    ++m_tickCount;
 }
 
 void CKV_NewsFeedCenterDlg::RedrawRow(CKV_NFC_KVTLCViewItem* row)

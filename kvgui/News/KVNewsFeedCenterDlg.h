@@ -148,8 +148,8 @@ private:
     Activation m_lastActivation;
     int m_tickCount = 0;
     UINT_PTR m_timerId = kReadTimer;
-    // A selection waits for its read count: the timer runs while the dialog shows, and starts
-    // again when it is shown.
+    // A selection waits for its read count: the timer runs only while the dialog shows, and
+    // starts again when it (or the drop-down holding it) is shown.
     bool m_readPending = false;
     CKV_NFC_KVTLCViewItem* m_iterRow = nullptr;
     int m_rowWidth = kRowWidth;

@@ -5,6 +5,7 @@
 
 #include "kvgui/Dialogs/KVDropDown.h"
 #include "kvgui/Controls/KVUniButton.h"
+#include "platform/win32/WinClock.h"
 
 namespace {
 
@@ -127,14 +128,20 @@ TEST_F(DropDown, FadeTimeline)
             EXPECT_EQ(Alpha(), c.alphas[i]) << i;
         }
     }
-    // Above 250 no tick changes the alpha; the timer keeps running while the popup is shown.
+    // Faded in (above 250), the next tick changes nothing and ends the timer: the shown popup
+    // has nothing left to time. Shown again, it fades in again.
+    HWND popup = container->GetDropDownDialog()->GetSafeHwnd();
     container->GetDropDownDialog()->SetAlpha(252);
     Tick(40);
+    EXPECT_EQ(Alpha(), 252);
+    EXPECT_TRUE(lwplatform::test::RunningTimers(popup).empty());
     Tick(40);
     EXPECT_EQ(Alpha(), 252);
-    container->GetDropDownDialog()->SetAlpha(250);
+    container->ShowDropDown(false);
+    container->ShowDropDown(true);
+    EXPECT_EQ(lwplatform::test::RunningTimers(popup), std::vector<UINT_PTR>{KVDD_FADE_TIMER});
     Tick(40);
-    EXPECT_EQ(Alpha(), 255);
+    EXPECT_EQ(Alpha(), 51);
 }
 
 TEST_F(DropDown, ShowFlags)

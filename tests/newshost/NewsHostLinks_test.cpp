@@ -1,6 +1,6 @@
 // Links and read marks in the news centre's rows, as the program's listener hears them: what a
 // link click reports per link kind and address, the current item read after four ticks of the
-// read timer while shown, and item texts that show as they are.
+// read timer while shown (and no timer while hidden), and item texts that show as they are.
 #include "tests/newshost/NewsHostTest.h"
 
 #include "platform/win32/WinClock.h"
@@ -188,25 +188,44 @@ TEST_F(NewsHostLinks, ItemTextsShowAsTheyAreAndABrokenBodyLeavesTheRest)
     }
 }
 
-TEST_F(NewsHostLinks, TheCurrentItemIsReadOnTheFourthTickWhileShown)
+TEST_F(NewsHostLinks, TheCurrentItemIsReadOnTheFourthTickWhileShownAndNoTimerRunsMeanwhileHidden)
 {
     lwplatform::test::UseManualClock();
     FeedEntry e;
     e.id = 9;
     ASSERT_EQ(Start(PutFeed(Feed({e}))), 0);
-    // Hidden: ticks do not count.
-    for (int i = 0; i < 6; ++i) {
-        lwplatform::test::AdvanceClock(1000);
-        lwtest::Pump();
-    }
+    HWND centre = NewsCentre();
+    ASSERT_TRUE(centre);
+    HWND popup = GetParent(centre);
+    const auto advance = [](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            lwplatform::test::AdvanceClock(1000);
+            lwtest::Pump();
+        }
+    };
+    // Hidden: ticks do not count, and the news centre sets no timer at all.
+    advance(6);
     EXPECT_EQ(StateOf(9) & kNewsItemRead, 0u);
+    EXPECT_TRUE(lwplatform::test::RunningTimers(centre).empty());
+    // Shown for two ticks, hidden for a while, shown again: the ticks on show add up, and the
+    // fourth marks the item read.
     Click(LedButton());
-    const std::uint32_t expected[] = {0, 0, 0, kNewsItemRead};
-    for (std::uint32_t read : expected) {
-        lwplatform::test::AdvanceClock(1000);
-        lwtest::Pump();
-        EXPECT_EQ(StateOf(9) & kNewsItemRead, read);
-    }
+    ASSERT_TRUE(IsWindowVisible(centre));
+    advance(2);
+    EXPECT_EQ(StateOf(9) & kNewsItemRead, 0u);
+    ShowWindow(popup, SW_HIDE);
+    advance(6);
+    EXPECT_EQ(StateOf(9) & kNewsItemRead, 0u);
+    EXPECT_TRUE(lwplatform::test::RunningTimers(centre).empty()) << "a hidden news centre counts nothing";
+    Click(LedButton());
+    ASSERT_TRUE(IsWindowVisible(centre));
+    advance(1);
+    EXPECT_EQ(StateOf(9) & kNewsItemRead, 0u);
+    advance(1);
+    EXPECT_EQ(StateOf(9) & kNewsItemRead, kNewsItemRead);
+    // Read and faded in: the open news centre has nothing left to time.
+    EXPECT_TRUE(lwplatform::test::RunningTimers(centre).empty());
+    EXPECT_TRUE(lwplatform::test::RunningTimers(popup).empty());
     lwplatform::test::UseRealClock();
 }
 
