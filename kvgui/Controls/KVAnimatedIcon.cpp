@@ -71,6 +71,9 @@ UINT_PTR CKVAnimatedIcon::Start()
         return m_timerId;
     m_cyclesDone = 0;
     SetFrame(static_cast<unsigned>(m_animation.values[0]));
+    // A cycle of one frame never changes the picture: it needs no timer.
+    if (m_animation.values[3] == 0 && m_animation.values[0] == m_animation.values[1])
+        return 0;
     const int period = m_animation.values[4];
     m_timerId = m_control->SetIconTimer(kIconTimerId, static_cast<UINT>(period > 0 ? period : 0));
     return m_timerId;

@@ -4,6 +4,7 @@
 
 #include "kvgui/Controls/KVAnimatedIcon.h"
 #include "kvgui/Controls/KVUniButton.h"
+#include "platform/win32/WinClock.h"
 
 namespace {
 
@@ -98,6 +99,16 @@ TEST_F(AnimatedIcon, AnimationRunsItsCyclesOnTheTimerAndStopsOnTheLastFrame)
     }
     EXPECT_EQ(frames, (std::vector<unsigned>{1, 2, 3, 1, 2, 3, 3, 3, 3}));
     EXPECT_EQ(button.GetIcon()->GetTimerId(), 0u);
+
+    // A cycle of one frame shows that frame and sets no timer, endless or not.
+    for (int cycles : {0, 3}) {
+        const IconAnimationSpec still = Animation(2, 2, cycles, 0, 50);
+        ASSERT_EQ(button.SetIconAnimation(&still), 1);
+        EXPECT_EQ(button.StartIconAnimation(), 0u);
+        EXPECT_EQ(button.GetIconFrame(), 2u);
+        EXPECT_TRUE(lwplatform::test::RunningTimers(button.GetSafeHwnd()).empty());
+        button.StopIconAnimation(0);
+    }
 }
 
 TEST_F(AnimatedIcon, StartTwiceAndStop)
