@@ -1,9 +1,12 @@
-// The program at rest: once started (with or without a picture) and left alone, its main thread
-// sleeps until something happens. Wakes are counted as the kernel counts them (the main thread's
+// The program at rest: once started (with nothing, a picture or the browser open) and left alone,
+// its main thread sleeps until something happens. Wakes are counted as the kernel counts them (the main thread's
 // voluntary context switches), so a busy machine does not add to them: a thread that is not woken
 // does not switch, however long it waits for a core.
 #include <gtest/gtest.h>
 
+#include "libs/GCL/GIniFile.h"
+#include "platform/win32/WinPath.h"
+#include "tests/e2e/BrowserEndToEndSupport.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
@@ -11,7 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -51,52 +56,122 @@ std::optional<long> WakesDuringOfIdle(pid_t pid, std::chrono::milliseconds windo
     return *after - *before;
 }
 
+// The states a user leaves the program in: each one started and brought there by `bring`.
 struct IdleCaseOfIdle {
     const char* what;
+    const char* property;
     bool withPicture;
+    bool browser;
 };
 
-TEST(IdleEndToEnd, TheIdleProgramWakesOnlyAFewTimesASecond)
+// Colours of the pictures the browser lists in its state (a thumbnail each).
+const QRgb kIdleBrowserColours[] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220)};
+
+// Opens the browser on a folder of three pictures and waits until their thumbnails show (the
+// browser's work for the folder is done).
+void OpenBrowserOnPicturesOfIdle(ProgramHarness& program)
+{
+    const std::string pictures = program.ScratchPath() + "/profile/c/pics";
+    std::filesystem::create_directories(pictures);
+    int n = 0;
+    for (QRgb colour : kIdleBrowserColours) {
+        QImage picture(80, 60, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(pictures + "/" + std::to_string(n++) + ".png")));
+    }
+    const std::string user = BrowserE2EUserFolderOf(program.ScratchPath());
+    ASSERT_FALSE(user.empty()) << "no settings folder";
+    {
+        GIniFile settings(GFileName(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str()));
+        settings.WriteInt("ImageBrowser", "FloatXPos", 60);
+        settings.WriteInt("ImageBrowser", "FloatYPos", 70);
+        settings.WriteInt("ImageBrowser", "FloatDX", 900);
+        settings.WriteInt("ImageBrowser", "FloatDY", 640);
+        settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\pics\\");
+    }
+    ASSERT_TRUE(program.X().Key("ctrl+b"));
+    std::optional<XWindowInfo> browser;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            for (const XWindowInfo& w : program.ProgramWindows())
+                if (w.name.rfind("Bestandsbeheer", 0) == 0)
+                    browser = w;
+            return browser.has_value();
+        },
+        20s))
+        << "no browser; the program's windows: " << program.DescribeWindows();
+    const QRect list = browser->frame.adjusted(180, 60, -10, -40);
+    const ScreenWait listed = program.WaitForScreen(
+        "the three thumbnails in the browser",
+        [&](const QImage& now) {
+            for (QRgb colour : kIdleBrowserColours)
+                if (BrowserE2EColourBox(now, list, colour, 12).width() < 40)
+                    return false;
+            return true;
+        },
+        30s);
+    ASSERT_TRUE(listed) << listed.report;
+}
+
+// Started, brought to its state, then left alone: the program's main thread is not woken once in
+// a minute, whether it shows nothing, a picture or the browser on a folder of pictures. The three
+// programs rest side by side (each on its own display) and are counted over the same minute.
+TEST(IdleEndToEnd, TheIdleProgramIsNotWokenInAMinute)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     const IdleCaseOfIdle cases[] = {
-        {"without a picture", false},
-        {"with a picture open", true},
+        {"without a picture", "idle_wakes_empty", false, false},
+        {"with a picture open", "idle_wakes_picture", true, false},
+        {"with the browser open", "idle_wakes_browser", false, true},
     };
+    const QImage picture = EndToEndPicture();
+    std::vector<std::unique_ptr<ProgramHarness>> programs;
     for (const IdleCaseOfIdle& c : cases) {
         SCOPED_TRACE(c.what);
-        const QImage picture = EndToEndPicture();
         std::vector<std::string> arguments;
         if (c.withPicture)
             arguments.push_back("picture.png");
-        ProgramHarness program(arguments, [&](ProgramHarness& p) {
+        programs.push_back(std::make_unique<ProgramHarness>(arguments, [&](ProgramHarness& p) {
             ASSERT_TRUE(picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
-        });
+        }));
+        ProgramHarness& program = *programs.back();
         ASSERT_TRUE(program.Started()) << program.StartError();
         ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
         if (c.withPicture) {
-            ASSERT_TRUE(PollUntil([&] { return FindOnScreen(program.X().Grab(), picture).has_value(); }, 20s))
-                << "the picture is not on the screen";
+            ASSERT_TRUE(WaitForPictureOnScreen(program, picture, 20s)) << "the picture is not on the screen";
         }
-        // Start-up work (thumbnails, settings, the first paints) ends on its own: wait, with a
-        // bound, for a quiet second before counting.
-        std::optional<long> second;
+        if (c.browser) {
+            ASSERT_NO_FATAL_FAILURE(OpenBrowserOnPicturesOfIdle(program));
+        }
+    }
+    // Start-up work (the news panel, the effect samples, thumbnails, the first paints) ends on its
+    // own: wait, with a bound, for three quiet seconds of each before counting.
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        std::optional<long> last;
         const bool settled = PollUntil(
             [&] {
-                second = WakesDuringOfIdle(program.ProgramPid(), 1s);
-                return !second || *second <= 6;
+                last = WakesDuringOfIdle(programs[i]->ProgramPid(), 3s);
+                return !last || *last == 0;
             },
-            40s);
-        ASSERT_TRUE(settled) << "the program never came to rest; last second: " << second.value_or(-1) << " wakes";
-        ASSERT_TRUE(second.has_value()) << "the program ended: " << program.Log();
+            60s);
+        ASSERT_TRUE(last.has_value()) << "the program ended: " << programs[i]->Log();
+        ASSERT_TRUE(settled) << "the program never came to rest; last three seconds: " << *last << " wakes";
+    }
 
-        const std::optional<long> wakes = WakesDuringOfIdle(program.ProgramPid(), 10s);
-        ASSERT_TRUE(wakes.has_value()) << "the program ended: " << program.Log();
-        // A 10 ms display pump alone would be ~1000 here; a few timers a second stay far below.
-        EXPECT_LT(*wakes, 60) << "main-thread wakes in 10 idle seconds";
-        RecordProperty(std::string("idle_wakes_") + (c.withPicture ? "picture" : "empty"), static_cast<int>(*wakes));
-        std::printf("idle %s: %ld main-thread wakes in 10 s\n", c.what, *wakes);
-        EXPECT_TRUE(program.Running()) << program.Log();
+    std::vector<std::optional<long>> before;
+    for (const auto& program : programs)
+        before.push_back(MainThreadWakesOfIdle(program->ProgramPid()));
+    std::this_thread::sleep_for(60s); // the counting window itself, not a wait for a state
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::optional<long> after = MainThreadWakesOfIdle(programs[i]->ProgramPid());
+        ASSERT_TRUE(before[i] && after) << "the program ended: " << programs[i]->Log();
+        const long wakes = *after - *before[i];
+        RecordProperty(cases[i].property, static_cast<int>(wakes));
+        std::printf("idle %s: %ld main-thread wakes in 60 s\n", cases[i].what, wakes);
+        EXPECT_EQ(wakes, 0) << "main-thread wakes in a minute at rest";
+        EXPECT_TRUE(programs[i]->Running()) << programs[i]->Log();
     }
 }
 
