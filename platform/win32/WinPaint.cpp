@@ -351,6 +351,7 @@ namespace {
 // asks for a paint on every look, and walking all windows each time would cost a program with
 // many windows on every message.
 std::atomic<bool> g_paintMayWaitWinPaint{true};
+std::atomic<int> g_paintWalksWinPaint{0};
 
 } // namespace
 
@@ -364,6 +365,7 @@ HWND FindPaintWindow(HWND filter)
     // Cleared before the walk: a window invalidated meanwhile (by another thread) sets it again.
     if (!g_paintMayWaitWinPaint.exchange(false, std::memory_order_acq_rel))
         return nullptr;
+    g_paintWalksWinPaint.fetch_add(1, std::memory_order_relaxed);
     bool waiting = false;
     HWND found = nullptr;
     for (HWND h : AllWindowsPreOrder()) {
@@ -834,6 +836,8 @@ namespace lwplatform::test {
 int TopLevelImagesMade() { return g_windowImagesMadeWinPaint; }
 
 bool ScreenImageMade() { return ScreenImageSlot() != nullptr; }
+
+int PaintWalks() { return lwplatform::detail::g_paintWalksWinPaint.load(); }
 
 bool DropScreenImage()
 {

@@ -1,5 +1,6 @@
 // Painting's test hooks: top-level windows' images and the screen's image are made only when
-// something draws into them, reads them or shows them; tests count them.
+// something draws into them, reads them or shows them, and the windows are walked for a paint only
+// when one may wait; tests count them.
 #pragma once
 
 namespace lwplatform::test {
@@ -11,5 +12,7 @@ bool ScreenImageMade();
 // Frees the screen's image, so that a test sees whether something makes it again; false (and
 // nothing freed) while a screen DC is out.
 bool DropScreenImage();
+// Walks of all windows made so far to find one waiting for WM_PAINT.
+int PaintWalks();
 
 } // namespace lwplatform::test

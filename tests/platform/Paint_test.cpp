@@ -682,3 +682,46 @@ TEST_F(PaintFixture, ADcKeptAcrossAResizeDrawsIntoTheWindowsPresentImage)
     DeleteObject(red);
     DeleteObject(green);
 }
+
+// Looking at the queue walks the windows for a paint only after something may need one: a program
+// with many windows at rest pays nothing per look. Each way a window comes to need a paint is still
+// seen, also when a look filtered for another window found it first.
+TEST_F(PaintFixture, LooksAtTheQueueWalkTheWindowsOnlyAfterSomethingNeedsAPaint)
+{
+    HWND top = Make("Painter", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+    HWND other = Make("Painter", WS_POPUP | WS_VISIBLE, 420, 0, 100, 100);
+    std::vector<HWND> children;
+    for (int i = 0; i < 100; ++i)
+        children.push_back(Make("Painter", WS_CHILD | WS_VISIBLE, (i % 10) * 30, (i / 10) * 20, 28, 18, top));
+    Pump();
+    MSG msg;
+    const int walks = lwplatform::test::PaintWalks();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_LE(lwplatform::test::PaintWalks() - walks, 1) << "walks while nothing needs a paint";
+
+    // An invalidated child.
+    InvalidateRect(children[57], nullptr, FALSE);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, children[57]);
+    Pump();
+    // A child waiting while a look filtered for another window finds nothing for that one.
+    InvalidateRect(children[3], nullptr, FALSE);
+    EXPECT_FALSE(PeekMessageA(&msg, other, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, children[3]);
+    Pump();
+    // A frame changed without a redraw.
+    SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_FRAMECHANGED);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, top);
+    Pump();
+    // A hidden window shown again.
+    ShowWindow(other, SW_HIDE);
+    Pump();
+    ShowWindow(other, SW_SHOW);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, other);
+    Pump();
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
