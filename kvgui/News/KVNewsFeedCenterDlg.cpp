@@ -88,9 +88,13 @@ std::string NewsRowMarkup(const INewsFeedItem& item, const std::string& linkLabe
         m += "<linebreak />" + body + "</textblock></textblock>";
     } else {
         m += kNewsFont15;
-        m += " <linebreak />" + NewsInertText(item.GetDescription()) + " <hyperlink NavigateURL=\"" +
-             NewsInertText(item.GetLinkTarget()) + "\" Content=\"" + NewsInertText(linkLabel) +
-             "\"/></textblock></textblock>";
+        m += " <linebreak />" + NewsInertText(item.GetDescription());
+        // Only an item whose link leads somewhere shows one: a click on any other would close the
+        // drop-down and do nothing.
+        if (NewsItemHasLinkTarget(item))
+            m += " <hyperlink NavigateURL=\"" + NewsInertText(item.GetLinkTarget()) + "\" Content=\"" +
+                 NewsInertText(linkLabel) + "\"/>";
+        m += "</textblock></textblock>";
     }
     return m;
 }

@@ -49,7 +49,8 @@ private:
 };
 
 // The markup text of a news row and of the placeholder row. Item texts are made inert; the body
-// stays markup unless withBody is false.
+// stays markup unless withBody is false. Without a body the row links to the item's target only
+// when it has one (NewsItemHasLinkTarget).
 std::string NewsRowMarkup(const INewsFeedItem& item, const std::string& linkLabel, bool withBody);
 std::string NewsPlaceholderMarkup(const std::string& emptyListText);
 // Builds and lays out a row's markup into the rectangle (its width, from its top left). Empty for

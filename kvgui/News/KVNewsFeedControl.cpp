@@ -45,10 +45,7 @@ void FillNewsLinkAction(NewsItemAction* action, int linkKind, const std::string&
     action->action = linkKind;
     std::string text = target;
     if (linkKind == kNewsActionOpenAddress) {
-        const bool openable = strncasecmp(text.c_str(), "http://", 7) == 0 ||
-                              strncasecmp(text.c_str(), "https://", 8) == 0 ||
-                              strncasecmp(text.c_str(), "mailto:", 7) == 0;
-        if (!openable) {
+        if (!IsNewsOpenableAddress(text)) {
             action->action = kNewsActionNone;
             text.clear();
         }

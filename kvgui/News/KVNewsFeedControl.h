@@ -49,8 +49,8 @@ public:
 };
 
 // What a link address becomes in an item action of kind 1: addresses the desktop may open
-// ("http://", "https://", "mailto:", scheme without case) keep action 1; any other (a file, a
-// path, a program) becomes action 0 with an empty text. Longer texts are cut to what the record
+// (IsNewsOpenableAddress) keep action 1; any other (a file, a path, a program, an address with a
+// blank) becomes action 0 with an empty text. Longer texts are cut to what the record
 // holds.
 void FillNewsLinkAction(NewsItemAction* action, int linkKind, const std::string& target);
 

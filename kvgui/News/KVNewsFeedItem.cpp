@@ -1,7 +1,35 @@
 #include "kvgui/News/KVNewsFeedItem.h"
 
+#include "newshost/NFCHostInterface.h"
+
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
+
+bool IsNewsOpenableAddress(const std::string& text)
+{
+    std::size_t rest = 0;
+    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+        const std::size_t n = std::strlen(scheme);
+        if (text.size() > n && strncasecmp(text.c_str(), scheme, n) == 0) {
+            rest = n;
+            break;
+        }
+    }
+    if (rest == 0)
+        return false;
+    return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(rest), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
+bool NewsItemHasLinkTarget(const INewsFeedItem& item)
+{
+    switch (item.GetLinkKind()) {
+    case kNewsActionOpenAddress: return IsNewsOpenableAddress(item.GetLinkTarget());
+    case kNewsActionCommand: return !item.GetLinkTarget().empty();
+    default: return false;
+    }
+}
 
 void CKV_NewsFeedItem::SetStartTime(const KVNewsTime* time)
 {

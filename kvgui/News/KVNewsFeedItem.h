@@ -107,6 +107,13 @@ public:
     virtual INewsFeedItem* FindFirstUnread(const int* category) const = 0;
 };
 
+// True for a link text the desktop may open: "http://", "https://" or "mailto:" (letters in any
+// case) followed by at least one character, with no blank or control character anywhere.
+bool IsNewsOpenableAddress(const std::string& text);
+// True when a click on the item's link leads somewhere: its link kind is an address (1) that the
+// desktop may open, or a command (2) with a text. An item without one shows no link.
+bool NewsItemHasLinkTarget(const INewsFeedItem& item);
+
 class CKV_NewsFeedItemsCollection : public INewsFeedItemsCollection {
 public:
     // Sort modes: by title; by start time, latest first, then higher category first; any other

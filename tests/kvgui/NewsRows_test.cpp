@@ -47,28 +47,39 @@ protected:
 
 TEST_F(NewsRows, ItemTextsStayTextAndTheBodyStaysMarkup)
 {
+    // Link kinds: 1 an address, 2 a command, 0 none.
     struct Case {
         const char* title;
         const char* description;
+        int linkKind;
         const char* target;
         const char* body;
         bool read;
         const char* runs;
     } cases[] = {
-        {"Plain", "d", "https://a.invalid/", "", false, "*Plain|d|Link|->https://a.invalid/|"},
-        {"Plain", "d", "https://a.invalid/", "", true, "Plain|d|Link|->https://a.invalid/|"},
-        {"<b>x</b>", "<hyperlink NavigateURL=\"z\"/>", "a\"b<c>", "", false,
+        {"Plain", "d", 1, "https://a.invalid/", "", false, "*Plain|d|Link|->https://a.invalid/|"},
+        {"Plain", "d", 1, "https://a.invalid/", "", true, "Plain|d|Link|->https://a.invalid/|"},
+        {"<b>x</b>", "<hyperlink NavigateURL=\"z\"/>", 2, "a\"b<c>", "", false,
          "*<b>x</b>|<hyperlink|NavigateURL=\"z\"/>|Link|->a\"b<c>|"},
-        {"A & B", "d", "t", "", false, "*A|*&|*B|d|Link|->t|"},
-        {"T", "d", "t", "<textblock>body <bold>bold</bold></textblock>", false, "*T|body|*bold|"},
-        {"T", "d", "t", "<textblock>never closed", false, "(no tree)"},
-        {"Ctl\x01\x1f", "d\xEE\x80\x80", "t", "", false, "*Ctl|d|Link|->t|"},
+        {"A & B", "d", 2, "t", "", false, "*A|*&|*B|d|Link|->t|"},
+        {"T", "d", 2, "t", "<textblock>body <bold>bold</bold></textblock>", false, "*T|body|*bold|"},
+        {"T", "d", 2, "t", "<textblock>never closed", false, "(no tree)"},
+        {"Ctl\x01\x1f", "d\xEE\x80\x80", 2, "t", "", false, "*Ctl|d|Link|->t|"},
+        // A link only where a click leads somewhere.
+        {"None", "d", 0, "https://a.invalid/", "", true, "None|d|"},
+        {"Empty", "d", 1, "", "", true, "Empty|d|"},
+        {"File", "d", 1, "file:///etc/passwd", "", true, "File|d|"},
+        {"Blank", "d", 1, "https://a.invalid/a b", "", true, "Blank|d|"},
+        {"Scheme only", "d", 1, "https://", "", true, "Scheme|only|d|"},
+        {"No command", "d", 2, "", "", true, "No|command|d|"},
+        {"Mail", "d", 1, "MAILTO:a@b.invalid", "", true, "Mail|d|Link|->MAILTO:a@b.invalid|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " / " + c.body);
         CKV_NewsFeedItem item;
         item.SetTitle(c.title);
         item.SetDescription(c.description);
+        item.SetLinkKind(c.linkKind);
         item.SetLinkTarget(c.target);
         item.SetBody(c.body);
         item.SetRead(c.read);
@@ -78,6 +89,7 @@ TEST_F(NewsRows, ItemTextsStayTextAndTheBodyStaysMarkup)
     CKV_NewsFeedItem broken;
     broken.SetTitle("T");
     broken.SetDescription("d");
+    broken.SetLinkKind(2);
     broken.SetLinkTarget("t");
     broken.SetBody("<textblock>never closed");
     EXPECT_EQ(Runs(broken, false), "*T|d|Link|->t|");

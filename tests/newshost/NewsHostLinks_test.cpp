@@ -1,6 +1,7 @@
-// Links and read marks in the news centre's rows, as the program's listener hears them: what a
-// link click reports per link kind and address, the current item read after four ticks of the
-// read timer while shown (and no timer while hidden), and item texts that show as they are.
+// Links and read marks in the news centre's rows, as the program's listener hears them: a link only
+// for an item whose target the desktop may open (or a command), what its click reports, the
+// current item read after four ticks of the read timer while shown (and no timer while hidden),
+// and item texts that show as they are.
 #include "tests/newshost/NewsHostTest.h"
 
 #include "platform/win32/WinClock.h"
@@ -99,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(NewsHostLinks, ALinkClickReportsOnlyAddressesTheDesktopMayOpen)
+TEST_F(NewsHostLinks, OnlyItemsWithATargetShowALinkAndAClickReportsIt)
 {
     struct Case {
         int linkKind;
@@ -110,10 +111,15 @@ TEST_F(NewsHostLinks, ALinkClickReportsOnlyAddressesTheDesktopMayOpen)
         {1, "https://example.invalid/news?a=1&b=2", kNewsActionOpenAddress, "https://example.invalid/news?a=1&b=2"},
         {1, "HTTP://example.invalid/", kNewsActionOpenAddress, "HTTP://example.invalid/"},
         {1, "mailto:news@example.invalid", kNewsActionOpenAddress, "mailto:news@example.invalid"},
+        {2, "CMD_AUTOUPDATE", kNewsActionCommand, "CMD_AUTOUPDATE"},
+        // Items whose link would lead nowhere show none.
         {1, "file:///etc/passwd", kNewsActionNone, ""},
         {1, "C:\\windows\\system32\\calc.exe", kNewsActionNone, ""},
         {1, "/usr/bin/xterm", kNewsActionNone, ""},
-        {2, "CMD_AUTOUPDATE", kNewsActionCommand, "CMD_AUTOUPDATE"},
+        {1, "https://example.invalid/a b", kNewsActionNone, ""},
+        {0, "https://example.invalid/", kNewsActionNone, ""},
+        {0, "0", kNewsActionNone, ""},
+        {2, "", kNewsActionNone, ""},
         {1, "https://example.invalid/\"quoted\"<b>", kNewsActionOpenAddress, "https://example.invalid/\"quoted\"<b>"},
         {1, "https://example.invalid/" + std::string(3000, 'x'), kNewsActionOpenAddress,
          "https://example.invalid/" + std::string(NewsItemAction::kTextSize - 1 - 24, 'x')},
@@ -129,6 +135,13 @@ TEST_F(NewsHostLinks, ALinkClickReportsOnlyAddressesTheDesktopMayOpen)
         ASSERT_EQ(Start(PutFeed(Feed({e}))), 0);
         Open();
         POINT link{};
+        if (c.action == kNewsActionNone) {
+            EXPECT_FALSE(FindLink(&link)) << "a link that leads nowhere is drawn";
+            host->RemoveListener(&heard);
+            host->Close();
+            remove(&host);
+            continue;
+        }
         ASSERT_TRUE(FindLink(&link)) << "the link is drawn";
         EXPECT_EQ(StateOf(5) & kNewsItemRead, 0u);
         // Over the link the pointer becomes the library's link cursor.
