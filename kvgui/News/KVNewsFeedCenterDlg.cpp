@@ -3,12 +3,14 @@
 #include "kvgui/News/KVEntityBuilder.h"
 #include "kvgui/News/KVMarkupFormatter.h"
 #include "kvgui/News/KVMarkupLanguage.h"
+#include "kvgui/Skin/KVFlagVocabulary.h"
 #include "kvgui/Skin/KVTLCViewTemplate.h"
 #include "kvgui/Skin/KVTextException.h"
 #include "kvgui/Controls/KVTreeListCtrl.h"
 #include "kvgui/Skin/KV_DIB.h"
 #include "platform/win32/WinSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -66,6 +68,27 @@ void NewsRestoreTexts(const SharedRef<IGraphicalEntity>& entity)
         entity->GetChild(&child, &i);
         NewsRestoreTexts(child);
     }
+}
+
+// The rows wrap their text to the list's width and one shows at a time, paged by the previous and
+// next buttons: the news list needs no scroll bar. Both bars go, and the list reaches over the
+// strips they had.
+void RemoveNewsListScrollBars(CKV_KVTLCView* view)
+{
+    const RECT whole = view->GetPartRect(1);
+    const RECT vScroll = view->GetPartRect(4);
+    const RECT hScroll = view->GetPartRect(5);
+    RECT list = view->GetPartRect(3);
+    list.right = std::max(list.right, vScroll.right);
+    list.bottom = std::max(list.bottom, hScroll.bottom);
+    KVTLCViewTemplate bare;
+    bare.mask = 0x1 | 0x20;
+    bare.flagsToRemove = KVTV_HFADER | KVTV_VFADER | KVTV_DYNAMIC_WINCONTROLS;
+    // Rectangles relative to the view's top left corner.
+    bare.view = RECT{0, 0, whole.right - whole.left, whole.bottom - whole.top};
+    bare.parts[kTreeList] =
+        RECT{list.left - whole.left, list.top - whole.top, list.right - whole.left, list.bottom - whole.top};
+    view->ApplyTemplate(&bare);
 }
 
 constexpr const char* kNewsFont16 = "<textblock fontsize=\"16\" fontfamily=\"Oskiv Corpid\">";
@@ -231,6 +254,7 @@ void CKV_NewsFeedCenterDlg::CreateList(const CString& templateName, const RECT& 
     if (haveTemplate)
         m_list.ApplyTemplate(&viewTemplate);
     CKV_KVTLCView* view = m_list.GetView();
+    RemoveNewsListScrollBars(view);
     view->SetViewMode(6);
     // One item a page: a row takes the list's visible area (the default size without one).
     const RECT visible = view->GetListClientRect();

@@ -109,6 +109,21 @@ TEST_F(NewsHostPictures, TheOpenNewsCentre)
         }
     EXPECT_GT(blue, 20);
     EXPECT_GT(dark, 200);
+    // One item a page, its text wrapped to the list: no scroll bar shows in the news centre.
+    struct Bars {
+        std::vector<std::string> shown;
+    } bars;
+    EnumChildWindows(
+        centre,
+        [](HWND window, LPARAM param) -> BOOL {
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (IsWindowVisible(window) && std::string(name) == "ScrollBar")
+                reinterpret_cast<Bars*>(param)->shown.push_back(name);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&bars));
+    EXPECT_TRUE(bars.shown.empty()) << bars.shown.size() << " scroll bars shown";
 }
 
 } // namespace
