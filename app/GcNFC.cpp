@@ -7,17 +7,18 @@
 
 #include "app/Core.h"
 #include "app/UserLogSrv.h"
+#include "app/WebBrowserOpen.h"
 #include "libs/GCL/GResource.h"
 #include "kit/KitMessageBox.h"
-#include "kit/TWebLink.h"
 #include "kit/XCustomControl.h"
 #include "platform/win32/WinLibrary.h"
-#include "platform/win32/WinProcess.h"
 
 namespace {
 
 constexpr int kUpdatedMessage = 50395;
 constexpr int kNothingNewMessage = 50396;
+// "... no web browser ... %s ..." when a news item's link could not be opened.
+constexpr int kNoBrowserForLinkText = 51980;
 
 void CountUsage(const char* name)
 {
@@ -230,14 +231,13 @@ int GcNFC::OnItemAction(NewsItemAction* action)
     // terminator ends it there.
     const std::string text(action->text, strnlen(action->text, sizeof(action->text)));
     switch (action->action) {
-    case kNewsActionOpenAddress:
-        // Only web and mail addresses are opened: other text would start a program or a file.
-        if (TWebLink::IsOpenableAddress(text.c_str())) {
-            XCustomControl* hostControl = GetHost();
-            ShellExecuteA(hostControl ? hostControl->Handle() : nullptr, "Open", text.c_str(), nullptr, nullptr,
-                          SW_SHOWMAXIMIZED);
-        }
+    case kNewsActionOpenAddress: {
+        // Only web and mail addresses are opened (other text would start a program or a file);
+        // without a web browser the user is told to open the address himself.
+        XCustomControl* hostControl = GetHost();
+        OpenInWebBrowser(hostControl ? hostControl->Handle() : nullptr, GString(text.c_str()), kNoBrowserForLinkText);
         break;
+    }
     case kNewsActionCommand:
         if (text == "CMD_AUTOUPDATE" && m_listener)
             m_listener->OnAutoUpdate();

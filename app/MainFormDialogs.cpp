@@ -17,6 +17,7 @@
 #include "app/PicFrame.h"
 #include "app/PicInfoDialog.h"
 #include "app/PrefsDialog.h"
+#include "app/WebBrowserOpen.h"
 #include "platform/vcl/ComCtrls.h"
 #include "controls/SaveDialogEx.h"
 #include "controls/SaveObjectsDialog.h"
@@ -31,7 +32,6 @@
 #include "kit/DisplayGamma.h"
 #include "kit/GcPanel.h"
 #include "kit/KitMessageBox.h"
-#include "kit/TWebLink.h"
 #include "kit/XCustomControl.h"
 #include "platform/com/HtmlHelp.h"
 #include "platform/vcl/Forms.h"
@@ -60,55 +60,6 @@ constexpr const char* kHelpFileName = "vm.chm";
 constexpr const char* kWorkshopsAddress = "https://www.example.org/lumidarwell/workshops";
 // "... no web browser ... %s ..." when the workshops' address could not be opened.
 constexpr int kNoBrowserText = 51915;
-// The desktop's opener ends with an error when it finds no browser, after trying each one it
-// knows (seconds). It is watched without holding up the window: every quarter second, and for
-// half a minute at most; one still running then has handed the address on or is the browser.
-constexpr UINT kOpenerWatchMs = 250;
-constexpr int kOpenerWatchTicks = 120;
-
-// The opener of the last workshops click, while it is watched.
-struct WorkshopsOpenerWatch {
-    HANDLE process = nullptr;
-    GString address;
-    UINT_PTR timer = 0;
-    int ticks = 0;
-};
-std::unique_ptr<WorkshopsOpenerWatch> g_workshopsOpener;
-
-void SayNoBrowserForWorkshops(const GString& address)
-{
-    GString text;
-    text.Format(LoadGStr(kNoBrowserText).c_str(), address.c_str());
-    ShowErrorBox(text);
-}
-
-void EndWorkshopsOpenerWatch()
-{
-    if (!g_workshopsOpener)
-        return;
-    if (g_workshopsOpener->timer)
-        KillTimer(nullptr, g_workshopsOpener->timer);
-    CloseHandle(g_workshopsOpener->process);
-    g_workshopsOpener.reset();
-}
-
-void CALLBACK WatchWorkshopsOpener(HWND, UINT, UINT_PTR id, DWORD)
-{
-    WorkshopsOpenerWatch* watch = g_workshopsOpener.get();
-    if (!watch || watch->timer != id) {
-        KillTimer(nullptr, id);
-        return;
-    }
-    const bool ended = WaitForSingleObject(watch->process, 0) == WAIT_OBJECT_0;
-    if (!ended && ++watch->ticks < kOpenerWatchTicks)
-        return;
-    DWORD code = 0;
-    const bool failed = ended && GetExitCodeProcess(watch->process, &code) && code != 0;
-    const GString address = watch->address;
-    EndWorkshopsOpenerWatch();
-    if (failed)
-        SayNoBrowserForWorkshops(address);
-}
 
 // The update hand-off's view of the main window, alive as long as the window.
 // Sets the current folder for the lifetime of the object.
@@ -534,30 +485,7 @@ void TMainForm::OnOnlineWorkshopsClick()
     std::unique_ptr<GIniFile> install(TheCore ? TheCore->GetInstallCfg() : nullptr);
     const GString address =
         install ? install->ReadString("Web", "OnlineWorkshops", kWorkshopsAddress) : GString(kWorkshopsAddress);
-    // Only a web or mail address goes to the shell: other text would start a program or a file.
-    if (!TWebLink::IsOpenableAddress(address.c_str()))
-        return;
-    SHELLEXECUTEINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.hwnd = Handle();
-    info.lpVerb = "Open";
-    info.lpFile = address.c_str();
-    info.nShow = SW_SHOWMAXIMIZED;
-    if (!ShellExecuteExA(&info)) {
-        SayNoBrowserForWorkshops(address);
-        return;
-    }
-    if (!info.hProcess)
-        return;
-    // Only the last click's opener is watched.
-    EndWorkshopsOpenerWatch();
-    g_workshopsOpener = std::make_unique<WorkshopsOpenerWatch>();
-    g_workshopsOpener->process = info.hProcess;
-    g_workshopsOpener->address = address;
-    g_workshopsOpener->timer = SetTimer(nullptr, 0, kOpenerWatchMs, WatchWorkshopsOpener);
-    if (!g_workshopsOpener->timer)
-        EndWorkshopsOpenerWatch();
+    OpenInWebBrowser(Handle(), address, kNoBrowserText);
 }
 
 void TMainForm::OnAutoUpdateClick()

@@ -7,6 +7,7 @@
 
 #include "libs/GCL/GResource.h"
 #include "kit/XCustomControl.h"
+#include "platform/win32/WinClock.h"
 #include "tests/app/NewsPanelTestSupport.h"
 
 namespace {
@@ -391,6 +392,52 @@ TEST_F(GcNFCTest, AnAddressFillingTheWholeTextIsReadOnlyWithinIt)
     panel->OnItemAction(&action);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].file, address.substr(0, sizeof action.text));
+}
+
+// A link whose address no web browser opens says so and names the address: at once when the
+// desktop has no opener, once the opener (watched in the background) ends with an error. An opener
+// that hands the address on says nothing.
+TEST_F(GcNFCTest, ALinkThatNoWebBrowserOpensSaysSoNamingTheAddress)
+{
+    auto panel = StartedPanel();
+    NewsHostScript& script = Script();
+    const std::string address = "https://www.example.org/tips";
+    GString expected;
+    expected.Format(LoadGStr(51980).c_str(), address.c_str());
+    ASSERT_NE(std::string(expected.c_str()).find(address), std::string::npos);
+    struct Case {
+        const char* what;
+        lwplatform::ShellStartResult start;
+        bool told;
+    } cases[] = {
+        {"no opener", {false, ERROR_NO_ASSOCIATION, 0}, true},
+        {"the opener finds no browser", {true, 0, 3}, true},
+        {"the opener hands the address on", {true, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        int starts = 0;
+        lwplatform::SetShellExecuteHook([&](const lwplatform::ShellStart&) {
+            ++starts;
+            return c.start;
+        });
+        NewsItemAction action = Action(1, 1, address.c_str());
+        ASSERT_NE(script.listener, nullptr);
+        script.listener->OnItemAction(&action);
+        EXPECT_EQ(starts, 1);
+        // The opener is looked at in the background, a few times a second.
+        for (int i = 0; i < 4; ++i) {
+            lwplatform::test::AdvanceClock(250);
+            PumpMessages();
+        }
+        if (c.told) {
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_EQ(m_messages[0], expected.c_str());
+        } else {
+            EXPECT_TRUE(m_messages.empty());
+        }
+    }
 }
 
 TEST_F(GcNFCTest, ApplicationInfoTextsAreLeftEmpty)

@@ -228,6 +228,17 @@ TEST_F(MainFormDialogsTest, OnlineWorkshopsOpenOnlyAWebOrMailAddress)
         EXPECT_EQ(starts[0].file, c.opened);
         EXPECT_EQ(starts[0].parameters, "");
     }
+    // Without a web browser a box says so and names the address to open by hand.
+    WriteHostFile("Install.cfg", "[Web]\n");
+    m_messages.clear();
+    lwplatform::SetShellExecuteHook([](const lwplatform::ShellStart&) {
+        return lwplatform::ShellStartResult{false, ERROR_NO_ASSOCIATION, 0};
+    });
+    f.OnOnlineWorkshopsClick();
+    lwplatform::SetShellExecuteHook({});
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("online workshops"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("https://www.example.org/lumidarwell/workshops"), std::string::npos) << m_messages[0];
 }
 
 TEST_F(MainFormDialogsTest, TheHelpMenuEnablesTheUpdateItemBySessionControl121)
