@@ -1,6 +1,6 @@
 // The Help menu's commands that hand over to something outside the program answer the user when
 // nothing comes of it: the automatic update, whose updater here updates nothing, says so in a box;
-// the online workshops, on a machine without a web browser, say that no browser was found. Either
+// the online workshops, where the desktop finds no web browser, say that no browser was found. Either
 // box closes with Return and the program carries on.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "tests/support/Screenshots.h"
 
 #include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <QImage>
 #include <optional>
 #include <string>
@@ -21,16 +21,6 @@ namespace {
 
 using namespace lwtest;
 
-// True when the desktop's opener could find a web browser on this machine.
-bool AnyWebBrowserHelpE2e()
-{
-    for (const char* name : {"x-www-browser", "www-browser", "firefox", "chromium", "chromium-browser",
-                             "google-chrome", "epiphany", "konqueror", "lynx", "w3m", "links", "elinks"})
-        if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0)
-            return true;
-    return std::getenv("BROWSER") != nullptr;
-}
-
 } // namespace
 
 TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
@@ -38,27 +28,29 @@ TEST(HelpCommandsAnswerEndToEnd, UpdateAndWorkshopsThatComeToNothingSaySo)
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     const std::vector<TableMenu> table = ReadMenuTable();
     ASSERT_FALSE(table.empty()) << "app/MainFormMenu.cpp not read";
-    const bool noBrowser = !AnyWebBrowserHelpE2e();
-    ProgramHarness program;
+    // The desktop's opener finds no web browser: the one BROWSER names is not there, and no
+    // application is registered for web addresses.
+    ProgramHarness program({}, [](ProgramHarness& p) {
+        std::filesystem::create_directories(p.ScratchPath() + "/no-applications");
+        p.AddProgramEnvironment("BROWSER=" + p.ScratchPath() + "/no-browser");
+        p.AddProgramEnvironment("XDG_DATA_DIRS=" + p.ScratchPath() + "/no-applications");
+    });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
 
     struct Command {
         const char* entry;
         const char* screenshot;
-        bool applies;
     };
     const Command commands[] = {
-        {"AutoUpdateMI", "help_auto_update_answer.png", true},
-        {"OnlineWorkshopsMI", "help_workshops_no_browser.png", noBrowser},
+        {"AutoUpdateMI", "help_auto_update_answer.png"},
+        {"OnlineWorkshopsMI", "help_workshops_no_browser.png"},
     };
     // The screen before a command: the main window as it was drawn once it showed (and as it is
     // drawn again where a box of an earlier command stood).
     const QImage screenBefore = program.X().Grab();
     for (const Command& c : commands) {
         SCOPED_TRACE(c.entry);
-        if (!c.applies)
-            continue;
         const std::vector<XWindowInfo> shown = program.ProgramWindows();
         ASSERT_EQ(shown.size(), 1u);
         const std::size_t before = shown.size();

@@ -8,6 +8,7 @@
 // The library is the one the build put into the program folder.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/BrowserEndToEndSupport.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/OutsideTools.h"
@@ -337,6 +338,7 @@ TEST(NewsCentreEndToEnd, ALinkOpensTheBrowserOrSaysThatThereIsNone)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     LW_REQUIRE_OUTSIDE(std::filesystem::exists("/usr/bin/xdg-open"), "/usr/bin/xdg-open");
+    LW_REQUIRE_OUTSIDE(std::filesystem::exists("/usr/bin/xclip"), "/usr/bin/xclip");
     CannedHttpServer server;
     server.Set("/news.xml",
                CannedHttpServer::Answer(200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<news>" +
@@ -416,6 +418,20 @@ TEST(NewsCentreEndToEnd, ALinkOpensTheBrowserOrSaysThatThereIsNone)
             10s, [&](const QImage& now) { return std::to_string(redPixels(now)) + " red pixels"; }, box->frame);
         EXPECT_TRUE(icon) << icon.report;
         SaveScreenshot(program->X().Grab(box->frame), "news_link_no_browser.png");
+        // Its text (Ctrl+C copies a box's text) says why and names the address to open by hand.
+        std::string text;
+        PollUntil(
+            [&] {
+                if (!program->X().Key("ctrl+c"))
+                    return false;
+                text = BrowserE2EClipboardText(program->DisplayName());
+                return text.find("webbrowser") != std::string::npos;
+            },
+            10s);
+        EXPECT_NE(text.find("De link van het nieuwsbericht kon niet worden geopend: er is geen webbrowser gevonden."),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Open https://example.invalid/penselen zelf in een webbrowser."), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(record));
         ASSERT_TRUE(program->X().Key("Return"));
         EXPECT_TRUE(PollUntil([&] { return program->ProgramWindows().size() <= mainWindows; }, 10s))
