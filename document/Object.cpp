@@ -18,6 +18,11 @@ Object::Object(const GPoint& pos, const GSize& size, Picture* owner) : Layer(pos
     SetName(owner ? owner->MakeUniqueLayerName(base) : base);
 }
 
+Object::Object(const GPoint& pos, const GSize& size, Picture* owner, const GString& name) : Layer(pos, size, owner)
+{
+    SetName(name);
+}
+
 Object::Object(const Object& other) = default;
 
 Object::Object() = default;

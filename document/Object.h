@@ -15,6 +15,9 @@ public:
     // A layer of the size at the position. With an owner it is named "Object <n>", unique among
     // the owner's layers; without one it is named "Object".
     Object(const GPoint& pos, const GSize& size, Picture* owner);
+    // A layer of the size at the position for the owner, with the name given (a reader taking a
+    // file's layers names them itself: no name is worked out among the owner's layers).
+    Object(const GPoint& pos, const GSize& size, Picture* owner, const GString& name);
     // A copy with the same name and no owner.
     Object(const Object& other);
     // A 1 x 1 layer at (0, 0), to be read from a stream.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include "document/Action.h"
 #include "document/ActnBackupDeformation.h"
@@ -286,22 +287,22 @@ GString Picture::MakeUniqueLayerName(const GString& base) const
 {
     const GString prefix = base + " ";
     long long n = 1;
+    // The numbers whose name is taken (written as a number is: without leading zeros), gathered in
+    // the one pass over the layers, so that a picture of many layers costs that pass and not a
+    // search of every layer for each number skipped.
+    std::unordered_set<long long> taken;
     for (const Layer* layer : layers) {
         const long long k = NumberAfter(layer->GetName(), prefix);
-        if (k >= 0)
-            n = k + 1;
+        if (k < 0)
+            continue;
+        n = k + 1;
+        if (layer->GetName() == prefix + GString(static_cast<int>(k)))
+            taken.insert(k);
     }
     // Skip numbers whose name is already taken, so the name never repeats.
-    auto taken = [&](const GString& candidate) {
-        return std::any_of(layers.begin(), layers.end(),
-                           [&](const Layer* layer) { return layer->GetName() == candidate; });
-    };
-    GString name = prefix + GString(static_cast<int>(n));
-    while (taken(name) && n < INT32_MAX) {
+    while (taken.count(n) != 0 && n < INT32_MAX)
         ++n;
-        name = prefix + GString(static_cast<int>(n));
-    }
-    return name;
+    return prefix + GString(static_cast<int>(n));
 }
 
 GSize Picture::GetSize() const

@@ -108,8 +108,9 @@ bool AddObjects(GImage& image, LW::Picture& picture)
         GLayerDesc& desc = layers[i];
         std::unique_ptr<LW::Object> object;
         try {
-            object = std::make_unique<LW::Object>(
-                GPoint(desc.x, desc.y), GSize(static_cast<int>(desc.width), static_cast<int>(desc.height)), &picture);
+            object = std::make_unique<LW::Object>(GPoint(desc.x, desc.y),
+                                                  GSize(static_cast<int>(desc.width), static_cast<int>(desc.height)),
+                                                  &picture, desc.name);
         } catch (const GExNoMemory&) {
             return false;
         } catch (const std::bad_alloc&) {
@@ -117,7 +118,6 @@ bool AddObjects(GImage& image, LW::Picture& picture)
         }
         if (!object->GetPixMap() || !object->GetPixMap()->GetBits())
             return false;
-        object->SetName(desc.name);
         object->SetVisible(desc.visible != 0);
         object->SetMixTransp(desc.transparency);
         object->SetMixOp(static_cast<std::uint8_t>(desc.blendMode));
