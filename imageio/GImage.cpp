@@ -35,6 +35,8 @@ void GImage::ResetHeader()
     m_xResolution = 0;
     m_yResolution = 0;
     m_colorMode = 0;
+    m_fillDemand = GFillDemand();
+    m_fillStated = false;
     m_kitPicture.reset();
 }
 
@@ -240,6 +242,18 @@ GImageStatus GImage::ReadPixels(const GFileName& fileName)
     return status;
 }
 
+GImageStatus GImage::CheckPixelReadOf(const GImageSource& source)
+{
+    // The codec's own refusal first: it says best why (out of memory, a library error).
+    const GImageStatus codec = m_loader->CheckPixelRead(source, *this);
+    if (codec != ImgOk)
+        return codec;
+    std::uint64_t pixels = 0;
+    for (const GLayerDesc& desc : m_layers)
+        pixels += desc.PixelCount();
+    return CheckPixelFill(pixels, m_loader->FilledPixels(source, *this));
+}
+
 GImageStatus GImage::CheckPixelRead(const GFileName& fileName)
 {
     if (!m_loader)
@@ -247,7 +261,22 @@ GImageStatus GImage::CheckPixelRead(const GFileName& fileName)
     GImageSource source;
     if (SourceOf(fileName, source) != ImgOk)
         return ImgReadWriteError;
-    return m_loader->CheckPixelRead(source, *this);
+    return CheckPixelReadOf(source);
+}
+
+GImageStatus GImage::CheckPixelReadStream(GStream& stream)
+{
+    if (!m_loader)
+        return ImgNoCodec;
+    if (!m_loader->IsStreamBased())
+        return ImgNotStreamBased;
+    GImageSource source;
+    source.stream = &stream;
+    const std::int32_t start = stream.Tell();
+    const GImageStatus status = CheckPixelReadOf(source);
+    if (!stream.Seek(start, 0))
+        return ImgReadWriteError;
+    return status;
 }
 
 GImageStatus GImage::ReadPixelsStream(GStream& stream)

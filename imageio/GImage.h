@@ -62,10 +62,15 @@ public:
     // listener's End.
     GImageStatus ReadPixels(const GFileName& fileName);
     GImageStatus ReadPixelsStream(GStream& stream);
-    // Whether ReadPixels of the file would be refused before its first row, asked before the
-    // descriptions' memory is taken: ImgOk, or the status it would return (the codec's answer).
-    // Reads the same open file as ReadPixels and leaves it open for it.
+    // Whether ReadPixels of the file should be refused before its first row, asked before the
+    // descriptions' memory is taken: the codec's answer (the status the read would return), else
+    // ImgReadWriteError when the file's bytes cannot fill the descriptions but for more than
+    // UnfilledMaxPixels (the codec's FilledPixels), else ImgOk. Reads the same open file as
+    // ReadPixels and leaves it open for it.
     GImageStatus CheckPixelRead(const GFileName& fileName);
+    // The same before ReadPixelsStream, the stream at the position the header read began at (where
+    // it is left).
+    GImageStatus CheckPixelReadStream(GStream& stream);
     // Alpha 255 in every pixel of every description, unless the codec keeps alpha.
     void ForceOpaque();
     // The current codec's load (save) set when it has one, else null.
@@ -82,6 +87,16 @@ public:
     GLayerDescs& GetLayers() { return m_layers; }
     const GLayerDescs& GetLayers() const { return m_layers; }
     int GetLayerCount() const { return static_cast<int>(m_layers.size()); }
+
+    // What the file's bytes can fill of the descriptions, as the header read stated it (nothing
+    // asked of the bytes until it does). Every codec's header read states it.
+    const GFillDemand& GetFillDemand() const { return m_fillDemand; }
+    bool HasFillDemand() const { return m_fillStated; }
+    void SetFillDemand(const GFillDemand& demand)
+    {
+        m_fillDemand = demand;
+        m_fillStated = true;
+    }
 
     std::uint16_t GetColorMode() const { return m_colorMode; }
     void SetColorMode(std::uint16_t mode) { m_colorMode = mode; }
@@ -109,7 +124,7 @@ public:
     void SetKitPicture(std::unique_ptr<GKitPicture> picture) { m_kitPicture = std::move(picture); }
 
 private:
-    // Forgets what an earlier header read left: layers, resolutions, colour mode.
+    // Forgets what an earlier header read left: layers, resolutions, colour mode, fill demand.
     void ResetHeader();
     // The source of a read of the file by the current codec: the name, and for a codec that reads
     // an open file the kept file at its start (opened, and kept, when none of that name is open).
@@ -118,10 +133,13 @@ private:
     // Pixels set, 32 bits and the file's layer sizes as described; then zeroes the memory.
     GImageStatus PreparePixelRead(const GImageSource& source);
     GImageStatus ReadPixelsFrom(const GImageSource& source);
+    GImageStatus CheckPixelReadOf(const GImageSource& source);
     void EndProgress();
 
     std::uint16_t m_colorMode = 0;
     GLayerDescs m_layers;
+    GFillDemand m_fillDemand;
+    bool m_fillStated = false;
     std::uint32_t m_xResolution = 0;
     std::uint32_t m_yResolution = 0;
     std::uint8_t m_readExif = 0;

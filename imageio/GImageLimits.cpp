@@ -35,6 +35,21 @@ GImageStatus CheckImageSize(std::int64_t width, std::int64_t height)
     return ImgOk;
 }
 
+std::uint64_t FilledPixels(std::uint64_t pixels, const GFillDemand& demand, std::int64_t bytesHeld)
+{
+    const std::uint64_t fillable = pixels - std::min(pixels, demand.unfillablePixels);
+    if (demand.leastBytes == 0 || bytesHeld < 0 || static_cast<std::uint64_t>(bytesHeld) >= demand.leastBytes)
+        return fillable;
+    // The share the bytes pay for (in floating point: the product may pass 64 bits).
+    const double share = static_cast<double>(fillable) * static_cast<double>(bytesHeld) / static_cast<double>(demand.leastBytes);
+    return std::min(fillable, static_cast<std::uint64_t>(share));
+}
+
+GImageStatus CheckPixelFill(std::uint64_t pixels, std::uint64_t filled)
+{
+    return pixels - std::min(pixels, filled) <= UnfilledMaxPixels ? ImgOk : ImgReadWriteError;
+}
+
 GImageStatus CheckLayerSizes(const GLayerDescs& layers)
 {
     std::uint64_t total = 0;

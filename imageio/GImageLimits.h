@@ -43,6 +43,38 @@ constexpr std::uint64_t ImagePreviewMaxBytes = std::uint64_t{256} << 20;
 // not drawn.
 constexpr std::uint64_t MetafileMaxPixels = std::uint64_t{1} << 24;
 
+// What the bytes of a file can fill of the layers its header read described, as the codec's header
+// read states it (GImage::SetFillDemand): the least bytes of the file that its format and
+// compression spend on filling every pixel of them (the densest coding there is: a run of the most
+// pixels a run-length packet holds, deflate's longest match for two bits, a bit for each block of a
+// JPEG picture), 0 when any bytes fill them (a drawing); and the pixels that no byte of the file
+// fills (a GIF's screen beyond its image). A file of fewer bytes fills the share of the pixels its
+// bytes pay for; the rest would be made only to hold black or a repeated row.
+struct GFillDemand {
+    std::uint64_t leastBytes = 0;
+    std::uint64_t unfillablePixels = 0;
+};
+
+// The most bytes of data one byte of the densest codings can stand for: deflate's longest match
+// (258 bytes) for two bits, and a 12-bit LZW code for the longest string of its table (4096).
+constexpr std::uint64_t DeflateMostBytesPerByte = 1032;
+constexpr std::uint64_t LzwMostBytesPerByte = 2731;
+
+// What a read may spend: a picture (its layers, and the mask the editor gives it) is made only
+// for what the file's bytes can fill, and at most this many pixels beyond (32 MB of layer and 8 MB
+// of mask): a file cut short still opens with its missing rows black, a few bytes that declare a
+// picture of a gigabyte are refused as damaged before its memory is taken. The work of a read
+// stays with the pixels it may make and the bytes it reads.
+constexpr std::uint64_t UnfilledMaxPixels = std::uint64_t{1} << 23;
+
+// The pixels of `pixels` that the bytesHeld bytes of a file (negative: not known, which fills
+// them all) fill by the demand.
+std::uint64_t FilledPixels(std::uint64_t pixels, const GFillDemand& demand, std::int64_t bytesHeld);
+
+// The one check of a read's picture: ImgOk when at most UnfilledMaxPixels of the pixels are left
+// unfilled, else ImgReadWriteError (the file holds less than it declares: damaged).
+GImageStatus CheckPixelFill(std::uint64_t pixels, std::uint64_t filled);
+
 // The pixel cap the size checks apply: ImageMaxPixels, unless a fuzzing harness lowered it.
 std::uint64_t ImagePixelCap();
 

@@ -1,6 +1,7 @@
 #include "imageio/GImageLoader.h"
 
 #include "imageio/GImage.h"
+#include "libs/GCL/GFileStream.h"
 
 namespace {
 
@@ -19,6 +20,24 @@ GImageStatus ClearCopyOnFailure(GImageStatus status, ThumbnailRequest* request)
 GImageLoader::~GImageLoader() = default;
 
 void GImageLoader::AddEncodingLimits(const GImage&, GEncodingLimits&) const {}
+
+std::int64_t SourceBytes(const GImageSource& source)
+{
+    if (source.stream)
+        return source.stream->BytesLeft();
+    if (source.fileName.IsEmpty())
+        return -1;
+    const std::unique_ptr<GFileStream> file = OpenFileStream(source.fileName, 0, 0);
+    return file ? file->BytesLeft() : -1;
+}
+
+std::uint64_t GImageLoader::FilledPixels(const GImageSource& source, const GImage& image)
+{
+    std::uint64_t pixels = 0;
+    for (const GLayerDesc& layer : image.GetLayers())
+        pixels += layer.PixelCount();
+    return ::FilledPixels(pixels, image.GetFillDemand(), SourceBytes(source));
+}
 
 GImageStatus GStreamImageLoader::ReadHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
 {

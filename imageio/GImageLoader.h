@@ -93,6 +93,12 @@ public:
         return ImgOk;
     }
 
+    // How many pixels of the layers the header read described the pixel read of this source fills
+    // from the file's bytes at most: by default what the fill demand the header read stated gives
+    // the source's bytes (GImageLimits.h). A codec that can tell only from its data overrides it.
+    // The source's stream is left where it was.
+    virtual std::uint64_t FilledPixels(const GImageSource& source, const GImage& image);
+
     GParamSet& GetLoadParams() { return m_loadParams; }
     GParamSet& GetSaveParams() { return m_saveParams; }
     const GParamSet& GetLoadParams() const { return m_loadParams; }
@@ -121,6 +127,10 @@ protected:
     GParamSet m_loadParams;
     GParamSet m_saveParams;
 };
+
+// The bytes a read of the source can take: its open stream's from its position, else the named
+// file's; -1 when that is not known.
+std::int64_t SourceBytes(const GImageSource& source);
 
 // Codecs that read and write an open stream. Derived codecs override the stream operations; the
 // defaults answer that the codec cannot do them (5, 3, 4).
@@ -174,4 +184,6 @@ protected:
     GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
     GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
+    // The colour mode of a picture of the kit's depth (current for a depth without one).
+    static std::uint16_t ColorModeOfKitDepth(int depth, std::uint16_t current);
 };

@@ -620,6 +620,11 @@ GImageStatus GImageLoaderBMP::ReadStreamHeader(GStream& stream, GImage& image, T
         yDpi = xDpi;
     image.SetResolution(xDpi, yDpi);
     image.SetColorMode(info.bits <= 8 ? static_cast<std::uint16_t>(100 + info.bits) : info.bits);
+    // Raw rows take their stride; a run-length run gives at most 255 pixels of its row for two
+    // bytes (what deltas and an early end pass over is not filled by the file).
+    const auto rows = static_cast<std::uint64_t>(info.height);
+    const std::uint64_t runsPerRow = (static_cast<std::uint64_t>(info.width) + 254) / 255;
+    image.SetFillDemand({info.rle ? rows * runsPerRow * 2 : rows * info.stride, 0});
     if (!request)
         return ImgOk;
 

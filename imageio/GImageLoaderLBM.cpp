@@ -337,6 +337,10 @@ GImageStatus GImageLoaderLBM::ReadStreamHeader(GStream& stream, GImage& image, T
     desc.height = static_cast<std::uint32_t>(info.height);
     image.AddLayer(desc);
     image.SetColorMode(static_cast<std::uint16_t>(info.planes == kTrueColourPlanes ? 24 : 100 + info.planes));
+    // Raw rows take their bytes; a ByteRun1 run gives at most 128 bytes of its row for two.
+    const auto rows = static_cast<std::uint64_t>(info.height);
+    const std::uint64_t rowBytes = info.rowBytes;
+    image.SetFillDemand({info.compression == kByteRun1 ? rows * ((rowBytes + 127) / 128) * 2 : rows * rowBytes, 0});
     if (!request)
         return ImgOk;
 

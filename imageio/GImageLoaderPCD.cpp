@@ -190,6 +190,8 @@ GImageStatus GImageLoaderPCD::ReadFileHeader(const GFileName& fileName, GImage& 
     ResolutionSize(3, rotation, desc.width, desc.height);
     image.SetColorMode(24);
     image.AddLayer(desc);
+    // Every resolution of a pack (at most 3072 x 2048) is within what a read may make unfilled.
+    image.SetFillDemand({0, 0});
     if (!request)
         return ImgOk;
     return ReadThumbnail(*stream, rotation, *request);

@@ -250,6 +250,10 @@ GImageStatus GImageLoaderPCX::ReadStreamHeader(GStream& stream, GImage& image, T
     image.AddLayer(desc);
     image.SetResolution(info.xDpi, info.yDpi);
     image.SetColorMode(info.colorMode);
+    // Raw plane rows take their bytes; a run gives at most 256 bytes of them for two.
+    const std::uint64_t rowData = static_cast<std::uint64_t>(info.height) * static_cast<std::uint64_t>(info.planes)
+                                  * info.bytesPerLine;
+    image.SetFillDemand({info.runLength ? (rowData + 255) / 256 * 2 : rowData, 0});
     if (!request)
         return ImgOk;
 

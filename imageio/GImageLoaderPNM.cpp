@@ -308,6 +308,11 @@ GImageStatus GImageLoaderPNMBase::ReadStreamHeader(GStream& stream, GImage& imag
     desc.height = static_cast<std::uint32_t>(header.height);
     image.AddLayer(desc);
     image.SetColorMode(m_kind.colorMode);
+    // Binary rows take their bytes; a text sample takes a character at least.
+    const std::uint64_t rows = static_cast<std::uint64_t>(header.height);
+    image.SetFillDemand({header.binary ? rows * header.rowBytes
+                                       : desc.PixelCount() * static_cast<std::uint64_t>(m_kind.channels),
+                         0});
     if (!request)
         return ImgOk;
 

@@ -695,6 +695,7 @@ std::size_t MergedRowBytes(const PsdInfo& info)
     return info.mode == kBitmap ? (width + 7) / 8 : width;
 }
 
+
 // The merged image's compression, leaving the input at its row table or first row.
 GImageStatus ReadMergedCompression(PsdInput& in, const PsdInfo& info, std::uint16_t& compression)
 {
@@ -866,6 +867,35 @@ int TargetOfChannel(const PsdInfo& info, std::int16_t id)
     if (info.mode == kRgb)
         return id >= 0 && id <= 2 ? 2 - id : -1;
     return id == 0 ? kThroughPalette : -1;
+}
+
+// The least bytes of the file that fill the planned layers: a layer of a record through each of its
+// channels that is read, at the densest any channel's compression packs (deflate); the merged image,
+// or the canvas of records that do not cover it (a genuine file holds the merged image of its
+// canvas), through the planes the merged image's compression needs: raw rows, the row-length table
+// and a PackBits run of 128 bytes for every two, or deflate's densest.
+std::uint64_t LeastBytesOfPsd(const PsdInfo& info, const std::vector<PlannedLayer>& plan, std::uint16_t mergedCompression)
+{
+    std::uint64_t least = 0;
+    for (const PlannedLayer& layer : plan) {
+        if (layer.record < 0) {
+            const auto height = static_cast<std::uint64_t>(info.height);
+            const std::uint64_t rowBytes = MergedRowBytes(info);
+            const auto planes = static_cast<std::uint64_t>(MergedPlanes(info));
+            if (mergedCompression == kPackBits)
+                least += 2 * height * info.channelCount + planes * height * ((rowBytes + 127) / 128) * 2;
+            else if (mergedCompression == kRaw)
+                least += planes * height * rowBytes;
+            else
+                least += planes * height * rowBytes / DeflateMostBytesPerByte;
+            continue;
+        }
+        for (const ChannelInfo& channel : info.records[static_cast<std::size_t>(layer.record)].channels) {
+            if (TargetOfChannel(info, channel.id) >= 0)
+                least += layer.desc.PixelCount() / DeflateMostBytesPerByte;
+        }
+    }
+    return least;
 }
 
 void StoreChannelRow(const PsdInfo& info, int target, const std::uint8_t* values, std::uint8_t* dst, std::size_t width)
@@ -1308,6 +1338,7 @@ GImageStatus GImageLoaderPSD::ReadStreamHeader(GStream& stream, GImage& image, T
         return ImgReadWriteError;
     for (const PlannedLayer& layer : plan)
         image.AddLayer(layer.desc);
+    image.SetFillDemand({LeastBytesOfPsd(info, plan, compression), 0});
     image.SetColorMode(info.colorMode);
     image.SetResolution(info.xDpi, info.yDpi);
     if (!request)

@@ -315,6 +315,9 @@ GImageStatus GImageLoaderRAS::ReadStreamHeader(GStream& stream, GImage& image, T
     desc.height = static_cast<std::uint32_t>(info.height);
     image.AddLayer(desc);
     image.SetColorMode(info.depth == 1 ? 101 : info.depth == 8 ? 108 : 24);
+    // The header read has checked what the rows need: raw bytes, or three bytes a run of 256.
+    const std::uint64_t rowData = info.rowBytes * static_cast<std::uint64_t>(info.height);
+    image.SetFillDemand({info.type == kByteEncoded ? (rowData + 255) / 256 * 3 : rowData, 0});
     if (!request)
         return ImgOk;
 

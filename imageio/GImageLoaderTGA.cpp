@@ -346,6 +346,11 @@ GImageStatus GImageLoaderTGA::ReadStreamHeader(GStream& stream, GImage& image, T
     image.AddLayer(desc);
     static const std::uint16_t kColorModes[] = {0, 208, 16, 24, 32};
     image.SetColorMode(kColorModes[info.bytesPerPixel]);
+    // Raw pixels take their bytes; a run-length packet gives at most 128 pixels for its header
+    // byte and one value.
+    const std::uint64_t pixels = desc.PixelCount();
+    const auto bytes = static_cast<std::uint64_t>(info.bytesPerPixel);
+    image.SetFillDemand({info.runLength ? (pixels + 127) / 128 * (1 + bytes) : pixels * bytes, 0});
     if (!request)
         return ImgOk;
 

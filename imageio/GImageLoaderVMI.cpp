@@ -211,6 +211,11 @@ GImageStatus GImageLoaderVMI::ReadStreamHeader(GStream& stream, GImage& image, T
     }
     if (stream.HasError())
         return ImgReadWriteError;
+    // Every layer described holds its pixels: four bytes each.
+    std::uint64_t described = 0;
+    for (const GLayerDesc& desc : image.GetLayers())
+        described += desc.ByteCount();
+    image.SetFillDemand({described, 0});
 
     if (request) {
         const GImageStatus status = ComposeThumbnail(stream, image, offsets, *request);

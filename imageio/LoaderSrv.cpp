@@ -314,7 +314,9 @@ std::unique_ptr<LW::Picture> LoaderSrv::LoadStream(GStream& stream, GImageFormat
 {
     std::unique_ptr<GImage> image(m_pool->NewImage());
     const std::int32_t start = stream.Tell();
-    if (image->LoadStream(stream, format) != ImgOk)
+    // A read that would be refused, or that its bytes cannot fill, takes no picture first.
+    if (image->LoadStream(stream, format) != ImgOk || !stream.Seek(start, 0)
+        || image->CheckPixelReadStream(stream) != ImgOk)
         return nullptr;
     std::unique_ptr<LW::Picture> made = BuildPicture(*image, 0);
     if (!made || !stream.Seek(start, 0) || image->ReadPixelsStream(stream) != ImgOk)
