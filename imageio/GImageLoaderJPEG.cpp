@@ -5,6 +5,8 @@
 #include "imageio/GImage.h"
 #include "imageio/JpegError.h"
 #include "imageio/JpegMemory.h"
+#include "imageio/JpegWork.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GStream.h"
 
@@ -31,8 +33,13 @@ struct JpegStreamSource {
     bool cut;
     // Bytes handed to the library so far (those still in the buffer included).
     std::uint64_t fed;
+    // Where the data ends for the library (kWholeData: where the stream ends): an arithmetic-coded
+    // scan's first restart interval without data (CutAtEmptyInterval).
+    std::uint64_t endAt;
     JOCTET buffer[kStreamBufferSize];
 };
+
+constexpr std::uint64_t kWholeData = ~std::uint64_t{0};
 
 struct JpegStreamDestination {
     jpeg_destination_mgr pub;
@@ -50,7 +57,8 @@ void SourceInit(j_decompress_ptr cinfo)
 boolean SourceFill(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpegStreamSource*>(cinfo->src);
-    std::int32_t got = src->cut ? 0 : src->stream->Read(src->buffer, static_cast<std::int32_t>(kStreamBufferSize));
+    const std::uint64_t wanted = std::min<std::uint64_t>(kStreamBufferSize, src->endAt - std::min(src->endAt, src->fed));
+    std::int32_t got = src->cut || wanted == 0 ? 0 : src->stream->Read(src->buffer, static_cast<std::int32_t>(wanted));
     if (got > 0)
         src->fed += static_cast<std::uint64_t>(got);
     if (got <= 0) {
@@ -130,7 +138,63 @@ void AttachSource(jpeg_decompress_struct& cinfo, JpegStreamSource& src, GStream&
     src.ended = false;
     src.cut = false;
     src.fed = 0;
+    src.endAt = kWholeData;
     cinfo.src = &src.pub;
+}
+
+// An arithmetic-coded scan whose restart interval holds no byte of data before its marker is
+// damaged (a coder always leaves a byte or more for the blocks of an interval); its decoder would
+// decode every block of that interval, and of every interval after, from zeros, so a few hundred
+// bytes of restart markers would cost the work of a picture of a gigabyte. The data is taken to end
+// at the first such interval, as a file that ends there does: the source hands out the end of the
+// picture from there on (the rest of the picture is then left at the middle level, TruncationCut).
+// Looks ahead through the scan's data from where the library stands, without moving the stream.
+void CutAtEmptyInterval(JpegStreamSource& src)
+{
+    std::uint64_t at = src.fed - src.pub.bytes_in_buffer; // the position of the library's next byte
+    const std::int32_t resume = src.stream->Tell();
+    std::vector<JOCTET> ahead(src.pub.next_input_byte, src.pub.next_input_byte + src.pub.bytes_in_buffer);
+    std::size_t index = 0;
+    JOCTET block[kStreamBufferSize];
+    const auto next = [&](int& byte) {
+        if (index == ahead.size()) {
+            const std::int32_t got = src.stream->Read(block, static_cast<std::int32_t>(sizeof block));
+            if (got <= 0)
+                return false;
+            ahead.assign(block, block + got);
+            index = 0;
+        }
+        byte = ahead[index++];
+        ++at;
+        return true;
+    };
+    bool data = false;
+    int byte = 0;
+    while (next(byte)) {
+        if (byte != 0xFF) {
+            data = true;
+            continue;
+        }
+        int marker = 0xFF;
+        while (marker == 0xFF && next(marker)) {
+        }
+        if (marker == 0xFF)
+            break;
+        if (marker == 0) {
+            data = true;
+            continue;
+        }
+        if (marker < JPEG_RST0 || marker > JPEG_RST0 + 7)
+            break; // the scan ends: every interval holds data
+        if (!data) {
+            src.endAt = at - 2;
+            break;
+        }
+        data = false;
+    }
+    src.stream->Seek(resume, 0);
+    if (src.endAt < src.fed)
+        src.pub.bytes_in_buffer -= static_cast<std::size_t>(src.fed - src.endAt);
 }
 
 void AttachDestination(jpeg_compress_struct& cinfo, JpegStreamDestination& dest, GStream& stream)
@@ -152,53 +216,92 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
     return (r << 16) | (g << 8) | b;
 }
 
-// Where the decoding of a file whose data ended early stops. The library goes on decoding the
-// entropy-coded data of an arithmetic-coded file past its end (the end of the file, or a marker
-// other than a restart marker, such as the end of the picture) from zeros, so a few bytes claiming
-// a large picture would cost the work of every one of its blocks; a Huffman-coded file it passes
-// over at once, leaving the missing blocks at the middle level. For a single-scan arithmetic-coded
-// file the rows from a little after where the data ended are not decoded but given that same
-// middle level: the rows up to two block rows past the output when the end was met still come from
-// blocks the library had begun. (Multi-scan files read all their data before the first row.)
+// Where the decoding of a single-scan arithmetic-coded file stops short of the library. Reaching a
+// marker inside the entropy-coded data is the coding's own end, not by itself a sign of damage: the
+// decoder goes on from zeros (a coder drops the zero bytes its data would end with), and a genuine
+// picture decodes so what its coder left unsaid: a flat stretch, the same block over and over (a
+// flat picture of millions of blocks takes a few dozen bytes). Rows decoded from zeros that differ
+// from one another are no such stretch but a file that ends before its picture (a few bytes claiming
+// a large picture would cost the work of every one of its blocks): from the first of them on the
+// rows are not decoded but given the middle level, as a file cut short gives them, and the read is
+// damaged. So are the rows after what the library itself gives up on: once a block decodes corrupt
+// (its coefficients run past its end) the library decodes nothing more of the scan, or up to the
+// next restart marker, and leaves every later block at that level; when no restart marker follows
+// (the scan has none, or its data has ended) the rows from a little after that point are given it
+// without decoding. A file whose stream itself ends (no end marker) is cut where it ends, and a scan
+// whose restart interval holds no data where that interval begins (CutAtEmptyInterval). The rows
+// up to two rows of blocks past the output when the decoder stopped still come from blocks the
+// library had begun. (Multi-scan files read all their data before the first row; a Huffman-coded
+// file the library passes over at once.)
 struct TruncationCut {
     bool watch = false;
     std::uint32_t stopRow = 0;
     bool cut = false;
+    // Output rows of one row of blocks, and the first output row decoded wholly from zeros (0: the
+    // data's end not met yet).
+    std::uint32_t blockRowHeight = 1;
+    std::uint32_t zeroRowsFrom = 0;
+    std::vector<JSAMPLE> previous;
 
-    void Begin(const jpeg_decompress_struct& cinfo)
+    void Begin(const jpeg_decompress_struct& cinfo, JpegStreamSource& source)
     {
         watch = cinfo.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo));
         cut = false;
         stopRow = 0;
+        zeroRowsFrom = 0;
+        previous.clear();
+        blockRowHeight = std::max<std::uint32_t>(
+            1, (cinfo.output_height + cinfo.total_iMCU_rows - 1) / std::max<JDIMENSION>(cinfo.total_iMCU_rows, 1));
+        if (watch && cinfo.restart_interval > 0)
+            CutAtEmptyInterval(source);
+    }
+
+    static bool AtEnd(const jpeg_decompress_struct& cinfo)
+    {
+        const int marker = cinfo.unread_marker;
+        return marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7);
     }
 
     // Before the row at the output is read: true when it lies past the cut.
-    bool Reached(const jpeg_decompress_struct& cinfo, const JpegStreamSource& source)
+    bool Reached(const jpeg_decompress_struct& cinfo, const JpegStreamSource& source, const JpegErrorManager& errors)
     {
-        const int marker = cinfo.unread_marker;
-        const bool ended = source.ended || (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7));
-        if (watch && !cut && ended) {
-            cut = true;
-            stopRow = cinfo.output_scanline + 2u * static_cast<std::uint32_t>(cinfo.max_v_samp_factor) * DCTSIZE;
-        }
+        const bool corrupt = errors.corruptBlocks > 0 && (cinfo.restart_interval == 0 || AtEnd(cinfo));
+        if (watch && !cut && (source.ended || corrupt))
+            CutAt(cinfo.output_scanline + 2u * blockRowHeight * static_cast<std::uint32_t>(cinfo.max_v_samp_factor));
         return cut && cinfo.output_scanline >= stopRow;
+    }
+
+    // After a row of bytes was read: rows decoded wholly from zeros must repeat one another.
+    void AfterRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* row, std::size_t bytes, JpegErrorManager& errors)
+    {
+        if (!watch || cut || !AtEnd(cinfo))
+            return;
+        if (zeroRowsFrom == 0)
+            zeroRowsFrom = cinfo.output_scanline + 2u * blockRowHeight * static_cast<std::uint32_t>(cinfo.max_v_samp_factor);
+        if (cinfo.output_scanline <= zeroRowsFrom || previous.size() != bytes) {
+            previous.assign(row, row + bytes);
+            return;
+        }
+        if (std::equal(row, row + bytes, previous.begin()))
+            return;
+        CutAt(cinfo.output_scanline);
+        if (!errors.damaged) {
+            errors.damaged = true;
+            errors.damageRow = cinfo.output_scanline;
+        }
+    }
+
+    void CutAt(std::uint32_t row)
+    {
+        cut = true;
+        stopRow = row;
     }
 };
 
-// The reading of a multi-scan file's scans, bounded by the bytes it holds. Each scan passes over
-// every block it codes, whatever data it brings: a scan of a few header bytes and no data costs a
-// pass over the picture as one full of data does, so a small file of hundreds of empty scans would
-// make the library pass over a large picture's blocks hundreds of times. The blocks the scans pass
-// over may come to one pass over the whole picture (a first scan may hold a few bytes for every
-// block: arithmetic coding) and kScanBlocksPerByte for every byte read since the first scan began;
-// beyond that the data is cut where the library stands: the source ends the file, the scan at hand
-// ends without data (the library leaves its missing blocks as they are, at most one more pass) and
-// the picture is made of what the scans read before, reported as damaged.
-//
-// Genuine files stay far inside the bound: a Huffman-coded scan that carries the blocks' first
-// coefficients spends at least a bit on every block, and photographs spend bytes on each block in
-// every scan; a flat picture of libjpeg's standard scan scripts passes over about 50 blocks a byte.
-constexpr std::uint64_t kScanBlocksPerByte = 256;
+// The reading of a multi-scan file's scans, bounded by the bytes it holds (jpegwork::ScanBlocksPerByte):
+// beyond the bound the data is cut where the library stands: the source ends the file, the scan at
+// hand ends without data (the library leaves its missing blocks as they are, at most one more pass)
+// and the picture is made of what the scans read before, reported as damaged.
 
 struct ScanWork {
     // First: the library's progress pointer points at its record.
@@ -253,7 +356,7 @@ void ScanWorkMonitor(j_common_ptr common)
     ++work->rows;
     work->scans = cinfo.input_scan_number;
     work->blocks += BlocksOfScanRow(cinfo);
-    const std::uint64_t allowed = work->blocksPerPass + kScanBlocksPerByte * (taken - work->firstScanAt);
+    const std::uint64_t allowed = work->blocksPerPass + jpegwork::ScanBlocksPerByte * (taken - work->firstScanAt);
     if (work->blocks > allowed) {
         work->cut = true;
         work->source->cut = true;
@@ -317,6 +420,8 @@ struct DecodeJob {
     bool decoding = false;
     // The pixel read's working memory is bounded by the file's bytes, below the limit of any picture.
     bool memoryOfBytes = false;
+    // The bytes of one output row.
+    std::size_t rowBytes = 0;
 };
 
 // Reads rows until row has been read into scanline; false when the rows from the cut on are
@@ -324,9 +429,11 @@ struct DecodeJob {
 bool ReadThrough(DecodeJob& job, JDIMENSION row, JSAMPARRAY scanline)
 {
     while (job.cinfo.output_scanline <= row) {
-        if (job.cut.Reached(job.cinfo, job.source))
+        if (job.cut.Reached(job.cinfo, job.source, job.errors))
             return false;
         jpeg_read_scanlines(&job.cinfo, scanline, 1);
+        readwork::Add(readwork::JpegRowsDecoded, 1);
+        job.cut.AfterRow(job.cinfo, scanline[0], job.rowBytes, job.errors);
     }
     return true;
 }
@@ -345,7 +452,25 @@ struct HeaderInfo {
     int densityUnit = 0;
     unsigned xDensity = 0;
     unsigned yDensity = 0;
+    // The blocks of every component, and how they are coded.
+    std::uint64_t blocks = 0;
+    bool arithmetic = false;
+    bool progressive = false;
+    bool multiScan = false;
 };
+
+// What the blocks of a JPEG picture need of the file's bytes. A Huffman code is a bit at least: a
+// block of a single scan takes two (its first coefficient's and the end of its block), and a
+// progressive file's scans of first coefficients one for each block (the scans after it may pass
+// over whole runs of blocks in a few bits). Arithmetic coding can code a flat picture's blocks in
+// almost nothing (a genuine picture of 16384 x 16384 in 125 bytes): its fill is found by decoding
+// (JPGLoader::FilledJpegPixels), and a multi-scan file's by the memory its coefficients are given.
+GFillDemand FillDemandOf(const HeaderInfo& info)
+{
+    if (info.arithmetic)
+        return {0, 0};
+    return {info.progressive ? info.blocks / 8 : info.blocks / 4, 0};
+}
 
 // Reads the header at the stream's position. ImgOk or ImgLibraryError.
 GImageStatus ReadHeaderInfo(DecodeJob& job, GStream& stream, HeaderInfo& info)
@@ -361,6 +486,11 @@ GImageStatus ReadHeaderInfo(DecodeJob& job, GStream& stream, HeaderInfo& info)
     info.width = job.cinfo.image_width;
     info.height = job.cinfo.image_height;
     info.components = job.cinfo.num_components;
+    for (int c = 0; c < job.cinfo.num_components; ++c)
+        info.blocks += static_cast<std::uint64_t>(job.cinfo.comp_info[c].width_in_blocks) * job.cinfo.comp_info[c].height_in_blocks;
+    info.arithmetic = job.cinfo.arith_code != 0;
+    info.progressive = job.cinfo.progressive_mode != 0;
+    info.multiScan = jpeg_has_multiple_scans(&job.cinfo) != 0;
     if (job.cinfo.saw_JFIF_marker) {
         info.densityUnit = job.cinfo.density_unit;
         info.xDensity = job.cinfo.X_density;
@@ -407,23 +537,6 @@ void LimitJpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t bytes)
     cinfo.mem->max_memory_to_use = static_cast<long>(bytes);
 }
 
-// The working memory of a decode of JPEG data of fileBytes bytes (negative: not known), within cap.
-// A multi-scan file holds all its blocks' coefficients at once, 128 bytes a block; a Huffman-coded
-// file spends at least a bit on each block's first coefficient, so n bytes hold the data of at most
-// 8n blocks, 1 KB of coefficients (a flat picture comes close). A file far smaller than its
-// picture's blocks need is cut short to almost nothing or a lie (empty scans): it may take four
-// times that, 4 KB a byte, and 16 MB in any case.
-std::uint64_t CoefficientMemory(std::int64_t fileBytes, std::uint64_t cap)
-{
-    constexpr std::uint64_t kCoefficientBytesPerFileByte = 4 * 8 * 128;
-    constexpr std::uint64_t kLeast = std::uint64_t{16} << 20;
-    if (fileBytes < 0)
-        return cap;
-    const std::uint64_t held = static_cast<std::uint64_t>(fileBytes);
-    if (held > cap / kCoefficientBytesPerFileByte)
-        return cap;
-    return std::min(cap, std::max(kLeast, held * kCoefficientBytesPerFileByte));
-}
 
 // Decodes a reduced copy into the request's box. ImgOk, ImgLibraryError, or ThumbnailTooSmall on
 // the embedded-thumbnail attempt when the decoded picture already fits the box.
@@ -435,7 +548,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);
@@ -472,13 +585,14 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
 
     // One scanline from the library's pool, and one row of words.
     const std::size_t rowStride = static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(job.cinfo.output_components);
+    job.rowBytes = rowStride;
     JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     auto* words = static_cast<std::uint32_t*>((*job.cinfo.mem->alloc_large)(
         reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE, static_cast<std::size_t>(outWidth) * 4));
     std::memset(words, 0, static_cast<std::size_t>(outWidth) * 4);
 
-    job.cut.Begin(job.cinfo);
+    job.cut.Begin(job.cinfo, job.source);
     for (std::int32_t j = 0; j < resultHeight; ++j) {
         std::uint32_t* target = request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
         if (!ReadThrough(job, static_cast<JDIMENSION>(sampler.SourceRow(j)), scanline)) {
@@ -563,7 +677,7 @@ void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
 void BeginPixelDecode(DecodeJob& job, GStream& stream)
 {
     jpeg_create_decompress(&job.cinfo);
-    const std::uint64_t memory = CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
+    const std::uint64_t memory = jpegwork::CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
     job.memoryOfBytes = memory < ImageMaxWorkBytes;
     LimitJpegMemory(job.cinfo, memory);
     AttachSource(job.cinfo, job.source, stream);
@@ -633,7 +747,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     if (progress)
         progress->Begin(height);
-    job.cut.Begin(job.cinfo);
+    job.cut.Begin(job.cinfo, job.source);
     if (orientation >= 2 && orientation <= 8) {
         // Stored rows land across the layer: it is filled first, so a decode that stops early
         // leaves opaque black wherever it did not reach.
@@ -646,13 +760,15 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
             if (progress)
                 progress->Step(y);
             const std::int64_t rowStart = place.origin + static_cast<std::int64_t>(y) * place.dy;
-            if (job.cut.Reached(job.cinfo, job.source)) {
+            if (job.cut.Reached(job.cinfo, job.source, job.errors)) {
                 const std::uint32_t word = MissingBlockWord(components) | 0xFF000000u;
                 for (std::uint32_t i = 0; i < width; ++i)
                     words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word;
                 continue;
             }
             jpeg_read_scanlines(&job.cinfo, scanline, 1);
+            readwork::Add(readwork::JpegRowsDecoded, 1);
+            job.cut.AfterRow(job.cinfo, scanline[0], rowStride, job.errors);
             const JSAMPLE* row = scanline[0];
             for (std::uint32_t i = 0; i < width; ++i) {
                 std::uint32_t word = 0;
@@ -674,17 +790,20 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         if (progress)
             progress->Step(y);
         auto* out = reinterpret_cast<std::uint32_t*>(layer.pixels) + static_cast<std::size_t>(y) * width;
-        if (job.cut.Reached(job.cinfo, job.source)) {
+        if (job.cut.Reached(job.cinfo, job.source, job.errors)) {
             std::fill(out, out + width, MissingBlockWord(components) | 0xFF000000u);
             job.undefinedFrom = y + 1;
             continue;
         }
+        readwork::Add(readwork::JpegRowsDecoded, 1);
         if (components == 1 || components == 3) {
             // Straight into the row: bytes B, G, R and alpha 255.
             JSAMPROW direct = reinterpret_cast<JSAMPROW>(out);
             jpeg_read_scanlines(&job.cinfo, &direct, 1);
+            job.cut.AfterRow(job.cinfo, direct, static_cast<std::size_t>(width) * 4, job.errors);
         } else {
             jpeg_read_scanlines(&job.cinfo, scanline, 1);
+            job.cut.AfterRow(job.cinfo, scanline[0], rowStride, job.errors);
             const JSAMPLE* row = scanline[0];
             for (std::uint32_t i = 0; i < width; ++i)
                 out[i] = (components == 4 ? CmykToWord(row + 4 * i) : 0u) | 0xFF000000u;
@@ -697,6 +816,45 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         jpeg_finish_decompress(&job.cinfo);
     jpeg_destroy_decompress(&job.cinfo);
     return ImgOk;
+}
+
+// For an arithmetic-coded single-scan file: the share of its rows that its data decodes before it
+// ends or is cut (TruncationCut), found by decoding it at an eighth of its size; 1 for any other
+// file (whose fill its demand tells), 0 when the library fails.
+double DecodedShare(DecodeJob& job, GStream& stream)
+{
+    job.cinfo.err = InitJpegErrors(job.errors);
+    if (setjmp(job.errors.jump)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return 0;
+    }
+    jpeg_create_decompress(&job.cinfo);
+    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
+    AttachSource(job.cinfo, job.source, stream);
+    jpeg_read_header(&job.cinfo, TRUE);
+    if (!job.cinfo.arith_code || jpeg_has_multiple_scans(&job.cinfo)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return 1;
+    }
+    job.cinfo.dct_method = JDCT_IFAST;
+    job.cinfo.do_fancy_upsampling = FALSE;
+    job.cinfo.do_block_smoothing = FALSE;
+    job.cinfo.scale_num = 1;
+    job.cinfo.scale_denom = 8;
+    jpeg_start_decompress(&job.cinfo);
+    const std::size_t rowStride =
+        static_cast<std::size_t>(job.cinfo.output_width) * static_cast<std::size_t>(job.cinfo.output_components);
+    JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
+                                                         static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
+    job.cut.Begin(job.cinfo, job.source);
+    while (job.cinfo.output_scanline < job.cinfo.output_height && !job.cut.Reached(job.cinfo, job.source, job.errors)) {
+        jpeg_read_scanlines(&job.cinfo, scanline, 1);
+        readwork::Add(readwork::JpegRowsDecoded, 1);
+        job.cut.AfterRow(job.cinfo, scanline[0], rowStride, job.errors);
+    }
+    const double share = static_cast<double>(job.cinfo.output_scanline) / std::max<JDIMENSION>(job.cinfo.output_height, 1);
+    jpeg_destroy_decompress(&job.cinfo);
+    return share;
 }
 
 // What the decode read of a multi-scan file's scans.
@@ -813,6 +971,7 @@ GImageStatus JPGLoader::ReadJpegHeader(GStream& stream, GImage& image, Thumbnail
     layer.width = info.width;
     layer.height = info.height;
     image.AddLayer(layer);
+    image.SetFillDemand(FillDemandOf(info));
     if (!request)
         return ImgOk;
     // A reduced copy decodes the picture now: refuse sizes no reader allocates for.
@@ -865,6 +1024,20 @@ GImageStatus JPGLoader::ReadJpegPixels(GStream& stream, GImage& image)
         SetReadDefect(defect);
     }
     return status;
+}
+
+std::uint64_t JPGLoader::FilledJpegPixels(GStream& stream, const GImage& image)
+{
+    std::uint64_t pixels = 0;
+    for (const GLayerDesc& layer : image.GetLayers())
+        pixels += layer.PixelCount();
+    const std::uint64_t byDemand = ::FilledPixels(pixels, image.GetFillDemand(), stream.BytesLeft());
+    // A picture within what a read may leave unfilled is not decoded to find out.
+    if (pixels <= UnfilledMaxPixels)
+        return byDemand;
+    auto job = std::make_unique<DecodeJob>();
+    const double share = DecodedShare(*job, stream);
+    return std::min(byDemand, static_cast<std::uint64_t>(static_cast<double>(pixels) * share));
 }
 
 GImageStatus JPGLoader::CheckJpegPixelMemory(GStream& stream)
@@ -1024,6 +1197,16 @@ GImageStatus GImageLoaderJPG::CheckPixelRead(const GImageSource& source, const G
     const GImageStatus status = CheckJpegPixelMemory(*source.stream);
     source.stream->Seek(start, 0);
     return status;
+}
+
+std::uint64_t GImageLoaderJPG::FilledPixels(const GImageSource& source, const GImage& image)
+{
+    if (!source.stream)
+        return GImageLoader::FilledPixels(source, image);
+    const std::int32_t start = source.stream->Tell();
+    const std::uint64_t filled = FilledJpegPixels(*source.stream, image);
+    source.stream->Seek(start, 0);
+    return filled;
 }
 
 GImageStatus GImageLoaderJPG::WriteStream(GStream& stream, GImage& image)

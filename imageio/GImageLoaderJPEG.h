@@ -40,6 +40,11 @@ protected:
     // ImgOk, or the status the pixel read of the data at the stream's position would give for its
     // working memory (a multi-scan file's coefficients), found without reading its scans.
     static GImageStatus CheckJpegPixelMemory(GStream& stream);
+    // The pixels of the image the data at the stream's position fills at most (FilledPixels): what
+    // the fill demand of its header gives its bytes, and for a large arithmetic-coded single-scan
+    // picture the rows its data decodes before it ends, found by decoding it at an eighth of its
+    // size. The stream is left where the data ends.
+    static std::uint64_t FilledJpegPixels(GStream& stream, const GImage& image);
     GImageStatus WriteJpeg(GStream& stream, GImage& image);
     // With the image's EXIF data read: an orientation other than 1 is kept for the pixel read,
     // which then fills the layer upright (its sides exchanged for orientations 5 to 8), and the
@@ -68,6 +73,7 @@ public:
     bool HasSaveParams() const override { return true; }
     // A multi-scan file whose coefficients the pixel read's working memory refuses.
     GImageStatus CheckPixelRead(const GImageSource& source, const GImage& image) override;
+    std::uint64_t FilledPixels(const GImageSource& source, const GImage& image) override;
 
 protected:
     GImageStatus ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request) override;

@@ -1,6 +1,7 @@
 #include "imageio/GImageLoaderKVB.h"
 
 #include "imageio/ExifTags.h"
+#include "imageio/GImage.h"
 #include "imageio/JpegMemory.h"
 #include "imageio/KvbStream.h"
 
@@ -28,6 +29,28 @@ GImageStatus GImageLoaderKVB::ReadStreamPixels(GStream& stream, GImage& image)
 {
     GKVBStream scrambled(stream, 0);
     return ReadJpegPixels(scrambled, image);
+}
+
+GImageStatus GImageLoaderKVB::CheckPixelRead(const GImageSource& source, const GImage& image)
+{
+    if (!source.stream || image.GetLayers().size() != 1)
+        return ImgOk;
+    const std::int32_t start = source.stream->Tell();
+    GKVBStream scrambled(*source.stream, 0);
+    const GImageStatus status = CheckJpegPixelMemory(scrambled);
+    source.stream->Seek(start, 0);
+    return status;
+}
+
+std::uint64_t GImageLoaderKVB::FilledPixels(const GImageSource& source, const GImage& image)
+{
+    if (!source.stream)
+        return GImageLoader::FilledPixels(source, image);
+    const std::int32_t start = source.stream->Tell();
+    GKVBStream scrambled(*source.stream, 0);
+    const std::uint64_t filled = FilledJpegPixels(scrambled, image);
+    source.stream->Seek(start, 0);
+    return filled;
 }
 
 GImageStatus GImageLoaderKVB::WriteStream(GStream& stream, GImage& image)

@@ -13,6 +13,9 @@ public:
     GString GetName() const override { return "Oskiv Bitmap"; }
     GString GetExtensions() const override { return "kvb"; }
     bool HasSaveParams() const override { return false; }
+    // As the JPEG codec's, through the scrambling.
+    GImageStatus CheckPixelRead(const GImageSource& source, const GImage& image) override;
+    std::uint64_t FilledPixels(const GImageSource& source, const GImage& image) override;
 
 protected:
     GImageStatus ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request) override;

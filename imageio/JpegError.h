@@ -17,6 +17,8 @@ struct JpegErrorManager {
     // the output row it had reached then.
     bool damaged;
     JDIMENSION damageRow;
+    // Blocks of arithmetic-coded data that decoded corrupt (their coefficients ran past the block).
+    int corruptBlocks;
 };
 
 // The largest number of scans a progressive file may have.
@@ -48,6 +50,8 @@ inline void JpegNoteWarnings(j_common_ptr cinfo, int level)
     const int code = manager->pub.msg_code;
     const bool lost = code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
                       code == JWRN_MUST_RESYNC || code == JWRN_ARITH_BAD_CODE;
+    if (code == JWRN_ARITH_BAD_CODE)
+        ++manager->corruptBlocks;
     if (lost && !manager->damaged && cinfo->is_decompressor) {
         manager->damaged = true;
         manager->damageRow = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
@@ -74,6 +78,7 @@ inline jpeg_error_mgr* InitJpegErrors(JpegErrorManager& errors)
     errors.pub.emit_message = JpegNoteWarnings;
     errors.damaged = false;
     errors.damageRow = 0;
+    errors.corruptBlocks = 0;
     return &errors.pub;
 }
 

@@ -1,6 +1,7 @@
 // Work a reader does beyond reading its bytes, counted on the calling thread: the pixels its
 // run-length runs visit, the rows its PNG icon entries decode, the shapes a metafile hands to its
-// drawing library with the pixels they cover, the characters it lays out. Readers bound this work by
+// drawing library with the pixels they cover, the characters it lays out, the rows a JPEG decode
+// gives out and the pixels a PNG read converts. Readers bound this work by
 // what their files hold; the counts let tests and benchmarks check those bounds without a clock.
 #pragma once
 
@@ -17,6 +18,8 @@ enum Kind : int {
     MetafileCharactersLaidOut, // characters whose place on their line was worked out
     MetafileCharactersDrawn,   // characters drawn
     MetafileGlyphsMeasured,    // glyphs loaded from a font to measure a metafile's strings
+    JpegRowsDecoded,           // rows a JPEG decode gave out (reduced, full or trial)
+    PngPixelsConverted,        // pixels a PNG read turned into 32-bit pixels
     KindCount
 };
 
