@@ -3,6 +3,7 @@
 #include "document/GProgressListener.h"
 #include "imageio/CodecModule.h"
 #include "imageio/GImage.h"
+#include "imageio/JpegWork.h"
 #include "imageio/TiffLibrary.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinFile.h"
@@ -363,6 +364,109 @@ std::uint16_t TiffColorMode(TIFF* tif)
     }
 }
 
+// The least bytes of the file that fill the picture of the open directory: its samples raw (of a
+// YCbCr file its luma alone), a PackBits run of 128 bytes of a row for two, deflate's and LZW's
+// densest, a bit a row of a fax coding (a blank row of a two-dimensional one), a bit a block of 64
+// pixels of JPEG data. The rarer codings (some of which code a flat picture in a few bytes
+// whatever its size) ask nothing of the bytes.
+std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t height)
+{
+    std::uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISBLACK;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    Tiff().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const std::uint64_t rowBits = std::uint64_t{width} * bits * (photometric == PHOTOMETRIC_YCBCR ? 1u : samples);
+    const std::uint64_t rowBytes = (rowBits + 7) / 8;
+    const std::uint64_t raw = std::uint64_t{height} * rowBytes;
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return raw;
+    case COMPRESSION_PACKBITS:
+        return std::uint64_t{height} * ((rowBytes + 127) / 128) * 2;
+    case COMPRESSION_LZW:
+        return raw / LzwMostBytesPerByte;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return raw / DeflateMostBytesPerByte;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return height / 8;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return std::uint64_t{width} * height / 512;
+    default:
+        return 0;
+    }
+}
+
+// JPEG strips and tiles, which the library decodes with the JPEG library itself: the passes their
+// scans make over their blocks are held to one pass over the picture and jpegwork::ScanBlocksPerByte
+// blocks for each byte of their data (a few bytes of scans without data would make the library pass
+// over a whole strip for each), and a progressive one's coefficients (held whole, 128 bytes a block)
+// to the memory the file's bytes give within memoryCap. ImgReadWriteError for scans beyond their
+// bytes, ImgNoMemory for coefficients beyond their memory, else ImgOk. Reads each strip's markers up
+// to its frame, and a progressive strip whole; the file's position is left where it was.
+GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCap)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG)
+        return ImgOk;
+    const bool tiled = Tiff().TIFFIsTiled(tif) != 0;
+    const std::uint32_t count = tiled ? Tiff().TIFFNumberOfTiles(tif) : Tiff().TIFFNumberOfStrips(tif);
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* byteCounts = nullptr;
+    if (!Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets)
+        || !Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &byteCounts) || !offsets
+        || !byteCounts)
+        return ImgOk; // the library refuses such a file itself
+    const toff_t fileBytes = SizeProc(&file);
+    const toff_t resume = SeekProc(&file, 0, SEEK_CUR);
+    constexpr std::size_t kHeadBytes = 2048;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t blocksPerPass = 0, passedOver = 0, dataBytes = 0, largestProgressive = 0;
+    GImageStatus status = ImgOk;
+    for (std::uint32_t i = 0; i < count && status == ImgOk; ++i) {
+        if (offsets[i] >= fileBytes)
+            continue;
+        const std::uint64_t length = std::min<std::uint64_t>(byteCounts[i], fileBytes - offsets[i]);
+        dataBytes += length;
+        // The frame header, then a progressive stream whole for its scans.
+        jpegwork::StreamShape shape;
+        for (std::uint64_t want = std::min<std::uint64_t>(length, kHeadBytes);; want = length) {
+            try {
+                bytes.resize(static_cast<std::size_t>(want));
+            } catch (const std::bad_alloc&) {
+                status = ImgNoMemory;
+                break;
+            }
+            if (SeekProc(&file, offsets[i], SEEK_SET) != offsets[i]
+                || ReadProc(&file, bytes.data(), static_cast<tmsize_t>(want)) != static_cast<tmsize_t>(want)) {
+                shape = jpegwork::StreamShape();
+                break;
+            }
+            shape = jpegwork::ShapeOf(bytes.data(), bytes.size(), want < length);
+            if (want == length || (shape.frame && !shape.progressive))
+                break;
+        }
+        blocksPerPass += shape.blocks;
+        passedOver += shape.progressive ? shape.blocks * static_cast<std::uint64_t>(shape.scans) : shape.blocks;
+        if (shape.progressive)
+            largestProgressive = std::max(largestProgressive, shape.blocks);
+    }
+    SeekProc(&file, resume, SEEK_SET);
+    if (status != ImgOk)
+        return status;
+    if (passedOver > blocksPerPass + jpegwork::ScanBlocksPerByte * dataBytes)
+        return ImgReadWriteError;
+    if (largestProgressive * 128 > jpegwork::CoefficientMemory(static_cast<std::int64_t>(fileBytes), memoryCap))
+        return ImgNoMemory;
+    return ImgOk;
+}
+
 // Everything the reduced copy needs: the sampled picture rows and columns, and where their
 // output goes.
 struct CopyPlan {
@@ -609,6 +713,7 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     desc.height = height;
     image.AddLayer(desc);
     image.SetColorMode(TiffColorMode(tif));
+    image.SetFillDemand({LeastBytesOfTiff(tif, width, height), 0});
 
     if (request && Tiff().TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
         // The library reads uncompressed tiles only from a file in memory; a file that fits the
@@ -618,7 +723,9 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
         if (!tif)
             return ImgReadWriteError;
     }
-    if (request) {
+    if (request)
+        status = CheckJpegSegments(tif, file, ImagePreviewMaxBytes);
+    if (request && status == ImgOk) {
         status = ReadThumbnail(tif, width, height, *request);
         if (status != ImgOk && file.message[0])
             m_lastError = file.message;
@@ -655,6 +762,11 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         return ImgInvalidHeader;
     }
 
+    const GImageStatus segments = CheckJpegSegments(tif, file, ImageMaxWorkBytes);
+    if (segments != ImgOk) {
+        Tiff().TIFFClose(tif);
+        return segments;
+    }
     const AlphaKind alpha = PrepareAlpha(tif);
     auto* raster = reinterpret_cast<std::uint32_t*>(desc.pixels);
     // Rows top-down as the picture shows them, whatever the file's orientation; a damaged strip
@@ -681,6 +793,22 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     }
     Tiff().TIFFClose(tif);
     return ImgOk;
+}
+
+GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const GImage&)
+{
+    if (!LoadTiffLibrary(m_lastError))
+        return ImgOk;
+    TiffFile file;
+    const std::int32_t start = source.stream ? source.stream->Tell() : 0;
+    TIFF* tif = OpenForReading(source, file, false, ImageMaxWorkBytes);
+    if (!tif)
+        return ImgOk; // the pixel read finds out itself
+    const GImageStatus status = CheckJpegSegments(tif, file, ImageMaxWorkBytes);
+    Tiff().TIFFClose(tif);
+    if (source.stream)
+        source.stream->Seek(start, 0);
+    return status;
 }
 
 GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image)

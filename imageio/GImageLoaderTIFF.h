@@ -21,6 +21,8 @@ public:
     bool HasSaveParams() const override { return true; }
     bool KeepsAlpha() const override { return true; }
 
+    // JPEG strips or tiles whose scans or coefficients pass what their bytes allow.
+    GImageStatus CheckPixelRead(const GImageSource& source, const GImage& image) override;
     // Values of the "Compression" save setting.
     enum : int { CompressNone = 0, CompressPackBits = 1, CompressLZW = 2, CompressDeflate = 3 };
 

@@ -17,6 +17,8 @@ struct TiffLibrary {
     decltype(&::TIFFGetFieldDefaulted) TIFFGetFieldDefaulted;
     decltype(&::TIFFGetVersion) TIFFGetVersion;
     decltype(&::TIFFIsTiled) TIFFIsTiled;
+    decltype(&::TIFFNumberOfStrips) TIFFNumberOfStrips;
+    decltype(&::TIFFNumberOfTiles) TIFFNumberOfTiles;
     decltype(&::TIFFOpenOptionsAlloc) TIFFOpenOptionsAlloc;
     decltype(&::TIFFOpenOptionsFree) TIFFOpenOptionsFree;
     decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) TIFFOpenOptionsSetErrorHandlerExtR;

@@ -13,6 +13,8 @@ extern "C" __attribute__((visibility("default"))) const void* LwTiffModule()
         &::TIFFGetFieldDefaulted,
         &::TIFFGetVersion,
         &::TIFFIsTiled,
+        &::TIFFNumberOfStrips,
+        &::TIFFNumberOfTiles,
         &::TIFFOpenOptionsAlloc,
         &::TIFFOpenOptionsFree,
         &::TIFFOpenOptionsSetErrorHandlerExtR,
