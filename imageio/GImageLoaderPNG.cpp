@@ -2,6 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinPath.h"
 
@@ -176,6 +177,18 @@ GImageStatus OpenForReading(const GImageSource& source, PngFile& f)
     return ImgOk;
 }
 
+// The image data of the file once inflated, as a file that is not interlaced holds it: each row its
+// filter byte and its packed samples (an interlaced file holds more).
+std::uint64_t InflatedBytes(const PngFile& f)
+{
+    const int channels = f.colorType == PNG_COLOR_TYPE_RGB         ? 3
+                         : f.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : f.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                                                                    : 1;
+    const std::uint64_t rowBits = std::uint64_t{f.width} * static_cast<std::uint64_t>(channels * f.bitDepth);
+    return std::uint64_t{f.height} * (1 + (rowBits + 7) / 8);
+}
+
 // Asks the library for rows of B, G, R, A bytes (see the header). The number of bytes a row then
 // takes, 0 on a library error.
 png_size_t SetReadTransformations(PngFile& f, int& passes)
@@ -224,16 +237,117 @@ bool ReadAllRows(PngFile& f, int passes, std::uint8_t* pixels, std::size_t strid
             if (progress)
                 progress->Step(static_cast<unsigned>(i) * static_cast<unsigned>(pass + 1));
             png_read_row(f.png, row, nullptr);
+            readwork::Add(readwork::PngPixelsConverted, f.width);
         }
     }
     return true;
 }
 
-// Reads every row of every pass through one row of the picture's width; the sampled pixels that
-// each pass delivers go straight into the copy's rows (output row j of stride boxWidth words), so
-// the passes of an interlaced file combine there.
-bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, std::uint32_t* out,
-                     std::size_t boxWidth, std::uint32_t* scratch)
+// What turns a stored pixel into the B, G, R, A word the pixel read's transformations give it: the
+// palette with its transparency, or the one transparent grey or colour.
+struct StoredPixels {
+    int channels = 1;
+    int depth = 8;
+    bool palette = false;
+    bool alpha = false;          // an alpha sample
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    png_bytep paletteAlpha = nullptr;
+    int paletteAlphaCount = 0;
+    bool keyed = false;          // a transparent grey or colour (tRNS without a palette)
+    png_color_16 key{};
+    bool hasTransparency = false;
+};
+
+// Reads what the conversion of stored pixels needs. Plain data only between setjmp and the jump.
+bool ReadStoredPixels(PngFile& f, StoredPixels& p)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return false;
+    p.depth = f.bitDepth;
+    p.palette = f.colorType == PNG_COLOR_TYPE_PALETTE;
+    p.alpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    p.channels = p.palette ? 1 : ((f.colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + (p.alpha ? 1 : 0);
+    if (p.palette && !png_get_PLTE(f.png, f.info, &p.colours, &p.colourCount))
+        p.colourCount = 0;
+    p.hasTransparency = png_get_valid(f.png, f.info, PNG_INFO_tRNS) != 0;
+    if (p.hasTransparency) {
+        png_color_16p key = nullptr;
+        png_get_tRNS(f.png, f.info, &p.paletteAlpha, &p.paletteAlphaCount, &key);
+        if (!p.palette && !p.alpha && key) {
+            // Compared at the file's depth, as the library compares it.
+            const unsigned mask = (1u << p.depth) - 1;
+            p.keyed = true;
+            p.key.gray = static_cast<png_uint_16>(key->gray & mask);
+            p.key.red = static_cast<png_uint_16>(key->red & mask);
+            p.key.green = static_cast<png_uint_16>(key->green & mask);
+            p.key.blue = static_cast<png_uint_16>(key->blue & mask);
+        }
+    }
+    return true;
+}
+
+// Sample s (of channels) of pixel x of a stored row, at the file's depth.
+inline unsigned StoredSample(const StoredPixels& p, const png_byte* row, png_uint_32 x, int s)
+{
+    const std::uint64_t bit = (std::uint64_t{x} * static_cast<unsigned>(p.channels) + static_cast<unsigned>(s))
+                              * static_cast<unsigned>(p.depth);
+    if (p.depth == 16)
+        return static_cast<unsigned>(row[bit / 8]) << 8 | row[bit / 8 + 1];
+    if (p.depth == 8)
+        return row[bit / 8];
+    const unsigned shift = 8 - static_cast<unsigned>(p.depth) - static_cast<unsigned>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1u << p.depth) - 1);
+}
+
+// Pixel x of a stored row as the pixel read gives it: grey expanded to 8 bits (x 255, 85 or 17)
+// and to colour, 16-bit samples cut to their high byte, the palette's colour, alpha from the
+// alpha sample, the palette's transparency or the transparent grey or colour, else 255.
+std::uint32_t StoredPixel(const StoredPixels& p, const png_byte* row, png_uint_32 x)
+{
+    const auto to8 = [&](unsigned v) -> std::uint32_t {
+        if (p.depth == 16)
+            return v >> 8;
+        if (p.depth == 8)
+            return v;
+        return v * (255u / ((1u << p.depth) - 1));
+    };
+    std::uint32_t r = 0, g = 0, b = 0, a = 255;
+    if (p.palette) {
+        const unsigned index = StoredSample(p, row, x, 0);
+        if (static_cast<int>(index) < p.colourCount) {
+            r = p.colours[index].red;
+            g = p.colours[index].green;
+            b = p.colours[index].blue;
+        }
+        if (p.hasTransparency && static_cast<int>(index) < p.paletteAlphaCount)
+            a = p.paletteAlpha[index];
+    } else if (p.channels <= 2) {
+        const unsigned grey = StoredSample(p, row, x, 0);
+        r = g = b = to8(grey);
+        if (p.alpha)
+            a = to8(StoredSample(p, row, x, 1));
+        else if (p.keyed && grey == p.key.gray)
+            a = 0;
+    } else {
+        const unsigned sr = StoredSample(p, row, x, 0), sg = StoredSample(p, row, x, 1), sb = StoredSample(p, row, x, 2);
+        r = to8(sr);
+        g = to8(sg);
+        b = to8(sb);
+        if (p.alpha)
+            a = to8(StoredSample(p, row, x, 3));
+        else if (p.keyed && sr == p.key.red && sg == p.key.green && sb == p.key.blue)
+            a = 0;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// Reads every row of every pass as stored (packed samples, no conversion) through one row; only
+// the sampled pixels that each pass delivers are converted, straight into the copy's rows (output
+// row j of stride boxWidth words), so the passes of an interlaced file combine there and the
+// work of a row is its inflating, whatever the picture's depth.
+bool ReadSampledRows(PngFile& f, int passes, const StoredPixels& stored, const ThumbnailSampler& sampler,
+                     std::uint32_t* out, std::size_t boxWidth, png_bytep scratch)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
@@ -241,7 +355,7 @@ bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, st
     for (int pass = 0; pass < passes; ++pass) {
         std::int32_t next = 0;
         for (png_uint_32 i = 0; i < f.height; ++i) {
-            png_read_row(f.png, reinterpret_cast<png_bytep>(scratch), nullptr);
+            png_read_row(f.png, scratch, nullptr);
             if (next >= sampler.ResultHeight() || sampler.SourceRow(next) != static_cast<std::int64_t>(i))
                 continue;
             std::uint32_t* row = out + static_cast<std::size_t>(next) * boxWidth;
@@ -251,11 +365,23 @@ bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, st
             for (std::int32_t k = 0; k < sampler.ResultWidth(); ++k) {
                 const auto x = static_cast<png_uint_32>(sampler.SourceColumn(k));
                 if (!interlaced || PNG_COL_IN_INTERLACE_PASS(x, pass))
-                    row[k] = scratch[x];
+                    row[k] = StoredPixel(stored, scratch, x);
             }
+            readwork::Add(readwork::PngPixelsConverted, static_cast<std::uint64_t>(sampler.ResultWidth()));
         }
     }
     return true;
+}
+
+// Sets the stored rows up for reading (the passes of an interlaced file combined into a row):
+// the bytes of a stored row, 0 on a library error.
+png_size_t SetStoredRows(PngFile& f, int& passes)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return 0;
+    passes = png_set_interlace_handling(f.png);
+    png_read_update_info(f.png, f.info);
+    return png_get_rowbytes(f.png, f.info);
 }
 
 // True when some pixel of the layer is not fully opaque.
@@ -365,6 +491,7 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     desc.height = f.height;
     image.AddLayer(desc);
     image.SetColorMode(ColorModeOf(f.colorType, f.bitDepth));
+    image.SetFillDemand({InflatedBytes(f) / DeflateMostBytesPerByte, 0});
     png_uint_32 xPerMetre = 0, yPerMetre = 0;
     int unit = 0;
     if (png_get_pHYs(f.png, f.info, &xPerMetre, &yPerMetre, &unit) && unit == PNG_RESOLUTION_METER)
@@ -378,8 +505,9 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     }
 
     int passes = 1;
-    const png_size_t rowBytes = SetReadTransformations(f, passes);
-    if (rowBytes != static_cast<png_size_t>(f.width) * 4u) {
+    StoredPixels stored;
+    const png_size_t rowBytes = ReadStoredPixels(f, stored) ? SetStoredRows(f, passes) : 0;
+    if (rowBytes == 0) {
         if (f.message[0])
             m_lastError = f.message;
         ClosePng(f);
@@ -388,7 +516,7 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     std::int32_t resultWidth = 0, resultHeight = 0;
     FitThumbnail(f.width, f.height, request->boxWidth, request->boxHeight, resultWidth, resultHeight);
     const ThumbnailSampler sampler(f.width, f.height, resultWidth, resultHeight);
-    auto* scratch = new (std::nothrow) std::uint32_t[f.width];
+    auto* scratch = new (std::nothrow) png_byte[rowBytes];
     if (!scratch) {
         ClosePng(f);
         return ImgNoMemory;
@@ -397,7 +525,7 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     for (std::int32_t j = 0; j < resultHeight; ++j)
         std::fill_n(request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth),
                     resultWidth, 0u);
-    const bool read = ReadSampledRows(f, passes, sampler, request->buffer,
+    const bool read = ReadSampledRows(f, passes, stored, sampler, request->buffer,
                                       static_cast<std::size_t>(request->boxWidth), scratch);
     if (read) {
         request->resultWidth = resultWidth;
