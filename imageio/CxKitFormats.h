@@ -48,13 +48,15 @@ constexpr std::uint64_t kMaxPixelsPerByte = 8256;
 //
 // A GIF's picture is its logical screen with the first image placed on it, clipped to it (a screen
 // smaller than the image grows to the image's size, the image at its corner); it may have no more
-// pixels than its file's bytes can code.
+// pixels than its file's bytes can code, and for a decode the part the image leaves uncovered no
+// more than a read may make unfilled (UnfilledMaxPixels; its size alone still reads).
 bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
 // The size and depth of a GIF's picture, read up to its first image's descriptor.
 struct GifSize {
     int width = 0;
     int height = 0;
     int depth = 0;
+    std::uint64_t covered = 0; // pixels of the picture the first image covers
 };
 bool ReadGifSize(GStream& stream, GifSize& size, GString& error);
 // Decodes the first image straight into width x height 0xAARRGGBB pixels (rows without gaps),
@@ -67,6 +69,17 @@ bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indic
                int coding, GString& error, int transparent = -1);
 
 bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
+// The size and depth of the entry an icon's read takes, found without memory for its picture (its
+// PNG data inflated, not converted).
+struct IcoSize {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+};
+bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error);
+// Decodes that entry straight into width x height 0xAARRGGBB pixels (rows without gaps), which
+// must be its size (else false with otherSize set).
+bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize);
 // One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).
 bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);
 

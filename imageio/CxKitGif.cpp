@@ -109,6 +109,8 @@ struct GifFirstImage {
     int left = 0;
     int top = 0;
     int depth = 0;
+    // The pixels of the picture the image covers.
+    std::uint64_t covered = 0;
     std::vector<std::uint32_t> colours;
 
     GifFirstImage() = default;
@@ -123,8 +125,10 @@ struct GifFirstImage {
 };
 
 // Where the image whose descriptor was just read lands, its colours and depth. A picture beyond
-// the size cap or maxPixels (above 0), or larger than its file's bytes can describe, is refused.
-bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes, std::uint64_t maxPixels, GString& error)
+// the size cap or maxPixels (above 0), or larger than its file's bytes can describe, is refused
+// (for its size alone, sizeOnly, the part its image leaves uncovered is not asked about).
+bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes, std::uint64_t maxPixels, bool sizeOnly,
+                   GString& error)
 {
     const GifFileType* gif = first.gif;
     const GifImageDesc& desc = gif->Image;
@@ -151,8 +155,14 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
         error = "the picture is too large";
         return false;
     }
-    // The picture's pixels against what the file can code (the image lies within the picture).
-    if (static_cast<std::uint64_t>(width * height) > static_cast<std::uint64_t>(std::max<std::int64_t>(fileBytes, 0)) * kMaxPixelsPerByte) {
+    // The picture's pixels against what the file can code (the image lies within the picture); for
+    // a decode, the part of the picture the image leaves uncovered, which no byte of the file fills,
+    // against what a read may make unfilled: a screen far beyond its image is a file declaring more
+    // than it holds (its size alone still reads).
+    const std::int64_t covered = std::max<std::int64_t>(0, std::min<std::int64_t>(desc.Width, width - left))
+                                 * std::max<std::int64_t>(0, std::min<std::int64_t>(desc.Height, height - top));
+    if (static_cast<std::uint64_t>(width * height) > static_cast<std::uint64_t>(std::max<std::int64_t>(fileBytes, 0)) * kMaxPixelsPerByte
+        || (!sizeOnly && CheckPixelFill(static_cast<std::uint64_t>(width * height), static_cast<std::uint64_t>(covered)) != ImgOk)) {
         error = "the picture is larger than its data can describe";
         return false;
     }
@@ -160,6 +170,7 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
     first.height = static_cast<int>(height);
     first.left = static_cast<int>(std::min(left, width));
     first.top = static_cast<int>(std::min(top, height));
+    first.covered = static_cast<std::uint64_t>(covered);
     first.depth = DepthOf(map->BitsPerPixel);
     first.colours = ColoursOf(*map, transparent);
     return true;
@@ -167,7 +178,7 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
 
 // Opens the GIF and reads its records up to the first image's descriptor (the graphic control
 // block before it names the transparent index), which it places.
-bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, GifFirstImage& first, GString& error)
+bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, bool sizeOnly, GifFirstImage& first, GString& error)
 {
     if (!LoadGifLibrary(error))
         return false;
@@ -191,7 +202,7 @@ bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, GifFirstImage& 
                 error = ErrorText(gif->Error);
                 return false;
             }
-            return PlaceGifImage(first, transparent, fileBytes, maxPixels, error);
+            return PlaceGifImage(first, transparent, fileBytes, maxPixels, sizeOnly, error);
         }
         if (type == EXTENSION_RECORD_TYPE) {
             int extCode = 0;
@@ -249,7 +260,7 @@ bool ReadPlacedGifRows(GifFirstImage& first, Store store)
 bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
 {
     GifFirstImage first;
-    if (!OpenFirstGifImage(stream, maxPixels, first, error))
+    if (!OpenFirstGifImage(stream, maxPixels, false, first, error))
         return false;
     const GifImageDesc& desc = first.gif->Image;
     out.width = first.width;
@@ -292,11 +303,12 @@ bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64
 bool ReadGifSize(GStream& stream, GifSize& size, GString& error)
 {
     GifFirstImage first;
-    if (!OpenFirstGifImage(stream, 0, first, error))
+    if (!OpenFirstGifImage(stream, 0, true, first, error))
         return false;
     size.width = first.width;
     size.height = first.height;
     size.depth = first.depth;
+    size.covered = first.covered;
     return true;
 }
 
@@ -304,7 +316,7 @@ bool DecodeGifInto(GStream& stream, std::uint32_t* pixels, int width, int height
 {
     otherSize = false;
     GifFirstImage first;
-    if (!OpenFirstGifImage(stream, 0, first, error))
+    if (!OpenFirstGifImage(stream, 0, false, first, error))
         return false;
     if (first.width != width || first.height != height) {
         otherSize = true;

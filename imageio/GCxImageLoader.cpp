@@ -153,11 +153,20 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
     desc.width = static_cast<std::uint32_t>(picture->GetNominalWidth());
     desc.height = static_cast<std::uint32_t>(picture->GetNominalHeight());
     image.AddLayer(desc);
+    // The kit's decoders bound a picture by their file's bytes themselves (an icon entry by what it
+    // holds, a GIF by its image); a metafile's drawing fills its picture, its cost being the
+    // drawing's.
+    image.SetFillDemand({0, 0});
     image.SetResolution(picture->GetXDpi(), picture->GetYDpi());
     image.SetColorMode(ColorModeOfDepth(picture->GetDepth(), image.GetColorMode()));
     if (!request)
         return ImgOk;
     return RenderReduced(*picture, *request);
+}
+
+std::uint16_t GCxImageLoader::ColorModeOfKitDepth(int depth, std::uint16_t current)
+{
+    return ColorModeOfDepth(depth, current);
 }
 
 GImageStatus GCxImageLoader::ReadFilePixels(const GFileName& fileName, GImage& image)

@@ -62,6 +62,8 @@ GImageStatus GImageLoaderGIF::ReadFileHeader(const GFileName& fileName, GImage& 
     image.AddLayer(desc);
     image.SetResolution(96, 96);
     image.SetColorMode(size.depth == 1 ? 101 : size.depth == 4 ? 104 : 108);
+    // The image's pixels come from LZW codes; the screen beyond it from no byte of the file.
+    image.SetFillDemand({size.covered / LzwMostBytesPerByte, desc.PixelCount() - size.covered});
     return ImgOk;
 }
 
