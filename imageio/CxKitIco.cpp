@@ -126,10 +126,11 @@ void OnPngError(png_structp png, png_const_charp)
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // Rows of B, G, R, A into out (width x height words, allocated by the caller), or with out null
-// into one scratch row only, which tries the whole entry without memory for its picture. Plain
-// data only between setjmp and the jump.
-bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, std::uint32_t* scratch,
-                 png_uint_32 width, png_uint_32 height)
+// the rows as stored (packed samples, without any conversion) through one scratch row of
+// scratchBytes, which tries the whole entry for the cost of inflating it, without memory for its
+// picture. Plain data only between setjmp and the jump.
+bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, png_bytep scratch,
+                 std::size_t scratchBytes, png_uint_32 width, png_uint_32 height)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -144,6 +145,18 @@ bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32
     png_read_info(png, info);
     if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
         return false;
+    if (!out) {
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) > scratchBytes)
+            return false;
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y) {
+                png_read_row(png, scratch, nullptr);
+                readwork::Add(readwork::PngEntryRows, 1);
+            }
+        return true;
+    }
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     if (bitDepth < 8)
@@ -166,16 +179,15 @@ bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32
         return false;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) {
-            std::uint32_t* row = out ? out + static_cast<std::size_t>(y) * width : scratch;
-            png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            png_read_row(png, reinterpret_cast<png_bytep>(out + static_cast<std::size_t>(y) * width), nullptr);
             readwork::Add(readwork::PngEntryRows, 1);
         }
     return true;
 }
 
-// Decodes a PNG entry into out.pixels (width x height words), or with trial set only reads it to
-// the end through one row of scratch memory.
-bool DecodePngEntry(const Entry& e, DecodedPicture& out, bool trial)
+// Decodes a PNG entry into pixels (width x height words), or with pixels null only reads it to the
+// end through one row of scratch memory as it is stored.
+bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -183,9 +195,10 @@ bool DecodePngEntry(const Entry& e, DecodedPicture& out, bool trial)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    std::vector<std::uint32_t> scratch(trial ? static_cast<std::size_t>(e.width) : 0);
+    // A stored row holds at most 64 bits a pixel.
+    std::vector<png_byte> scratch(pixels ? 0 : static_cast<std::size_t>(e.width) * 8);
     PngMemory memory{e.data, e.bytes};
-    const bool ok = ReadPngRows(png, info, &memory, trial ? nullptr : out.pixels.data(), scratch.data(),
+    const bool ok = ReadPngRows(png, info, &memory, pixels, scratch.data(), scratch.size(),
                                 static_cast<png_uint_32>(e.width), static_cast<png_uint_32>(e.height));
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
@@ -194,7 +207,7 @@ bool DecodePngEntry(const Entry& e, DecodedPicture& out, bool trial)
 // Bitmap entries: rows of the XOR image bottom-up, then the AND mask. A mask the entry does not
 // hold in full leaves its pixels opaque; 32-bit entries take alpha from their fourth byte unless
 // every pixel's is 0 (an icon of the old kind, masked only).
-bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
+bool DecodeBitmapEntry(const Entry& e, std::uint32_t* pixels)
 {
     const int bits = e.depth;
     const std::uint64_t w = static_cast<std::uint64_t>(e.width);
@@ -212,7 +225,7 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
     bool anyAlpha = false;
     for (std::uint64_t y = 0; y < h; ++y) {
         const std::uint8_t* row = xorRows + (h - 1 - y) * stride;
-        std::uint32_t* target = out.pixels.data() + y * w;
+        std::uint32_t* target = pixels + y * w;
         for (std::uint64_t x = 0; x < w; ++x) {
             std::uint32_t v = 0;
             if (bits <= 8) {
@@ -241,8 +254,8 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
         }
     }
     if (bits == 32 && !anyAlpha) {
-        for (std::uint32_t& p : out.pixels)
-            p |= 0xFF000000u;
+        for (std::uint64_t i = 0; i < w * h; ++i)
+            pixels[i] |= 0xFF000000u;
     }
     if (bits == 32 && anyAlpha)
         return true;
@@ -251,7 +264,7 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
         if (rowAt + maskStride > maskBytes)
             continue;
         const std::uint8_t* mask = e.data + maskAt + rowAt;
-        std::uint32_t* target = out.pixels.data() + y * w;
+        std::uint32_t* target = pixels + y * w;
         for (std::uint64_t x = 0; x < w; ++x) {
             if (mask[x / 8] >> (7 - x % 8) & 1)
                 target[x] = 0;
@@ -260,9 +273,16 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
     return true;
 }
 
-} // namespace
+// The icon file read whole, and its entries that hold what they declare, best first: the most
+// pixels, then the most bits a pixel, then the earliest in the directory. Entries at one offset are
+// one entry (the longest size counts), and an entry's data ends where the next entry's begins:
+// entries do not share bytes, so the work of trying them all stays with the bytes of the file.
+struct IconEntries {
+    std::vector<std::uint8_t> file;
+    std::vector<Entry> candidates;
+};
 
-bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
+bool ReadIconEntries(GStream& stream, std::uint64_t maxPixels, IconEntries& icon, GString& error)
 {
     std::uint8_t head[kDirectoryBytes];
     if (stream.Read(head, static_cast<std::int32_t>(kDirectoryBytes)) != static_cast<std::int32_t>(kDirectoryBytes)
@@ -275,7 +295,8 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         error = "the icon file is too large";
         return false;
     }
-    std::vector<std::uint8_t> file(kDirectoryBytes + static_cast<std::size_t>(rest));
+    std::vector<std::uint8_t>& file = icon.file;
+    file.resize(kDirectoryBytes + static_cast<std::size_t>(rest));
     std::memcpy(file.data(), head, kDirectoryBytes);
     if (rest > 0 && stream.Read(file.data() + kDirectoryBytes, static_cast<std::int32_t>(rest)) != rest) {
         error = "the icon file cannot be read";
@@ -287,9 +308,6 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         return false;
     }
 
-    // Where each entry's data lies. Entries at one offset are one entry (the longest size counts),
-    // and an entry's data ends where the next entry's begins: entries do not share bytes, so the
-    // work of trying them all stays with the bytes of the file.
     struct Span {
         std::size_t first = 0;   // the first directory entry naming the offset
         std::uint64_t bytes = 0; // the longest size declared for it
@@ -304,10 +322,6 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         const auto [it, added] = spans.try_emplace(offset, Span{i, bytes});
         it->second.bytes = std::max(it->second.bytes, bytes);
     }
-
-    // Every entry that holds what it declares, best first: the most pixels, then the most bits a
-    // pixel, then the earliest in the directory. An entry that fails to decode gives way to the next
-    // one.
     std::vector<std::pair<std::size_t, Entry>> described;
     for (auto it = spans.begin(); it != spans.end(); ++it) {
         const auto next = std::next(it);
@@ -321,32 +335,89 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
     }
     std::sort(described.begin(), described.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Entry> candidates;
     for (const auto& [index, e] : described)
-        candidates.push_back(e);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Entry& a, const Entry& b) {
+        icon.candidates.push_back(e);
+    std::stable_sort(icon.candidates.begin(), icon.candidates.end(), [](const Entry& a, const Entry& b) {
         const std::int64_t pa = a.width * a.height, pb = b.width * b.height;
         return pa != pb ? pa > pb : a.depth > b.depth;
     });
-    if (candidates.empty()) {
+    if (icon.candidates.empty()) {
         error = "the icon holds no readable entry";
         return false;
     }
-    // A PNG entry is read through to its last row before memory is taken for its picture: a header
-    // claiming far more than its data holds costs the work of its data only. A bitmap entry holds
-    // its rows (Describe) and always decodes.
-    for (const Entry& e : candidates) {
-        if (e.png && !DecodePngEntry(e, out, true))
-            continue;
-        out.width = static_cast<int>(e.width);
-        out.height = static_cast<int>(e.height);
-        out.depth = e.depth;
-        out.pixels.resize(static_cast<std::size_t>(e.width * e.height));
-        if (e.png ? DecodePngEntry(e, out, false) : DecodeBitmapEntry(e, out))
+    return true;
+}
+
+// The entry a read takes: the first candidate that is read through. A PNG entry is tried through
+// to its last row as stored (inflated, not converted) before memory is taken for its picture: a
+// header claiming far more than its data holds costs the work of its data only. A bitmap entry
+// holds its rows (Describe) and always decodes. Null when none is read through.
+const Entry* ChosenEntry(const IconEntries& icon, std::size_t from, GString& error)
+{
+    for (std::size_t i = from; i < icon.candidates.size(); ++i) {
+        const Entry& e = icon.candidates[i];
+        if (!e.png || DecodePngEntry(e, nullptr))
+            return &e;
+    }
+    error = "every entry of the icon is damaged";
+    return nullptr;
+}
+
+} // namespace
+
+bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
+{
+    IconEntries icon;
+    if (!ReadIconEntries(stream, maxPixels, icon, error))
+        return false;
+    for (std::size_t from = 0; from < icon.candidates.size();) {
+        const Entry* e = ChosenEntry(icon, from, error);
+        if (!e)
+            break;
+        out.width = static_cast<int>(e->width);
+        out.height = static_cast<int>(e->height);
+        out.depth = e->depth;
+        out.pixels.resize(static_cast<std::size_t>(e->width * e->height));
+        if (e->png ? DecodePngEntry(*e, out.pixels.data()) : DecodeBitmapEntry(*e, out.pixels.data()))
             return true;
+        from = static_cast<std::size_t>(e - icon.candidates.data()) + 1;
     }
     out = DecodedPicture{};
     error = "every entry of the icon is damaged";
+    return false;
+}
+
+bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error)
+{
+    IconEntries icon;
+    if (!ReadIconEntries(stream, 0, icon, error))
+        return false;
+    const Entry* e = ChosenEntry(icon, 0, error);
+    if (!e)
+        return false;
+    size.width = static_cast<int>(e->width);
+    size.height = static_cast<int>(e->height);
+    size.depth = e->depth;
+    return true;
+}
+
+bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize)
+{
+    otherSize = false;
+    IconEntries icon;
+    if (!ReadIconEntries(stream, 0, icon, error))
+        return false;
+    const Entry* e = ChosenEntry(icon, 0, error);
+    if (!e)
+        return false;
+    if (e->width != width || e->height != height) {
+        otherSize = true;
+        error = "the file describes another picture";
+        return false;
+    }
+    if (e->png ? DecodePngEntry(*e, pixels) : DecodeBitmapEntry(*e, pixels))
+        return true;
+    error = "the icon's entry is damaged";
     return false;
 }
 

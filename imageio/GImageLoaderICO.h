@@ -16,4 +16,11 @@ public:
     int GetKitType() const override { return 2; }
     // Sides above 255 pixels, which the caller scales down (the codec does not).
     void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;
+
+protected:
+    // The header read of an open reads the entry's size only (its PNG data inflated, not
+    // converted), and the pixel read decodes the entry straight into the layer, so that the
+    // picture is never held twice; a reduced copy is made from the kit's decoded picture.
+    GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
 };
