@@ -189,6 +189,29 @@ Bytes PngWord(std::uint32_t v)
             static_cast<std::uint8_t>(v)};
 }
 
+// The reduced copy of a file into a box of 16 x 12, each pixel checked against the full read's
+// pixel it samples, alpha included: the copy converts only the pixels it takes, from the rows as
+// stored, and must give what the full read's conversion gives.
+void ExpectCopySamplesFullRead(const std::string& png, const Picture& full)
+{
+    GImageLoaderPNG codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(png);
+    std::vector<std::uint32_t> box(16 * 12, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = 16;
+    request.boxHeight = 12;
+    request.buffer = box.data();
+    ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    const ThumbnailSampler sampler(full.width, full.height, request.resultWidth, request.resultHeight);
+    for (int j = 0; j < request.resultHeight; ++j)
+        for (int i = 0; i < request.resultWidth; ++i)
+            ASSERT_EQ(box[static_cast<std::size_t>(j) * 16 + i],
+                      full.At(static_cast<int>(sampler.SourceColumn(i)), static_cast<int>(sampler.SourceRow(j))))
+                << "at " << i << "," << j;
+}
+
 } // namespace
 
 TEST(PngCodec, Identity)
@@ -293,6 +316,73 @@ TEST(PngCodec, EveryColourTypeAndDepthAgainstNetpbm)
         ASSERT_EQ(got.pixels, ImgOk);
         EXPECT_EQ(got.colorMode, c.mode);
         EXPECT_EQ(OpaquePicture(got.picture), oracle);
+        ExpectCopySamplesFullRead(png, got.picture);
+    }
+}
+
+// One transparent grey or colour (tRNS without a palette) at every depth: the pixels of that value
+// open transparent, in the full read and in the reduced copy alike (which compares at the file's
+// depth, as the library does, sixteen bits whole).
+TEST(PngCodec, TransparentKeyAtEveryDepth)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr int W = 37, H = 23;
+    struct Case {
+        const char* name;
+        int depth, colourType;
+        Bytes key; // the tRNS chunk's data
+    };
+    const Case cases[] = {
+        {"grey1", 1, 0, {0, 1}},       {"grey2", 2, 0, {0, 2}},        {"grey4", 4, 0, {0, 9}},
+        {"grey8", 8, 0, {0, 77}},      {"grey16", 16, 0, {0x12, 0x34}}, {"rgb8", 8, 2, {0, 10, 0, 20, 0, 30}},
+        {"rgb16", 16, 2, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int channels = c.colourType == 2 ? 3 : 1;
+        const unsigned top = (1u << c.depth) - 1;
+        // Every fifth pixel takes the key's value, the others values of their own; samples packed
+        // from the most significant bit, sixteen-bit ones big-endian.
+        Bytes raw;
+        for (int y = 0; y < H; ++y) {
+            raw.push_back(0);
+            std::uint32_t bits = 0;
+            int count = 0;
+            for (int x = 0; x < W; ++x) {
+                for (int k = 0; k < channels; ++k) {
+                    const unsigned key = static_cast<unsigned>(c.key[2 * k]) << 8 | c.key[2 * k + 1];
+                    const unsigned v = (x + y) % 5 == 0 ? key : static_cast<unsigned>(x * 37 + y * 11 + k * 5) & top;
+                    bits = bits << c.depth | v;
+                    count += c.depth;
+                    while (count >= 8) {
+                        raw.push_back(static_cast<std::uint8_t>(bits >> (count - 8)));
+                        count -= 8;
+                    }
+                }
+            }
+            if (count > 0)
+                raw.push_back(static_cast<std::uint8_t>(bits << (8 - count)));
+        }
+        Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        Bytes header = PngWord(W);
+        const Bytes height = PngWord(H);
+        header.insert(header.end(), height.begin(), height.end());
+        for (int v : {c.depth, c.colourType, 0, 0, 0})
+            header.push_back(static_cast<std::uint8_t>(v));
+        PutPngChunk(png, "IHDR", header);
+        PutPngChunk(png, "tRNS", c.key);
+        PutPngChunk(png, "IDAT", Deflated(raw));
+        PutPngChunk(png, "IEND", {});
+        const std::string path = dir.File(std::string(c.name) + ".png");
+        WriteHostFile(path, png);
+        const FileResult got = DecodeFile(path);
+        ASSERT_EQ(got.pixels, ImgOk);
+        int transparent = 0;
+        for (std::uint32_t p : got.picture.pixels)
+            transparent += (p >> 24) == 0 ? 1 : 0;
+        EXPECT_GT(transparent, 0);
+        ExpectCopySamplesFullRead(path, got.picture);
     }
 }
 

@@ -1,0 +1,485 @@
+// Reads of small files whose bytes cannot fill the picture they declare, or cost far more to read
+// than their bytes suggest, on the program's two roads: an open through the load service (header,
+// picture, pixels) and the browser's reads (header, reduced copy). A picture is made only for what
+// a file's bytes can fill, and a little more (UnfilledMaxPixels): the worst member of each family
+// is refused before its picture's memory is taken, or read at the cost of its bytes, while genuine
+// pictures beyond that little (a flat arithmetic-coded JPEG of a few hundred bytes, a 1-bit PNG)
+// still open. Work is checked through the readers' work counters and memory through the pixel
+// memory service's peak and the heap allocations of the read.
+#include "document/Picture.h"
+#include "document/Thumbnail.h"
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderPool.h"
+#include "imageio/JpegMemory.h"
+#include "imageio/LoaderSrv.h"
+#include "imageio/ReadWork.h"
+#include "libs/GCL/MemSrv.h"
+#include "tests/imageio/AllocationWatch.h"
+#include "tests/imageio/DeclaredSizeFiles.h"
+#include "tests/imageio/PNMOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using declared::Bytes;
+
+constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+
+// One open as File > Open asks for it, watched: the picture's pixel memory at its peak (the memory
+// service) and what the read took of the heap.
+struct OpenResult {
+    std::uint8_t result = 0xFF;
+    LoaderSrv::LoadReport report;
+    std::uint64_t pixelPeak = 0;
+    std::size_t heapTotal = 0;
+    std::size_t heapLargest = 0;
+    int width = 0, height = 0, layers = 0;
+    std::vector<std::string> names;
+    std::uint32_t centre = 0, corner = 0;
+};
+
+OpenResult Open(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    pnmoracle::WriteHostFile(dir.File(name), bytes);
+    LoaderSrv service;
+    MemSrv pixelMemory;
+    MemSrv* const previous = MemSrv::SetInstance(&pixelMemory);
+    OpenResult out;
+    std::unique_ptr<LW::Picture> picture;
+    {
+        const AllocationWatch watch;
+        out.result = service.Load(pnmoracle::WinName(dir.File(name)), picture, 0, true, false, nullptr);
+        out.heapTotal = watch.TotalBytes();
+        out.heapLargest = watch.LargestBytes();
+    }
+    out.report = service.GetLastLoadReport();
+    out.pixelPeak = pixelMemory.GetPeakBytes();
+    if (picture) {
+        out.width = picture->GetWidth();
+        out.height = picture->GetHeight();
+        out.layers = picture->GetLayerCount();
+        for (int i = 0; i < out.layers; ++i)
+            out.names.push_back(picture->GetLayer(i)->GetName().c_str());
+        const auto* bits = reinterpret_cast<const std::uint32_t*>(picture->GetBackground()->GetPixMap()->GetBits());
+        out.centre = bits[static_cast<std::size_t>(out.height / 2) * static_cast<std::size_t>(out.width) + out.width / 2];
+        out.corner = bits[0];
+    }
+    picture.reset();
+    MemSrv::SetInstance(previous);
+    return out;
+}
+
+// The browser's reads of a file: its header, then a reduced copy into 160 x 120, the copy's heap
+// allocations watched.
+struct BrowseResult {
+    bool header = false;
+    int width = 0, height = 0;
+    std::size_t headerHeap = 0;
+    bool copied = false;
+    int copyWidth = 0, copyHeight = 0;
+    std::vector<std::uint32_t> box;
+    std::size_t copyHeap = 0;
+};
+
+BrowseResult Browse(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    pnmoracle::WriteHostFile(dir.File(name), bytes);
+    LoaderSrv service;
+    const GFileName file = pnmoracle::WinName(dir.File(name));
+    BrowseResult out;
+    Thumbnail info;
+    {
+        const AllocationWatch watch;
+        out.header = service.LoadThumbnail(file, info, false, GSize(0, 0), nullptr);
+        out.headerHeap = watch.TotalBytes();
+    }
+    out.width = info.width;
+    out.height = info.height;
+    out.box.assign(160 * 120, 0xEEEEEEEEu);
+    Thumbnail copy;
+    {
+        const AllocationWatch watch;
+        out.copied = service.LoadThumbnail(file, copy, true, GSize(160, 120), out.box.data());
+        out.copyHeap = watch.TotalBytes();
+    }
+    out.copyWidth = copy.previewWidth;
+    out.copyHeight = copy.previewHeight;
+    return out;
+}
+
+std::uint64_t Work(readwork::Kind kind)
+{
+    return readwork::Total(kind);
+}
+
+} // namespace
+
+// A few bytes declaring a picture of a gigabyte, in every format that can: each open is refused as
+// damaged before the picture is made (no pixel memory, no large block of the heap), where the picture
+// was built first and then filled with black or refused; the browser still reads the header, and its
+// reduced copy stays within a few megabytes. At the edge, a file whose bytes fill nothing of a
+// picture just within what a read may leave unfilled still opens, and one just beyond it does not.
+TEST(DeclaredSizes, FewBytesDeclaringAHugePictureTakeNoPicture)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint8_t result;
+    };
+    const Case cases[] = {
+        {"tiny.tga", declared::TinyTga(), LoaderSrv::Failed},
+        {"tiny.pbm", Bytes{'P', '1', ' ', '1', '6', '3', '8', '4', ' ', '1', '6', '3', '8', '4', '\n', '0', ' ', '1'},
+         LoaderSrv::Failed},
+        {"tiny.pgm", [] {
+             Bytes b;
+             declared::Append(b, std::string("P2 16384 16384 255\n0 1\n"));
+             return b;
+         }(),
+         LoaderSrv::Failed},
+        {"tiny.png", declared::TinyPng(), LoaderSrv::Failed},
+        {"tiny.tif", declared::TinyDeflateTiff(), LoaderSrv::Failed},
+        {"tiny.jpg", declared::TinyBaselineJpeg(16384), LoaderSrv::Failed},
+        {"tiny.kvb", declared::Kvb(declared::TinyBaselineJpeg(16384)), LoaderSrv::Failed},
+        {"tiny.lbm", declared::TinyIlbm(), LoaderSrv::Failed},
+        {"tiny.pcx", declared::TinyPcx(), LoaderSrv::Failed},
+        {"tiny.bmp", declared::EndOfBitmapBmp(), LoaderSrv::Failed},
+        {"rows.psd", declared::PsdOfRowCounts(), LoaderSrv::Failed},
+        {"layers.psd", declared::PsdOfEmptyLayers(), LoaderSrv::Failed},
+        // 2896 x 2896 is 8,386,816 pixels, within the 8,388,608 a read may leave unfilled; 2900 x
+        // 2900 is beyond.
+        {"within.tga", declared::TinyTga(2896), LoaderSrv::Loaded},
+        {"beyond.tga", declared::TinyTga(2900), LoaderSrv::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenResult opened = Open(dir, c.name, c.bytes);
+        EXPECT_EQ(opened.result, c.result);
+        EXPECT_TRUE(opened.report.headerRead);
+        if (c.result == LoaderSrv::Failed) {
+            EXPECT_EQ(opened.report.status, ImgReadWriteError);
+            EXPECT_LT(opened.pixelPeak, kMegabyte);
+            EXPECT_LT(opened.heapLargest, kMegabyte);
+        }
+        const BrowseResult browsed = Browse(dir, c.name, c.bytes);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_GT(browsed.width, 0);
+        EXPECT_LT(browsed.headerHeap, c.bytes.size() + kMegabyte);
+        EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+    }
+}
+
+// Genuine pictures whose few bytes fill all their pixels, beyond what a read may leave unfilled:
+// a flat arithmetic-coded JPEG (a few hundred bytes, found to fill its rows by decoding it at an
+// eighth of its size), the tightest Huffman-coded one (two bits a block), a 1-bit PNG and a
+// 1-bit deflate TIFF; each opens whole with its pixels.
+TEST(DeclaredSizes, GenuinePicturesOfFewBytesStillOpen)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr int kSide = 3072;
+    declared::JpegMaking arithmetic;
+    arithmetic.width = arithmetic.height = kSide;
+    arithmetic.arithmetic = true;
+    arithmetic.flat = 200;
+    declared::JpegMaking huffman = arithmetic;
+    huffman.arithmetic = false;
+    huffman.optimize = true;
+    // A deflate TIFF of one strip of 1-bit rows, white (min is black: photometric 1).
+    const Bytes bitRows(static_cast<std::size_t>(kSide) / 8 * kSide, 0xFF);
+    const Bytes bitmapTiff = declared::Tiff({{256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 1, 1}, {259, 3, 1, 8},
+                                              {262, 3, 1, 1}, {273, 4, 1, declared::kDataOffsets}, {277, 3, 1, 1},
+                                              {278, 4, 1, kSide}, {279, 4, 1, declared::kDataCounts}},
+                                             {declared::Deflated(bitRows)});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint32_t centre, corner; // B, G, R words without alpha
+    };
+    const Case cases[] = {
+        {"flat-arithmetic.jpg", declared::SmallJpeg(arithmetic), 0xC8C8C8u, 0xC8C8C8u},
+        {"flat-huffman.jpg", declared::SmallJpeg(huffman), 0xC8C8C8u, 0xC8C8C8u},
+        {"bitmap.png", declared::BitmapPng(kSide), 0xFFFFFFu, 0u},
+        {"bitmap.tif", bitmapTiff, 0xFFFFFFu, 0xFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), std::size_t{64} << 10);
+        const std::uint64_t before = Work(readwork::JpegRowsDecoded);
+        const OpenResult opened = Open(dir, c.name, c.bytes);
+        ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+        EXPECT_EQ(opened.width, kSide);
+        EXPECT_EQ(opened.height, kSide);
+        EXPECT_EQ(opened.centre & 0xFFFFFFu, c.centre);
+        EXPECT_EQ(opened.corner & 0xFFFFFFu, c.corner);
+        // A JPEG's rows: the trial at an eighth of the size and the picture's own, no more.
+        EXPECT_LE(Work(readwork::JpegRowsDecoded) - before, std::uint64_t{kSide} + kSide / 8);
+    }
+}
+
+// JPEG strips and tiles that the TIFF library decodes with the JPEG library itself: 20 strips of
+// 8192 x 1600 (or 16 tiles of 2048 x 2048), each a first scan followed by 98 scans without data, in
+// 20 KB. Their scans would pass over every strip 99 times: the open is refused before its picture
+// is made, and the browser's copy before any strip is decoded. A genuine progressive JPEG TIFF still
+// opens and gives its copy.
+TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool genuine;
+    };
+    const Case cases[] = {
+        {"strips.tif", declared::JpegTiff(8192, 32000, 1600, 0, 98), false},
+        {"tiles.tif", declared::JpegTiff(8192, 8192, 0, 2048, 98), false},
+        {"genuine.tif", declared::GenuineJpegTiff(512, 384, 64), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenResult opened = Open(dir, c.name, c.bytes);
+        const BrowseResult browsed = Browse(dir, c.name, c.bytes);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_EQ(browsed.copied, c.genuine);
+        EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+        if (c.genuine) {
+            EXPECT_EQ(opened.result, LoaderSrv::Loaded);
+            EXPECT_EQ(opened.width, 512);
+            continue;
+        }
+        EXPECT_EQ(opened.result, LoaderSrv::Failed);
+        EXPECT_EQ(opened.report.status, ImgReadWriteError);
+        EXPECT_LT(opened.pixelPeak, kMegabyte);
+    }
+}
+
+// An icon whose one entry is a genuine 1-bit PNG of 3072 x 3072: the browser's header read inflates
+// the entry's rows once to try it and takes no memory for its picture; the open decodes it straight
+// into the layer, holding the picture once (its pixel memory and mask, no copy of it on the heap).
+TEST(DeclaredSizes, IconOfALargePngEntry)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes icon = declared::IconOfBitmapPng(3072);
+    const std::uint64_t picture = std::uint64_t{3072} * 3072 * 4;
+
+    const BrowseResult browsed = Browse(dir, "entry.ico", icon);
+    EXPECT_TRUE(browsed.header);
+    EXPECT_EQ(browsed.width, 3072);
+    EXPECT_LT(browsed.headerHeap, 2 * icon.size() + kMegabyte);
+
+    const std::uint64_t before = Work(readwork::PngEntryRows);
+    const OpenResult opened = Open(dir, "entry.ico", icon);
+    ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+    EXPECT_EQ(opened.width, 3072);
+    EXPECT_EQ(opened.centre, 0xFFFFFFFFu);
+    EXPECT_EQ(opened.corner, 0xFF000000u);
+    // The header read's trial, the pixel read's (which takes the entry the header read took) and
+    // its decode: the entry's rows three times, the first two inflated only.
+    EXPECT_LE(Work(readwork::PngEntryRows) - before, 3u * 3072);
+    EXPECT_LT(opened.heapTotal, icon.size() + 4 * kMegabyte);
+    EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kMegabyte);
+}
+
+// A GIF of 33 KB whose logical screen is 16384 x 16384 and whose one image is a single pixel: the
+// header still gives the screen's size, but the reduced copy is refused without building the
+// screen, and the open is refused as damaged before its picture is made. A screen within what a
+// read may leave unfilled (3000 x 2000 around one pixel) still opens, transparent but for the
+// pixel.
+TEST(DeclaredSizes, GifScreenFarBeyondItsImage)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes wide = declared::WideScreenGif(16384, 33 << 10);
+    const BrowseResult browsed = Browse(dir, "wide.gif", wide);
+    EXPECT_TRUE(browsed.header);
+    EXPECT_EQ(browsed.width, 16384);
+    EXPECT_FALSE(browsed.copied);
+    EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+    const OpenResult refused = Open(dir, "wide.gif", wide);
+    EXPECT_EQ(refused.result, LoaderSrv::Failed);
+    EXPECT_EQ(refused.report.status, ImgReadWriteError);
+    EXPECT_LT(refused.pixelPeak, kMegabyte);
+
+    Bytes within = declared::WideScreenGif(3000, 1024);
+    within[8] = 2000 & 255; // the screen's height
+    within[9] = 2000 >> 8;
+    const OpenResult opened = Open(dir, "within.gif", within);
+    ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+    EXPECT_EQ(opened.width, 3000);
+    EXPECT_EQ(opened.height, 2000);
+    EXPECT_EQ(opened.corner, 0xFFFFFFFFu);
+    EXPECT_EQ(opened.centre >> 24, 0u);
+}
+
+// An arithmetic-coded JPEG of 16384 x 16384 whose entropy-coded data is 64 restart markers and
+// nothing else: its intervals hold no data, so its data ends at the first of them. The browser's
+// copy decodes a few rows and gives the rest the middle level; the open, whose rows the data does
+// not fill, is refused before its picture is made. Genuine arithmetic-coded files decode as the
+// JPEG library decodes them: with restart markers, and those whose last rows the coder left to the
+// zeros after the data's end (a flat stretch, which came out at the middle level).
+TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes restarts = declared::ArithmeticRestartsJpeg(16384, 64);
+    ASSERT_LT(restarts.size(), 300u);
+    std::uint64_t before = Work(readwork::JpegRowsDecoded);
+    const BrowseResult browsed = Browse(dir, "restarts.jpg", restarts);
+    EXPECT_TRUE(browsed.copied);
+    EXPECT_EQ(browsed.copyWidth, 120);
+    EXPECT_LE(Work(readwork::JpegRowsDecoded) - before, 64u);
+    EXPECT_EQ(browsed.box[119 * 160 + 119] & 0xFFFFFFu, 0x808080u);
+
+    before = Work(readwork::JpegRowsDecoded);
+    const OpenResult refused = Open(dir, "restarts.jpg", restarts);
+    EXPECT_EQ(refused.result, LoaderSrv::Failed);
+    EXPECT_EQ(refused.report.status, ImgReadWriteError);
+    EXPECT_LT(refused.pixelPeak, kMegabyte);
+    EXPECT_LE(Work(readwork::JpegRowsDecoded) - before, 64u);
+
+    struct Genuine {
+        const char* what;
+        int restartRows, flat, flatFrom;
+    };
+    const Genuine genuineFiles[] = {
+        {"noise, a restart marker each row of blocks", 1, -1, 0},
+        {"noise, a restart marker each three", 3, -1, 0},
+        {"flat", 0, 200, 0},
+        {"noise above, flat below", 0, 60, 75},
+    };
+    for (const Genuine& g : genuineFiles) {
+        SCOPED_TRACE(g.what);
+        declared::JpegMaking m;
+        m.width = 200;
+        m.height = 150;
+        m.arithmetic = true;
+        m.restartRows = g.restartRows;
+        m.flat = g.flat;
+        m.flatFrom = g.flatFrom;
+        const Bytes genuine = declared::SmallJpeg(m);
+        std::vector<std::uint8_t> library(200 * 150 * 4, 0);
+        ASSERT_TRUE(DecodeJpegMemory(genuine.data(), genuine.size(), library.data(), 200, 150));
+        pnmoracle::WriteHostFile(dir.File("genuine.jpg"), genuine);
+        GImageLoaderPool pool;
+        std::unique_ptr<GImage> image(pool.NewImage());
+        ASSERT_EQ(image->Load(pnmoracle::WinName(dir.File("genuine.jpg"))), ImgOk);
+        std::vector<std::uint32_t> ours(200 * 150, 0);
+        image->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(ours.data());
+        image->GetLayers()[0].bitsPerPixel = 32;
+        ASSERT_EQ(image->ReadPixels(pnmoracle::WinName(dir.File("genuine.jpg"))), ImgOk);
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            std::uint32_t want = 0;
+            std::memcpy(&want, library.data() + 4 * i, 4);
+            ASSERT_EQ(ours[i] & 0xFFFFFFu, want & 0xFFFFFFu) << i;
+        }
+    }
+}
+
+// Layered files of many layers open in work that grows with their layers, not with its square or
+// cube: 16,000 layers of one pixel without names (the reader names them), and 1,600 layers named
+// "Object 401" down to "Object 2" over and over (each new layer's default name was searched for
+// among all the layers before, and every taken number again). The layers keep the file's names in
+// its order; the open's heap allocations stay within a few kilobytes a layer.
+TEST(DeclaredSizes, ManyLayersOpenInOnePass)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const auto descending = [](std::size_t i) { return "Object " + std::to_string(401 - i % 400); };
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        std::size_t layers;
+        bool named;
+    };
+    const Case cases[] = {
+        {"named.psd", declared::PsdOfSmallLayers(1600, descending), 1600, true},
+        {"plain.psd", declared::PsdOfSmallLayers(16000, [](std::size_t) { return std::string(); }), 16000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const OpenResult opened = Open(dir, c.file, c.bytes);
+        ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+        ASSERT_EQ(opened.names.size(), c.layers);
+        EXPECT_LT(opened.heapTotal, c.layers * 4096);
+        // The first record covers the canvas: it is the background; every other keeps its name, or
+        // the reader's name for a record without one.
+        for (std::size_t i : {std::size_t{1}, std::size_t{2}, c.layers / 2, c.layers - 1})
+            EXPECT_EQ(opened.names[i], c.named ? descending(i) : "Objekt " + std::to_string(i)) << i;
+    }
+}
+
+// A genuine 1-bit PNG of 16384 x 16384 in 55 KB: the browser's reduced copy inflates every row but
+// converts only the pixels it takes (it turned all 268 million into 32-bit pixels first), within a
+// few megabytes, and shows the picture's white middle on black.
+TEST(DeclaredSizes, BitmapPngCopyConvertsOnlyItsPixels)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::uint64_t before = Work(readwork::PngPixelsConverted);
+    const BrowseResult browsed = Browse(dir, "bitmap.png", declared::BitmapPng(16384));
+    ASSERT_TRUE(browsed.copied);
+    ASSERT_EQ(browsed.copyWidth, 120);
+    EXPECT_LE(Work(readwork::PngPixelsConverted) - before, 160u * 120);
+    EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+    EXPECT_EQ(browsed.box[60 * 160 + 60], 0xFFFFFFFFu);
+    EXPECT_EQ(browsed.box[0], 0xFF000000u);
+}
+
+// Every codec's header read states what its file's bytes can fill (the check before a picture is
+// made asks nothing of the bytes of a codec that does not): files the codecs write themselves, and
+// those of the formats they only read, read for their header and for a reduced copy. (Photo CD
+// packs and metafiles state it in their reads, which their own tests cover.)
+TEST(DeclaredSizes, EveryCodecStatesWhatItsBytesFill)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    GImageLoaderPool pool;
+    std::vector<std::uint32_t> pixels(64 * 48, 0xFF336699u);
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const GImageFormat format : pool.GetFormats()) {
+        bool writable = false;
+        pool.IsWritable(format, writable);
+        if (!writable)
+            continue;
+        GString extensions;
+        pool.GetExtensions(format, extensions);
+        const int end = extensions.Find(";");
+        const std::string name = std::string("written.") + (end < 0 ? extensions : extensions.Left(end)).c_str();
+        std::unique_ptr<GImage> image(pool.NewImage());
+        image->SetFormat(format);
+        GLayerDesc layer;
+        layer.width = 64;
+        layer.height = 48;
+        layer.bitsPerPixel = 32;
+        layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        image->AddLayer(layer);
+        ASSERT_EQ(image->Save(pnmoracle::WinName(dir.File(name))), ImgOk) << name;
+        files.emplace_back(name, pnmoracle::ReadHostFile(dir.File(name)));
+    }
+    files.emplace_back("text.pbm", Bytes{'P', '1', ' ', '2', ' ', '2', '\n', '0', ' ', '1', ' ', '1', ' ', '0'});
+    files.emplace_back("tiny.lbm", declared::TinyIlbm());
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        pnmoracle::WriteHostFile(dir.File(name), bytes);
+        for (const bool copy : {false, true}) {
+            std::unique_ptr<GImage> image(pool.NewImage());
+            std::vector<std::uint32_t> box(16 * 12);
+            ThumbnailRequest request;
+            request.boxWidth = 16;
+            request.boxHeight = 12;
+            request.buffer = box.data();
+            ASSERT_EQ(image->Load(pnmoracle::WinName(dir.File(name)), copy ? &request : nullptr), ImgOk);
+            EXPECT_TRUE(image->HasFillDemand()) << (copy ? "with a reduced copy" : "header only");
+        }
+    }
+}
