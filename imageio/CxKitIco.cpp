@@ -4,6 +4,7 @@
 // are little-endian.
 #include "imageio/CxKitFormats.h"
 #include "imageio/GImageLimits.h"
+#include "imageio/PngStored.h"
 #include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
@@ -128,7 +129,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Rows of B, G, R, A into out (width x height words, allocated by the caller), or with out null
 // the rows as stored (packed samples, without any conversion) through one scratch row of
 // scratchBytes, which tries the whole entry for the cost of inflating it, without memory for its
-// picture. Plain data only between setjmp and the jump.
+// picture. Grey and palette rows of at most 8 bits go through the scratch row and the table of
+// their values. Plain data only between setjmp and the jump.
 bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, png_bytep scratch,
                  std::size_t scratchBytes, png_uint_32 width, png_uint_32 height)
 {
@@ -155,6 +157,21 @@ bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32
                 png_read_row(png, scratch, nullptr);
                 readwork::Add(readwork::PngEntryRows, 1);
             }
+        return true;
+    }
+    // Grey or palette samples of at most 8 bits, not interlaced, through the table of their values.
+    PngStoredPixels stored;
+    ReadPngStoredPixels(png, info, stored);
+    PngSampleTable table;
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && table.Set(stored)) {
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) > scratchBytes)
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, scratch, nullptr);
+            table.Convert(scratch, out + static_cast<std::size_t>(y) * width, width);
+            readwork::Add(readwork::PngEntryRows, 1);
+        }
         return true;
     }
     const int colorType = png_get_color_type(png, info);
@@ -196,7 +213,7 @@ bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
         return false;
     }
     // A stored row holds at most 64 bits a pixel.
-    std::vector<png_byte> scratch(pixels ? 0 : static_cast<std::size_t>(e.width) * 8);
+    std::vector<png_byte> scratch(static_cast<std::size_t>(e.width) * 8);
     PngMemory memory{e.data, e.bytes};
     const bool ok = ReadPngRows(png, info, &memory, pixels, scratch.data(), scratch.size(),
                                 static_cast<png_uint_32>(e.width), static_cast<png_uint_32>(e.height));

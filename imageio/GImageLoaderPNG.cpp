@@ -2,6 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
+#include "imageio/PngStored.h"
 #include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinPath.h"
@@ -243,110 +244,20 @@ bool ReadAllRows(PngFile& f, int passes, std::uint8_t* pixels, std::size_t strid
     return true;
 }
 
-// What turns a stored pixel into the B, G, R, A word the pixel read's transformations give it: the
-// palette with its transparency, or the one transparent grey or colour.
-struct StoredPixels {
-    int channels = 1;
-    int depth = 8;
-    bool palette = false;
-    bool alpha = false;          // an alpha sample
-    png_colorp colours = nullptr;
-    int colourCount = 0;
-    png_bytep paletteAlpha = nullptr;
-    int paletteAlphaCount = 0;
-    bool keyed = false;          // a transparent grey or colour (tRNS without a palette)
-    png_color_16 key{};
-    bool hasTransparency = false;
-};
-
 // Reads what the conversion of stored pixels needs. Plain data only between setjmp and the jump.
-bool ReadStoredPixels(PngFile& f, StoredPixels& p)
+bool ReadStoredPixels(PngFile& f, PngStoredPixels& p)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
-    p.depth = f.bitDepth;
-    p.palette = f.colorType == PNG_COLOR_TYPE_PALETTE;
-    p.alpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0;
-    p.channels = p.palette ? 1 : ((f.colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + (p.alpha ? 1 : 0);
-    if (p.palette && !png_get_PLTE(f.png, f.info, &p.colours, &p.colourCount))
-        p.colourCount = 0;
-    p.hasTransparency = png_get_valid(f.png, f.info, PNG_INFO_tRNS) != 0;
-    if (p.hasTransparency) {
-        png_color_16p key = nullptr;
-        png_get_tRNS(f.png, f.info, &p.paletteAlpha, &p.paletteAlphaCount, &key);
-        if (!p.palette && !p.alpha && key) {
-            // Compared at the file's depth, as the library compares it.
-            const unsigned mask = (1u << p.depth) - 1;
-            p.keyed = true;
-            p.key.gray = static_cast<png_uint_16>(key->gray & mask);
-            p.key.red = static_cast<png_uint_16>(key->red & mask);
-            p.key.green = static_cast<png_uint_16>(key->green & mask);
-            p.key.blue = static_cast<png_uint_16>(key->blue & mask);
-        }
-    }
+    ReadPngStoredPixels(f.png, f.info, p);
     return true;
-}
-
-// Sample s (of channels) of pixel x of a stored row, at the file's depth.
-inline unsigned StoredSample(const StoredPixels& p, const png_byte* row, png_uint_32 x, int s)
-{
-    const std::uint64_t bit = (std::uint64_t{x} * static_cast<unsigned>(p.channels) + static_cast<unsigned>(s))
-                              * static_cast<unsigned>(p.depth);
-    if (p.depth == 16)
-        return static_cast<unsigned>(row[bit / 8]) << 8 | row[bit / 8 + 1];
-    if (p.depth == 8)
-        return row[bit / 8];
-    const unsigned shift = 8 - static_cast<unsigned>(p.depth) - static_cast<unsigned>(bit % 8);
-    return (row[bit / 8] >> shift) & ((1u << p.depth) - 1);
-}
-
-// Pixel x of a stored row as the pixel read gives it: grey expanded to 8 bits (x 255, 85 or 17)
-// and to colour, 16-bit samples cut to their high byte, the palette's colour, alpha from the
-// alpha sample, the palette's transparency or the transparent grey or colour, else 255.
-std::uint32_t StoredPixel(const StoredPixels& p, const png_byte* row, png_uint_32 x)
-{
-    const auto to8 = [&](unsigned v) -> std::uint32_t {
-        if (p.depth == 16)
-            return v >> 8;
-        if (p.depth == 8)
-            return v;
-        return v * (255u / ((1u << p.depth) - 1));
-    };
-    std::uint32_t r = 0, g = 0, b = 0, a = 255;
-    if (p.palette) {
-        const unsigned index = StoredSample(p, row, x, 0);
-        if (static_cast<int>(index) < p.colourCount) {
-            r = p.colours[index].red;
-            g = p.colours[index].green;
-            b = p.colours[index].blue;
-        }
-        if (p.hasTransparency && static_cast<int>(index) < p.paletteAlphaCount)
-            a = p.paletteAlpha[index];
-    } else if (p.channels <= 2) {
-        const unsigned grey = StoredSample(p, row, x, 0);
-        r = g = b = to8(grey);
-        if (p.alpha)
-            a = to8(StoredSample(p, row, x, 1));
-        else if (p.keyed && grey == p.key.gray)
-            a = 0;
-    } else {
-        const unsigned sr = StoredSample(p, row, x, 0), sg = StoredSample(p, row, x, 1), sb = StoredSample(p, row, x, 2);
-        r = to8(sr);
-        g = to8(sg);
-        b = to8(sb);
-        if (p.alpha)
-            a = to8(StoredSample(p, row, x, 3));
-        else if (p.keyed && sr == p.key.red && sg == p.key.green && sb == p.key.blue)
-            a = 0;
-    }
-    return a << 24 | r << 16 | g << 8 | b;
 }
 
 // Reads every row of every pass as stored (packed samples, no conversion) through one row; only
 // the sampled pixels that each pass delivers are converted, straight into the copy's rows (output
 // row j of stride boxWidth words), so the passes of an interlaced file combine there and the
 // work of a row is its inflating, whatever the picture's depth.
-bool ReadSampledRows(PngFile& f, int passes, const StoredPixels& stored, const ThumbnailSampler& sampler,
+bool ReadSampledRows(PngFile& f, int passes, const PngStoredPixels& stored, const ThumbnailSampler& sampler,
                      std::uint32_t* out, std::size_t boxWidth, png_bytep scratch)
 {
     if (setjmp(png_jmpbuf(f.png)))
@@ -365,7 +276,7 @@ bool ReadSampledRows(PngFile& f, int passes, const StoredPixels& stored, const T
             for (std::int32_t k = 0; k < sampler.ResultWidth(); ++k) {
                 const auto x = static_cast<png_uint_32>(sampler.SourceColumn(k));
                 if (!interlaced || PNG_COL_IN_INTERLACE_PASS(x, pass))
-                    row[k] = StoredPixel(stored, scratch, x);
+                    row[k] = PngStoredPixel(stored, scratch, x);
             }
             readwork::Add(readwork::PngPixelsConverted, static_cast<std::uint64_t>(sampler.ResultWidth()));
         }
@@ -382,6 +293,27 @@ png_size_t SetStoredRows(PngFile& f, int& passes)
     passes = png_set_interlace_handling(f.png);
     png_read_update_info(f.png, f.info);
     return png_get_rowbytes(f.png, f.info);
+}
+
+// Reads every row as stored through one row of scratch and turns it into the picture's row
+// through the table of its sample values (a picture that is not interlaced). The rows of stride
+// bytes.
+bool ReadTableRows(PngFile& f, const PngSampleTable& table, std::uint8_t* pixels, std::size_t stride, png_bytep scratch,
+                   GProgressListener* progress)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return false;
+    if (progress)
+        progress->Begin(static_cast<unsigned>(f.height));
+    std::uint8_t* row = pixels;
+    for (png_uint_32 i = 0; i < f.height; ++i, row += stride) {
+        if (progress)
+            progress->Step(static_cast<unsigned>(i));
+        png_read_row(f.png, scratch, nullptr);
+        table.Convert(scratch, reinterpret_cast<std::uint32_t*>(row), f.width);
+        readwork::Add(readwork::PngPixelsConverted, f.width);
+    }
+    return true;
 }
 
 // True when some pixel of the layer is not fully opaque.
@@ -505,7 +437,7 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     }
 
     int passes = 1;
-    StoredPixels stored;
+    PngStoredPixels stored;
     const png_size_t rowBytes = ReadStoredPixels(f, stored) ? SetStoredRows(f, passes) : 0;
     if (rowBytes == 0) {
         if (f.message[0])
@@ -558,6 +490,25 @@ GImageStatus GImageLoaderPNG::ReadSourcePixels(const GImageSource& source, GImag
         return ImgInvalidHeader;
     }
     int passes = 1;
+    // Grey or palette samples of at most 8 bits, not interlaced, through the table of their values.
+    PngStoredPixels stored;
+    PngSampleTable table;
+    if (f.interlace == PNG_INTERLACE_NONE && ReadStoredPixels(f, stored) && table.Set(stored)) {
+        const png_size_t storedBytes = SetStoredRows(f, passes);
+        std::vector<png_byte> scratch;
+        try {
+            scratch.resize(storedBytes);
+        } catch (const std::bad_alloc&) {
+            ClosePng(f);
+            return ImgNoMemory;
+        }
+        const bool read = storedBytes > 0 && ReadTableRows(f, table, desc.pixels, static_cast<std::size_t>(f.width) * 4,
+                                                           scratch.data(), image.GetProgressListener());
+        if (!read && f.message[0])
+            m_lastError = f.message;
+        ClosePng(f);
+        return read ? ImgOk : ImgLibraryError;
+    }
     const png_size_t rowBytes = SetReadTransformations(f, passes);
     if (rowBytes != static_cast<png_size_t>(f.width) * 4u) {
         if (f.message[0])
