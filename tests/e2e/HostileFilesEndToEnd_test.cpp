@@ -2,7 +2,8 @@
 // opens them from the command line: a 24 KB Windows metafile of a red rectangle under eight lines
 // of 3000 letters each (its text once took over five minutes to lay out) opens, and the picture
 // named after it opens too: the last one opened fills the window, and the strip of open pictures
-// shows the metafile's thumbnail, red under its lines of text.
+// shows the metafile's thumbnail, red under its lines of text. A 22-byte Targa declaring 16384 x
+// 16384 pixels is refused as damaged, without the gigabyte of a picture its bytes cannot fill.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/EndToEndSteps.h"
@@ -11,9 +12,12 @@
 
 #include <QImage>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +145,68 @@ TEST(HostileFilesEndToEnd, MetafileOfLongTextLinesOpensWithItsPicture)
     EXPECT_TRUE(both) << "red pixels of the metafile's thumbnail: " << red << ", purple pixels of the picture after it: "
                       << shownPurple << "; " << both.report << "\n"
                       << program.Log();
+}
+
+// The peak resident memory of a process in kB, as the system counts it (-1: not known).
+long HostilePeakResident(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            long kilobytes = -1;
+            std::istringstream(line.substr(6)) >> kilobytes;
+            return kilobytes;
+        }
+    }
+    return -1;
+}
+
+// A run-length grey Targa of 22 bytes declaring 16384 x 16384 pixels, named before a purple
+// picture on the command line: the program says the file is damaged (the box's text, copied with
+// Ctrl+C), its memory never holds a gigabyte of picture, and once the box is answered the purple
+// picture opens.
+TEST(HostileFilesEndToEnd, FewBytesDeclaringAHugePictureAreRefusedAsDamaged)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(::access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
+    const QRgb purple = qRgb(150, 40, 200);
+    ProgramHarness program({"tiny.tga", "purple.png"}, [&](ProgramHarness& p) {
+        HostileBytes tga = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        HostilePut16(tga, 16384);
+        HostilePut16(tga, 16384);
+        for (std::uint8_t v : {8, 0x20, 0xFF, 0x40, 0xFF, 0x80})
+            tga.push_back(v);
+        std::ofstream(p.WorkFolder() + "/tiny.tga", std::ios::binary)
+            .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(purple);
+        picture.save(QString::fromStdString(p.WorkFolder() + "/purple.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    std::string box;
+    const bool told = PollUntil(
+        [&] {
+            program.X().Key("ctrl+c");
+            const std::string out = program.ScratchPath() + "/clipboard.txt";
+            const pid_t pid = detail::SpawnWithOutput({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
+                                                      {"DISPLAY=" + program.DisplayName()}, out);
+            box = pid > 0 && detail::WaitFor(pid, std::chrono::seconds(10)) == 0 ? detail::ReadAll(out) : "";
+            return box.find("beschadigd en kan niet worden geladen") != std::string::npos;
+        },
+        30s);
+    ASSERT_TRUE(told) << "the box said: " << box << "\n" << program.Log();
+    EXPECT_NE(box.find("tiny.tga"), std::string::npos) << box;
+    const long peak = HostilePeakResident(program.ProgramPid());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 512 * 1024) << "kB at the peak";
+    ASSERT_TRUE(program.X().Key("Return"));
+    const ScreenWait shown = program.WaitForScreen(
+        "the purple picture after the refused file",
+        [&](const QImage& screen) { return HostileColourCount(screen, purple) > 5000; }, 60s,
+        [&](const QImage& screen) { return std::to_string(HostileColourCount(screen, purple)) + " purple pixels"; });
+    EXPECT_TRUE(shown) << shown.report << "\n" << program.Log();
 }
 
 } // namespace

@@ -131,9 +131,10 @@ inline Bytes IconOfBitmapPng(std::uint32_t side)
     return icon;
 }
 
-// A GIF whose logical screen is side x side with one 1 x 1 image at its corner, padded with a
-// comment to totalBytes (so that the screen's area alone is within what that many bytes can code).
-inline Bytes WideScreenGif(unsigned side, std::size_t totalBytes)
+// A GIF whose logical screen is side x side with one image at its corner, padded with a comment to
+// totalBytes (so that the screen's area alone is within what that many bytes can code); the image
+// is 1 x 1, or declares imageSide x imageSide over the data of that one pixel.
+inline Bytes WideScreenGif(unsigned side, std::size_t totalBytes, unsigned imageSide = 1)
 {
     Bytes gif;
     Append(gif, std::string("GIF89a"));
@@ -159,7 +160,7 @@ inline Bytes WideScreenGif(unsigned side, std::size_t totalBytes)
         gif.push_back(0);
     }
     gif.push_back(0x2C);
-    for (unsigned v : {0u, 0u, 1u, 1u})
+    for (unsigned v : {0u, 0u, imageSide, imageSide})
         Le16(gif, v);
     gif.push_back(0);
     // LZW of one pixel of index 1 at a minimum code size of 2: clear (4), 1, end (5).
@@ -658,7 +659,22 @@ inline std::vector<Member> WorstMembers()
     m.push_back({"JPEG in TIFF, tiles", "jpeg-tiles.tif", JpegTiff(8192, 8192, 0, 2048, 98)});
     m.push_back({"icon of a 16384^2 PNG", "png-entry.ico", IconOfBitmapPng(16384)});
     m.push_back({"GIF screen", "screen.gif", WideScreenGif(16384, 33 << 10)});
+    m.push_back({"GIF image", "image.gif", WideScreenGif(16384, 33 << 10, 16384)});
     m.push_back({"JPEG restart markers", "restarts.jpg", ArithmeticRestartsJpeg(16384, 64)});
+    m.push_back({"arithmetic JPEG of 64 x 32 claiming 16384^2", "arithmetic.jpg", [] {
+                     JpegMaking a;
+                     a.width = 64;
+                     a.height = 32;
+                     a.arithmetic = true;
+                     return WithFrameSize(SmallJpeg(a), 16384, 16384);
+                 }()});
+    m.push_back({"genuine flat arithmetic JPEG 16384^2", "flat-arithmetic.jpg", [] {
+                     JpegMaking a;
+                     a.width = a.height = 16384;
+                     a.arithmetic = true;
+                     a.flat = 200;
+                     return SmallJpeg(a);
+                 }()});
     m.push_back({"few bytes: TGA", "tiny.tga", TinyTga()});
     m.push_back({"few bytes: PBM text", "tiny.pbm", Bytes{'P', '1', '\n', '1', '6', '3', '8', '4', ' ', '1', '6', '3', '8',
                                                          '4', '\n', '0', ' ', '1', ' ', '0', ' ', '1', '\n'}});
