@@ -30,11 +30,11 @@ namespace {
 
 using declared::Bytes;
 
-constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+constexpr std::uint64_t kDeclaredMegabyte = std::uint64_t{1} << 20;
 
 // One open as File > Open asks for it, watched: the picture's pixel memory at its peak (the memory
 // service) and what the read took of the heap.
-struct OpenResult {
+struct DeclaredOpen {
     std::uint8_t result = 0xFF;
     LoaderSrv::LoadReport report;
     std::uint64_t pixelPeak = 0;
@@ -45,13 +45,13 @@ struct OpenResult {
     std::uint32_t centre = 0, corner = 0;
 };
 
-OpenResult Open(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
+DeclaredOpen OpenDeclared(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
 {
     pnmoracle::WriteHostFile(dir.File(name), bytes);
     LoaderSrv service;
     MemSrv pixelMemory;
     MemSrv* const previous = MemSrv::SetInstance(&pixelMemory);
-    OpenResult out;
+    DeclaredOpen out;
     std::unique_ptr<LW::Picture> picture;
     {
         const AllocationWatch watch;
@@ -78,7 +78,7 @@ OpenResult Open(const pnmoracle::TempDir& dir, const std::string& name, const By
 
 // The browser's reads of a file: its header, then a reduced copy into 160 x 120, the copy's heap
 // allocations watched.
-struct BrowseResult {
+struct DeclaredBrowse {
     bool header = false;
     int width = 0, height = 0;
     std::size_t headerHeap = 0;
@@ -88,12 +88,12 @@ struct BrowseResult {
     std::size_t copyHeap = 0;
 };
 
-BrowseResult Browse(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
+DeclaredBrowse BrowseDeclared(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
 {
     pnmoracle::WriteHostFile(dir.File(name), bytes);
     LoaderSrv service;
     const GFileName file = pnmoracle::WinName(dir.File(name));
-    BrowseResult out;
+    DeclaredBrowse out;
     Thumbnail info;
     {
         const AllocationWatch watch;
@@ -114,7 +114,7 @@ BrowseResult Browse(const pnmoracle::TempDir& dir, const std::string& name, cons
     return out;
 }
 
-std::uint64_t Work(readwork::Kind kind)
+std::uint64_t DeclaredWork(readwork::Kind kind)
 {
     return readwork::Total(kind);
 }
@@ -161,19 +161,19 @@ TEST(DeclaredSizes, FewBytesDeclaringAHugePictureTakeNoPicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OpenResult opened = Open(dir, c.name, c.bytes);
+        const DeclaredOpen opened = OpenDeclared(dir, c.name, c.bytes);
         EXPECT_EQ(opened.result, c.result);
         EXPECT_TRUE(opened.report.headerRead);
         if (c.result == LoaderSrv::Failed) {
             EXPECT_EQ(opened.report.status, ImgReadWriteError);
-            EXPECT_LT(opened.pixelPeak, kMegabyte);
-            EXPECT_LT(opened.heapLargest, kMegabyte);
+            EXPECT_LT(opened.pixelPeak, kDeclaredMegabyte);
+            EXPECT_LT(opened.heapLargest, kDeclaredMegabyte);
         }
-        const BrowseResult browsed = Browse(dir, c.name, c.bytes);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.name, c.bytes);
         EXPECT_TRUE(browsed.header);
         EXPECT_GT(browsed.width, 0);
-        EXPECT_LT(browsed.headerHeap, c.bytes.size() + kMegabyte);
-        EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+        EXPECT_LT(browsed.headerHeap, c.bytes.size() + kDeclaredMegabyte);
+        EXPECT_LT(browsed.copyHeap, 4 * kDeclaredMegabyte);
     }
 }
 
@@ -213,15 +213,15 @@ TEST(DeclaredSizes, GenuinePicturesOfFewBytesStillOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.bytes.size(), std::size_t{64} << 10);
-        const std::uint64_t before = Work(readwork::JpegRowsDecoded);
-        const OpenResult opened = Open(dir, c.name, c.bytes);
+        const std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredOpen opened = OpenDeclared(dir, c.name, c.bytes);
         ASSERT_EQ(opened.result, LoaderSrv::Loaded);
         EXPECT_EQ(opened.width, kSide);
         EXPECT_EQ(opened.height, kSide);
         EXPECT_EQ(opened.centre & 0xFFFFFFu, c.centre);
         EXPECT_EQ(opened.corner & 0xFFFFFFu, c.corner);
         // A JPEG's rows: the trial at an eighth of the size and the picture's own, no more.
-        EXPECT_LE(Work(readwork::JpegRowsDecoded) - before, std::uint64_t{kSide} + kSide / 8);
+        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, std::uint64_t{kSide} + kSide / 8);
     }
 }
 
@@ -246,11 +246,11 @@ TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OpenResult opened = Open(dir, c.name, c.bytes);
-        const BrowseResult browsed = Browse(dir, c.name, c.bytes);
+        const DeclaredOpen opened = OpenDeclared(dir, c.name, c.bytes);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.name, c.bytes);
         EXPECT_TRUE(browsed.header);
         EXPECT_EQ(browsed.copied, c.genuine);
-        EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+        EXPECT_LT(browsed.copyHeap, 4 * kDeclaredMegabyte);
         if (c.genuine) {
             EXPECT_EQ(opened.result, LoaderSrv::Loaded);
             EXPECT_EQ(opened.width, 512);
@@ -258,7 +258,7 @@ TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
         }
         EXPECT_EQ(opened.result, LoaderSrv::Failed);
         EXPECT_EQ(opened.report.status, ImgReadWriteError);
-        EXPECT_LT(opened.pixelPeak, kMegabyte);
+        EXPECT_LT(opened.pixelPeak, kDeclaredMegabyte);
     }
 }
 
@@ -272,22 +272,22 @@ TEST(DeclaredSizes, IconOfALargePngEntry)
     const Bytes icon = declared::IconOfBitmapPng(3072);
     const std::uint64_t picture = std::uint64_t{3072} * 3072 * 4;
 
-    const BrowseResult browsed = Browse(dir, "entry.ico", icon);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "entry.ico", icon);
     EXPECT_TRUE(browsed.header);
     EXPECT_EQ(browsed.width, 3072);
-    EXPECT_LT(browsed.headerHeap, 2 * icon.size() + kMegabyte);
+    EXPECT_LT(browsed.headerHeap, 2 * icon.size() + kDeclaredMegabyte);
 
-    const std::uint64_t before = Work(readwork::PngEntryRows);
-    const OpenResult opened = Open(dir, "entry.ico", icon);
+    const std::uint64_t before = DeclaredWork(readwork::PngEntryRows);
+    const DeclaredOpen opened = OpenDeclared(dir, "entry.ico", icon);
     ASSERT_EQ(opened.result, LoaderSrv::Loaded);
     EXPECT_EQ(opened.width, 3072);
     EXPECT_EQ(opened.centre, 0xFFFFFFFFu);
     EXPECT_EQ(opened.corner, 0xFF000000u);
     // The header read's trial, the pixel read's (which takes the entry the header read took) and
     // its decode: the entry's rows three times, the first two inflated only.
-    EXPECT_LE(Work(readwork::PngEntryRows) - before, 3u * 3072);
-    EXPECT_LT(opened.heapTotal, icon.size() + 4 * kMegabyte);
-    EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kMegabyte);
+    EXPECT_LE(DeclaredWork(readwork::PngEntryRows) - before, 3u * 3072);
+    EXPECT_LT(opened.heapTotal, icon.size() + 4 * kDeclaredMegabyte);
+    EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kDeclaredMegabyte);
 }
 
 // A GIF of 33 KB whose logical screen is 16384 x 16384 and whose one image is a single pixel: the
@@ -300,20 +300,20 @@ TEST(DeclaredSizes, GifScreenFarBeyondItsImage)
     pnmoracle::TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Bytes wide = declared::WideScreenGif(16384, 33 << 10);
-    const BrowseResult browsed = Browse(dir, "wide.gif", wide);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "wide.gif", wide);
     EXPECT_TRUE(browsed.header);
     EXPECT_EQ(browsed.width, 16384);
     EXPECT_FALSE(browsed.copied);
-    EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
-    const OpenResult refused = Open(dir, "wide.gif", wide);
+    EXPECT_LT(browsed.copyHeap, 4 * kDeclaredMegabyte);
+    const DeclaredOpen refused = OpenDeclared(dir, "wide.gif", wide);
     EXPECT_EQ(refused.result, LoaderSrv::Failed);
     EXPECT_EQ(refused.report.status, ImgReadWriteError);
-    EXPECT_LT(refused.pixelPeak, kMegabyte);
+    EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
 
     Bytes within = declared::WideScreenGif(3000, 1024);
     within[8] = 2000 & 255; // the screen's height
     within[9] = 2000 >> 8;
-    const OpenResult opened = Open(dir, "within.gif", within);
+    const DeclaredOpen opened = OpenDeclared(dir, "within.gif", within);
     ASSERT_EQ(opened.result, LoaderSrv::Loaded);
     EXPECT_EQ(opened.width, 3000);
     EXPECT_EQ(opened.height, 2000);
@@ -333,19 +333,19 @@ TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
     ASSERT_TRUE(dir.Ok());
     const Bytes restarts = declared::ArithmeticRestartsJpeg(16384, 64);
     ASSERT_LT(restarts.size(), 300u);
-    std::uint64_t before = Work(readwork::JpegRowsDecoded);
-    const BrowseResult browsed = Browse(dir, "restarts.jpg", restarts);
+    std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "restarts.jpg", restarts);
     EXPECT_TRUE(browsed.copied);
     EXPECT_EQ(browsed.copyWidth, 120);
-    EXPECT_LE(Work(readwork::JpegRowsDecoded) - before, 64u);
+    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, 64u);
     EXPECT_EQ(browsed.box[119 * 160 + 119] & 0xFFFFFFu, 0x808080u);
 
-    before = Work(readwork::JpegRowsDecoded);
-    const OpenResult refused = Open(dir, "restarts.jpg", restarts);
+    before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredOpen refused = OpenDeclared(dir, "restarts.jpg", restarts);
     EXPECT_EQ(refused.result, LoaderSrv::Failed);
     EXPECT_EQ(refused.report.status, ImgReadWriteError);
-    EXPECT_LT(refused.pixelPeak, kMegabyte);
-    EXPECT_LE(Work(readwork::JpegRowsDecoded) - before, 64u);
+    EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, 64u);
 
     struct Genuine {
         const char* what;
@@ -407,7 +407,7 @@ TEST(DeclaredSizes, ManyLayersOpenInOnePass)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const OpenResult opened = Open(dir, c.file, c.bytes);
+        const DeclaredOpen opened = OpenDeclared(dir, c.file, c.bytes);
         ASSERT_EQ(opened.result, LoaderSrv::Loaded);
         ASSERT_EQ(opened.names.size(), c.layers);
         EXPECT_LT(opened.heapTotal, c.layers * 4096);
@@ -425,12 +425,12 @@ TEST(DeclaredSizes, BitmapPngCopyConvertsOnlyItsPixels)
 {
     pnmoracle::TempDir dir;
     ASSERT_TRUE(dir.Ok());
-    const std::uint64_t before = Work(readwork::PngPixelsConverted);
-    const BrowseResult browsed = Browse(dir, "bitmap.png", declared::BitmapPng(16384));
+    const std::uint64_t before = DeclaredWork(readwork::PngPixelsConverted);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "bitmap.png", declared::BitmapPng(16384));
     ASSERT_TRUE(browsed.copied);
     ASSERT_EQ(browsed.copyWidth, 120);
-    EXPECT_LE(Work(readwork::PngPixelsConverted) - before, 160u * 120);
-    EXPECT_LT(browsed.copyHeap, 4 * kMegabyte);
+    EXPECT_LE(DeclaredWork(readwork::PngPixelsConverted) - before, 160u * 120);
+    EXPECT_LT(browsed.copyHeap, 4 * kDeclaredMegabyte);
     EXPECT_EQ(browsed.box[60 * 160 + 60], 0xFFFFFFFFu);
     EXPECT_EQ(browsed.box[0], 0xFF000000u);
 }
