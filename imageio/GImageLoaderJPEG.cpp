@@ -10,6 +10,10 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GStream.h"
 
+// The decompressor's entropy decoder, whose routine for one MCU an arithmetic-coded decode counts
+// (after jpeglib.h, which JpegError.h includes).
+#include <jpegint.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -216,44 +220,106 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
     return (r << 16) | (g << 8) | b;
 }
 
+// The coefficient positions a single-scan arithmetic-coded decode may go through (each block up to
+// its last coefficient that is not 0): one a block of one pass over the picture and this many for
+// every byte of the file. Arithmetic coding can code predictable decisions in almost nothing: a
+// flat picture of millions of blocks takes a few dozen bytes (a first coefficient and the end of
+// the block, one position each), and so can a few hundred bytes whose decisions happen to be
+// predicted decode dozens of coefficients in every block of a picture of 16000 x 16000, seconds of
+// work that shows as nothing at a reduced size. Genuine pictures stay far inside: a coefficient
+// that is not 0 costs a photograph a bit or more.
+constexpr std::uint64_t kArithmeticPositionsPerByte = 4096;
+
+// The arithmetic decoder's routine for one MCU wrapped: counts the coefficient positions each block
+// went through and, once they pass the bound, decodes no more (the library leaves the blocks empty:
+// the middle level). Its record is the decompressor's client data.
+struct ArithmeticWork {
+    boolean (*decode)(j_decompress_ptr, JBLOCKROW*) = nullptr;
+    std::uint64_t positions = 0;
+    std::uint64_t allowed = 0;
+    bool over = false;
+};
+
+extern "C" boolean CountedArithmeticDecode(j_decompress_ptr cinfo, JBLOCKROW* data)
+{
+    auto* work = static_cast<ArithmeticWork*>(cinfo->client_data);
+    if (work->over)
+        return TRUE;
+    const boolean done = work->decode(cinfo, data);
+    for (int b = 0; b < cinfo->blocks_in_MCU; ++b) {
+        // The block's coefficients four at a time, from the last group that is not all 0.
+        const JCOEF* block = data[b][0];
+        int group = DCTSIZE2 / 4 - 1;
+        std::uint64_t word = 0;
+        for (; group > 0; --group) {
+            std::memcpy(&word, block + 4 * group, sizeof word);
+            if (word != 0)
+                break;
+        }
+        int last = 4 * group + 3;
+        while (last > 0 && block[last] == 0)
+            --last;
+        work->positions += static_cast<std::uint64_t>(last) + 1;
+    }
+    if (work->positions > work->allowed) {
+        work->over = true;
+        WARNMS(cinfo, JWRN_JPEG_EOF); // the picture lacks what the rest of the data holds
+    }
+    return done;
+}
+
+// The bytes of the data the source reads: those it handed to the library and those still to come.
+std::int64_t FileBytesOf(const JpegStreamSource& source)
+{
+    const std::int64_t left = source.stream->BytesLeft();
+    return left < 0 ? -1 : static_cast<std::int64_t>(source.fed) + left;
+}
+
 // Where the decoding of a single-scan arithmetic-coded file stops short of the library. Reaching a
-// marker inside the entropy-coded data is the coding's own end, not by itself a sign of damage: the
-// decoder goes on from zeros (a coder drops the zero bytes its data would end with), and a genuine
-// picture decodes so what its coder left unsaid: a flat stretch, the same block over and over (a
-// flat picture of millions of blocks takes a few dozen bytes). Rows decoded from zeros that differ
-// from one another are no such stretch but a file that ends before its picture (a few bytes claiming
-// a large picture would cost the work of every one of its blocks): from the first of them on the
-// rows are not decoded but given the middle level, as a file cut short gives them, and the read is
-// damaged. So are the rows after what the library itself gives up on: once a block decodes corrupt
-// (its coefficients run past its end) the library decodes nothing more of the scan, or up to the
-// next restart marker, and leaves every later block at that level; when no restart marker follows
-// (the scan has none, or its data has ended) the rows from a little after that point are given it
-// without decoding. A file whose stream itself ends (no end marker) is cut where it ends, and a scan
-// whose restart interval holds no data where that interval begins (CutAtEmptyInterval). The rows
-// up to two rows of blocks past the output when the decoder stopped still come from blocks the
-// library had begun. (Multi-scan files read all their data before the first row; a Huffman-coded
-// file the library passes over at once.)
+// marker inside the entropy-coded data is the coding's own end, not a sign of damage: the decoder
+// goes on from zeros (a coder drops the zero bytes its data would end with, and a flat picture of
+// millions of blocks takes a few dozen bytes), and what it decodes so is the picture's. The decode
+// stops where its coefficients pass what the file's bytes allow (kArithmeticPositionsPerByte), and
+// where the library itself gives up: once a block decodes corrupt (its coefficients run past its
+// end) the library decodes nothing more of the scan, or up to the next restart marker, and leaves
+// every later block at the middle level. From a little after such a point, when no restart marker
+// follows (the scan has none, or its data has ended), the rows are not decoded but given that level,
+// so a few bytes claiming a large picture do not cost the work of every one of its blocks. A file
+// whose stream itself ends (no end marker) is cut where it ends, and a scan whose restart interval
+// holds no data where that interval begins (CutAtEmptyInterval). The rows up to two rows of blocks
+// past the output when the decoder stopped still come from blocks the library had begun.
+// (Multi-scan files read all their data before the first row; a Huffman-coded file the library
+// passes over at once.)
 struct TruncationCut {
     bool watch = false;
     std::uint32_t stopRow = 0;
     bool cut = false;
-    // Output rows of one row of blocks, and the first output row decoded wholly from zeros (0: the
-    // data's end not met yet).
+    // Output rows of one row of blocks.
     std::uint32_t blockRowHeight = 1;
-    std::uint32_t zeroRowsFrom = 0;
-    std::vector<JSAMPLE> previous;
+    ArithmeticWork work;
 
-    void Begin(const jpeg_decompress_struct& cinfo, JpegStreamSource& source)
+    // After jpeg_start_decompress: a single-scan arithmetic-coded scan is watched, its decoder
+    // counted against the bytes of the file.
+    void Begin(jpeg_decompress_struct& cinfo, JpegStreamSource& source, std::int64_t fileBytes)
     {
-        watch = cinfo.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo));
+        watch = cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo);
         cut = false;
         stopRow = 0;
-        zeroRowsFrom = 0;
-        previous.clear();
+        work = ArithmeticWork();
         blockRowHeight = std::max<std::uint32_t>(
             1, (cinfo.output_height + cinfo.total_iMCU_rows - 1) / std::max<JDIMENSION>(cinfo.total_iMCU_rows, 1));
-        if (watch && cinfo.restart_interval > 0)
+        if (!watch)
+            return;
+        if (cinfo.restart_interval > 0)
             CutAtEmptyInterval(source);
+        std::uint64_t blocks = 0;
+        for (int c = 0; c < cinfo.num_components; ++c)
+            blocks += static_cast<std::uint64_t>(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+        work.allowed = fileBytes < 0 ? ~std::uint64_t{0}
+                                     : blocks + kArithmeticPositionsPerByte * static_cast<std::uint64_t>(fileBytes);
+        work.decode = cinfo.entropy->decode_mcu;
+        cinfo.client_data = &work;
+        cinfo.entropy->decode_mcu = CountedArithmeticDecode;
     }
 
     static bool AtEnd(const jpeg_decompress_struct& cinfo)
@@ -266,35 +332,11 @@ struct TruncationCut {
     bool Reached(const jpeg_decompress_struct& cinfo, const JpegStreamSource& source, const JpegErrorManager& errors)
     {
         const bool corrupt = errors.corruptBlocks > 0 && (cinfo.restart_interval == 0 || AtEnd(cinfo));
-        if (watch && !cut && (source.ended || corrupt))
-            CutAt(cinfo.output_scanline + 2u * blockRowHeight * static_cast<std::uint32_t>(cinfo.max_v_samp_factor));
+        if (watch && !cut && (source.ended || corrupt || work.over)) {
+            cut = true;
+            stopRow = cinfo.output_scanline + 2u * blockRowHeight * static_cast<std::uint32_t>(cinfo.max_v_samp_factor);
+        }
         return cut && cinfo.output_scanline >= stopRow;
-    }
-
-    // After a row of bytes was read: rows decoded wholly from zeros must repeat one another.
-    void AfterRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* row, std::size_t bytes, JpegErrorManager& errors)
-    {
-        if (!watch || cut || !AtEnd(cinfo))
-            return;
-        if (zeroRowsFrom == 0)
-            zeroRowsFrom = cinfo.output_scanline + 2u * blockRowHeight * static_cast<std::uint32_t>(cinfo.max_v_samp_factor);
-        if (cinfo.output_scanline <= zeroRowsFrom || previous.size() != bytes) {
-            previous.assign(row, row + bytes);
-            return;
-        }
-        if (std::equal(row, row + bytes, previous.begin()))
-            return;
-        CutAt(cinfo.output_scanline);
-        if (!errors.damaged) {
-            errors.damaged = true;
-            errors.damageRow = cinfo.output_scanline;
-        }
-    }
-
-    void CutAt(std::uint32_t row)
-    {
-        cut = true;
-        stopRow = row;
     }
 };
 
@@ -420,8 +462,6 @@ struct DecodeJob {
     bool decoding = false;
     // The pixel read's working memory is bounded by the file's bytes, below the limit of any picture.
     bool memoryOfBytes = false;
-    // The bytes of one output row.
-    std::size_t rowBytes = 0;
 };
 
 // Reads rows until row has been read into scanline; false when the rows from the cut on are
@@ -433,7 +473,6 @@ bool ReadThrough(DecodeJob& job, JDIMENSION row, JSAMPARRAY scanline)
             return false;
         jpeg_read_scanlines(&job.cinfo, scanline, 1);
         readwork::Add(readwork::JpegRowsDecoded, 1);
-        job.cut.AfterRow(job.cinfo, scanline[0], job.rowBytes, job.errors);
     }
     return true;
 }
@@ -585,14 +624,13 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
 
     // One scanline from the library's pool, and one row of words.
     const std::size_t rowStride = static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(job.cinfo.output_components);
-    job.rowBytes = rowStride;
     JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     auto* words = static_cast<std::uint32_t*>((*job.cinfo.mem->alloc_large)(
         reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE, static_cast<std::size_t>(outWidth) * 4));
     std::memset(words, 0, static_cast<std::size_t>(outWidth) * 4);
 
-    job.cut.Begin(job.cinfo, job.source);
+    job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
     for (std::int32_t j = 0; j < resultHeight; ++j) {
         std::uint32_t* target = request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
         if (!ReadThrough(job, static_cast<JDIMENSION>(sampler.SourceRow(j)), scanline)) {
@@ -747,7 +785,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     if (progress)
         progress->Begin(height);
-    job.cut.Begin(job.cinfo, job.source);
+    job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
     if (orientation >= 2 && orientation <= 8) {
         // Stored rows land across the layer: it is filled first, so a decode that stops early
         // leaves opaque black wherever it did not reach.
@@ -768,7 +806,6 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
             }
             jpeg_read_scanlines(&job.cinfo, scanline, 1);
             readwork::Add(readwork::JpegRowsDecoded, 1);
-            job.cut.AfterRow(job.cinfo, scanline[0], rowStride, job.errors);
             const JSAMPLE* row = scanline[0];
             for (std::uint32_t i = 0; i < width; ++i) {
                 std::uint32_t word = 0;
@@ -800,10 +837,8 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
             // Straight into the row: bytes B, G, R and alpha 255.
             JSAMPROW direct = reinterpret_cast<JSAMPROW>(out);
             jpeg_read_scanlines(&job.cinfo, &direct, 1);
-            job.cut.AfterRow(job.cinfo, direct, static_cast<std::size_t>(width) * 4, job.errors);
         } else {
             jpeg_read_scanlines(&job.cinfo, scanline, 1);
-            job.cut.AfterRow(job.cinfo, scanline[0], rowStride, job.errors);
             const JSAMPLE* row = scanline[0];
             for (std::uint32_t i = 0; i < width; ++i)
                 out[i] = (components == 4 ? CmykToWord(row + 4 * i) : 0u) | 0xFF000000u;
@@ -846,11 +881,10 @@ double DecodedShare(DecodeJob& job, GStream& stream)
         static_cast<std::size_t>(job.cinfo.output_width) * static_cast<std::size_t>(job.cinfo.output_components);
     JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
-    job.cut.Begin(job.cinfo, job.source);
+    job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
     while (job.cinfo.output_scanline < job.cinfo.output_height && !job.cut.Reached(job.cinfo, job.source, job.errors)) {
         jpeg_read_scanlines(&job.cinfo, scanline, 1);
         readwork::Add(readwork::JpegRowsDecoded, 1);
-        job.cut.AfterRow(job.cinfo, scanline[0], rowStride, job.errors);
     }
     const double share = static_cast<double>(job.cinfo.output_scanline) / std::max<JDIMENSION>(job.cinfo.output_height, 1);
     jpeg_destroy_decompress(&job.cinfo);

@@ -385,6 +385,35 @@ TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
     }
 }
 
+// An arithmetic-coded JPEG of 1.2 KB claiming 16000 x 16000 pixels whose data (that of 64 x 32
+// pixels of noise) ends early: decoded from zeros past its end, every block of the picture would
+// go through dozens of coefficients (seconds of work, though a reduced copy shows none of them). The
+// decode stops where its coefficients pass what the file's bytes allow: the copy decodes a few dozen
+// rows and gives the rest the middle level, and the open, which the data does not fill, is refused
+// before its picture is made.
+TEST(DeclaredSizes, ArithmeticCodedDecodeWithinItsBytes)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    declared::JpegMaking m;
+    m.width = 64;
+    m.height = 32;
+    m.arithmetic = true;
+    const Bytes file = declared::WithFrameSize(declared::SmallJpeg(m), 16000, 16000);
+    std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "claiming.jpg", file);
+    ASSERT_TRUE(browsed.copied);
+    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, 100u);
+    EXPECT_EQ(browsed.box[119 * 160 + 119] & 0xFFFFFFu, 0x808080u);
+
+    before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredOpen refused = OpenDeclared(dir, "claiming.jpg", file);
+    EXPECT_EQ(refused.result, LoaderSrv::Failed);
+    EXPECT_EQ(refused.report.status, ImgReadWriteError);
+    EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, 100u);
+}
+
 // Layered files of many layers open in work that grows with their layers, not with its square or
 // cube: 16,000 layers of one pixel without names (the reader names them), and 1,600 layers named
 // "Object 401" down to "Object 2" over and over (each new layer's default name was searched for
