@@ -61,7 +61,8 @@ void SourceInit(j_decompress_ptr cinfo)
 boolean SourceFill(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpegStreamSource*>(cinfo->src);
-    const std::uint64_t wanted = std::min<std::uint64_t>(kStreamBufferSize, src->endAt - std::min(src->endAt, src->fed));
+    const std::uint64_t before = src->endAt - std::min(src->endAt, src->fed);
+    const std::uint64_t wanted = std::min<std::uint64_t>(kStreamBufferSize, before);
     std::int32_t got = src->cut || wanted == 0 ? 0 : src->stream->Read(src->buffer, static_cast<std::int32_t>(wanted));
     if (got > 0)
         src->fed += static_cast<std::uint64_t>(got);
@@ -221,14 +222,16 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
 }
 
 // The coefficient positions a single-scan arithmetic-coded decode may go through (each block up to
-// its last coefficient that is not 0): one a block of one pass over the picture and this many for
-// every byte of the file. Arithmetic coding can code predictable decisions in almost nothing: a
-// flat picture of millions of blocks takes a few dozen bytes (a first coefficient and the end of
-// the block, one position each), and so can a few hundred bytes whose decisions happen to be
-// predicted decode dozens of coefficients in every block of a picture of 16000 x 16000, seconds of
-// work that shows as nothing at a reduced size. Genuine pictures stay far inside: a coefficient
-// that is not 0 costs a photograph a bit or more.
-constexpr std::uint64_t kArithmeticPositionsPerByte = 4096;
+// its last coefficient that is not 0): half a million, and 256 for every byte of the file. Arithmetic
+// coding can code predictable decisions in almost nothing: a flat picture takes a few dozen bytes
+// whatever its size (a first coefficient and the end of each block: a position a block), and so can
+// a few hundred bytes whose decisions happen to be predicted decode dozens of coefficients in every
+// block of a picture of 16000 x 16000, seconds of work that a reduced copy shows nothing of. The
+// work stays with the bytes: genuine pictures stay far inside (a photograph spends a byte on every
+// few coefficients it decodes, and a flat picture of half a million blocks, 5792 x 5792 grey,
+// still decodes whole from a few dozen bytes).
+constexpr std::uint64_t kArithmeticPositions = std::uint64_t{1} << 19;
+constexpr std::uint64_t kArithmeticPositionsPerByte = 256;
 
 // The arithmetic decoder's routine for one MCU wrapped: counts the coefficient positions each block
 // went through and, once they pass the bound, decodes no more (the library leaves the blocks empty:
@@ -312,11 +315,8 @@ struct TruncationCut {
             return;
         if (cinfo.restart_interval > 0)
             CutAtEmptyInterval(source);
-        std::uint64_t blocks = 0;
-        for (int c = 0; c < cinfo.num_components; ++c)
-            blocks += static_cast<std::uint64_t>(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
-        work.allowed = fileBytes < 0 ? ~std::uint64_t{0}
-                                     : blocks + kArithmeticPositionsPerByte * static_cast<std::uint64_t>(fileBytes);
+        const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(fileBytes, 0));
+        work.allowed = fileBytes < 0 ? ~std::uint64_t{0} : kArithmeticPositions + kArithmeticPositionsPerByte * bytes;
         work.decode = cinfo.entropy->decode_mcu;
         cinfo.client_data = &work;
         cinfo.entropy->decode_mcu = CountedArithmeticDecode;
@@ -526,7 +526,8 @@ GImageStatus ReadHeaderInfo(DecodeJob& job, GStream& stream, HeaderInfo& info)
     info.height = job.cinfo.image_height;
     info.components = job.cinfo.num_components;
     for (int c = 0; c < job.cinfo.num_components; ++c)
-        info.blocks += static_cast<std::uint64_t>(job.cinfo.comp_info[c].width_in_blocks) * job.cinfo.comp_info[c].height_in_blocks;
+        info.blocks += static_cast<std::uint64_t>(job.cinfo.comp_info[c].width_in_blocks)
+                       * job.cinfo.comp_info[c].height_in_blocks;
     info.arithmetic = job.cinfo.arith_code != 0;
     info.progressive = job.cinfo.progressive_mode != 0;
     info.multiScan = jpeg_has_multiple_scans(&job.cinfo) != 0;
@@ -882,11 +883,13 @@ double DecodedShare(DecodeJob& job, GStream& stream)
     JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
-    while (job.cinfo.output_scanline < job.cinfo.output_height && !job.cut.Reached(job.cinfo, job.source, job.errors)) {
+    while (job.cinfo.output_scanline < job.cinfo.output_height
+           && !job.cut.Reached(job.cinfo, job.source, job.errors)) {
         jpeg_read_scanlines(&job.cinfo, scanline, 1);
         readwork::Add(readwork::JpegRowsDecoded, 1);
     }
-    const double share = static_cast<double>(job.cinfo.output_scanline) / std::max<JDIMENSION>(job.cinfo.output_height, 1);
+    const double share =
+        static_cast<double>(job.cinfo.output_scanline) / std::max<JDIMENSION>(job.cinfo.output_height, 1);
     jpeg_destroy_decompress(&job.cinfo);
     return share;
 }

@@ -178,9 +178,10 @@ TEST(DeclaredSizes, FewBytesDeclaringAHugePictureTakeNoPicture)
 }
 
 // Genuine pictures whose few bytes fill all their pixels, beyond what a read may leave unfilled:
-// a flat arithmetic-coded JPEG (a few hundred bytes, found to fill its rows by decoding it at an
-// eighth of its size), the tightest Huffman-coded one (two bits a block), a 1-bit PNG and a
-// 1-bit deflate TIFF; each opens whole with its pixels.
+// a flat arithmetic-coded JPEG (a hundred bytes, found to fill its rows by decoding it at an eighth
+// of its size; one beyond half a million blocks is taken for data that ended), the tightest
+// Huffman-coded one (two bits a block), a 1-bit PNG and a 1-bit deflate TIFF; each opens whole with
+// its pixels.
 TEST(DeclaredSizes, GenuinePicturesOfFewBytesStillOpen)
 {
     pnmoracle::TempDir dir;
@@ -385,33 +386,47 @@ TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
     }
 }
 
-// An arithmetic-coded JPEG of 1.2 KB claiming 16000 x 16000 pixels whose data (that of 64 x 32
-// pixels of noise) ends early: decoded from zeros past its end, every block of the picture would
-// go through dozens of coefficients (seconds of work, though a reduced copy shows none of them). The
-// decode stops where its coefficients pass what the file's bytes allow: the copy decodes a few dozen
-// rows and gives the rest the middle level, and the open, which the data does not fill, is refused
-// before its picture is made.
+// Arithmetic-coded JPEGs of a few hundred bytes claiming 16000 x 16000 grey pixels whose data
+// (that of 64 x 32 pixels, of noise or flat) ends early: decoded from zeros past its end, every
+// block of the picture would go through dozens of coefficients, or through one each, seconds of work
+// that a reduced copy shows nothing of. The decode stops where its coefficient positions pass what
+// the file's bytes allow (half a million and 256 a byte): the copy decodes a part of the rows and gives
+// the rest the middle level, and the open, which the data does not fill, is refused before its
+// picture is made.
 TEST(DeclaredSizes, ArithmeticCodedDecodeWithinItsBytes)
 {
     pnmoracle::TempDir dir;
     ASSERT_TRUE(dir.Ok());
-    declared::JpegMaking m;
-    m.width = 64;
-    m.height = 32;
-    m.arithmetic = true;
-    const Bytes file = declared::WithFrameSize(declared::SmallJpeg(m), 16000, 16000);
-    std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
-    const DeclaredBrowse browsed = BrowseDeclared(dir, "claiming.jpg", file);
-    ASSERT_TRUE(browsed.copied);
-    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, 100u);
-    EXPECT_EQ(browsed.box[119 * 160 + 119] & 0xFFFFFFu, 0x808080u);
+    struct Case {
+        const char* what;
+        int flat;
+        std::uint64_t rows; // decoded at most, of 2000
+    };
+    const Case cases[] = {
+        {"noise: dozens of coefficients a block", -1, 100},
+        {"flat: a coefficient a block", 90, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        declared::JpegMaking m;
+        m.width = 64;
+        m.height = 32;
+        m.arithmetic = true;
+        m.flat = c.flat;
+        const Bytes file = declared::WithFrameSize(declared::SmallJpeg(m), 16000, 16000);
+        std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, "claiming.jpg", file);
+        ASSERT_TRUE(browsed.copied);
+        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, c.rows);
+        EXPECT_EQ(browsed.box[119 * 160 + 119] & 0xFFFFFFu, 0x808080u);
 
-    before = DeclaredWork(readwork::JpegRowsDecoded);
-    const DeclaredOpen refused = OpenDeclared(dir, "claiming.jpg", file);
-    EXPECT_EQ(refused.result, LoaderSrv::Failed);
-    EXPECT_EQ(refused.report.status, ImgReadWriteError);
-    EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
-    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, 100u);
+        before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredOpen refused = OpenDeclared(dir, "claiming.jpg", file);
+        EXPECT_EQ(refused.result, LoaderSrv::Failed);
+        EXPECT_EQ(refused.report.status, ImgReadWriteError);
+        EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, c.rows);
+    }
 }
 
 // Layered files of many layers open in work that grows with their layers, not with its square or
