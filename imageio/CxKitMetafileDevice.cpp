@@ -637,21 +637,121 @@ private:
     bool m_misses = false;
 };
 
-// The work of a string's opaque background: the device fills its clipping rectangle, or else the
-// box it estimates around the string, walking every row the box spans, visible or not.
-double BackgroundPixels(const wmfDrawText_t& text, const Visible& v)
+// A string's opaque background: the device fills its clipping rectangle when it has one, else the
+// box it estimates around the whole string, walking every pixel of it, visible or not (a long
+// string in a large font is a box millions of pixels wide). The background is handed on cut to
+// what can show: a rectangle (and a box with level sides) clamped to the region drawn into, which
+// leaves every pixel of the picture as it was; a turned box only when its whole walk would cost more
+// than kTurnedBackgroundPictures regions, cut along its own sides to the part that reaches the
+// region (its long sides then run between other whole pixels: the device may draw them a pixel
+// aside).
+// False when none of it reaches the region: nothing is drawn.
+constexpr double kTurnedBackgroundPictures = 8;
+
+// The pixels of a convex outline's fill as the device walks it: its area and each of its rows
+// once for every side.
+double OutlineWalkPixels(const Points& outline, const Visible& v)
+{
+    double twiceArea = 0;
+    double top = outline.empty() ? 0 : outline[0].y, bottom = top;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const wmfD_Coord& a = outline[i];
+        const wmfD_Coord& b = outline[(i + 1) % outline.size()];
+        twiceArea += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        top = std::min<double>(top, a.y);
+        bottom = std::max<double>(bottom, a.y);
+    }
+    return std::abs(twiceArea) / 2 / (v.unitsX * v.unitsY)
+           + (bottom - top) / v.unitsY * static_cast<double>(outline.size());
+}
+
+// Clamps the rectangle tl-br (either corner first) to the region; false when they do not meet.
+bool ClampRectangle(wmfD_Coord& tl, wmfD_Coord& br, const Visible& v)
+{
+    const double left = std::min<double>(tl.x, br.x), right = std::max<double>(tl.x, br.x);
+    const double top = std::min<double>(tl.y, br.y), bottom = std::max<double>(tl.y, br.y);
+    if (right < v.left || left > v.right || bottom < v.top || top > v.bottom)
+        return false;
+    tl = Clamped(tl, v);
+    br = Clamped(br, v);
+    return true;
+}
+
+// The box (corners top left, top right, bottom right, bottom left) cut to what reaches the region:
+// a box of level sides clamped to it; a turned box cut along its sides to the stretch of each
+// that the region's corners span, when its walk is that costly. False when it misses the region.
+bool CutBackgroundBox(wmfD_Coord& tl, wmfD_Coord& tr, wmfD_Coord& br, wmfD_Coord& bl, const Visible& v)
+{
+    const bool level = tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x;
+    const bool upright = tl.x == tr.x && bl.x == br.x && tl.y == bl.y && tr.y == br.y;
+    if (level || upright) {
+        wmfD_Coord from = tl, to = br;
+        if (!ClampRectangle(from, to, v))
+            return false;
+        // The corners keep their places around the box.
+        const auto pick = [](double value, double a, double b, double lowAt) {
+            return static_cast<float>(value == lowAt ? std::min(a, b) : std::max(a, b));
+        };
+        const double minX = std::min<double>(tl.x, br.x), minY = std::min<double>(tl.y, br.y);
+        for (wmfD_Coord* corner : {&tl, &tr, &br, &bl}) {
+            corner->x = pick(corner->x, from.x, to.x, minX);
+            corner->y = pick(corner->y, from.y, to.y, minY);
+        }
+        return true;
+    }
+    const Points box = {tl, tr, br, bl};
+    const double regionPixels = (v.right - v.left) / v.unitsX * ((v.bottom - v.top) / v.unitsY);
+    if (OutlineWalkPixels(box, v) <= kTurnedBackgroundPictures * regionPixels)
+        return true;
+    // Each point of the region as tl + a (tr - tl) + b (bl - tl); the box is a and b in [0, 1].
+    const double ux = static_cast<double>(tr.x) - tl.x, uy = static_cast<double>(tr.y) - tl.y;
+    const double wx = static_cast<double>(bl.x) - tl.x, wy = static_cast<double>(bl.y) - tl.y;
+    const double det = ux * wy - uy * wx;
+    if (!(std::abs(det) > 0) || !std::isfinite(det))
+        return true;
+    double a0 = 1, a1 = 0, b0 = 1, b1 = 0;
+    for (const auto& [x, y] : {std::pair{v.left, v.top}, {v.right, v.top}, {v.right, v.bottom}, {v.left, v.bottom}}) {
+        const double dx = x - tl.x, dy = y - tl.y;
+        const double a = (dx * wy - dy * wx) / det, b = (ux * dy - uy * dx) / det;
+        a0 = std::min(a0, a);
+        a1 = std::max(a1, a);
+        b0 = std::min(b0, b);
+        b1 = std::max(b1, b);
+    }
+    a0 = std::max(a0, 0.0);
+    a1 = std::min(a1, 1.0);
+    b0 = std::max(b0, 0.0);
+    b1 = std::min(b1, 1.0);
+    if (!(a0 < a1) || !(b0 < b1))
+        return false;
+    const wmfD_Coord origin = tl;
+    const auto at = [&](double a, double b) {
+        return wmfD_Coord{static_cast<float>(origin.x + a * ux + b * wx), static_cast<float>(origin.y + a * uy + b * wy)};
+    };
+    tl = at(a0, b0);
+    tr = at(a1, b0);
+    br = at(a1, b1);
+    bl = at(a0, b1);
+    return true;
+}
+
+// The string's background as the device draws it, cut to what can show (above), with the work of
+// its walk; false when none of it can show.
+bool BackgroundInPicture(wmfDrawText_t& text, const Visible& v, double& pixels)
 {
     const bool clipped = text.BR.x > text.TL.x && text.BR.y > text.TL.y;
-    Points corners = clipped ? Points{text.TL, {text.BR.x, text.TL.y}, text.BR, {text.TL.x, text.BR.y}}
-                             : Points{text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL};
-    if (!AllFinite(corners.data(), corners.size()))
-        return 0;
-    double top = corners[0].y, bottom = top;
-    for (const wmfD_Coord& p : corners) {
-        top = std::min<double>(top, p.y);
-        bottom = std::max<double>(bottom, p.y);
+    if (clipped) {
+        if (!Finite(text.TL) || !Finite(text.BR) || !ClampRectangle(text.TL, text.BR, v))
+            return false;
+        pixels = OutlineWalkPixels({text.TL, {text.BR.x, text.TL.y}, text.BR, {text.TL.x, text.BR.y}}, v);
+        return true;
     }
-    return PolygonPixels(ClipPolygon(corners, v), v, false) + (bottom - top) / v.unitsY;
+    wmfD_Coord* corners[] = {&text.bbox.TL, &text.bbox.TR, &text.bbox.BR, &text.bbox.BL};
+    if (!std::all_of(std::begin(corners), std::end(corners), [](const wmfD_Coord* p) { return Finite(*p); })
+        || !CutBackgroundBox(text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL, v))
+        return false;
+    pixels = OutlineWalkPixels({text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL}, v);
+    return true;
 }
 
 // Takes a character's cell from the drawing's glyph limit: false when it is to be left out.
@@ -725,20 +825,36 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
         return;
     }
     if (length <= 1) {
-        if (!line.Misses() && line.Reaches(text->pt) && AffordGlyph(line.CellPixels())) {
-            readwork::Add(readwork::MetafileCharactersDrawn, length);
+        if (line.Misses() || !line.Reaches(text->pt) || !AffordGlyph(line.CellPixels()))
+            return;
+        // A background reaching beyond the region is handed on cut, with the character.
+        wmfDrawText_t cut = *text;
+        double pixels = 0;
+        if (!WMF_DC_OPAQUE(text->dc)) {
             g_device.drawText(api, text);
+        } else if (BackgroundInPicture(cut, v, pixels)) {
+            if (!Afford(pixels))
+                return;
+            g_device.drawText(api, &cut);
+        } else {
+            // None of the background shows: the character alone.
+            WMF_DC_SET_TRANSPARENT(text->dc);
+            g_device.drawText(api, text);
+            WMF_DC_SET_OPAQUE(text->dc);
         }
+        readwork::Add(readwork::MetafileCharactersDrawn, length);
         return;
     }
     // An opaque background is filled as the device fills it for the whole string (here with a
-    // space, which draws no glyph); then the characters follow one by one, as the device's own
-    // layout hands them on.
-    if (WMF_DC_OPAQUE(text->dc) && Afford(BackgroundPixels(*text, v))) {
+    // space, which draws no glyph), cut to what can show; then the characters follow one by one,
+    // as the device's own layout hands them on.
+    if (WMF_DC_OPAQUE(text->dc)) {
         char space[2] = {' ', 0};
         wmfDrawText_t background = *text;
         background.str = space;
-        g_device.drawText(api, &background);
+        double pixels = 0;
+        if (BackgroundInPicture(background, v, pixels) && Afford(pixels))
+            g_device.drawText(api, &background);
     }
     if (line.Misses())
         return;

@@ -489,6 +489,60 @@ TEST_F(MetafileTest, TextIsPlacedAsTheDrawingLibraryPlacesIt)
     }
 }
 
+// An opaque background is filled by the drawing library over the whole string's box, or over the
+// record's rectangle, walking every pixel of it whether the picture shows it or not (a 3 KB file of
+// one long line in a large font took minutes): it is handed on cut to the picture, and the picture
+// comes out as the library draws the whole box: a level line far longer than the picture, a line
+// turned by 30 degrees, one character with an opaque rectangle far beyond the picture on each side.
+// A turned line whose box would cost the library more than a few pictures is cut along its sides:
+// those may come out a pixel aside, in no more than two pixels a row.
+TEST_F(MetafileTest, AnOpaqueBackgroundIsCutToThePictureAndDrawsTheSame)
+{
+    const auto font = [](int angle) {
+        return Rec(0x02FB, {24, 0, angle, angle, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+    };
+    const auto letters = [](int count) {
+        std::string line;
+        for (int i = 0; i < count; ++i)
+            line += static_cast<char>('A' + i % 26);
+        return line;
+    };
+    // One character "W" at (200, 60), its opaque rectangle 2000 units beyond the picture.
+    const Bytes opaqueRectangle = Rec(0x0A32, {60, 200, 1, 2, -2000, -2000, 2400, 2120, 'W'});
+    struct Case {
+        const char* what;
+        std::vector<Bytes> records;
+        int differing; // pixels at most
+    };
+    const Case cases[] = {
+        {"a level line", {font(0), Select(2), TextOut(-150, 50, letters(600))}, 0},
+        {"a line turned by 30 degrees", {font(300), Select(2), TextOut(-150, 100, letters(60))}, 0},
+        {"an opaque rectangle", {font(0), Select(2), opaqueRectangle}, 0},
+        {"a long line turned by 30 degrees", {font(300), Select(2), TextOut(-150, 100, letters(600))}, 2 * 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> shapes = {Rec(0x0102, {2}), Rec(0x0201, {0x00FF, 0x00FF})};
+        shapes.insert(shapes.end(), c.records.begin(), c.records.end());
+        const Placeable box{0, 0, 400, 120, 96};
+        const Bytes file = MakeWmf(Scene(400, 120, shapes), &box);
+        const FileResult ours = Load(file);
+        cxkit::test::UseLibraryTextLayout(true);
+        const FileResult library = Load(file);
+        cxkit::test::UseLibraryTextLayout(false);
+        ASSERT_EQ(ours.pixels, ImgOk);
+        ASSERT_EQ(library.pixels, ImgOk);
+        ASSERT_EQ(ours.picture.pixels.size(), library.picture.pixels.size());
+        int background = 0, differing = 0;
+        for (std::size_t i = 0; i < ours.picture.pixels.size(); ++i) {
+            background += ours.picture.pixels[i] == 0xFF00FFu ? 1 : 0;
+            differing += ours.picture.pixels[i] != library.picture.pixels[i] ? 1 : 0;
+        }
+        EXPECT_GT(background, 1000);
+        EXPECT_LE(differing, c.differing);
+    }
+}
+
 // The drawing library measures every string twice (as it scans the records and as it plays them),
 // loading the glyph of each character afresh: the widths come here from each glyph's advance,
 // loaded once a drawing and summed as the library sums them. Text placed by its width (aligned on
