@@ -1,0 +1,204 @@
+// The worst members of the metafile families whose drawing costs far beyond their bytes, read as
+// the browser reads a file (its header, then a reduced copy into 128 x 128) and as an open does
+// (the load service's full read):
+// - Windows metafile text on the default opaque background: 8192 x 2048, a font 2000 units high,
+//   300, 3,000 and 30,000 characters;
+// - polygons of 4096 x 4096 whose vertices zig-zag between the top and bottom rows (50 and 15,000
+//   vertices), as Windows and as enhanced metafiles;
+// - polylines zig-zagging alike under a pen 300 pixels wide (1,000 and 15,000 points);
+// - an enhanced metafile's Bezier curve of 15,001 points zig-zagging alike;
+// - 2,500 (60 KB) and 100,000 (2.4 MB) clipping records before one rectangle;
+// - for reference, a metafile of 8192 x 2048 and of 4096 x 4096 holding one small square.
+// "--write-files FOLDER" writes the files there and ends; "--read-once thumbnail|open FILE" reads
+// one (host path) after a small metafile of each kind has been read, and prints its CPU seconds and
+// the growth of the peak resident memory over what the process held before it.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+#include "document/Picture.h"
+#include "document/Thumbnail.h"
+#include "imageio/LoaderSrv.h"
+#include "imageio/ReadWork.h"
+#include "tests/support/HostileMetafiles.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace hostilemetafiles;
+
+constexpr int kThumbSide = 128;
+
+template <class Write>
+void WriteFiles(Write write)
+{
+    // For reference, what any metafile of those sizes costs: one small square.
+    write("plain-8192x2048.wmf", Wmf(8192, 2048, {WmfBlackBrush(), WmfSelect(0), WmfRecord(0x041B, {20, 20, 10, 10})}));
+    write("plain-4096.wmf", Wmf(4096, 4096, {WmfBlackBrush(), WmfSelect(0), WmfRecord(0x041B, {20, 20, 10, 10})}));
+    write("plain-4096.emf", Emf(4096, {EmfRecord(39, {1, 0, 0, 0}), EmfRecord(37, {1}), EmfRecord(43, {10, 10, 20, 20})}));
+    write("text-300.wmf", WmfOpaqueText(8192, 2048, 2000, 300));
+    write("text-3000.wmf", WmfOpaqueText(8192, 2048, 2000, 3000));
+    write("text-30000.wmf", WmfOpaqueText(8192, 2048, 2000, 30000));
+    write("zigzag-50.wmf", WmfZigZagPolygon(4096, 50));
+    write("zigzag-15000.wmf", WmfZigZagPolygon(4096, 15000));
+    write("zigzag-50.emf", EmfZigZagPolygon(4096, 50));
+    write("zigzag-15000.emf", EmfZigZagPolygon(4096, 15000));
+    write("pen300-1000.wmf", WmfWidePolyline(4096, 300, 1000));
+    write("pen300-15000.wmf", WmfWidePolyline(4096, 300, 15000));
+    write("pen300-1000.emf", EmfWidePolyline(4096, 300, 1000));
+    write("pen300-15000.emf", EmfWidePolyline(4096, 300, 15000));
+    write("bezier-15001.emf", EmfLongBezier(4096, 15001));
+    write("clips-2500.wmf", WmfClipRecords(4096, 2500));
+    write("clips-2500.emf", EmfClipRecords(4096, 2500));
+    write("clips-100000.emf", EmfClipRecords(4096, 100000));
+}
+
+const char* const kFiles[] = {"plain-8192x2048.wmf", "plain-4096.wmf", "plain-4096.emf", "text-300.wmf",     "text-3000.wmf",    "text-30000.wmf",   "zigzag-50.wmf",
+                              "zigzag-15000.wmf", "zigzag-50.emf",    "zigzag-15000.emf", "pen300-1000.wmf",
+                              "pen300-15000.wmf", "pen300-1000.emf",  "pen300-15000.emf", "bezier-15001.emf",
+                              "clips-2500.wmf",   "clips-2500.emf",   "clips-100000.emf"};
+
+void WriteHostFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::abort();
+}
+
+struct Files {
+    bench::TempFolder folder{"hostilemetafiles"};
+
+    Files()
+    {
+        WriteFiles([this](const char* name, const Bytes& bytes) { WriteHostFile(folder.HostFile(name), bytes); });
+    }
+};
+
+Files& TheFiles()
+{
+    static Files files;
+    return files;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool ReadThumbnail(LoaderSrv& service, const GFileName& file)
+{
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(kThumbSide) * kThumbSide);
+    Thumbnail info;
+    return service.LoadThumbnail(file, info, false, GSize(0, 0), nullptr)
+           && service.LoadThumbnail(file, info, true, GSize(kThumbSide, kThumbSide), buffer.data());
+}
+
+bool ReadOpen(LoaderSrv& service, const GFileName& file)
+{
+    std::unique_ptr<LW::Picture> picture;
+    return service.Load(file, picture, 0, false, false, nullptr) == LoaderSrv::Loaded;
+}
+
+void Report(benchmark::State& state, const std::uint64_t (&before)[readwork::KindCount])
+{
+    const auto delta = [&](readwork::Kind kind) { return static_cast<double>(readwork::Total(kind) - before[kind]); };
+    state.counters["shapes"] = delta(readwork::MetafileShapes);
+    state.counters["left out"] = delta(readwork::MetafileShapesLeftOut);
+    state.counters["pixels"] = delta(readwork::MetafilePixels);
+}
+
+void BM_Read(benchmark::State& state, const char* name, bool open)
+{
+    Files& files = TheFiles();
+    LoaderSrv service;
+    std::uint64_t before[readwork::KindCount] = {};
+    bool read = false;
+    for (auto _ : state) {
+        for (int k = 0; k < readwork::KindCount; ++k)
+            before[k] = readwork::Total(static_cast<readwork::Kind>(k));
+        read = open ? ReadOpen(service, files.folder.File(name)) : ReadThumbnail(service, files.folder.File(name));
+    }
+    state.counters["read"] = read ? 1 : 0;
+    Report(state, before);
+}
+
+const int kRegistered = [] {
+    for (const char* name : kFiles) {
+        benchmark::RegisterBenchmark((std::string("BM_Thumbnail/") + name).c_str(), BM_Read, name, false)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        benchmark::RegisterBenchmark((std::string("BM_Open/") + name).c_str(), BM_Read, name, true)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    }
+    return 0;
+}();
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's peak resident memory so far, in megabytes.
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// The process's resident memory now, in megabytes.
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--write-files") {
+        WriteFiles([&](const char* name, const Bytes& bytes) { WriteHostFile(std::string(argv[2]) + "/" + name, bytes); });
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--read-once") {
+        LoaderSrv service;
+        const bool open = std::string(argv[2]) == "open";
+        {
+            // The libraries, fonts and modules a first metafile loads, loaded before the read.
+            const bench::TempFolder warm("metafilewarmup");
+            WriteHostFile(warm.HostFile("w.wmf"), WmfZigZagPolygon(16, 4));
+            WriteHostFile(warm.HostFile("w.emf"), EmfZigZagPolygon(16, 4));
+            WriteHostFile(warm.HostFile("t.wmf"), WmfOpaqueText(64, 16, 10, 4));
+            for (const char* name : {"w.wmf", "w.emf", "t.wmf"})
+                open ? ReadOpen(service, warm.File(name)) : ReadThumbnail(service, warm.File(name));
+        }
+        const GFileName file(lwplatform::FromHostPath(argv[3]).c_str());
+        const double resident = ResidentMegabytes();
+        const double cpu = CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool done = open ? ReadOpen(service, file) : ReadThumbnail(service, file);
+        std::printf("%s %s: %s in %.3f s (%.3f s CPU), peak %.0f MB over %.0f MB held before\n", argv[2], argv[3],
+                    done ? "read" : "refused", Seconds(t0), CpuSeconds() - cpu, PeakMegabytes() - resident, resident);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

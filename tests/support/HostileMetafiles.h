@@ -1,0 +1,240 @@
+// Small Windows and enhanced metafiles whose drawing costs far more than their bytes suggest, made
+// at run time for the tests and benchmarks that bound the metafile reader's work:
+// - Windows metafile text on an opaque background (the default): one font many pixels high and one
+//   long string, whose background box runs far beyond the picture;
+// - polygons whose vertices zig-zag between the top and the bottom row (every edge crosses every
+//   row), as Windows and as enhanced metafiles;
+// - polylines zig-zagging the same way under a wide pen;
+// - a long Bezier curve zig-zagging the same way (enhanced metafiles);
+// - many clipping records before a shape.
+// Each takes the sizes that make a member of its family; the worst members are the largest that
+// fit in a few tens of kilobytes.
+#pragma once
+
+#include "tests/support/LittleEndianBytes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostilemetafiles {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- Windows metafiles ----
+
+// One record of 16-bit parameters followed by raw bytes.
+inline Bytes WmfRecord(unsigned function, const std::vector<int>& params, const Bytes& data = {})
+{
+    Bytes r;
+    lwtest::PutLe32(r, static_cast<std::uint32_t>(3 + params.size() + (data.size() + 1) / 2));
+    lwtest::PutLe16(r, function);
+    for (int p : params)
+        lwtest::PutLe16(r, static_cast<std::uint32_t>(p) & 0xFFFF);
+    r.insert(r.end(), data.begin(), data.end());
+    if (data.size() % 2)
+        r.push_back(0);
+    return r;
+}
+
+// A Windows metafile of a placeable box of w x h units at 96 an inch (a picture of w x h pixels),
+// an anisotropic window of the same units, then the records and the end record.
+inline Bytes Wmf(int w, int h, const std::vector<Bytes>& records)
+{
+    std::vector<Bytes> all = {WmfRecord(0x0103, {8}), WmfRecord(0x020B, {0, 0}), WmfRecord(0x020C, {h, w})};
+    all.insert(all.end(), records.begin(), records.end());
+    all.push_back(WmfRecord(0, {}));
+    Bytes body;
+    std::size_t largest = 3;
+    for (const Bytes& r : all) {
+        body.insert(body.end(), r.begin(), r.end());
+        largest = std::max(largest, r.size() / 2);
+    }
+    Bytes out;
+    const std::uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<std::uint16_t>(w),
+                                         static_cast<std::uint16_t>(h), 96, 0, 0};
+    std::uint16_t checksum = 0;
+    for (std::uint16_t v : placeable) {
+        lwtest::PutLe16(out, v);
+        checksum ^= v;
+    }
+    lwtest::PutLe16(out, checksum);
+    for (std::uint32_t v : {1u, 9u, 0x300u})
+        lwtest::PutLe16(out, v);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
+    lwtest::PutLe16(out, 8);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(largest));
+    lwtest::PutLe16(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// Points zig-zagging across a square of side units: x steps evenly from 0 to side - 1, y
+// alternates between the top and the bottom row.
+inline std::vector<std::pair<int, int>> ZigZag(int side, int points)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < points; ++i)
+        out.emplace_back(points > 1 ? static_cast<int>(std::int64_t{side - 1} * i / (points - 1)) : 0,
+                         i % 2 ? side - 1 : 0);
+    return out;
+}
+
+// A black brush, or a black pen of width units, created and selected (into table places 0, 1).
+inline Bytes WmfBlackBrush() { return WmfRecord(0x02FC, {0, 0, 0, 0}); }
+inline Bytes WmfBlackPen(int width) { return WmfRecord(0x02FA, {0, width, width, 0, 0}); }
+inline Bytes WmfSelect(int place) { return WmfRecord(0x012D, {place}); }
+
+inline Bytes WmfPoly(unsigned function, const std::vector<std::pair<int, int>>& points)
+{
+    std::vector<int> params = {static_cast<int>(points.size())};
+    for (const auto& [x, y] : points) {
+        params.push_back(x);
+        params.push_back(y);
+    }
+    return WmfRecord(function, params);
+}
+
+// Text of characters letters in an Arial font fontHeight units high at the picture's top left,
+// on the default opaque background, over a picture of w x h.
+inline Bytes WmfOpaqueText(int w, int h, int fontHeight, int characters)
+{
+    Bytes data;
+    for (int i = 0; i < characters; ++i)
+        data.push_back(static_cast<std::uint8_t>('A' + i % 26));
+    if (data.size() % 2)
+        data.push_back(0);
+    lwtest::PutLe16(data, 0); // y
+    lwtest::PutLe16(data, 0); // x
+    return Wmf(w, h, {WmfRecord(0x02FB, {fontHeight, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}),
+                      WmfSelect(0), WmfRecord(0x0521, {characters}, data)});
+}
+
+// A black polygon of vertices zig-zagging over a picture of side x side.
+inline Bytes WmfZigZagPolygon(int side, int vertices)
+{
+    return Wmf(side, side, {WmfBlackBrush(), WmfSelect(0), WmfPoly(0x0324, ZigZag(side, vertices))});
+}
+
+// A polyline of points zig-zagging over a picture of side x side under a pen width units wide.
+inline Bytes WmfWidePolyline(int side, int width, int points)
+{
+    return Wmf(side, side, {WmfBlackPen(width), WmfSelect(0), WmfPoly(0x0325, ZigZag(side, points))});
+}
+
+// clips clipping records over a picture of side x side (excluding and intersecting rectangles in
+// turn, each a little inside the last), then a black rectangle over the whole picture.
+inline Bytes WmfClipRecords(int side, int clips)
+{
+    std::vector<Bytes> records = {WmfBlackBrush(), WmfSelect(0)};
+    for (int i = 0; i < clips; ++i) {
+        const int inset = i % (side / 4);
+        const int l = inset, t = inset, r = side - inset, b = side - inset;
+        records.push_back(i % 2 ? WmfRecord(0x0415, {b / 2, r / 2, t + 1, l + 1}) : WmfRecord(0x0416, {b, r, t, l}));
+    }
+    records.push_back(WmfRecord(0x041B, {side, side, 0, 0}));
+    return Wmf(side, side, records);
+}
+
+// ---- Enhanced metafiles ----
+
+inline Bytes EmfRecord(std::uint32_t type, const std::vector<std::uint32_t>& fields)
+{
+    Bytes out;
+    lwtest::PutLe32(out, type);
+    lwtest::PutLe32(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+    for (std::uint32_t f : fields)
+        lwtest::PutLe32(out, f);
+    return out;
+}
+
+// An enhanced metafile of side x side pixels (bounds and frame at 96 dpi), the records, the end
+// record.
+inline Bytes Emf(int side, const std::vector<Bytes>& records)
+{
+    Bytes body;
+    for (const Bytes& r : records)
+        body.insert(body.end(), r.begin(), r.end());
+    const Bytes end = EmfRecord(14, {0, 16, 20});
+    body.insert(body.end(), end.begin(), end.end());
+    const std::uint32_t last = static_cast<std::uint32_t>(side - 1);
+    const std::uint32_t frame = static_cast<std::uint32_t>(std::int64_t{side} * 2540 / 96);
+    Bytes out;
+    for (std::uint32_t v : {1u, 108u, 0u, 0u, last, last, 0u, 0u, frame, frame, 0x464D4520u, 0x10000u,
+                            static_cast<std::uint32_t>(108 + body.size()),
+                            static_cast<std::uint32_t>(records.size() + 2)})
+        lwtest::PutLe32(out, v);
+    lwtest::PutLe16(out, 4);
+    lwtest::PutLe16(out, 0);
+    for (std::uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u, 0u, 0u, 0u, 270000u, 203000u})
+        lwtest::PutLe32(out, v);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A black solid brush (place 1) and a black pen of width pixels (place 2), created and selected.
+inline std::vector<Bytes> EmfBlackBrush() { return {EmfRecord(39, {1, 0, 0, 0}), EmfRecord(37, {1})}; }
+inline std::vector<Bytes> EmfBlackPen(int width)
+{
+    return {EmfRecord(38, {2, 0, static_cast<std::uint32_t>(width), 0, 0}), EmfRecord(37, {2})};
+}
+
+// A 16-bit point record (polygon 86, polyline 87, Bezier curve 85) of the points, its bounds
+// those of the picture of side x side.
+inline Bytes EmfPoly16(std::uint32_t type, int side, const std::vector<std::pair<int, int>>& points)
+{
+    const std::uint32_t last = static_cast<std::uint32_t>(side - 1);
+    Bytes r = EmfRecord(type, {0, 0, last, last, static_cast<std::uint32_t>(points.size())});
+    for (const auto& [x, y] : points) {
+        lwtest::PutLe16(r, static_cast<std::uint32_t>(x));
+        lwtest::PutLe16(r, static_cast<std::uint32_t>(y));
+    }
+    if (r.size() % 4)
+        lwtest::PutLe16(r, 0);
+    const std::uint32_t size = static_cast<std::uint32_t>(r.size());
+    for (int i = 0; i < 4; ++i)
+        r[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    return r;
+}
+
+// A black polygon of vertices zig-zagging over a picture of side x side.
+inline Bytes EmfZigZagPolygon(int side, int vertices)
+{
+    std::vector<Bytes> records = EmfBlackBrush();
+    records.push_back(EmfPoly16(86, side, ZigZag(side, vertices)));
+    return Emf(side, records);
+}
+
+// A polyline of points zig-zagging over a picture of side x side under a pen width pixels wide.
+inline Bytes EmfWidePolyline(int side, int width, int points)
+{
+    std::vector<Bytes> records = EmfBlackPen(width);
+    records.push_back(EmfPoly16(87, side, ZigZag(side, points)));
+    return Emf(side, records);
+}
+
+// A Bezier curve of points (3k + 1) zig-zagging over a picture of side x side.
+inline Bytes EmfLongBezier(int side, int points)
+{
+    std::vector<Bytes> records = EmfBlackPen(1);
+    records.push_back(EmfPoly16(85, side, ZigZag(side, points)));
+    return Emf(side, records);
+}
+
+// clips clipping records over a picture of side x side (intersecting and excluding rectangles in
+// turn, each a little inside the last), then a black rectangle over the whole picture.
+inline Bytes EmfClipRecords(int side, int clips)
+{
+    std::vector<Bytes> records = EmfBlackBrush();
+    const std::uint32_t s = static_cast<std::uint32_t>(side);
+    for (int i = 0; i < clips; ++i) {
+        const std::uint32_t inset = static_cast<std::uint32_t>(i % (side / 4));
+        records.push_back(i % 2 ? EmfRecord(29, {inset + 1, inset + 1, s / 2, s / 2})
+                                : EmfRecord(30, {inset, inset, s - inset, s - inset}));
+    }
+    records.push_back(EmfRecord(43, {0, 0, s - 1, s - 1}));
+    return Emf(side, records);
+}
+
+} // namespace hostilemetafiles
