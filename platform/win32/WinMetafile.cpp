@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,21 +181,132 @@ QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
 thread_local std::uint64_t t_emfOutlinesMeasured = 0;
 thread_local bool t_emfMeasureWhole = false;
 
+// The drawing is antialiased, and the rasterizer of antialiased outlines works in passes: each pass
+// takes a band of rows, walks every edge of the outline that crosses the band over all the rows and
+// columns it spans (the cells outside the band thrown away), and steps over the other edges; a band
+// that gathers more cells than its small pool holds is halved and walked again. A filled outline
+// whose edges cross many rows many times over (a polygon zig-zagging from the top to the bottom
+// row) thus costs about its edges' cells times its passes, the square of its edges and rows, while
+// a drawing of the same bytes and pixels in small pieces costs its cells once (a polygon of 16
+// zig-zags over 4096 rows took seconds to draw, one of 150 minutes). The work of one outline is
+// counted in steps (an edge's row or column walked, or two edges stepped over, in one pass), from
+// the passes its cells need.
+constexpr double kEmfRasterPoolCells = 300;
+// A band that overflows is walked again at half its height: about twice the passes its cells need.
+constexpr double kEmfRasterOverflowPasses = 2;
+// A stroke is filled as an outline of two sides along each segment and a join or cap at each point,
+// which the rasterizer takes as a few edges and curves: kEmfStrokeElementsPerPoint of them a point,
+// and kEmfStrokeElementsPerCaps more for the caps of each piece.
+constexpr double kEmfStrokeElementsPerPoint = 6;
+constexpr double kEmfStrokeElementsPerCaps = 12;
+
+struct EmfRasterEdges {
+    struct Edge {
+        double walk = 0;   // rows and columns the edge spans
+        double rowsIn = 0; // its rows within the picture
+    };
+    std::vector<Edge> edges;
+    double cells = 0;    // cells the edges leave within the picture, in all
+    double elements = 0; // the outline's edges and curves, as the rasterizer steps over them
+    double top = std::numeric_limits<double>::infinity(), bottom = -std::numeric_limits<double>::infinity();
+
+    // One edge from a to b, sides times over (a stroke's two sides lie along its segment).
+    void Add(const QPointF& a, const QPointF& b, double width, double height, double sides = 1)
+    {
+        const double rows = std::abs(b.y() - a.y()), columns = std::abs(b.x() - a.x());
+        const double low = std::max(0.0, std::min(a.y(), b.y())), high = std::min(height, std::max(a.y(), b.y()));
+        const double rowsIn = std::max(0.0, high - low);
+        if (high >= low) {
+            cells += sides * (rowsIn + (rows > 0 ? std::min(columns, width) * rowsIn / rows : std::min(columns, width)) + 1);
+            top = std::min(top, low);
+            bottom = std::max(bottom, high);
+        }
+        edges.push_back({sides * (rows + columns + 1), rowsIn});
+    }
+
+    // A join or cap at p: an arc of the given length about it, within a pen's width of rows.
+    void AddArc(const QPointF& p, double length, double pen, double width, double height)
+    {
+        const double low = std::max(0.0, p.y() - pen / 2), high = std::min(height, p.y() + pen / 2);
+        const double rowsIn = std::max(0.0, high - low);
+        if (high >= low && p.x() + pen / 2 >= 0 && p.x() - pen / 2 <= width) {
+            cells += length + 1;
+            top = std::min(top, low);
+            bottom = std::max(bottom, high);
+        }
+        edges.push_back({length + 1, rowsIn});
+    }
+
+    // The steps of the rasterizer's passes over the outline.
+    double Steps() const
+    {
+        const double rows = std::max(1.0, bottom - top);
+        const double passes = 1 + kEmfRasterOverflowPasses * cells / kEmfRasterPoolCells;
+        double steps = passes * elements / 2;
+        for (const Edge& e : edges)
+            steps += e.walk * (1 + passes * std::min(1.0, e.rowsIn / rows));
+        return steps;
+    }
+};
+
+// The rasterizer's steps for filling the outlines (closed) within width x height, and for
+// stroking them (closed as they come: a closed one repeats its first point) with a pen of the
+// given width in pixels.
+double EmfFillSteps(const QList<QPolygonF>& outlines, double width, double height)
+{
+    EmfRasterEdges raster;
+    for (const QPolygonF& outline : outlines) {
+        for (qsizetype i = 0; i < outline.size(); ++i)
+            raster.Add(outline[i], outline[(i + 1) % outline.size()], width, height);
+        raster.elements += static_cast<double>(outline.size());
+    }
+    return raster.Steps();
+}
+
+double EmfStrokeSteps(const QList<QPolygonF>& outlines, double pen, double width, double height)
+{
+    EmfRasterEdges raster;
+    for (const QPolygonF& outline : outlines) {
+        const qsizetype n = outline.size();
+        const bool closed = n > 2 && outline.front() == outline.back();
+        for (qsizetype i = 1; i < n; ++i)
+            raster.Add(outline[i - 1], outline[i], width, height, 2);
+        // Each point turns the pen by the angle between its segments (a cap by a half turn at
+        // each end of an open line): its arc is that angle at half the pen's width.
+        for (qsizetype i = 0; i < n; ++i) {
+            double turn = std::numbers::pi;
+            const bool end = i == 0 || i == n - 1;
+            if (n >= 2 && (!end || closed)) {
+                const QPointF before = outline[i] - outline[i == 0 ? n - 2 : i - 1];
+                const QPointF after = outline[i == n - 1 ? 1 : i + 1] - outline[i];
+                const double cross = before.x() * after.y() - before.y() * after.x();
+                const double dot = before.x() * after.x() + before.y() * after.y();
+                turn = std::abs(std::atan2(cross, dot));
+            }
+            raster.AddArc(outline[i], turn * pen / 2, pen, width, height);
+        }
+        raster.elements += kEmfStrokeElementsPerPoint * static_cast<double>(n) + kEmfStrokeElementsPerCaps;
+    }
+    return raster.Steps();
+}
+
 // The pixels a drawing covers, as its painter hands it on: for a fill the fan of triangles from
 // each outline's first point (every point the fill reaches under either rule lies in it) and the
 // rows it spans, for a line its length times the pen's width, for an image or text its rectangle
-// (text may come as the outlines of its glyphs); each call at least one pixel. Nothing is drawn.
-// Once the pixels pass the limit, the drawing is known not to fit: each further call counts one
-// pixel without its outline being worked out (a run of records far beyond the work the bytes buy
-// costs the measuring only up to the limit).
+// (text may come as the outlines of its glyphs); each call at least one pixel. Beside them, the
+// rasterizer's steps for its outlines' fills and strokes (EmfFillSteps, EmfStrokeSteps). Nothing is
+// drawn. Once the pixels or the steps pass their limit, the drawing is known not to fit: each
+// further call counts one pixel and one step without its outline being worked out (a run of
+// records far beyond the work the bytes buy costs the measuring only up to the limit).
 class EmfMeasuringEngine final : public QPaintEngine {
 public:
-    EmfMeasuringEngine(QSize size, double limit)
-        : QPaintEngine(QPaintEngine::AllFeatures), m_size(size), m_limit(limit)
+    EmfMeasuringEngine(QSize size, double limit, double stepLimit)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_size(size), m_limit(limit), m_stepLimit(stepLimit)
     {
     }
 
     double Pixels() const { return m_pixels; }
+    double Steps() const { return m_steps; }
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -219,6 +333,7 @@ public:
         for (const QPolygonF& outline : outlines)
             pixels += Outline(outline, m_brush.style() != Qt::NoBrush, true);
         Add(pixels);
+        AddSteps(outlines, m_brush.style() != Qt::NoBrush);
     }
 
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
@@ -231,6 +346,9 @@ public:
             outline[i] = m_transform.map(points[i]);
         Add(Outline(outline, mode != QPaintEngine::PolylineMode && m_brush.style() != Qt::NoBrush,
                     mode != QPaintEngine::PolylineMode));
+        if (mode != QPaintEngine::PolylineMode && count > 0)
+            outline.append(outline.front());
+        AddSteps({outline}, mode != QPaintEngine::PolylineMode && m_brush.style() != Qt::NoBrush);
     }
 
     // The outline of an ellipse is only made (as a path) while the limit is not passed.
@@ -257,13 +375,31 @@ public:
 
 private:
     void Add(double pixels) { m_pixels += std::isfinite(pixels) ? std::max(1.0, pixels) : m_area + 1; }
-    // Past the limit: the call counts one pixel and is measured no further.
+    void AddStep(double steps) { m_steps += std::isfinite(steps) ? std::max(1.0, steps) : m_stepLimit + 1; }
+    // The steps of filling the outlines (when filled) and of stroking them with the pen.
+    void AddSteps(const QList<QPolygonF>& outlines, bool filled)
+    {
+        const double width = m_size.width(), height = m_size.height();
+        double steps = filled ? EmfFillSteps(outlines, width, height) : 0;
+        if (m_pen.style() != Qt::NoPen)
+            steps += EmfStrokeSteps(outlines, PenPixels(), width, height);
+        AddStep(steps);
+    }
+    // Past a limit: the call counts one pixel and one step and is measured no further.
     bool Beyond()
     {
-        if (!(m_pixels > m_limit))
+        if (!(m_pixels > m_limit) && !(m_steps > m_stepLimit))
             return false;
         Add(1);
+        AddStep(1);
         return true;
+    }
+    // The pen's width in device pixels: a cosmetic pen is as wide as it says, another is scaled
+    // with the drawing.
+    double PenPixels() const
+    {
+        const double scale = m_pen.isCosmetic() ? 1.0 : std::sqrt(std::abs(m_transform.determinant()));
+        return std::max(1.0, m_pen.widthF() * scale);
     }
 
     // The outline's fill (when filled) and pen, in device pixels, the fill held to the picture.
@@ -291,10 +427,8 @@ private:
                 length += QLineF(outline[i - 1], outline[i]).length();
             if (closed)
                 length += QLineF(outline.back(), outline.front()).length();
-            // A cosmetic pen is as wide in pixels as it says; another is scaled with the drawing.
-            const double scale = m_pen.isCosmetic() ? 1.0 : std::sqrt(std::abs(m_transform.determinant()));
-            const double width = std::max(1.0, m_pen.widthF() * scale);
-            pixels += std::min(length, 4.0 * (m_size.width() + m_size.height()) * static_cast<double>(1 + outline.size())) * width;
+            pixels += std::min(length, 4.0 * (m_size.width() + m_size.height()) * static_cast<double>(1 + outline.size()))
+                      * PenPixels();
         }
         return std::min(pixels, 2 * m_area + static_cast<double>(outline.size()));
     }
@@ -307,8 +441,10 @@ private:
 
     QSize m_size;
     double m_limit;
+    double m_stepLimit;
     double m_area = static_cast<double>(m_size.width()) * m_size.height();
     double m_pixels = 0;
+    double m_steps = 0;
     QTransform m_transform;
     QPen m_pen;
     QBrush m_brush;
@@ -316,10 +452,11 @@ private:
 
 class EmfMeasuringDevice final : public QPaintDevice {
 public:
-    EmfMeasuringDevice(QSize size, double limit) : m_size(size), m_engine(size, limit) {}
+    EmfMeasuringDevice(QSize size, double limit, double stepLimit) : m_size(size), m_engine(size, limit, stepLimit) {}
 
     QPaintEngine* paintEngine() const override { return &m_engine; }
     double Pixels() const { return m_engine.Pixels(); }
+    double Steps() const { return m_engine.Steps(); }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -346,15 +483,21 @@ private:
     mutable EmfMeasuringEngine m_engine;
 };
 
-// The pixels the SVG's drawing covers at width x height; -1 when it is not a drawing. A drawing
-// beyond limit pixels is measured only as far as it takes to pass it.
-double MeasureEmfSvg(const QByteArray& document, int width, int height, double limit)
+struct EmfWork {
+    double pixels = -1; // below 0: not a drawing
+    double steps = 0;
+};
+
+// The pixels the SVG's drawing covers at width x height and the rasterizer's steps for it; pixels
+// -1 when it is not a drawing. A drawing beyond limit pixels or stepLimit steps is measured only
+// as far as it takes to pass them.
+EmfWork MeasureEmfSvg(const QByteArray& document, int width, int height, double limit, double stepLimit)
 {
     std::string error;
     const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
     if (!module)
-        return -1;
-    EmfMeasuringDevice device(QSize(width, height), limit);
+        return {};
+    EmfMeasuringDevice device(QSize(width, height), limit, stepLimit);
     QPainter painter;
     const bool drawing = module->RenderSvg(
         document,
@@ -365,7 +508,51 @@ double MeasureEmfSvg(const QByteArray& document, int width, int height, double l
         QRectF(0, 0, width, height));
     if (painter.isActive())
         painter.end();
-    return drawing ? device.Pixels() : -1;
+    return drawing ? EmfWork{device.Pixels(), device.Steps()} : EmfWork{};
+}
+
+// The converter gives each record that clips to a rectangle (excluding or intersecting one) a
+// clipping path of that rectangle alone, which the next such record replaces: of a run of them
+// (nothing between), only the last can clip a drawing. The others are left out before the
+// converter sees them: each costs a clipping path to write and read back, and 100,000 of them in
+// 2.4 MB took seconds.
+constexpr DWORD kEmrExcludeClipRect = 29, kEmrIntersectClipRect = 30;
+
+bool ClipsToARectangle(const BYTE* record)
+{
+    const DWORD type = lw::LoadLE32(record);
+    return type == kEmrExcludeClipRect || type == kEmrIntersectClipRect;
+}
+
+// The metafile without the clipping records the next one replaces (the header's size and count
+// follow), and where its records start; unchanged when it has none.
+void DropReplacedEmfClips(std::vector<BYTE>& bytes, std::vector<std::size_t>& starts)
+{
+    const auto replaced = [&](std::size_t i) {
+        return i + 2 < starts.size() && ClipsToARectangle(bytes.data() + starts[i])
+               && ClipsToARectangle(bytes.data() + starts[i + 1]);
+    };
+    bool any = false;
+    for (std::size_t i = 1; i + 1 < starts.size() && !any; ++i)
+        any = replaced(i);
+    if (!any)
+        return;
+    std::vector<BYTE> kept;
+    kept.reserve(bytes.size());
+    std::vector<std::size_t> keptStarts;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        if (i > 0 && replaced(i))
+            continue;
+        keptStarts.push_back(kept.size());
+        kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
+    }
+    keptStarts.push_back(kept.size());
+    kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(starts.back()), bytes.end());
+    lw::StoreLE32(kept.data() + 48, static_cast<std::uint32_t>(kept.size()));
+    lw::StoreLE32(kept.data() + 52, static_cast<std::uint32_t>(keptStarts.size()));
+    bytes = std::move(kept);
+    starts = std::move(keptStarts);
 }
 
 // The metafile with only its first count records after the header, and an end record.
@@ -695,54 +882,60 @@ thread_local bool t_emfTextUncut = false;
 
 } // namespace
 
-BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
+namespace {
+
+// The SVG document of the metafile's drawing at width x height, as much of it as the bytes buy
+// (t_lastEmfPlay tells what), or empty when there is none to draw.
+QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
 {
-    using namespace lwplatform::gdi;
     t_lastEmfPlay = {};
     t_emfOutlinesMeasured = 0;
-    DC* d = AsDC(dc);
-    if (!d || !rect || rect->right <= rect->left || rect->bottom <= rect->top)
-        return FALSE;
     std::vector<BYTE> bytes;
     {
         std::lock_guard<std::mutex> guard(RegistryLock());
         const EnhMetaFile* m = FindEnhMetaFile(metafile);
         if (!m)
-            return FALSE;
+            return {};
         bytes = m->bytes;
     }
-    const int width = rect->right - rect->left;
-    const int height = rect->bottom - rect->top;
     lwplatform::EnsureGuiApplication();
 
     // Where each record starts (the header's first); the last entry is the end record's start.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < bytes.size(); at += lw::LoadLE32(bytes.data() + at + 4))
         starts.push_back(at);
+    DropReplacedEmfClips(bytes, starts);
     const std::size_t records = starts.size() - 2; // between the header and the end record
     const EmfTextCut text = CutEmfText(bytes, starts, width, height);
     const std::vector<BYTE> shapes = text.kept + text.leftOut == 0 ? bytes : EmfWithoutText(bytes, starts);
     // The longest run of records from the start whose drawing stays within the work the bytes
-    // buy: runs of 64, 256, 1024 … records are measured until one goes beyond it or all are in,
-    // then halved from 64 where even that one does. The drawing's work is bounded by the bytes;
-    // a file within the bound is measured about once beside its drawing.
+    // buy, its pixels and its rasterizer's steps: runs of 64, 256, 1024 … records are measured
+    // until one goes beyond it or all are in, then halved from 64 where even that one does. The
+    // drawing's work is bounded by the bytes; a file within the bound is measured about once beside
+    // its drawing.
     const double budget = static_cast<double>(lwplatform::MetafileDrawingBudget(
+        bytes.size(), static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)));
+    const double stepBudget = static_cast<double>(lwplatform::MetafileRasterStepBudget(
         bytes.size(), static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)));
     struct Run {
         std::size_t count = 0;
         QByteArray document;
-        double pixels = -1; // below 0: the converter or the SVG reader refused it
+        EmfWork work; // pixels below 0: the converter or the SVG reader refused it
     };
     const auto measure = [&](std::size_t count) {
-        Run run{count, EmfToSvg(count == records ? shapes : FirstEmfRecords(shapes, starts, count), width, height)};
-        const double limit = t_emfMeasureWhole ? std::numeric_limits<double>::infinity() : budget;
-        run.pixels = run.document.isEmpty() ? -1 : MeasureEmfSvg(run.document, width, height, limit);
+        Run run{count, EmfToSvg(count == records ? shapes : FirstEmfRecords(shapes, starts, count), width, height), {}};
+        const double whole = std::numeric_limits<double>::infinity();
+        if (!run.document.isEmpty())
+            run.work = MeasureEmfSvg(run.document, width, height, t_emfMeasureWhole ? whole : budget,
+                                     t_emfMeasureWhole ? whole : stepBudget);
         return run;
     };
-    const auto fits = [budget](const Run& run) { return run.pixels >= 0 && run.pixels <= budget; };
+    const auto fits = [&](const Run& run) {
+        return run.work.pixels >= 0 && run.work.pixels <= budget && run.work.steps <= stepBudget;
+    };
     Run drawn = measure(std::min<std::size_t>(64, records));
-    if (drawn.pixels < 0 && drawn.count == records)
-        return FALSE;
+    if (drawn.work.pixels < 0 && drawn.count == records)
+        return {};
     if (fits(drawn)) {
         while (drawn.count < records) {
             Run longer = measure(std::min(records, drawn.count * 4));
@@ -755,16 +948,32 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             drawn = measure(drawn.count / 2);
         while (!fits(drawn) && drawn.count > 0);
         if (!fits(drawn))
-            return FALSE;
+            return {};
     }
-    t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut, 0, t_emfOutlinesMeasured};
+    t_lastEmfPlay = {records,   drawn.count, drawn.work.pixels, drawn.work.steps, text.kept, text.leftOut, 0,
+                     t_emfOutlinesMeasured};
     // The run measured is drawn with its text, cut to what the picture shows.
-    const QByteArray document =
-        text.kept == 0
-            ? drawn.document
-            : EmfSvgTextInPicture(
-                  EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height),
-                  t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture);
+    return text.kept == 0
+               ? drawn.document
+               : EmfSvgTextInPicture(
+                     EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height),
+                     t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture);
+}
+
+} // namespace
+
+BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
+{
+    using namespace lwplatform::gdi;
+    t_lastEmfPlay = {};
+    DC* d = AsDC(dc);
+    if (!d || !rect || rect->right <= rect->left || rect->bottom <= rect->top)
+        return FALSE;
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    const QByteArray document = EmfDrawing(metafile, width, height);
+    if (document.isEmpty())
+        return FALSE;
     std::string error;
     const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
     if (!module)
@@ -783,6 +992,35 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
     return drawing ? TRUE : FALSE;
 }
 
+bool lwplatform::PlayEnhMetaFileIntoPixels(HENHMETAFILE metafile, std::uint32_t* pixels, int width, int height)
+{
+    t_lastEmfPlay = {};
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    const QByteArray document = EmfDrawing(metafile, width, height);
+    if (document.isEmpty())
+        return false;
+    std::string error;
+    const lwplatform::EmfModule* module = lwplatform::LoadEmfModule(error);
+    if (!module)
+        return false;
+    // Painted as into a DIB section selected into a memory DC: the pixels seen as 32-bit RGB,
+    // clipped to themselves, not antialiased unless the drawing asks for it.
+    QImage view(reinterpret_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                QImage::Format_RGB32);
+    std::optional<QPainter> painter;
+    const bool drawing = module->RenderSvg(
+        document,
+        [&]() -> QPainter* {
+            painter.emplace(&view);
+            painter->setClipRegion(QRegion(0, 0, width, height));
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            return &*painter;
+        },
+        QRectF(0, 0, width, height));
+    return drawing;
+}
+
 lwplatform::EnhMetaFilePlay lwplatform::LastEnhMetaFilePlay()
 {
     return t_lastEmfPlay;
@@ -796,6 +1034,15 @@ void lwplatform::test::DrawEnhMetaFileTextUncut(bool uncut)
 void lwplatform::test::MeasureEnhMetaFileWhole(bool whole)
 {
     t_emfMeasureWhole = whole;
+}
+
+std::uint64_t lwplatform::MetafileRasterStepBudget(std::uint64_t fileBytes, std::uint64_t targetPixels)
+{
+    // Each term is held below the cap first, where neither product can overflow.
+    const std::uint64_t picture =
+        std::max(kMetafileMinRasterSteps, std::min(targetPixels, kMetafileMaxRasterSteps) * kMetafileRasterStepsPerPixel);
+    const std::uint64_t bytes = std::min(fileBytes, kMetafileMaxRasterSteps) * kMetafileRasterStepsPerByte;
+    return std::min(picture + bytes, kMetafileMaxRasterSteps);
 }
 
 std::uint64_t lwplatform::MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels)

@@ -47,8 +47,9 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header);
 // Draws the metafile into the rectangle (logical coordinates), its bounds stretched to fill it.
 // The drawing's work is bounded by the metafile's bytes (MetafileDrawingBudget over the
-// rectangle's pixels): records beyond that work are left out, and the strings of text records are
-// cut to the characters their records hold and to what the rectangle can show.
+// rectangle's pixels, MetafileRasterStepBudget): records beyond that work are left out, and the
+// strings of text records are cut to the characters their records hold and to what the rectangle
+// can show.
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 
@@ -65,18 +66,41 @@ constexpr std::uint64_t kMetafileBytesPerPicture = 16384;
 constexpr std::uint64_t kMetafileMaxDrawnPixels = std::uint64_t{1} << 26;
 std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels);
 
-// What the last PlayEnhMetaFile on this thread drew: the records between the header and the end
-// record, how many of them from the start were drawn (the rest were left out), and the pixels
-// their drawing covers as measured before it was drawn (text aside: it is bounded by its
-// characters, not laid out to be measured); the characters of its text records handed on to be
-// laid out and those cut from their strings as more than their records hold or the picture can
-// show; and of those handed on, the characters then cut because their places on their lines lie
-// beyond the picture (measured in their faces); and the outlines whose pixels were worked out in
-// measuring (a run measured past the work the bytes buy stops there).
+// The work of the rasterizer of the drawing's outlines that a metafile's bytes buy when it is
+// drawn into targetPixels pixels, in steps (an edge's row or column walked, or two edges stepped
+// over, in one of its passes; ten to twenty nanoseconds each): kMetafileRasterStepsPerPixel for
+// each pixel of the picture (never fewer than kMetafileMinRasterSteps) and kMetafileRasterStepsPerByte
+// more for each byte of the file, never more than kMetafileMaxRasterSteps. An outline costs its
+// rasterizer about its edges' pixels times its passes, the passes growing with its edges' pixels:
+// a shape over the whole picture some 2 steps a pixel of its side, squared; an outline whose edges
+// cross the same rows again and again (a polygon zig-zagging from top to bottom, a line zig-zagging
+// under a wide pen) the square of its edges and rows, and the drawing is left out from it on.
+constexpr std::uint64_t kMetafileRasterStepsPerPixel = 1;
+constexpr std::uint64_t kMetafileMinRasterSteps = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMetafileRasterStepsPerByte = 64;
+constexpr std::uint64_t kMetafileMaxRasterSteps = std::uint64_t{1} << 25;
+std::uint64_t MetafileRasterStepBudget(std::uint64_t fileBytes, std::uint64_t targetPixels);
+
+// Draws the metafile as PlayEnhMetaFile does into a 32-bit section of width x height selected into
+// a memory DC, straight into those pixels (0xAARRGGBB words, rows without gaps): a picture drawn
+// once, where a section would hold it a second time. False when nothing can be drawn.
+bool PlayEnhMetaFileIntoPixels(HENHMETAFILE metafile, std::uint32_t* pixels, int width, int height);
+
+// What the last PlayEnhMetaFile (or PlayEnhMetaFileIntoPixels) on this thread drew: the records
+// between the header and the end record (a record clipping to a rectangle that the next record
+// replaces with its own aside: it clips nothing), how many of them from the start were drawn (the
+// rest were left out), the pixels their drawing covers and the rasterizer's steps for it, as
+// measured before it was drawn (text aside: it is bounded by its characters, not laid out to be
+// measured); the characters of its text records handed on to be laid out and those cut from their
+// strings as more than their records hold or the picture can show; and of those handed on, the
+// characters then cut because their places on their lines lie beyond the picture (measured in
+// their faces); and the outlines whose pixels were worked out in measuring (a run measured past
+// the work the bytes buy stops there).
 struct EnhMetaFilePlay {
     std::size_t records = 0;
     std::size_t recordsDrawn = 0;
     double pixels = 0;
+    double rasterSteps = 0;
     std::uint64_t characters = 0;
     std::uint64_t charactersLeftOut = 0;
     std::uint64_t charactersOffPicture = 0;

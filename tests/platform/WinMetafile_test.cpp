@@ -2,6 +2,7 @@
 #include "platform/win32/WinMetafile.h"
 
 #include "GdiTestSupport.h"
+#include "tests/support/HostileMetafiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -505,4 +507,168 @@ TEST(WinMetafile, TextBeyondThePictureIsCutWithoutChangingThePicture)
         EXPECT_GT(dark, 0) << "the text is drawn";
         EXPECT_EQ(differ, 0);
     }
+}
+
+namespace {
+
+// The picture of a metafile played into a white 32-bit section of width x height, and what the
+// play did.
+struct PlayedWinMetafile {
+    bool played = false;
+    std::vector<std::uint32_t> pixels;
+    lwplatform::EnhMetaFilePlay play;
+};
+
+PlayedWinMetafile PlayIntoSectionWinMetafile(const Bytes& bytes, int width, int height)
+{
+    PlayedWinMetafile out;
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    if (!mf)
+        return out;
+    GdiCanvas canvas(width, height, 0xFFFFFFFFu);
+    const RECT target{0, 0, width, height};
+    out.played = PlayEnhMetaFile(canvas.dc, mf, &target) != FALSE;
+    out.play = lwplatform::LastEnhMetaFilePlay();
+    DeleteEnhMetaFile(mf);
+    out.pixels.assign(canvas.bits, canvas.bits + static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& p : out.pixels)
+        p &= 0xFFFFFFu;
+    return out;
+}
+
+} // namespace
+
+// The rasterizer of the drawing's antialiased outlines walks every edge crossing a band of rows in
+// each of its passes, and needs more passes the more cells the outline leaves: outlines whose
+// edges cross every row again and again (a polygon zig-zagging from the top to the bottom row, a
+// line zig-zagging so under a wide pen, a Bezier curve so) cost the square of their edges and
+// rows (50 zig-zags over 4096 rows took 23 s). Their steps are counted before the drawing, and a
+// drawing beyond the steps its bytes buy is left out from that record on; drawings whose outlines
+// each cross the rows a few times (a triangle and an ellipse over the whole picture, 200 small
+// wavy lines, 400 small squares) are drawn whole, as before.
+TEST(WinMetafile, TheRasterizersStepsAreBoundedByTheBytes)
+{
+    using namespace hostilemetafiles;
+    const int side = 400;
+    std::vector<Bytes> sound = EmfBlackPen(1);
+    for (std::uint32_t line = 0; line < 200; ++line) {
+        std::vector<std::pair<int, int>> wave;
+        for (int i = 0; i < 20; ++i)
+            wave.emplace_back(static_cast<int>(line % 20) * 20 + i, static_cast<int>(line / 20) * 40 + (i % 4) * 5);
+        sound.push_back(EmfPoly16(87, side, wave));
+    }
+    const std::vector<Bytes> brush = EmfBlackBrush();
+    sound.insert(sound.end(), brush.begin(), brush.end());
+    sound.push_back(EmfRecord(42, {0, 0, side - 1, side - 1}));
+    for (std::uint32_t i = 0; i < 400; ++i)
+        sound.push_back(EmfRecord(43, {i % 20 * 20, i / 20 * 20, i % 20 * 20 + 3, i / 20 * 20 + 3}));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a zig-zag polygon of 200 vertices", EmfZigZagPolygon(side, 200), false},
+        {"a zig-zag line of 200 points under a 40-pixel pen", EmfWidePolyline(side, 40, 200), false},
+        {"a zig-zag Bezier curve of 301 points", EmfLongBezier(side, 301), false},
+        {"a triangle over the whole picture", EmfZigZagPolygon(side, 3), true},
+        {"an ellipse, 200 wavy lines and 400 squares", Emf(side, sound), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayedWinMetafile played = PlayIntoSectionWinMetafile(c.bytes, side, side);
+        const lwplatform::EnhMetaFilePlay& play = played.play;
+        EXPECT_GT(play.records, 0u);
+        EXPECT_LE(play.rasterSteps,
+                  static_cast<double>(lwplatform::MetafileRasterStepBudget(c.bytes.size(), std::uint64_t{side} * side)));
+        if (c.whole) {
+            EXPECT_TRUE(played.played);
+            EXPECT_EQ(play.recordsDrawn, play.records);
+            EXPECT_GT(play.rasterSteps, 0);
+        } else {
+            EXPECT_LT(play.recordsDrawn, play.records);
+        }
+    }
+    // Within the bound, a zig-zag of twice the vertices costs far more than twice the steps.
+    const PlayedWinMetafile four = PlayIntoSectionWinMetafile(EmfZigZagPolygon(side, 4), side, side);
+    const PlayedWinMetafile eight = PlayIntoSectionWinMetafile(EmfZigZagPolygon(side, 8), side, side);
+    ASSERT_EQ(eight.play.recordsDrawn, eight.play.records);
+    EXPECT_GT(eight.play.rasterSteps, 2.5 * four.play.rasterSteps);
+}
+
+// Played straight into a picture's pixels, a metafile comes out as played into a section selected
+// into a memory DC: shapes, a wide pen, text.
+TEST(WinMetafile, PlayingIntoPixelsDrawsAsIntoASection)
+{
+    using namespace hostilemetafiles;
+    std::vector<Bytes> records = EmfBlackBrush();
+    const std::vector<Bytes> pen = EmfBlackPen(7);
+    records.insert(records.end(), pen.begin(), pen.end());
+    records.push_back(EmfRecord(42, {10, 10, 150, 90}));
+    records.push_back(EmfPoly16(87, 200, {{5, 95}, {100, 5}, {195, 95}}));
+    Bytes font;
+    Put32(font, 82);
+    Put32(font, 8 + 4 + 92);
+    for (std::uint32_t v : {1u, static_cast<std::uint32_t>(-20), 0u, 0u, 0u, 400u, 0u, 0u})
+        Put32(font, v);
+    for (int i = 0; i < 32; ++i) {
+        font.push_back(i < 5 ? static_cast<std::uint8_t>("Arial"[i]) : 0);
+        font.push_back(0);
+    }
+    records.push_back(font);
+    records.push_back(EmfRecord(37, {3}));
+    Bytes text = EmfRecord(84, {0, 0, 199, 99, 1, 0, 0, 20, 60, 4, 76, 0, 0, 0, 0, 0, 0, 84});
+    for (char c : {'A', 'g', 'y', 'w'}) {
+        text.push_back(static_cast<std::uint8_t>(c));
+        text.push_back(0);
+    }
+    for (int i = 0; i < 4; ++i)
+        Put32(text, 12);
+    for (int i = 0; i < 4; ++i)
+        text[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(text.size() >> (8 * i));
+    records.push_back(text);
+    const Bytes bytes = Emf(200, records);
+    const PlayedWinMetafile section = PlayIntoSectionWinMetafile(bytes, 200, 100);
+    ASSERT_TRUE(section.played);
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr);
+    std::vector<std::uint32_t> pixels(200 * 100, 0xFFFFFFFFu);
+    EXPECT_TRUE(lwplatform::PlayEnhMetaFileIntoPixels(mf, pixels.data(), 200, 100));
+    EXPECT_EQ(lwplatform::LastEnhMetaFilePlay().recordsDrawn, section.play.recordsDrawn);
+    DeleteEnhMetaFile(mf);
+    for (std::uint32_t& p : pixels)
+        p &= 0xFFFFFFu;
+    int dark = 0;
+    for (std::uint32_t p : pixels)
+        dark += (p & 0xFF) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 1000);
+    EXPECT_EQ(pixels, section.pixels);
+}
+
+// Clipping records that the next one replaces clip nothing (the converter gives each such record
+// a clipping path of its own rectangle alone): they are left out before it sees them (100,000 of
+// them took seconds), and the picture is the one drawn from the last of each run.
+TEST(WinMetafile, ClippingRecordsTheNextOneReplacesAreLeftOut)
+{
+    using namespace hostilemetafiles;
+    const auto clipped = [](int runs, int perRun) {
+        std::vector<Bytes> records = EmfBlackBrush();
+        for (int run = 0; run < runs; ++run) {
+            for (int i = perRun - 1; i >= 0; --i) {
+                const std::uint32_t at = static_cast<std::uint32_t>(run * 20 + i * 3);
+                records.push_back(i % 2 ? EmfRecord(29, {at, at, at + 30, at + 30})
+                                        : EmfRecord(30, {at, at, at + 60, at + 80}));
+            }
+            records.push_back(EmfRecord(43, {0, 0, 99, 99}));
+        }
+        return Emf(100, records);
+    };
+    const PlayedWinMetafile many = PlayIntoSectionWinMetafile(clipped(3, 1000), 100, 100);
+    const PlayedWinMetafile last = PlayIntoSectionWinMetafile(clipped(3, 1), 100, 100);
+    ASSERT_TRUE(many.played);
+    ASSERT_TRUE(last.played);
+    EXPECT_EQ(many.play.records, last.play.records);
+    EXPECT_EQ(many.play.recordsDrawn, many.play.records);
+    EXPECT_EQ(many.pixels, last.pixels);
+    EXPECT_EQ(std::count(last.pixels.begin(), last.pixels.end(), 0u), 100 * 100);
 }

@@ -173,11 +173,12 @@ inline Bytes Emf(int side, const std::vector<Bytes>& records)
     return out;
 }
 
-// A black solid brush (place 1) and a black pen of width pixels (place 2), created and selected.
+// A black solid brush (place 1) and a black geometric pen of width pixels with round ends and
+// joins (place 2), created and selected.
 inline std::vector<Bytes> EmfBlackBrush() { return {EmfRecord(39, {1, 0, 0, 0}), EmfRecord(37, {1})}; }
 inline std::vector<Bytes> EmfBlackPen(int width)
 {
-    return {EmfRecord(38, {2, 0, static_cast<std::uint32_t>(width), 0, 0}), EmfRecord(37, {2})};
+    return {EmfRecord(95, {2, 0, 0, 0, 0, 0x10000, static_cast<std::uint32_t>(width), 0, 0, 0, 0}), EmfRecord(37, {2})};
 }
 
 // A 16-bit point record (polygon 86, polyline 87, Bezier curve 85) of the points, its bounds
