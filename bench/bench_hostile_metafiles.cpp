@@ -3,12 +3,17 @@
 // (the load service's full read):
 // - Windows metafile text on the default opaque background: 8192 x 2048, a font 2000 units high,
 //   300, 3,000 and 30,000 characters;
-// - polygons of 4096 x 4096 whose vertices zig-zag between the top and bottom rows (50 and 15,000
-//   vertices), as Windows and as enhanced metafiles;
-// - polylines zig-zagging alike under a pen 300 pixels wide (1,000 and 15,000 points);
-// - an enhanced metafile's Bezier curve of 15,001 points zig-zagging alike;
-// - 2,500 (60 KB) and 100,000 (2.4 MB) clipping records before one rectangle;
+// - polygons of 4096 x 4096 whose vertices zig-zag between the top and bottom rows, as Windows
+//   (16, 300 and 15,000 vertices) and as enhanced metafiles (3, 50 and 15,000);
+// - polylines zig-zagging alike under a pen 300 pixels wide: Windows metafiles of 2, 30 and 15,000
+//   points and a line under a pen stretched by the mapping, enhanced ones of 5 and 15,000 points
+//   and of 6 points under a pen of a pixel;
+// - an enhanced metafile's Bezier curve of 31 and of 15,001 points zig-zagging alike;
+// - 2,500 (60 KB) and 100,000 (2.4 MB) clipping records before one rectangle, and 50,000 clipping
+//   records each before a rectangle of a pixel;
 // - for reference, a metafile of 8192 x 2048 and of 4096 x 4096 holding one small square.
+// The members that just fit the work their bytes buy are the costliest drawn; the larger ones are
+// left out from their costly record on.
 // "--write-files FOLDER" writes the files there and ends; "--read-once thumbnail|open FILE" reads
 // one (host path) after a small metafile of each kind has been read, and prints its CPU seconds and
 // the growth of the peak resident memory over what the process held before it.
@@ -36,34 +41,64 @@ using namespace hostilemetafiles;
 
 constexpr int kThumbSide = 128;
 
+// A line from (1000, 50) to (3000, 50) of a 4000 x 100 picture under a pen 30,000 units wide:
+// the library's window of 1024 units a side stretches the pen to thousands of pixels across and a
+// hundred and more down.
+Bytes StretchedPenLine()
+{
+    return Wmf(4000, 100, {WmfRecord(0x02FA, {0, 30000, 0, 0xFF, 0}), WmfSelect(0), WmfRecord(0x0214, {50, 1000}),
+                           WmfRecord(0x0213, {50, 3000})});
+}
+
+// 50,000 clipping records, each before a 1 x 1 rectangle (2.4 MB).
+Bytes ClippedRectangles()
+{
+    std::vector<Bytes> records = EmfBlackBrush();
+    for (std::uint32_t i = 0; i < 50000; ++i) {
+        records.push_back(EmfRecord(30, {0, 0, 4096, 4096}));
+        records.push_back(EmfRecord(43, {i % 4000, i / 4000 * 4, i % 4000 + 1, i / 4000 * 4 + 1}));
+    }
+    return Emf(4096, records);
+}
+
 template <class Write>
 void WriteFiles(Write write)
 {
     // For reference, what any metafile of those sizes costs: one small square.
-    write("plain-8192x2048.wmf", Wmf(8192, 2048, {WmfBlackBrush(), WmfSelect(0), WmfRecord(0x041B, {20, 20, 10, 10})}));
-    write("plain-4096.wmf", Wmf(4096, 4096, {WmfBlackBrush(), WmfSelect(0), WmfRecord(0x041B, {20, 20, 10, 10})}));
+    const auto square = [] { return WmfRecord(0x041B, {20, 20, 10, 10}); };
+    write("plain-8192x2048.wmf", Wmf(8192, 2048, {WmfBlackBrush(), WmfSelect(0), square()}));
+    write("plain-4096.wmf", Wmf(4096, 4096, {WmfBlackBrush(), WmfSelect(0), square()}));
     write("plain-4096.emf", Emf(4096, {EmfRecord(39, {1, 0, 0, 0}), EmfRecord(37, {1}), EmfRecord(43, {10, 10, 20, 20})}));
     write("text-300.wmf", WmfOpaqueText(8192, 2048, 2000, 300));
     write("text-3000.wmf", WmfOpaqueText(8192, 2048, 2000, 3000));
     write("text-30000.wmf", WmfOpaqueText(8192, 2048, 2000, 30000));
-    write("zigzag-50.wmf", WmfZigZagPolygon(4096, 50));
+    write("zigzag-16.wmf", WmfZigZagPolygon(4096, 16));
+    write("zigzag-300.wmf", WmfZigZagPolygon(4096, 300));
     write("zigzag-15000.wmf", WmfZigZagPolygon(4096, 15000));
+    write("zigzag-3.emf", EmfZigZagPolygon(4096, 3));
     write("zigzag-50.emf", EmfZigZagPolygon(4096, 50));
     write("zigzag-15000.emf", EmfZigZagPolygon(4096, 15000));
-    write("pen300-1000.wmf", WmfWidePolyline(4096, 300, 1000));
+    write("pen300-2.wmf", WmfWidePolyline(4096, 300, 2));
+    write("pen300-30.wmf", WmfWidePolyline(4096, 300, 30));
     write("pen300-15000.wmf", WmfWidePolyline(4096, 300, 15000));
-    write("pen300-1000.emf", EmfWidePolyline(4096, 300, 1000));
+    write("pen-stretched.wmf", StretchedPenLine());
+    write("pen1-6.emf", EmfWidePolyline(4096, 1, 6));
+    write("pen300-5.emf", EmfWidePolyline(4096, 300, 5));
     write("pen300-15000.emf", EmfWidePolyline(4096, 300, 15000));
+    write("bezier-31.emf", EmfLongBezier(4096, 31));
     write("bezier-15001.emf", EmfLongBezier(4096, 15001));
     write("clips-2500.wmf", WmfClipRecords(4096, 2500));
     write("clips-2500.emf", EmfClipRecords(4096, 2500));
     write("clips-100000.emf", EmfClipRecords(4096, 100000));
+    write("clipped-rects-50000.emf", ClippedRectangles());
 }
 
-const char* const kFiles[] = {"plain-8192x2048.wmf", "plain-4096.wmf", "plain-4096.emf", "text-300.wmf",     "text-3000.wmf",    "text-30000.wmf",   "zigzag-50.wmf",
-                              "zigzag-15000.wmf", "zigzag-50.emf",    "zigzag-15000.emf", "pen300-1000.wmf",
-                              "pen300-15000.wmf", "pen300-1000.emf",  "pen300-15000.emf", "bezier-15001.emf",
-                              "clips-2500.wmf",   "clips-2500.emf",   "clips-100000.emf"};
+const char* const kFiles[] = {
+    "plain-8192x2048.wmf", "plain-4096.wmf",   "plain-4096.emf",   "text-300.wmf",      "text-3000.wmf",
+    "text-30000.wmf",      "zigzag-16.wmf",    "zigzag-300.wmf",   "zigzag-15000.wmf",  "zigzag-3.emf",
+    "zigzag-50.emf",       "zigzag-15000.emf", "pen300-2.wmf",     "pen300-30.wmf",     "pen300-15000.wmf",
+    "pen-stretched.wmf",   "pen1-6.emf",       "pen300-5.emf",     "pen300-15000.emf",  "bezier-31.emf",
+    "bezier-15001.emf",    "clips-2500.wmf",   "clips-2500.emf",   "clips-100000.emf",  "clipped-rects-50000.emf"};
 
 void WriteHostFile(const std::string& path, const Bytes& bytes)
 {
@@ -113,6 +148,7 @@ void Report(benchmark::State& state, const std::uint64_t (&before)[readwork::Kin
     state.counters["shapes"] = delta(readwork::MetafileShapes);
     state.counters["left out"] = delta(readwork::MetafileShapesLeftOut);
     state.counters["pixels"] = delta(readwork::MetafilePixels);
+    state.counters["steps"] = delta(readwork::MetafileRasterSteps);
 }
 
 void BM_Read(benchmark::State& state, const char* name, bool open)
@@ -189,12 +225,22 @@ int main(int argc, char** argv)
                 open ? ReadOpen(service, warm.File(name)) : ReadThumbnail(service, warm.File(name));
         }
         const GFileName file(lwplatform::FromHostPath(argv[3]).c_str());
+        std::uint64_t before[readwork::KindCount] = {};
+        for (int k = 0; k < readwork::KindCount; ++k)
+            before[k] = readwork::Total(static_cast<readwork::Kind>(k));
         const double resident = ResidentMegabytes();
         const double cpu = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         const bool done = open ? ReadOpen(service, file) : ReadThumbnail(service, file);
-        std::printf("%s %s: %s in %.3f s (%.3f s CPU), peak %.0f MB over %.0f MB held before\n", argv[2], argv[3],
-                    done ? "read" : "refused", Seconds(t0), CpuSeconds() - cpu, PeakMegabytes() - resident, resident);
+        const double seconds = Seconds(t0), cpuSeconds = CpuSeconds() - cpu, peak = PeakMegabytes() - resident;
+        const auto delta = [&](readwork::Kind kind) {
+            return static_cast<unsigned long long>(readwork::Total(kind) - before[kind]);
+        };
+        std::printf("%s %s: %s in %.3f s (%.3f s CPU), peak %.0f MB over %.0f MB held before; shapes %llu, left out "
+                    "%llu, pixels %llu, steps %llu\n",
+                    argv[2], argv[3], done ? "read" : "refused", seconds, cpuSeconds, peak, resident,
+                    delta(readwork::MetafileShapes), delta(readwork::MetafileShapesLeftOut),
+                    delta(readwork::MetafilePixels), delta(readwork::MetafileRasterSteps));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 // under a raster operation that gives the same pixels when applied twice, is left out of the
 // drawing: it would cover the very pixels it covered a moment before with the same colours.
 #include "imageio/CxKitFormats.h"
+#include "imageio/CxKitMetafile.h"
 #include "imageio/CxKitMetafileDevice.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/GThumbnail.h"
@@ -543,8 +544,29 @@ void ReleaseDrawnPicture(void* picture)
     std::free(im);
 }
 
+// Where a drawing at the picture's own size goes instead of the decoded picture's pixels: pixels
+// of width x height (0x00RRGGBB, rows without gaps), which must be the picture's size.
+struct DrawTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool otherSize = false; // set when the picture is of another size: nothing is drawn
+};
+
+// True when the drawing goes to the target, which is of the picture's size (else otherSize is set).
+bool DrawsInto(DrawTarget* into, int width, int height, GString& error)
+{
+    if (!into)
+        return false;
+    if (into->width != width || into->height != height) {
+        into->otherSize = true;
+        error = "the metafile's size is not the picture's";
+    }
+    return true;
+}
+
 bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileDraw& draw, DecodedPicture& out,
-                         GString& error)
+                         GString& error, DrawTarget* into = nullptr)
 {
     WindowsMetafile mf;
     if (!ScanWindowsMetafile(bytes, mf, error))
@@ -556,6 +578,8 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         return false;
     if (draw.sizeOnly)
         return true;
+    if (DrawsInto(into, width, height, error) && into->otherSize)
+        return false;
     const WmfLibrary* wmf = LoadWmfLibrary(error);
     if (!wmf)
         return false;
@@ -591,11 +615,18 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         out.width = width;
         out.height = height;
         out.depth = 24;
-        // Copied as they are, then made opaque: one pass over the picture besides the copy.
         const auto* words = reinterpret_cast<const std::uint32_t*>(drawn);
-        out.pixels.assign(words, words + static_cast<std::size_t>(width) * height);
-        for (std::uint32_t& word : out.pixels)
-            word = 0xFF000000u | (word & 0xFFFFFFu);
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        if (into) {
+            // The library's alpha bits cleared: the colours as a picture's layer holds them.
+            for (std::size_t i = 0; i < count; ++i)
+                into->pixels[i] = words[i] & 0xFFFFFFu;
+        } else {
+            // Copied as they are, then made opaque: one pass over the picture besides the copy.
+            out.pixels.assign(words, words + count);
+            for (std::uint32_t& word : out.pixels)
+                word = 0xFF000000u | (word & 0xFFFFFFu);
+        }
     } else {
         error = "the metafile cannot be drawn";
     }
@@ -612,7 +643,7 @@ bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)
 }
 
 bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const MetafileDraw& draw, DecodedPicture& out,
-                          GString& error)
+                          GString& error, DrawTarget* into = nullptr)
 {
     HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     if (!metafile) {
@@ -642,6 +673,33 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
         DeleteEnhMetaFile(metafile);
         return !out.tooLarge;
     }
+    const auto counted = [] {
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        readwork::Add(readwork::MetafileShapes, play.recordsDrawn);
+        readwork::Add(readwork::MetafileShapesLeftOut, play.records - play.recordsDrawn);
+        readwork::Add(readwork::MetafilePixels, static_cast<std::uint64_t>(play.pixels));
+        readwork::Add(readwork::MetafileRasterSteps, static_cast<std::uint64_t>(play.rasterSteps));
+        readwork::Add(readwork::MetafileCharactersLaidOut, play.characters);
+    };
+    if (DrawsInto(into, width, height, error)) {
+        // Drawn on white straight into the target, its alpha bits then cleared.
+        bool ok = !into->otherSize;
+        if (ok) {
+            const std::size_t count = static_cast<std::size_t>(width) * height;
+            std::fill(into->pixels, into->pixels + count, 0xFFFFFFFFu);
+            ok = lwplatform::PlayEnhMetaFileIntoPixels(metafile, into->pixels, width, height);
+            counted();
+            for (std::size_t i = 0; i < count; ++i)
+                into->pixels[i] &= 0xFFFFFFu;
+            out.width = width;
+            out.height = height;
+            out.depth = 24;
+            if (!ok)
+                error = "the metafile cannot be drawn";
+        }
+        DeleteEnhMetaFile(metafile);
+        return ok;
+    }
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -660,11 +718,7 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
         const RECT target{0, 0, width, height};
         ok = PlayEnhMetaFile(dc, metafile, &target) != FALSE;
         GdiFlush();
-        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
-        readwork::Add(readwork::MetafileShapes, play.recordsDrawn);
-        readwork::Add(readwork::MetafileShapesLeftOut, play.records - play.recordsDrawn);
-        readwork::Add(readwork::MetafilePixels, static_cast<std::uint64_t>(play.pixels));
-        readwork::Add(readwork::MetafileCharactersLaidOut, play.characters);
+        counted();
         if (ok) {
             out.width = width;
             out.height = height;
@@ -687,22 +741,47 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
     return ok;
 }
 
-} // namespace
-
-bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, const MetafileDraw& draw)
+// The metafile's bytes, or false with the reason in error.
+bool ReadMetafileBytes(GStream& stream, std::vector<std::uint8_t>& bytes, GString& error)
 {
     const std::int64_t size = stream.BytesLeft();
     if (size <= 0 || size > kMaxMetafileBytes) {
         error = size <= 0 ? "not a metafile" : "the metafile is too large";
         return false;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(size));
     if (stream.Read(bytes.data(), static_cast<std::int32_t>(size)) != size) {
         error = "the metafile cannot be read";
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, const MetafileDraw& draw)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadMetafileBytes(stream, bytes, error))
+        return false;
     return IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, draw, out, error)
                                      : DrawWindowsMetafile(bytes, draw, out, error);
+}
+
+bool DecodeMetafileInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& tooLarge,
+                        bool& otherSize)
+{
+    tooLarge = otherSize = false;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadMetafileBytes(stream, bytes, error))
+        return false;
+    DrawTarget into{pixels, width, height};
+    DecodedPicture out;
+    const bool ok = IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, {}, out, error, &into)
+                                              : DrawWindowsMetafile(bytes, {}, out, error, &into);
+    tooLarge = out.tooLarge;
+    otherSize = into.otherSize;
+    return ok;
 }
 
 } // namespace cxkit

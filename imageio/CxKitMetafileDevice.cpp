@@ -221,23 +221,33 @@ bool AllFinite(const wmfD_Coord* points, std::size_t count)
     return std::all_of(points, points + count, Finite);
 }
 
-// The work of a shape is the pixels of the picture it covers: for a fill, the fan of triangles
+// The work of a shape is the pixels the device walks for it: for a fill, the fan of triangles
 // from its clipped outline's first point (it covers every point the fill reaches under either
-// rule, and is the fill's own area for convex shapes); for a line, its clipped length times the
-// pen's width. Each is taken from the drawing's limit before the device sees the shape.
+// rule, and is the fill's own area for convex shapes) and, on every row it spans, each of its
+// edges and their sorting; for a line, its clipped length times what the pen costs a pixel of it.
+// Each is taken from the drawing's limit before the device sees the shape.
 
-// The pen's width in pixels, at least one.
-double PenPixels(const Visible& v)
+// A pen wider than a pixel is drawn by stamping a brush of its size, its width across and down
+// in pixels (under a mapping that stretches one axis, a pen many pixels wide and few tall), at
+// every pixel of the line; a stamped pixel costs the device some kBrushStampPixels filled ones.
+// A pen of a pixel draws the line's pixels alone.
+constexpr double kBrushStampPixels = 4;
+
+double PenStampPixels(const Visible& v)
 {
-    const double pixels = v.pen / std::min(v.unitsX, v.unitsY);
-    return std::isfinite(pixels) ? std::max(1.0, pixels) : 1.0;
+    const double across = v.pen / v.unitsX, down = v.pen / v.unitsY;
+    if (!std::isfinite(across) || !std::isfinite(down))
+        return 1;
+    if (!(across > 1) && !(down > 1))
+        return 1;
+    return kBrushStampPixels * std::max(1.0, across) * std::max(1.0, down);
 }
 
 double SegmentPixels(const wmfD_Coord& a, const wmfD_Coord& b, const Visible& v)
 {
     const double dx = (static_cast<double>(b.x) - a.x) / v.unitsX;
     const double dy = (static_cast<double>(b.y) - a.y) / v.unitsY;
-    return std::hypot(dx, dy) * PenPixels(v);
+    return std::hypot(dx, dy) * PenStampPixels(v);
 }
 
 // The pixels of a run of segments already clipped, drawn with the pen.
@@ -250,14 +260,21 @@ double RunPixels(const Points& run, const Visible& v)
 }
 
 // The work of a clipped polygon's fill: the pixels it covers at most, and the device's walk of
-// every edge on every row it spans; with outline, its pen's pixels as well.
+// every edge on every row it spans; on a row its edges cross more than twice (an outline that
+// folds over itself), the sorting of those crossings and a run drawn between each pair, some
+// kCrossingPixels and kCrossingSortPixels for every halving of them; with outline, its pen's
+// pixels as well. (A polygon of 1,000 edges zig-zagging over 4096 rows took two seconds.)
+constexpr double kCrossingPixels = 16;
+constexpr double kCrossingSortPixels = 8;
 double PolygonPixels(const Points& clipped, const Visible& v, bool outline)
 {
-    double twiceArea = 0;
+    double twiceArea = 0, crossedRows = 0;
     double top = clipped.empty() ? 0 : clipped[0].y, bottom = top;
-    for (const wmfD_Coord& p : clipped) {
+    for (std::size_t i = 0; i < clipped.size(); ++i) {
+        const wmfD_Coord& p = clipped[i];
         top = std::min<double>(top, p.y);
         bottom = std::max<double>(bottom, p.y);
+        crossedRows += std::abs(static_cast<double>(clipped[(i + 1) % clipped.size()].y) - p.y);
     }
     for (std::size_t i = 1; i + 1 < clipped.size(); ++i) {
         const double ax = static_cast<double>(clipped[i].x) - clipped[0].x;
@@ -267,8 +284,12 @@ double PolygonPixels(const Points& clipped, const Visible& v, bool outline)
         twiceArea += std::abs(ax * by - ay * bx);
     }
     const double region = (v.right - v.left) / v.unitsX * ((v.bottom - v.top) / v.unitsY);
+    const double rows = (bottom - top) / v.unitsY;
+    const double crossings = bottom > top ? crossedRows / (bottom - top) : 0; // on a row, on average
     double pixels = std::min(twiceArea / 2 / (v.unitsX * v.unitsY), region)
-                    + (bottom - top) / v.unitsY * static_cast<double>(clipped.size());
+                    + rows * static_cast<double>(clipped.size())
+                    + rows * std::max(0.0, crossings - 2)
+                          * (kCrossingPixels + kCrossingSortPixels * std::log2(std::max(2.0, crossings)));
     if (outline && clipped.size() >= 2) {
         pixels += RunPixels(clipped, v) + SegmentPixels(clipped.back(), clipped.front(), v);
     }
@@ -1029,7 +1050,7 @@ MetafileWorkLimit::MetafileWorkLimit(wmfAPI* api, std::uint64_t fileBytes) : m_o
 {
     const wmf_gd_t* device = WMF_GD_GetData(api);
     const std::uint64_t pixels = std::uint64_t{device->width} * device->height;
-    m_pixelsLeft = static_cast<double>(lwplatform::MetafileDrawingBudget(fileBytes, pixels));
+    m_pixelsLeft = static_cast<double>(std::max(kMetafileMinShapePixels, lwplatform::MetafileDrawingBudget(fileBytes, pixels)));
     m_glyphPixelsLeft = static_cast<double>(std::min(kTextPictures * pixels, kMaxTextPixels));
     t_workLimit = this;
 }

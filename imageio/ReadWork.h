@@ -20,6 +20,7 @@ enum Kind : int {
     MetafileGlyphsMeasured,    // glyphs loaded from a font to measure a metafile's strings
     JpegRowsDecoded,           // rows a JPEG decode gave out (reduced, full or trial)
     PngPixelsConverted,        // pixels a PNG read turned into 32-bit pixels
+    MetafileRasterSteps,       // steps of the rasterizer over the drawn outlines, as estimated
     KindCount
 };
 

@@ -2,6 +2,7 @@
 // memory of a reader stay with the bytes present (run-length BMP, byte-run raster, text anymap,
 // progressive and arithmetic-coded JPEG, icons), a metafile's drawing within its cap, wide files
 // that do hold their rows still give the right sampled copy, and a copy that fails is empty.
+#include "imageio/CxKitMetafile.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderBMP.h"
 #include "imageio/GImageLoaderICO.h"
@@ -934,8 +935,9 @@ TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
         for (bool reduced : {false, true}) {
             SCOPED_TRACE(reduced ? "reduced copy" : "drawn whole");
             const MetafileWork work = DrawMetafile(dir, c.file, reduced);
-            const std::uint64_t budget =
-                lwplatform::MetafileDrawingBudget(c.file.size(), std::uint64_t{work.width} * work.height);
+            const std::uint64_t budget = std::max(
+                cxkit::kMetafileMinShapePixels,
+                lwplatform::MetafileDrawingBudget(c.file.size(), std::uint64_t{work.width} * work.height));
             EXPECT_LE(work.pixels, budget);
             EXPECT_GE(work.shapes, c.shapes);
             if (c.leftOut == 0) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -724,6 +725,53 @@ TEST_F(MetafileTest, EnhancedMetafiles)
     Bytes noEnd = MakeEmf(80, 40, records);
     noEnd.resize(noEnd.size() - 20);
     EXPECT_EQ(Load(noEnd, "noend.emf").header, ImgBadSignature);
+}
+
+// An open draws the metafile straight into the picture's layer (where the kit's decoded picture
+// held it a second time and the drawing surface a third): the picture is the one the kit draws,
+// for a Windows metafile of shapes, a wide pen and opaque text, and an enhanced one of shapes and a
+// wide pen. A picture of another size than the layer is refused.
+TEST_F(MetafileTest, TheOpenDrawsIntoTheLayerWhatTheKitDraws)
+{
+    const Placeable box{0, 0, 200, 120, 96};
+    const Bytes wmf = MakeWmf(
+        Scene(200, 120,
+              {Brush(kRed), Select(2), Ellipse(10, 10, 150, 100), Rec(0x02FA, {0, 9, 0, int(kBlue & 0xFFFF), int(kBlue >> 16)}),
+               Select(3), Rec(0x0214, {5, 5}), Rec(0x0213, {115, 195}), Rec(0x0102, {2}),
+               Rec(0x02FB, {30, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}), Select(4),
+               TextOut(-20, 40, "Opaque text running off the picture, and on")}),
+        &box);
+    const Bytes emf = MakeEmf(200, 120, {EmfRecord(39, {1, 0, kRed, 0}), EmfRecord(37, {1}),
+                                         EmfRecord(95, {2, 0, 0, 0, 0, 0x10000, 9, 0, kBlue, 0, 0}), EmfRecord(37, {2}),
+                                         EmfRecord(42, {10, 10, 150, 100}), EmfRecord(43, {120, 60, 190, 110})});
+    for (const auto& [file, name] : {std::pair{wmf, "drawing.wmf"}, std::pair{emf, "drawing.emf"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(file, name);
+        GImageLoaderWMF codec;
+        const FileResult opened = DecodeFile(codec, path);
+        ASSERT_EQ(opened.pixels, ImgOk);
+        const std::unique_ptr<CxKitPicture> kit = CxKitPicture::Decode(WinName(path), KitTypeMetafile);
+        ASSERT_TRUE(kit && kit->IsValid());
+        ASSERT_EQ(kit->GetWidth(), opened.picture.width);
+        ASSERT_EQ(kit->GetHeight(), opened.picture.height);
+        std::vector<std::uint32_t> drawn = kit->GetPixels();
+        for (std::uint32_t& p : drawn)
+            p &= 0xFFFFFFu;
+        EXPECT_EQ(opened.picture.pixels, drawn);
+        EXPECT_GT(std::count(drawn.begin(), drawn.end(), 0xFF0000u), 1000);
+    }
+
+    // A layer of another size than the metafile's picture.
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(Write(emf, "other.emf"));
+    GImageLoaderWMF codec;
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    GLayerDesc& layer = image.GetLayers()[0];
+    layer.width -= 1;
+    std::vector<std::uint32_t> pixels(layer.PixelCount(), 0);
+    layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgInvalidHeader);
 }
 
 TEST_F(MetafileTest, OnlyTheExtensionsOpenMetafiles)

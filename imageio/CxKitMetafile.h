@@ -1,0 +1,25 @@
+// The metafile reader's drawing straight into a picture's pixels (CxKitMetafile.cpp): an open draws
+// the metafile once, into the layer, where the kit's decoded picture would hold it a second time
+// and a drawing surface a third; and the least work of a Windows metafile's drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "libs/GCL/GString.h"
+
+class GStream;
+
+namespace cxkit {
+
+// The pixels a Windows metafile's shapes may cover at least, whatever the picture's size (beyond
+// lwplatform::MetafileDrawingBudget, which grows with it): a line under a wide pen costs the
+// stamps of its brush at every pixel of its length, which a small picture does not make fewer.
+constexpr std::uint64_t kMetafileMinShapePixels = std::uint64_t{1} << 23;
+
+// Draws the metafile on the stream at its own size (as DecodeMetafile without a box), which must be
+// width x height (else false with otherSize set), on white into pixels (0x00RRGGBB, rows without
+// gaps). False with the reason in error, and tooLarge set for a picture above the cap.
+bool DecodeMetafileInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& tooLarge,
+                        bool& otherSize);
+
+} // namespace cxkit

@@ -1,0 +1,254 @@
+// The costliest members of the metafile families whose drawing once cost far beyond their bytes,
+// made here (tests/support/HostileMetafiles.h), each read on the program's two roads: as File >
+// Open reads it (the load service's full read into a picture) and as the browser shows it (the
+// file's descriptor: its facts, then a thumbnail). On both, the drawing's work stays within what the
+// bytes buy (the work counters against the bounds), the shapes whose work lies beyond it are left
+// out while those within it are drawn, and the read allocates no more than the picture itself and
+// a little.
+#include "LoaderTestSupport.h"
+#include "PNMOracle.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "imageio/CxKitMetafile.h"
+#include "imageio/FileDesc.h"
+#include "imageio/LoaderSrv.h"
+#include "imageio/ReadWork.h"
+#include "platform/win32/WinMetafile.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinUser.h"
+#include "tests/imageio/AllocationWatch.h"
+#include "tests/support/HostileMetafiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace hostilemetafiles;
+using loadertest::FakeShell;
+using pnmoracle::TempDir;
+
+namespace {
+
+// What one read did: its work by the counters, its allocations, and what it gave.
+struct RoadOfHostileMetafiles {
+    bool read = false;
+    std::uint64_t shapes = 0, leftOut = 0, pixels = 0, steps = 0, laidOut = 0;
+    std::size_t allocated = 0;
+    std::uint32_t width = 0, height = 0; // the picture drawn
+    std::uint32_t centre = 0;            // its pixel at the middle (0x00RRGGBB)
+};
+
+class CountsOfHostileMetafiles {
+public:
+    CountsOfHostileMetafiles()
+    {
+        for (int k = 0; k < readwork::KindCount; ++k)
+            m_before[k] = readwork::Total(static_cast<readwork::Kind>(k));
+    }
+    void Into(RoadOfHostileMetafiles& road) const
+    {
+        road.shapes = Delta(readwork::MetafileShapes);
+        road.leftOut = Delta(readwork::MetafileShapesLeftOut);
+        road.pixels = Delta(readwork::MetafilePixels);
+        road.steps = Delta(readwork::MetafileRasterSteps);
+        road.laidOut = Delta(readwork::MetafileCharactersLaidOut);
+    }
+
+private:
+    std::uint64_t Delta(readwork::Kind kind) const { return readwork::Total(kind) - m_before[kind]; }
+    std::uint64_t m_before[readwork::KindCount] = {};
+};
+
+// File > Open: the load service's full read.
+RoadOfHostileMetafiles OpenHostileMetafile(LoaderSrv& service, const std::string& host)
+{
+    RoadOfHostileMetafiles road;
+    const CountsOfHostileMetafiles counts;
+    std::unique_ptr<LW::Picture> picture;
+    {
+        const AllocationWatch watch;
+        road.read = service.Load(GFileName(lwplatform::FromHostPath(host).c_str()), picture, 0, false, false, nullptr)
+                    == LoaderSrv::Loaded;
+        road.allocated = watch.TotalBytes();
+    }
+    counts.Into(road);
+    if (road.read && picture) {
+        const LW::Layer* background = picture->GetBackground();
+        road.width = static_cast<std::uint32_t>(background->GetWidth());
+        road.height = static_cast<std::uint32_t>(background->GetHeight());
+        const GColor c =
+            background->GetPixMap()->GetPixelColor(GPoint(background->GetWidth() / 2, background->GetHeight() / 2));
+        road.centre = std::uint32_t{c.red} >> 8 << 16 | std::uint32_t{c.green} >> 8 << 8 | std::uint32_t{c.blue} >> 8;
+    }
+    return road;
+}
+
+// The browser: the file's descriptor reads its facts, then draws its thumbnail into 160 x 120.
+RoadOfHostileMetafiles BrowseHostileMetafile(const std::string& host)
+{
+    RoadOfHostileMetafiles road;
+    const CountsOfHostileMetafiles counts;
+    LPITEMIDLIST absolute = ILCreateFromPathA(lwplatform::FromHostPath(host).c_str());
+    if (!absolute)
+        return road;
+    FileDesc desc(nullptr, nullptr, absolute);
+    {
+        const AllocationWatch watch;
+        desc.LoadInfo();
+        road.read = desc.MakeThumbnail(160, 120);
+        road.allocated = watch.TotalBytes();
+    }
+    counts.Into(road);
+    const Thumbnail* thumbnail = desc.GetThumbnail();
+    road.read = road.read && thumbnail && thumbnail->previewWidth > 0;
+    if (thumbnail) {
+        road.width = static_cast<std::uint32_t>(thumbnail->previewWidth);
+        road.height = static_cast<std::uint32_t>(thumbnail->previewHeight);
+    }
+    return road;
+}
+
+// The middle of an opened picture not checked.
+constexpr std::uint32_t kAnyCentre = 0xFFFFFFFFu;
+
+struct FamilyOfHostileMetafiles {
+    const char* what;
+    const char* name;
+    Bytes file;
+    bool enhanced;
+    bool shapesLeftOut;   // the costly shape lies beyond the work its bytes buy (on the open road)
+    std::uint32_t centre; // the picture's middle pixel once opened (0x00RRGGBB), or kAnyCentre
+};
+
+class HostileMetafiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.Ok());
+        SetCurrentLoaderSrv(&service);
+    }
+    void TearDown() override { SetCurrentLoaderSrv(nullptr); }
+
+    // Reads the family's file on both roads and checks each.
+    void ReadOnBothRoads(const FamilyOfHostileMetafiles& family)
+    {
+        SCOPED_TRACE(family.what);
+        const std::string host = dir.File(family.name);
+        pnmoracle::WriteHostFile(host, family.file);
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(open ? "File > Open" : "browser");
+            const RoadOfHostileMetafiles road = open ? OpenHostileMetafile(service, host) : BrowseHostileMetafile(host);
+            ASSERT_TRUE(road.read);
+            const std::uint64_t pictureBytes = std::uint64_t{road.width} * road.height * 4;
+            const std::uint64_t pixels = std::uint64_t{road.width} * road.height;
+            // The work: within what the bytes buy (a Windows metafile's shapes never fewer than
+            // the least every drawing may spend), the rasterizer's steps alike.
+            const std::uint64_t shapeBound = std::max(
+                family.enhanced ? 0 : cxkit::kMetafileMinShapePixels,
+                lwplatform::MetafileDrawingBudget(family.file.size(), pixels));
+            EXPECT_LE(road.pixels, shapeBound);
+            EXPECT_LE(road.steps, lwplatform::MetafileRasterStepBudget(family.file.size(), pixels));
+            EXPECT_LE(road.laidOut, 2 * (std::uint64_t{road.width} + road.height));
+            if (open) {
+                EXPECT_EQ(road.leftOut > 0, family.shapesLeftOut);
+                if (family.centre != kAnyCentre) {
+                    EXPECT_EQ(road.centre, family.centre);
+                }
+            }
+            // The memory: the picture (opened), a few copies of the file's bytes and a few
+            // megabytes, however large the drawing's shapes; never the picture again in a drawing
+            // surface or a decoded copy.
+            EXPECT_LE(road.allocated, (open ? pictureBytes : 0) + 8 * family.file.size() + (std::uint64_t{8} << 20));
+        }
+    }
+
+    TempDir dir;
+    FakeShell shell;
+    LoaderSrv service;
+};
+
+} // namespace
+
+// Text on the default opaque background: one line of 3,000 letters in a font 2,000 units high over
+// 8192 x 2048 (3 KB), whose background box runs some three million pixels beyond the picture. The
+// drawing library walked all of it (minutes to open); the background is drawn where it shows, as
+// a line of 3,000 spaces on red shows.
+TEST_F(HostileMetafiles, OpaqueTextOfTheLargestFontAndLongestString)
+{
+    Bytes spaces(3000, ' ');
+    lwtest::PutLe16(spaces, 0);
+    lwtest::PutLe16(spaces, 0);
+    const Bytes onRed = Wmf(8192, 2048, {WmfRecord(0x0201, {0x00FF, 0}),
+                                         WmfRecord(0x02FB, {2000, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}),
+                                         WmfSelect(0), WmfRecord(0x0521, {3000}, spaces)});
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"3,000 letters", "text.wmf", WmfOpaqueText(8192, 2048, 2000, 3000), false, false,
+                                      kAnyCentre},
+             FamilyOfHostileMetafiles{"3,000 spaces on red", "red.wmf", onRed, false, false, 0xFF0000u},
+         })
+        ReadOnBothRoads(family);
+}
+
+// Polygons of 4096 x 4096 whose vertices zig-zag between the top and bottom rows: every edge
+// crosses every row, and the rasterizer's work grows with the square of edges and rows (50
+// vertices took 23 s to open, 150 minutes). Within the work the bytes buy, a few zig-zags are still
+// drawn.
+TEST_F(HostileMetafiles, ZigZagPolygonsOfTheMostVertices)
+{
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"enhanced, 15,000 vertices", "zigzag.emf", EmfZigZagPolygon(4096, 15000), true, true,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"enhanced, 50 vertices", "zigzag50.emf", EmfZigZagPolygon(4096, 50), true, true,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"enhanced, a triangle", "zigzag3.emf", EmfZigZagPolygon(4096, 3), true, false,
+                                      0x000000u},
+             FamilyOfHostileMetafiles{"Windows, 15,000 vertices", "zigzag.wmf", WmfZigZagPolygon(4096, 15000), false,
+                                      true, 0xFFFFFFu},
+             FamilyOfHostileMetafiles{"Windows, 16 vertices", "zigzag16.wmf", WmfZigZagPolygon(4096, 16), false, false,
+                                      kAnyCentre},
+         })
+        ReadOnBothRoads(family);
+}
+
+// Lines zig-zagging alike under a pen 300 pixels wide: the enhanced metafile's rasterizer fills
+// the pen's outline (its work as the polygon's), the Windows metafile's library stamps a brush of
+// the pen's size at every pixel of the line (one line of 4096 pixels took 3 s, 30 of them 84 s).
+TEST_F(HostileMetafiles, PolylinesUnderAWidePen)
+{
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"enhanced, 15,000 points", "pen.emf", EmfWidePolyline(4096, 300, 15000), true, true,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"enhanced, 3 points", "pen3.emf", EmfWidePolyline(4096, 300, 3), true, false,
+                                      kAnyCentre},
+             FamilyOfHostileMetafiles{"Windows, 15,000 points", "pen.wmf", WmfWidePolyline(4096, 300, 15000), false,
+                                      true, 0xFFFFFFu},
+             FamilyOfHostileMetafiles{"Windows, 2 points", "pen2.wmf", WmfWidePolyline(4096, 300, 2), false, true,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"Windows, 2 points under a 30-pixel pen", "pen30.wmf", WmfWidePolyline(4096, 30, 2),
+                                      false, false, 0x000000u},
+         })
+        ReadOnBothRoads(family);
+}
+
+// A Bezier curve of 15,001 points zig-zagging alike (60 KB).
+TEST_F(HostileMetafiles, TheLongestBezierCurve)
+{
+    ReadOnBothRoads({"15,001 points", "bezier.emf", EmfLongBezier(4096, 15001), true, true, 0xFFFFFFu});
+}
+
+// Clipping records before one rectangle over the whole picture: 2,500 in 60 KB, and 100,000
+// (2.4 MB) of an enhanced metafile, which took 4 to 5.5 s to open.
+TEST_F(HostileMetafiles, ManyClippingRecords)
+{
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"enhanced, 2,500", "clips.emf", EmfClipRecords(4096, 2500), true, false, kAnyCentre},
+             FamilyOfHostileMetafiles{"enhanced, 100,000", "clips100k.emf", EmfClipRecords(4096, 100000), true, false,
+                                      kAnyCentre},
+             FamilyOfHostileMetafiles{"Windows, 2,500", "clips.wmf", WmfClipRecords(4096, 2500), false, false, kAnyCentre},
+         })
+        ReadOnBothRoads(family);
+}
