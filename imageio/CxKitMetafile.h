@@ -11,10 +11,14 @@ class GStream;
 
 namespace cxkit {
 
-// The pixels a Windows metafile's shapes may cover at least, whatever the picture's size (beyond
-// lwplatform::MetafileDrawingBudget, which grows with it): a line under a wide pen costs the
-// stamps of its brush at every pixel of its length, which a small picture does not make fewer.
+// The pixels a Windows metafile's shapes may cover (lwplatform::MetafileDrawingBudget) held between
+// kMetafileMinShapePixels and kMetafileMaxShapePixels. At least the first, whatever the picture's
+// size: a line under a wide pen costs the stamps of its brush at every pixel of its length, which
+// a small picture does not make fewer. At most the second: the drawing library fills some 7 ns a
+// pixel (four times what the enhanced metafile's player takes), so a drawing stays within a
+// quarter of a second (a poster of 16,777,216 pixels may be covered twice over).
 constexpr std::uint64_t kMetafileMinShapePixels = std::uint64_t{1} << 23;
+constexpr std::uint64_t kMetafileMaxShapePixels = std::uint64_t{1} << 25;
 
 // Draws the metafile on the stream at its own size (as DecodeMetafile without a box), which must be
 // width x height (else false with otherSize set), on white into pixels (0x00RRGGBB, rows without

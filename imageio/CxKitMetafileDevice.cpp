@@ -1050,7 +1050,8 @@ MetafileWorkLimit::MetafileWorkLimit(wmfAPI* api, std::uint64_t fileBytes) : m_o
 {
     const wmf_gd_t* device = WMF_GD_GetData(api);
     const std::uint64_t pixels = std::uint64_t{device->width} * device->height;
-    m_pixelsLeft = static_cast<double>(std::max(kMetafileMinShapePixels, lwplatform::MetafileDrawingBudget(fileBytes, pixels)));
+    m_pixelsLeft = static_cast<double>(
+        std::clamp(lwplatform::MetafileDrawingBudget(fileBytes, pixels), kMetafileMinShapePixels, kMetafileMaxShapePixels));
     m_glyphPixelsLeft = static_cast<double>(std::min(kTextPictures * pixels, kMaxTextPixels));
     t_workLimit = this;
 }

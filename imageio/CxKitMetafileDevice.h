@@ -23,9 +23,10 @@ void GuardMetafileDevice(wmfAPI* api);
 
 // The work one drawing of a file of fileBytes bytes may do on the calling thread while this lives
 // (set up once the device knows the picture's size): its shapes and bitmaps may cover the pixels
-// lwplatform::MetafileDrawingBudget allows, never fewer than kMetafileMinShapePixels, its glyphs
-// kTextPictures times the picture's pixels and at most kMaxTextPixels. The first shape (character) beyond what is
-// left is left out, and every one after it.
+// lwplatform::MetafileDrawingBudget allows, held between kMetafileMinShapePixels and
+// kMetafileMaxShapePixels, its glyphs kTextPictures times the picture's pixels and at most
+// kMaxTextPixels. The first shape (character) beyond what is left is left out, and every one after
+// it.
 class MetafileWorkLimit {
 public:
     static constexpr std::uint64_t kTextPictures = 2;

@@ -147,9 +147,10 @@ protected:
             const std::uint64_t pixels = std::uint64_t{road.width} * road.height;
             // The work: within what the bytes buy (a Windows metafile's shapes never fewer than
             // the least every drawing may spend), the rasterizer's steps alike.
-            const std::uint64_t shapeBound = std::max(
-                family.enhanced ? 0 : cxkit::kMetafileMinShapePixels,
-                lwplatform::MetafileDrawingBudget(family.file.size(), pixels));
+            const std::uint64_t budget = lwplatform::MetafileDrawingBudget(family.file.size(), pixels);
+            const std::uint64_t shapeBound =
+                family.enhanced ? budget
+                                : std::clamp(budget, cxkit::kMetafileMinShapePixels, cxkit::kMetafileMaxShapePixels);
             EXPECT_LE(road.pixels, shapeBound);
             EXPECT_LE(road.steps, lwplatform::MetafileRasterStepBudget(family.file.size(), pixels));
             EXPECT_LE(road.laidOut, 2 * (std::uint64_t{road.width} + road.height));
