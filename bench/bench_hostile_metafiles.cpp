@@ -41,15 +41,6 @@ using namespace hostilemetafiles;
 
 constexpr int kThumbSide = 128;
 
-// A line from (1000, 50) to (3000, 50) of a 4000 x 100 picture under a pen 30,000 units wide:
-// the library's window of 1024 units a side stretches the pen to thousands of pixels across and a
-// hundred and more down.
-Bytes StretchedPenLine()
-{
-    return Wmf(4000, 100, {WmfRecord(0x02FA, {0, 30000, 0, 0xFF, 0}), WmfSelect(0), WmfRecord(0x0214, {50, 1000}),
-                           WmfRecord(0x0213, {50, 3000})});
-}
-
 // 50,000 clipping records, each before a 1 x 1 rectangle (2.4 MB).
 Bytes ClippedRectangles()
 {
@@ -81,7 +72,7 @@ void WriteFiles(Write write)
     write("pen300-2.wmf", WmfWidePolyline(4096, 300, 2));
     write("pen300-30.wmf", WmfWidePolyline(4096, 300, 30));
     write("pen300-15000.wmf", WmfWidePolyline(4096, 300, 15000));
-    write("pen-stretched.wmf", StretchedPenLine());
+    write("pen-stretched.wmf", WmfStretchedPenLine());
     write("pen1-6.emf", EmfWidePolyline(4096, 1, 6));
     write("pen300-5.emf", EmfWidePolyline(4096, 300, 5));
     write("pen300-15000.emf", EmfWidePolyline(4096, 300, 15000));

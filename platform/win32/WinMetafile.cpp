@@ -518,7 +518,7 @@ EmfWork MeasureEmfSvg(const QByteArray& document, int width, int height, double 
 // 2.4 MB took seconds.
 constexpr DWORD kEmrExcludeClipRect = 29, kEmrIntersectClipRect = 30;
 
-bool ClipsToARectangle(const BYTE* record)
+bool EmfClipsToARectangle(const BYTE* record)
 {
     const DWORD type = lw::LoadLE32(record);
     return type == kEmrExcludeClipRect || type == kEmrIntersectClipRect;
@@ -529,8 +529,8 @@ bool ClipsToARectangle(const BYTE* record)
 void DropReplacedEmfClips(std::vector<BYTE>& bytes, std::vector<std::size_t>& starts)
 {
     const auto replaced = [&](std::size_t i) {
-        return i + 2 < starts.size() && ClipsToARectangle(bytes.data() + starts[i])
-               && ClipsToARectangle(bytes.data() + starts[i + 1]);
+        return i + 2 < starts.size() && EmfClipsToARectangle(bytes.data() + starts[i])
+               && EmfClipsToARectangle(bytes.data() + starts[i + 1]);
     };
     bool any = false;
     for (std::size_t i = 1; i + 1 < starts.size() && !any; ++i)

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-using namespace hostilemetafiles;
+namespace hm = hostilemetafiles;
 using loadertest::FakeShell;
 using pnmoracle::TempDir;
 
@@ -113,15 +113,15 @@ RoadOfHostileMetafiles BrowseHostileMetafile(const std::string& host)
 }
 
 // The middle of an opened picture not checked.
-constexpr std::uint32_t kAnyCentre = 0xFFFFFFFFu;
+constexpr std::uint32_t kAnyCentreHostileMetafiles = 0xFFFFFFFFu;
 
 struct FamilyOfHostileMetafiles {
     const char* what;
     const char* name;
-    Bytes file;
+    hm::Bytes file;
     bool enhanced;
     bool shapesLeftOut;   // the costly shape lies beyond the work its bytes buy (on the open road)
-    std::uint32_t centre; // the picture's middle pixel once opened (0x00RRGGBB), or kAnyCentre
+    std::uint32_t centre; // the picture's middle pixel once opened (0x00RRGGBB), or kAnyCentreHostileMetafiles
 };
 
 class HostileMetafiles : public ::testing::Test {
@@ -156,7 +156,7 @@ protected:
             EXPECT_LE(road.laidOut, 2 * (std::uint64_t{road.width} + road.height));
             if (open) {
                 EXPECT_EQ(road.leftOut > 0, family.shapesLeftOut);
-                if (family.centre != kAnyCentre) {
+                if (family.centre != kAnyCentreHostileMetafiles) {
                     EXPECT_EQ(road.centre, family.centre);
                 }
             }
@@ -180,15 +180,15 @@ protected:
 // a line of 3,000 spaces on red shows.
 TEST_F(HostileMetafiles, OpaqueTextOfTheLargestFontAndLongestString)
 {
-    Bytes spaces(3000, ' ');
+    hm::Bytes spaces(3000, ' ');
     lwtest::PutLe16(spaces, 0);
     lwtest::PutLe16(spaces, 0);
-    const Bytes onRed = Wmf(8192, 2048, {WmfRecord(0x0201, {0x00FF, 0}),
-                                         WmfRecord(0x02FB, {2000, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}),
-                                         WmfSelect(0), WmfRecord(0x0521, {3000}, spaces)});
+    const hm::Bytes onRed = hm::Wmf(8192, 2048, {hm::WmfRecord(0x0201, {0x00FF, 0}),
+                                         hm::WmfRecord(0x02FB, {2000, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}),
+                                         hm::WmfSelect(0), hm::WmfRecord(0x0521, {3000}, spaces)});
     for (const FamilyOfHostileMetafiles& family : {
-             FamilyOfHostileMetafiles{"3,000 letters", "text.wmf", WmfOpaqueText(8192, 2048, 2000, 3000), false, false,
-                                      kAnyCentre},
+             FamilyOfHostileMetafiles{"3,000 letters", "text.wmf", hm::WmfOpaqueText(8192, 2048, 2000, 3000), false, false,
+                                      kAnyCentreHostileMetafiles},
              FamilyOfHostileMetafiles{"3,000 spaces on red", "red.wmf", onRed, false, false, 0xFF0000u},
          })
         ReadOnBothRoads(family);
@@ -201,35 +201,38 @@ TEST_F(HostileMetafiles, OpaqueTextOfTheLargestFontAndLongestString)
 TEST_F(HostileMetafiles, ZigZagPolygonsOfTheMostVertices)
 {
     for (const FamilyOfHostileMetafiles& family : {
-             FamilyOfHostileMetafiles{"enhanced, 15,000 vertices", "zigzag.emf", EmfZigZagPolygon(4096, 15000), true, true,
+             FamilyOfHostileMetafiles{"enhanced, 15,000 vertices", "zigzag.emf", hm::EmfZigZagPolygon(4096, 15000), true, true,
                                       0xFFFFFFu},
-             FamilyOfHostileMetafiles{"enhanced, 50 vertices", "zigzag50.emf", EmfZigZagPolygon(4096, 50), true, true,
+             FamilyOfHostileMetafiles{"enhanced, 50 vertices", "zigzag50.emf", hm::EmfZigZagPolygon(4096, 50), true, true,
                                       0xFFFFFFu},
-             FamilyOfHostileMetafiles{"enhanced, a triangle", "zigzag3.emf", EmfZigZagPolygon(4096, 3), true, false,
+             FamilyOfHostileMetafiles{"enhanced, a triangle", "zigzag3.emf", hm::EmfZigZagPolygon(4096, 3), true, false,
                                       0x000000u},
-             FamilyOfHostileMetafiles{"Windows, 15,000 vertices", "zigzag.wmf", WmfZigZagPolygon(4096, 15000), false,
+             FamilyOfHostileMetafiles{"Windows, 15,000 vertices", "zigzag.wmf", hm::WmfZigZagPolygon(4096, 15000), false,
                                       true, 0xFFFFFFu},
-             FamilyOfHostileMetafiles{"Windows, 16 vertices", "zigzag16.wmf", WmfZigZagPolygon(4096, 16), false, false,
-                                      kAnyCentre},
+             FamilyOfHostileMetafiles{"Windows, 16 vertices", "zigzag16.wmf", hm::WmfZigZagPolygon(4096, 16), false, false,
+                                      kAnyCentreHostileMetafiles},
          })
         ReadOnBothRoads(family);
 }
 
 // Lines zig-zagging alike under a pen 300 pixels wide: the enhanced metafile's rasterizer fills
 // the pen's outline (its work as the polygon's), the Windows metafile's library stamps a brush of
-// the pen's size at every pixel of the line (one line of 4096 pixels took 3 s, 30 of them 84 s).
+// the pen's size at every pixel of the line (one line of 4096 pixels took 3 s, 30 of them 84 s; a
+// line of 2000 pixels under a pen the mapping stretches to 5656 x 141 pixels, 22 s).
 TEST_F(HostileMetafiles, PolylinesUnderAWidePen)
 {
     for (const FamilyOfHostileMetafiles& family : {
-             FamilyOfHostileMetafiles{"enhanced, 15,000 points", "pen.emf", EmfWidePolyline(4096, 300, 15000), true, true,
+             FamilyOfHostileMetafiles{"enhanced, 15,000 points", "pen.emf", hm::EmfWidePolyline(4096, 300, 15000), true, true,
                                       0xFFFFFFu},
-             FamilyOfHostileMetafiles{"enhanced, 3 points", "pen3.emf", EmfWidePolyline(4096, 300, 3), true, false,
-                                      kAnyCentre},
-             FamilyOfHostileMetafiles{"Windows, 15,000 points", "pen.wmf", WmfWidePolyline(4096, 300, 15000), false,
+             FamilyOfHostileMetafiles{"enhanced, 3 points", "pen3.emf", hm::EmfWidePolyline(4096, 300, 3), true, false,
+                                      kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"Windows, 15,000 points", "pen.wmf", hm::WmfWidePolyline(4096, 300, 15000), false,
                                       true, 0xFFFFFFu},
-             FamilyOfHostileMetafiles{"Windows, 2 points", "pen2.wmf", WmfWidePolyline(4096, 300, 2), false, true,
+             FamilyOfHostileMetafiles{"Windows, 2 points", "pen2.wmf", hm::WmfWidePolyline(4096, 300, 2), false, true,
                                       0xFFFFFFu},
-             FamilyOfHostileMetafiles{"Windows, 2 points under a 30-pixel pen", "pen30.wmf", WmfWidePolyline(4096, 30, 2),
+             FamilyOfHostileMetafiles{"Windows, a pen stretched by the mapping", "stretched.wmf",
+                                      hm::WmfStretchedPenLine(), false, true, kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"Windows, 2 points under a 30-pixel pen", "pen30.wmf", hm::WmfWidePolyline(4096, 30, 2),
                                       false, false, 0x000000u},
          })
         ReadOnBothRoads(family);
@@ -238,7 +241,7 @@ TEST_F(HostileMetafiles, PolylinesUnderAWidePen)
 // A Bezier curve of 15,001 points zig-zagging alike (60 KB).
 TEST_F(HostileMetafiles, TheLongestBezierCurve)
 {
-    ReadOnBothRoads({"15,001 points", "bezier.emf", EmfLongBezier(4096, 15001), true, true, 0xFFFFFFu});
+    ReadOnBothRoads({"15,001 points", "bezier.emf", hm::EmfLongBezier(4096, 15001), true, true, 0xFFFFFFu});
 }
 
 // Clipping records before one rectangle over the whole picture: 2,500 in 60 KB, and 100,000
@@ -246,10 +249,10 @@ TEST_F(HostileMetafiles, TheLongestBezierCurve)
 TEST_F(HostileMetafiles, ManyClippingRecords)
 {
     for (const FamilyOfHostileMetafiles& family : {
-             FamilyOfHostileMetafiles{"enhanced, 2,500", "clips.emf", EmfClipRecords(4096, 2500), true, false, kAnyCentre},
-             FamilyOfHostileMetafiles{"enhanced, 100,000", "clips100k.emf", EmfClipRecords(4096, 100000), true, false,
-                                      kAnyCentre},
-             FamilyOfHostileMetafiles{"Windows, 2,500", "clips.wmf", WmfClipRecords(4096, 2500), false, false, kAnyCentre},
+             FamilyOfHostileMetafiles{"enhanced, 2,500", "clips.emf", hm::EmfClipRecords(4096, 2500), true, false, kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"enhanced, 100,000", "clips100k.emf", hm::EmfClipRecords(4096, 100000), true, false,
+                                      kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"Windows, 2,500", "clips.wmf", hm::WmfClipRecords(4096, 2500), false, false, kAnyCentreHostileMetafiles},
          })
         ReadOnBothRoads(family);
 }

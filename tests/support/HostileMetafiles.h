@@ -7,6 +7,7 @@
 // - polylines zig-zagging the same way under a wide pen;
 // - a long Bezier curve zig-zagging the same way (enhanced metafiles);
 // - many clipping records before a shape.
+// - a line under a pen that the mapping stretches (Windows metafiles).
 // Each takes the sizes that make a member of its family; the worst members are the largest that
 // fit in a few tens of kilobytes.
 #pragma once
@@ -121,6 +122,15 @@ inline Bytes WmfZigZagPolygon(int side, int vertices)
 inline Bytes WmfWidePolyline(int side, int width, int points)
 {
     return Wmf(side, side, {WmfBlackPen(width), WmfSelect(0), WmfPoly(0x0325, ZigZag(side, points))});
+}
+
+// A line from (1000, 50) to (3000, 50) of a 4000 x 100 picture under a pen 30,000 units wide: the
+// drawing library's space of 1024 units a side stretches the pen to thousands of pixels across and
+// a hundred and more down.
+inline Bytes WmfStretchedPenLine()
+{
+    return Wmf(4000, 100, {WmfRecord(0x02FA, {0, 30000, 0, 0xFF, 0}), WmfSelect(0), WmfRecord(0x0214, {50, 1000}),
+                           WmfRecord(0x0213, {50, 3000})});
 }
 
 // clips clipping records over a picture of side x side (excluding and intersecting rectangles in
