@@ -499,8 +499,8 @@ TEST_F(MetafileTest, TextIsPlacedAsTheDrawingLibraryPlacesIt)
 // those may come out a pixel aside, in no more than two pixels a row.
 TEST_F(MetafileTest, AnOpaqueBackgroundIsCutToThePictureAndDrawsTheSame)
 {
-    const auto font = [](int angle) {
-        return Rec(0x02FB, {24, 0, angle, angle, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+    const auto font = [](int angle, int height = 24) {
+        return Rec(0x02FB, {height, 0, angle, angle, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
     };
     const auto letters = [](int count) {
         std::string line;
@@ -516,10 +516,11 @@ TEST_F(MetafileTest, AnOpaqueBackgroundIsCutToThePictureAndDrawsTheSame)
         int differing; // pixels at most
     };
     const Case cases[] = {
-        {"a level line", {font(0), Select(2), TextOut(-150, 50, letters(600))}, 0},
+        {"a level line", {font(0), Select(2), TextOut(-150, 50, letters(300))}, 0},
         {"a line turned by 30 degrees", {font(300), Select(2), TextOut(-150, 100, letters(60))}, 0},
         {"an opaque rectangle", {font(0), Select(2), opaqueRectangle}, 0},
-        {"a long line turned by 30 degrees", {font(300), Select(2), TextOut(-150, 100, letters(600))}, 2 * 120},
+        {"a long line in a larger font turned by 30 degrees", {font(300, 48), Select(2), TextOut(-150, 100, letters(600))},
+         2 * 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
