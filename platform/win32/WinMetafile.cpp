@@ -910,9 +910,12 @@ QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
     const std::vector<BYTE> shapes = text.kept + text.leftOut == 0 ? bytes : EmfWithoutText(bytes, starts);
     // The longest run of records from the start whose drawing stays within the work the bytes
     // buy, its pixels and its rasterizer's steps: runs of 64, 256, 1024 … records are measured
-    // until one goes beyond it or all are in, then halved from 64 where even that one does. The
-    // drawing's work is bounded by the bytes; a file within the bound is measured about once beside
-    // its drawing.
+    // until one goes beyond it or all are in, then halved from 64 where even that one does. A run
+    // that spends little of the work is followed by one as long as would spend half of it at the
+    // same rate (when that is longer), and once such a run goes beyond the work, by runs four
+    // times as long again: a file of many records within the bound is converted and measured
+    // about once beside its drawing, not once for every quadrupling (100,000 small records took
+    // seconds). The drawing's work is bounded by the bytes.
     const double budget = static_cast<double>(lwplatform::MetafileDrawingBudget(
         bytes.size(), static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)));
     const double stepBudget = static_cast<double>(lwplatform::MetafileRasterStepBudget(
@@ -937,11 +940,22 @@ QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
     if (drawn.work.pixels < 0 && drawn.count == records)
         return {};
     if (fits(drawn)) {
+        bool leap = true;
         while (drawn.count < records) {
-            Run longer = measure(std::min(records, drawn.count * 4));
-            if (!fits(longer))
+            std::size_t next = drawn.count * 4;
+            const double spent = std::max(drawn.work.pixels / budget, drawn.work.steps / stepBudget);
+            if (leap && spent < 0.5 / 4)
+                next = spent > 0 ? static_cast<std::size_t>(std::min<double>(static_cast<double>(records),
+                                                                              static_cast<double>(drawn.count) * 0.5 / spent))
+                                 : records;
+            Run longer = measure(std::min(records, next));
+            if (fits(longer)) {
+                drawn = std::move(longer);
+            } else if (leap && next > drawn.count * 4) {
+                leap = false;
+            } else {
                 break;
-            drawn = std::move(longer);
+            }
         }
     } else {
         do

@@ -283,7 +283,8 @@ struct BoundCaseWinMetafile {
 
 // A metafile's drawing is bounded by its bytes: of 5,000 ellipses over the whole picture only a
 // run from the start is drawn, its measured pixels within the bound, and the picture shows them;
-// 2,000 small squares are all drawn.
+// 2,000 small squares are all drawn, measured about once (a first run spending little of the work
+// is followed by all the records, not by runs four times as long each).
 TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
 {
     const std::vector<Bytes> ellipses(5000, Record(42, {0, 0, 99, 99}));
@@ -303,6 +304,9 @@ TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
         EXPECT_LE(play.pixels, static_cast<double>(lwplatform::MetafileDrawingBudget(c.bytes.size(), 100 * 100)));
         if (c.whole) {
             EXPECT_EQ(play.recordsDrawn, play.records);
+            // Measured about once: a first run of 64, then all of them (a square's fill and its
+            // outline are two outlines).
+            EXPECT_LE(play.outlinesMeasured, 2 * (64 + play.records));
         } else {
             EXPECT_EQ(canvas.at(50, 50) & 0xFFFFFFu, 0xFF0000u);
             EXPECT_GT(play.recordsDrawn, 60u);
