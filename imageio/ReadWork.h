@@ -1,7 +1,8 @@
 // Work a reader does beyond reading its bytes, counted on the calling thread: the pixels its
 // run-length runs visit, the rows its PNG icon entries decode, the shapes a metafile hands to its
-// drawing library with the pixels they cover, the characters it lays out, the rows a JPEG decode
-// gives out and the pixels a PNG read converts. Readers bound this work by
+// drawing library with the pixels they cover and the steps its rasterizer takes over their
+// outlines, the characters it lays out, the rows a JPEG decode gives out and the pixels a PNG read
+// converts. Readers bound this work by
 // what their files hold; the counts let tests and benchmarks check those bounds without a clock.
 #pragma once
 
