@@ -2,11 +2,15 @@
 // opens them from the command line: a 24 KB Windows metafile of a red rectangle under eight lines
 // of 3000 letters each (its text once took over five minutes to lay out) opens, and the picture
 // named after it opens too: the last one opened fills the window, and the strip of open pictures
-// shows the metafile's thumbnail, red under its lines of text. A 22-byte Targa declaring 16384 x
-// 16384 pixels is refused as damaged, without the gigabyte of a picture its bytes cannot fill.
+// shows the metafile's thumbnail, red under its lines of text. A 3 KB Windows metafile of one line
+// of 3000 spaces in a font 2000 units high on a red background over 8192 x 2048 (its background,
+// some three million pixels wide, once took minutes to fill) opens alike. A 22-byte Targa declaring
+// 16384 x 16384 pixels is refused as damaged, without the gigabyte of a picture its bytes cannot
+// fill.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/EndToEndSteps.h"
+#include "tests/support/HostileMetafiles.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -145,6 +149,41 @@ TEST(HostileFilesEndToEnd, MetafileOfLongTextLinesOpensWithItsPicture)
     EXPECT_TRUE(both) << "red pixels of the metafile's thumbnail: " << red << ", purple pixels of the picture after it: "
                       << shownPurple << "; " << both.report << "\n"
                       << program.Log();
+}
+
+TEST(HostileFilesEndToEnd, MetafileOfOpaqueTextInAHugeFontOpensWithItsBackground)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QRgb purple = qRgb(150, 40, 200);
+    ProgramHarness program({"spaces.wmf", "purple.png"}, [&](ProgramHarness& p) {
+        namespace hm = hostilemetafiles;
+        hm::Bytes spaces(3000, ' ');
+        HostilePut16(spaces, 0);
+        HostilePut16(spaces, 0);
+        const hm::Bytes file = hm::Wmf(
+            8192, 2048,
+            {hm::WmfRecord(0x0201, {0x00FF, 0}), // red background
+             hm::WmfRecord(0x02FB, {2000, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}), hm::WmfSelect(0),
+             hm::WmfRecord(0x0521, {3000}, spaces)});
+        std::ofstream(p.WorkFolder() + "/spaces.wmf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(purple);
+        picture.save(QString::fromStdString(p.WorkFolder() + "/purple.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const ScreenWait both = program.WaitForScreen(
+        "the metafile's red thumbnail and the purple picture after it",
+        [&](const QImage& screen) {
+            return HostileColourCount(screen, qRgb(255, 0, 0)) > 1000 && HostileColourCount(screen, purple) > 5000;
+        },
+        60s,
+        [&](const QImage& screen) {
+            return std::to_string(HostileColourCount(screen, qRgb(255, 0, 0))) + " red pixels, " +
+                   std::to_string(HostileColourCount(screen, purple)) + " purple ones";
+        });
+    EXPECT_TRUE(both) << both.report << "\n" << program.Log();
 }
 
 // The peak resident memory of a process in kB, as the system counts it (-1: not known).
