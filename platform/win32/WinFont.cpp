@@ -95,6 +95,12 @@ bool lwplatform::EnsureGuiApplication()
     // Fonts need a GUI application; with no display, run without one.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a desktop message bus the toolkit would start one of its own the first time a
+    // window is activated (it looks there for an accessibility service): a forked helper and a
+    // bus daemon left behind after the program ends, and a start that can hang. The emulated
+    // windows offer nothing on that bus, so with none given the program asks for none.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     static int argc = 1;
     static char name[] = "lumidarwell";
     static char* argv[] = {name, nullptr};
