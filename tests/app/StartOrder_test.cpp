@@ -1,0 +1,122 @@
+// The order of the program's start, run in a process of its own through the program's entry: the
+// main window shows first, and what its first look does not need (the news panel, the effect
+// browser's samples) is made only after it is on the screen. Watched at the start's own marks, so
+// the check is of the order, whatever the machine's speed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Core.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/StartupTrace.h"
+#include "browser/ThumbBrowser.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinResource.h"
+#include "platform/win32/WinUser.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/VirtualDisplay.h"
+
+namespace {
+
+constexpr char kStartOrderChild[] = "StartOrderChild.RunsTheProgramsStart";
+
+// What the start had done when it passed a mark.
+struct StartOrderStep {
+    std::string mark;
+    bool mainWindowShown = false;
+    bool newsPanelMade = false;
+    int effectSamples = -1; // the effect browser's items; -1 without an effect browser
+};
+
+std::vector<StartOrderStep>& StartOrderSteps()
+{
+    static std::vector<StartOrderStep> steps;
+    return steps;
+}
+
+void WatchStartOrder(const char* name)
+{
+    TMainForm* main = GetMainWindow();
+    StartOrderStep step;
+    step.mark = name;
+    step.mainWindowShown = main && main->HandleAllocated() && IsWindowVisible(main->Handle());
+    step.newsPanelMade = main && main->NewsPanel;
+    step.effectSamples = TheCore && TheCore->fxBrowser ? TheCore->fxBrowser->ItemCount() : -1;
+    StartOrderSteps().push_back(step);
+    // The message loop is about to run with the start's completion posted: the close comes after it.
+    if (step.mark == "run" && main)
+        PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+}
+
+const StartOrderStep* StartOrderStepAt(const std::string& mark)
+{
+    for (const StartOrderStep& step : StartOrderSteps())
+        if (step.mark == mark)
+            return &step;
+    return nullptr;
+}
+
+} // namespace
+
+LW_CHILD_TEST(StartOrderChild, RunsTheProgramsStart)
+{
+    std::vector<std::string> boxes;
+    lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    ASSERT_TRUE(lwres::RegisterProgramResources());
+    // The program's module as it stands in the program folder the build filled: the start reads
+    // its skins, brush templates and effect samples there.
+    const HINSTANCE module =
+        lwplatform::CreateResourceModule((lwtest::BuiltProgramFolder() + "lumidarwell").c_str());
+    ASSERT_NE(module, nullptr);
+    std::size_t size = 0;
+    const char* table = lwres::ProgramStringTableText(size);
+    ASSERT_EQ(lwplatform::RegisterStringTableText(module, table, size), 0);
+    ASSERT_TRUE(lwplatform::RegisterVersion(module, lwplatform::ModuleVersion{6, 0, 10, 0}));
+    StartupMarkWatcher() = WatchStartOrder;
+    char line[] = "";
+    EXPECT_EQ(RunApplication(module, nullptr, line, SW_SHOWNORMAL), 0);
+    StartupMarkWatcher() = nullptr;
+    lwplatform::SetMessageBoxHook({});
+    EXPECT_TRUE(boxes.empty()) << "the start showed a box: " << (boxes.empty() ? "" : boxes.front());
+
+    const StartOrderStep* shown = StartOrderStepAt("shown");
+    ASSERT_NE(shown, nullptr) << "the main window was not shown";
+    EXPECT_TRUE(shown->mainWindowShown);
+    EXPECT_FALSE(shown->newsPanelMade) << "the news panel was made before the main window showed";
+    EXPECT_EQ(shown->effectSamples, 0) << "the effect samples were loaded before the main window showed";
+    const StartOrderStep* completed = StartOrderStepAt("completed");
+    ASSERT_NE(completed, nullptr) << "the start was not completed after the window showed";
+    EXPECT_TRUE(completed->newsPanelMade);
+    EXPECT_GT(completed->effectSamples, 0);
+}
+
+// The child runs the program's start on the offscreen platform with this process's profile and the
+// program folder the build filled (only read), and ends it by closing the main window.
+TEST(StartOrder, TheMainWindowShowsBeforeTheNewsPanelAndTheEffectSamplesAreMade)
+{
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    const std::string log = std::string(profile ? profile : "/tmp") + "/start-order-child.log";
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const pid_t child = lwtest::detail::SpawnWithOutput(
+        {self, std::string("--gtest_filter=") + kStartOrderChild},
+        {"QT_QPA_PLATFORM=offscreen", std::string(lwtest::kChildTestVariable) + "=" + kStartOrderChild}, log);
+    ASSERT_GT(child, 0);
+    const int code = lwtest::detail::WaitFor(child, std::chrono::seconds(120));
+    const std::string output = lwtest::detail::ReadAll(log);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
