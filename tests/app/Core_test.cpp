@@ -1,6 +1,9 @@
 #include "app/Core.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,64 @@ TEST_F(CoreTest, OldSettingsBesideTheProgramAreTakenIntoThePerUserFolderOnce)
     Core::MoveOldSettings();
     lwplatform::SetFileFaultHook(nullptr);
     EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Export", "DefaultSaveFormat", ""), GString("4"));
+}
+
+// Settings a crash left damaged are neither read as settings nor written over: the start keeps each
+// damaged file aside under a name of its own (".damaged", then ".damaged-2" ...), tells the user
+// which file and where it went, and goes on with the defaults. Readable settings stay, untold.
+TEST_F(CoreTest, DamagedSettingsAreKeptAsideAndTheUserIsTold)
+{
+    const std::string user = lwplatform::ToHostPath(Core::GetUserFolder().c_str());
+    ASSERT_FALSE(user.empty());
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string zeros("[Form]\r\nLeft=10\r\n\0\0\0\0\0\0", 22);
+    const std::string cutOff = "[Counters]\r\nOpenedImages=7\r\nSave";
+    const std::string readable = "[Form]\r\nLeft=10\r\n";
+    const struct {
+        const char* name;
+        const char* file;  // in the per-user folder
+        std::string text;
+        const char* aside; // where it is kept; null: it stays
+    } cases[] = {
+        {"settings ending in a block of zeros", "Editor.ini", zeros, "Editor.ini.damaged"},
+        {"damaged again, the first kept file still there", "Editor.ini", zeros, "Editor.ini.damaged-2"},
+        {"usage counts cut off in a line", "crm.ini", cutOff, "crm.ini.damaged"},
+        {"readable settings", "Editor.ini", readable, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = user + "/" + c.file;
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::vector<std::string> boxes;
+        const auto previous = lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+        {
+            Core core{CoreFactories{}};
+            EXPECT_TRUE(core.Init()) << "the start goes on";
+        }
+        lwplatform::SetMessageBoxHook(previous);
+        if (!c.aside) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            EXPECT_EQ(read(path), c.text);
+            EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Form", "Left", ""), GString("10"));
+            continue;
+        }
+        const std::string aside = user + "/" + c.aside;
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the damaged file is still read as the settings";
+        EXPECT_EQ(read(aside), c.text) << "kept as it was";
+        ASSERT_EQ(boxes.size(), 1u) << "the user is told once";
+        const std::string windowsFile = std::string(Core::GetUserFolder().c_str()) + c.file;
+        EXPECT_NE(boxes[0].find(windowsFile), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(lwplatform::FromHostPath(aside)), std::string::npos) << boxes[0];
+        EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Form", "Left", "default"), GString("default"));
+    }
 }
 
 TEST_F(CoreTest, TitleAndInstanceNameFollowTheVersion)
