@@ -4,6 +4,12 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
 #include "app/PicFrame.h"
 #include "browser/BatchDialog.h"
 #include "browser/AlbumTree.h"
@@ -12,6 +18,9 @@
 #include "kit/ColorVCL.h"
 #include "platform/vcl/ComCtrls.h"
 #include "app/ProgramWiring.h"
+#include "tools/Brush.h"
+#include "tools/BrushSrv.h"
+#include "tools/Gradients.h"
 #include "tools/LiveWire.h"
 #include "tools/ToolHost.h"
 #include "effectpanels/WarpForm.h"
@@ -36,6 +45,7 @@
 #include "kit/SkinFormKinds.h"
 #include "kit/SkinSrv.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win32/WinProcess.h"
 #include "platform/win32/WinWindowHost.h"
 
 namespace {
@@ -274,6 +284,65 @@ TEST_F(ProgramWiringTest, TheBrowserCommandOpensTheImageBrowserWiredToTheMainWin
     DestroyMainForms();
     const std::unique_ptr<GIniFile> ini(core().GetIniFile());
     EXPECT_EQ(ini->ReadInt("ImageBrowser", "ViewStyle", -1), 1);
+}
+
+// The brushes and gradients the user saves in the wired program go into the user's folder beside
+// the settings, where the next start reads them; the program folder's delivered files stay as the
+// build left them, whatever is saved.
+TEST_F(ProgramWiringTest, SavedBrushesAndGradientsGoToTheUsersFolderAndTheProgramFolderStaysAsItWas)
+{
+    namespace fs = std::filesystem;
+    // The delivered files (beside the test executables) in the test's program folder.
+    fs::copy(lwplatform::ProgramFolderHost() + "/Brushes", HostFile("Brushes"), fs::copy_options::recursive);
+    fs::copy(lwplatform::ProgramFolderHost() + "/gradients", HostFile("gradients"), fs::copy_options::recursive);
+    const auto filesUnder = [](const std::string& folder) {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(entry.path().string(),
+                               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto program = filesUnder(m_host);
+    WireProgram(core());
+    const std::string user = lwplatform::ToHostPath(Core::GetUserFolder().c_str());
+    ASSERT_FALSE(user.empty());
+
+    // A brush template of the user's own, saved through the program's brush service.
+    const std::unique_ptr<BrushSrv> brushes(ProgramCoreFactories().brushSrv());
+    ASSERT_NE(brushes, nullptr);
+    ASSERT_TRUE(brushes->Load());
+    ASSERT_FALSE(brushes->GetTemplates().empty());
+    LW::Brush* mine = brushes->GetTemplate(0)->Clone();
+    mine->SetName("Mine");
+    mine->SetUserTemplate(true);
+    brushes->AddTemplate(mine);
+    EXPECT_TRUE(brushes->Save());
+    EXPECT_TRUE(fs::exists(user + "/Brushes/brshs.dat")) << "the user's templates were not saved beside the settings";
+    BrushSrv again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_NE(again.FindTemplate("Mine"), nullptr) << "the saved template is not read back";
+
+    // A gradient of the user's own, saved as the gradient editor saves it, is in the library the
+    // next start reads.
+    ASSERT_NE(Config.gradients, nullptr);
+    const std::unique_ptr<Gradient> gradient(Gradients::CopyGradient(Config.gradients->GetGradient(0)));
+    ASSERT_NE(gradient, nullptr);
+    gradient->SetName("Mine");
+    EXPECT_TRUE(Gradients::WriteFile(gradient.get()));
+    EXPECT_TRUE(fs::exists(user + "/gradients/Mine.vmg")) << "the gradient was not saved beside the settings";
+    const Gradients next;
+    bool listed = false;
+    for (int i = 0; i < next.GetCount(); ++i)
+        listed = listed || next.GetGradient(i)->GetName() == GString("Mine");
+    EXPECT_TRUE(listed) << "the saved gradient is not read back";
+
+    EXPECT_TRUE(filesUnder(m_host) == program) << "the program folder was written";
 }
 
 } // namespace
