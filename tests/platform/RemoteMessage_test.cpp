@@ -564,3 +564,104 @@ TEST_F(RemoteMessageTest, SilentConnectionsAreClosedAndASenderBehindThemIsAnswer
         close(fd);
     }
 }
+
+namespace {
+
+// The cap test's window: the first seven messages it is given stay inside its procedure (each
+// takes further sent messages meanwhile, as a modal loop would) until message 9 has come; the
+// eighth is answered at once. Message 9 notes whether the silent connection was closed by then.
+struct RemoteCapState {
+    int silentFd = -1;
+    int held = 0;
+    bool ninthSeen = false;
+    bool silentClosedAtNinth = false;
+    steady_clock::time_point deadline;
+};
+RemoteCapState* g_remoteCap = nullptr;
+
+LRESULT CALLBACK RemoteCapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA || !g_remoteCap)
+        return DefWindowProcA(window, message, wParam, lParam);
+    RemoteCapState& cap = *g_remoteCap;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data->dwData == 9) {
+        cap.ninthSeen = true;
+        pollfd p{cap.silentFd, POLLIN, 0};
+        char c;
+        cap.silentClosedAtNinth = poll(&p, 1, 0) == 1 && recv(cap.silentFd, &c, 1, MSG_DONTWAIT) == 0;
+        return 9;
+    }
+    if (++cap.held < 8) {
+        while (!cap.ninthSeen && steady_clock::now() < cap.deadline) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+    return static_cast<LRESULT>(data->dwData);
+}
+
+} // namespace
+
+// At most eight connections are served at once: with seven messages held inside the window
+// procedure and one silent connection in the eighth place, a message sent after the silent one waits
+// to be accepted until the receiver has closed the silent connection (its header never came).
+TEST_F(RemoteMessageTest, ANinthConnectionWaitsUntilOneOfTheEightServedHasEnded)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RemoteCapProc;
+    wc.lpszClassName = "RemoteCap";
+    RegisterClassA(&wc);
+    HWND capWindow = CreateWindowExA(0, "RemoteCap", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(capWindow);
+    const std::string path =
+        lwplatform::MessageSocketFolder() + "/" + std::to_string(lwplatform::CurrentProcessTag()) + ".sock";
+    const auto connectTo = [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    const auto sendFrame = [&](int fd, ULONG_PTR code) {
+        lwplatform::MessageFrame frame;
+        frame.window = lwplatform::WindowHandleValue(capWindow);
+        frame.message = WM_COPYDATA;
+        frame.dwData = code;
+        frame.data = {'c', 'a', 'p'};
+        const Bytes bytes = lwplatform::EncodeMessageFrame(frame);
+        EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    };
+    // Eight messages, then a connection that sends nothing, then the ninth message: accepted in
+    // that order, while this thread takes none of them yet.
+    std::vector<int> fds;
+    for (ULONG_PTR code = 1; code <= 8; ++code) {
+        fds.push_back(connectTo());
+        sendFrame(fds.back(), code);
+    }
+    const int silent = connectTo();
+    fds.push_back(connectTo());
+    sendFrame(fds.back(), 9);
+
+    RemoteCapState cap;
+    cap.silentFd = silent;
+    cap.deadline = steady_clock::now() + seconds(30);
+    g_remoteCap = &cap;
+    while (!cap.ninthSeen && steady_clock::now() < cap.deadline) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    g_remoteCap = nullptr;
+    ASSERT_TRUE(cap.ninthSeen) << "the ninth message never came (" << cap.held << " of the eight were delivered)";
+    EXPECT_TRUE(cap.silentClosedAtNinth) << "the ninth connection was served beside eight others";
+    EXPECT_EQ(cap.held, 8);
+    close(silent);
+    for (const int fd : fds)
+        close(fd);
+    DestroyWindow(capWindow);
+}
