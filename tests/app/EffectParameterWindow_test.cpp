@@ -2,6 +2,7 @@
 // shell's services as the program installs them: an effect chosen from the Effects menu shows
 // the window, Apply keeps the result as one undo step, Cancel reverts.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 #include "app/NotFixedDialog.h"
@@ -29,7 +30,9 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinRegistry.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -565,6 +568,50 @@ TEST_F(EffectParameterWindowTest, PreviewOkFollowedAtOnceByApplyKeepsThePreviewe
     EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), wanted);
 }
 
+// While an effect is on the picture and the keyboard is on the picture or on the main window,
+// Escape pressed there cancels the effect and Enter applies it, as in a dialog (the effect was left
+// as it was chosen: no question is asked).
+TEST_F(EffectParameterWindowTest, EscapeAndEnterOnThePictureOrTheMainWindowEndTheEffect)
+{
+    enum class Focus { Picture, MainWindow };
+    const struct {
+        const char* name;
+        WORD key;
+        Focus focus;
+        bool applied;
+    } cases[] = {
+        {"Escape on the picture", VK_ESCAPE, Focus::Picture, false},
+        {"Escape on the main window", VK_ESCAPE, Focus::MainWindow, false},
+        {"Enter on the picture", VK_RETURN, Focus::Picture, true},
+        {"Enter on the main window", VK_RETURN, Focus::MainWindow, true},
+    };
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = nullptr;
+    LW::Picture* picture = OpenPicture(f, &frame);
+    ASSERT_NE(frame, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint32_t> before = EffectWindowPixels(*picture->GetBackground());
+        // Negative: every colour inverted.
+        TMenuItem* item = EffectItem(f, 0);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        PumpMessages();
+        ASSERT_NE(EffectSession(picture), nullptr);
+        ASSERT_TRUE(f.EffectParamsDlg && f.EffectParamsDlg->IsVisible());
+        ::SetFocus(c.focus == Focus::Picture ? frame->Handle() : f.Handle());
+        PumpMessages();
+        lwplatform::InjectKeyPress(c.key);
+        PumpMessages();
+        EXPECT_EQ(EffectSession(picture), nullptr) << "the effect is still on the picture";
+        std::vector<std::uint32_t> expected = before;
+        if (c.applied)
+            for (std::uint32_t& pixel : expected)
+                pixel ^= 0x00FFFFFFu;
+        EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), expected);
+    }
+}
+
 // ---- Screenshots ----
 
 TEST_F(EffectParameterWindowTest, ScreenshotsOfTheParameterWindowWithEachPanelAndOfThePreviewWindow)
@@ -612,12 +659,50 @@ TEST_F(EffectParameterWindowTest, ScreenshotsOfTheParameterWindowWithEachPanelAn
             PumpMessages();
             TPreviewBoxDlg* preview = dlg.GetPreviewWindow();
             ASSERT_NE(preview, nullptr);
+            // The preview's own copy of the effect at brightness 60.
+            auto* copyPanel = dynamic_cast<TFxBrightContrastDlg*>(dlg.GetPreviewEffect()->GetPanel());
+            ASSERT_NE(copyPanel, nullptr);
+            copyPanel->BrightBar->SetPosition(60);
             for (int i = 0; i < 2000 && !preview->GetPreviewBox()->RenderIdle(); ++i)
                 PumpMessages();
             lwplatform::PaintPendingWindows();
             const QImage previewShot = lwplatform::PresentedTopLevelImage(preview->Handle());
-            EXPECT_FALSE(previewShot.isNull());
+            ASSERT_FALSE(previewShot.isNull());
             EXPECT_TRUE(lwtest::SaveScreenshot(previewShot, "effect_preview_window.png"));
+
+            // The box shows the picture before and after the effect: the picture's own colours
+            // and those brightness 60 makes of them (every pixel of the picture differs).
+            const std::vector<std::uint32_t> original = EffectWindowPixels(*picture->GetBackground());
+            std::unique_ptr<LW::Effect> reference(core().GetEffectSrv()->CreateEffect(6, -1));
+            ASSERT_NE(reference, nullptr);
+            GParamSet params;
+            reference->GetParams(params);
+            params.SetInt("Brightness", 60);
+            reference->SetParams(params);
+            PixMapARGB32 source(GSize(40, 30));
+            std::copy(original.begin(), original.end(), source.GetBits());
+            PixMapARGB32 brightened(source);
+            ASSERT_TRUE(reference->Apply(GRect(0, 0, 40, 30), brightened, source, nullptr));
+            std::set<QRgb> before;
+            std::set<QRgb> after;
+            for (std::size_t i = 0; i < original.size(); ++i) {
+                before.insert(original[i] & 0xFFFFFFu);
+                after.insert(brightened.GetBits()[i] & 0xFFFFFFu);
+            }
+            for (QRgb colour : before)
+                after.erase(colour);
+            const QRect box =
+                lwtest::WindowRectIn(preview->GetPreviewBox()->Handle(), lwtest::ScreenOriginOf(preview->Handle()));
+            int shownBefore = 0;
+            int shownAfter = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb pixel = previewShot.pixel(x, y) & 0xFFFFFFu;
+                    shownBefore += before.count(pixel) ? 1 : 0;
+                    shownAfter += after.count(pixel) ? 1 : 0;
+                }
+            EXPECT_GE(shownBefore, 40 * 30 * 3 / 4) << "the picture as it is";
+            EXPECT_GE(shownAfter, 40 * 30 * 3 / 4) << "the picture brightened";
             ClickButton(preview->GetCancelButton());
             PumpMessages();
         }
