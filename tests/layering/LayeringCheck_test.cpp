@@ -350,3 +350,48 @@ TEST_F(LayeringCheckTest, SubfoldersOfAFolderApartKeepTheirOwnOrder)
 }
 
 } // namespace
+
+// Folders of one layer include each other only where a rule allows it, and a private header is its
+// own folder's alone, whatever the layers would allow.
+TEST_F(LayeringCheckTest, FoldersOfOneLayerStaySideBySideAndPrivateHeadersStayInTheirFolder)
+{
+    WriteFileOfLayering(m_root / "layers.txt", std::string(kRulesOfLayering) +
+                                                   "layer view sound tape\n"
+                                                   "also view : sound\n"
+                                                   "private Internal.h\n");
+    WriteFileOfLayering(m_root / "sound/Mixer.h", "#pragma once\n#include \"kit/Panel.h\"\n");
+    WriteFileOfLayering(m_root / "tape/Deck.cpp", "#include \"tape/Deck.h\"\n");
+    WriteFileOfLayering(m_root / "tape/Deck.h", "#pragma once\n");
+    // The rule's exception, and a private header in its own folder.
+    WriteFileOfLayering(m_root / "view/Screen.cpp", "#include \"sound/Mixer.h\"\n");
+    WriteFileOfLayering(m_root / "document/PictureInternal.h", "#pragma once\n");
+    WriteFileOfLayering(m_root / "document/Layers.cpp", "#include \"PictureInternal.h\"\n");
+    const CheckRunOfLayering kept = Check();
+    EXPECT_EQ(kept.exitCode, 0) << kept.output;
+
+    const struct {
+        const char* what;
+        const char* file;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"a folder of the same layer", "tape/Play.cpp", "#include \"sound/Mixer.h\"\n",
+         "tape/Play.cpp:1: includes \"sound/Mixer.h\": sound and tape are side by side in one layer"},
+        {"the other way round than the rule allows", "sound/Show.cpp", "#include <view/Screen.h>\n",
+         "sound/Show.cpp:1: includes <view/Screen.h>: view and sound are side by side in one layer"},
+        {"another folder's private header from above", "kit/Look.cpp", "#include \"document/PictureInternal.h\"\n",
+         "kit/Look.cpp:1: includes \"document/PictureInternal.h\": a private header of document"},
+        {"another folder's private header beside it", "tape/Peek.cpp", "#include <document/PictureInternal.h>\n",
+         "tape/Peek.cpp:1: includes <document/PictureInternal.h>: a private header of document"},
+    };
+    WriteFileOfLayering(m_root / "view/Screen.h", "#pragma once\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOfLayering(m_root / c.file, c.text);
+        const CheckRunOfLayering run = Check();
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(", 1 faults"), std::string::npos) << run.output;
+        fs::remove(m_root / c.file);
+    }
+}
