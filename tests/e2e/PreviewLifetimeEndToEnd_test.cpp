@@ -2,7 +2,8 @@
 // picture the painterly effect is slow, so its fast-preview window, closed as soon as it opens,
 // is closed while its worker still renders. Closed that way again and again (Escape, Enter), the
 // effect cancelled and the picture closed, the program keeps running, held the picture that was
-// opened (a copy saved under a new name shows it) and leaves the file as it was.
+// opened (a copy saved under a new name shows it) and leaves the file as it was; and a session's
+// end that takes the picture down under a rendering preview ends the program cleanly.
 #include <gtest/gtest.h>
 
 #include "kit/GBitmap.h"
@@ -231,6 +232,16 @@ TEST_F(PreviewLifetimeEndToEnd, PreviewsClosedWhileTheyRenderLeaveThePictureAsIt
     EXPECT_EQ(m_program->ProgramWindows().size(), 1u) << "a question or another window showed at the close";
     EXPECT_EQ(PreviewE2eFileBytes(m_file), m_fileBytes) << "the opened file was written";
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
+
+    // The desktop ends the session while a preview renders: the program takes its windows down,
+    // the picture with them, and ends as it should.
+    ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
+    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    const std::optional<QPoint> again = StartPainterly();
+    ASSERT_TRUE(again) << "no effect parameter window after the restart";
+    ASSERT_TRUE(OpenPreview(*again)) << "the fast-preview window did not open after the restart";
+    EXPECT_EQ(m_program->Stop(), 0) << "the session's end under a rendering preview did not end the program cleanly\n"
+                                    << m_program->Log();
 }
 
 } // namespace
