@@ -163,10 +163,11 @@ protected:
         for (const XWindowInfo& w : m_program->ProgramWindows())
             before.push_back(w.id);
         m_program->X().Click(options.x(), options.y());
-        // The JPEG options: the codecs' settings dialog of the JPEG's size, a client area of
-        // 326 x 194 where the GIF, PSD, TGA and PNM options are at most 216 wide. (The skinned
-        // dialog draws its caption "Instellingen" itself and gives the display no title.)
+        // The JPEG options: the codecs' settings dialog, titled "Instellingen" (the skinned dialog
+        // draws its caption itself and names its window by it), with the JPEG's client area of
+        // 326 x 194 where the GIF, PSD, TGA and PNM options are at most 216 wide.
         WindowMatch jpegOptions;
+        jpegOptions.title = "Instellingen";
         jpegOptions.minimumSize = QSize(326, 194);
         jpegOptions.except = before;
         const WindowWait window = m_program->WaitForWindow(jpegOptions);
