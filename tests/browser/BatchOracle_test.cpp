@@ -107,9 +107,14 @@ TEST_F(BatchOracleTest, FlipsAndAQuarterTurnMatchConvert)
             const QImage ours = Read(std::string("out/") + name + ".png");
             const QImage theirs = Read(std::string("ref-") + name + ".png");
             ASSERT_EQ(ours.size(), theirs.size()) << c.what << " " << name;
-            const int worst = MaxChannelDifference(ours, theirs, c.border);
-            EXPECT_GE(worst, 0) << c.what << " " << name;
-            EXPECT_LE(worst, c.tolerance) << c.what << " " << name;
+            EXPECT_LE(MaxChannelDifference(ours, theirs, c.border), c.tolerance) << c.what << " " << name;
+            // The tolerance is far below what the action changes: a picture left as it was (or
+            // changed by another action) would not pass as the reference.
+            const QImage original = Read(input);
+            if (original.size() == theirs.size()) {
+                EXPECT_GT(MaxChannelDifference(original, theirs, c.border), 16 * (c.tolerance + 1))
+                    << c.what << " " << name;
+            }
         }
     }
 }
