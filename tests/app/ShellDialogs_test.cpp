@@ -21,6 +21,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ShellWindowTestSupport.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -49,7 +50,14 @@ class ShellDialogTest : public ProgramFolderTest {};
 
 TEST_F(ShellDialogTest, TheSplashFitsItsBitmapAndParksWindowsOnAHiddenPanel)
 {
-    const std::vector<unsigned char> dib = PackedDib(240, 150);
+    std::vector<unsigned char> dib = PackedDib(240, 150);
+    // Its top 50 rows (the last in the bottom-up rows) blue, the rest grey.
+    const std::size_t stride = 240 * 3;
+    for (std::size_t i = 40 + 100 * stride; i < dib.size(); i += 3) {
+        dib[i] = 0xC0;
+        dib[i + 1] = 0x40;
+        dib[i + 2] = 0x20;
+    }
     ASSERT_TRUE(lwplatform::RegisterResource(m_module, RT_BITMAP, "BMP_SPLASH", 0, dib.data(), dib.size()));
     auto splash = std::make_unique<TNervDialog>();
     EXPECT_EQ(splash->ClientWidth(), 240);
@@ -60,6 +68,16 @@ TEST_F(ShellDialogTest, TheSplashFitsItsBitmapAndParksWindowsOnAHiddenPanel)
     EXPECT_FALSE(splash->ParkingPanel()->Visible());
     splash->Show();
     EXPECT_TRUE(SaveScreenshot(splash->Handle(), "shell_splash.png"));
+    // The client area is the picture, upright and whole, edge to edge.
+    const QImage shown = lwplatform::PresentedTopLevelImage(splash->Handle());
+    RECT window{};
+    GetWindowRect(splash->Handle(), &window);
+    POINT client{0, 0};
+    ClientToScreen(splash->Handle(), &client);
+    const QPoint at(client.x - window.left, client.y - window.top);
+    EXPECT_EQ(lwtest::CountColour(shown, QRect(at, QSize(240, 50)), qRgb(0x20, 0x40, 0xC0)), 240 * 50) << "the top";
+    EXPECT_EQ(lwtest::CountColour(shown, QRect(at + QPoint(0, 50), QSize(240, 100)), qRgb(0x60, 0x60, 0x60)), 240 * 100)
+        << "the rest";
     // The panel outlives the form once taken over.
     std::unique_ptr<TPanel> panel(splash->TakeParkingPanel());
     splash.reset();

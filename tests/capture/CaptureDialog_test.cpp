@@ -15,6 +15,7 @@
 #include "capture/CaptureDialog.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureService.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/FormScreenshot.h"
 
 #include <string>
@@ -349,6 +350,19 @@ TEST_F(CaptureDialogTest, ScreenshotsOfDefaultAndTimerToFile)
         EXPECT_GE(shot.width(), 393);
         EXPECT_GE(shot.height(), 418);
         EXPECT_TRUE(lwtest::SaveScreenshot(shot, row.name));
+        // Every control of the groups is drawn, each with its text: the file type, and the target
+        // folder's name once a folder is chosen (its box stays empty before).
+        const QPoint origin = lwtest::ScreenOriginOf(dialog.Handle());
+        EXPECT_GE(lwtest::ExpectControlsDrawn(shot, origin, dialog.GroupBox1->Handle()), 4) << row.name;
+        EXPECT_GE(lwtest::ExpectControlsDrawn(shot, origin, dialog.GroupBox2->Handle()), 5) << row.name;
+        const QRect folder = lwtest::WindowRectIn(dialog.DestDirBox->Handle(), origin);
+        if (row.timerToFile) {
+            EXPECT_GE(lwtest::ExpectControlsDrawn(shot, origin, dialog.GroupBox3->Handle()), 6) << row.name;
+            EXPECT_GT(lwtest::InkOnGround(shot, folder.adjusted(2, 2, -20, -2)), 4 * 7) << "the folder's name";
+        } else {
+            EXPECT_GT(lwtest::InkOnGround(shot, lwtest::WindowRectIn(dialog.TypeCombo->Handle(), origin)), 4 * 12)
+                << "the file type";
+        }
         dialog.Hide();
     }
 }

@@ -7,6 +7,7 @@
 #include "tests/support/Screenshots.h"
 
 #include "kvgui/Dialogs/KVBeautyDialogDesignerInfo.h"
+#include "kvgui/Dialogs/KVBeautyDialogDesignerMode.h"
 #include "kvgui/Controls/KVFarbTafelCtrl.h"
 #include "kvgui/Controls/KVKnob.h"
 #include "kvgui/Controls/KVPeakMeterCtrl.h"
@@ -177,8 +178,38 @@ TEST_F(DialControlsScreenshot, DesignerModeBesideItsPropertyWindow)
     ASSERT_NE(info, nullptr);
     QRect area;
     const QImage shot = lwtest::ComposeTopLevels({dialog.GetSafeHwnd(), info->GetSafeHwnd()}, &area);
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "kvgui-designer-mode.png"));
+
+    // Every control stands in a frame with handles at its corners, drawn over the dialog: the
+    // focused label's in the focus colour, the others' in the plain frame colour.
+    POINT client{0, 0};
+    ::ClientToScreen(dialog.GetSafeHwnd(), &client);
+    const auto inShot = [&](int left, int top, int right, int bottom) {
+        return QRect(client.x - area.left() + left, client.y - area.top() + top, right - left, bottom - top);
+    };
+    const auto rgbOf = [](COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    const struct {
+        const char* name;
+        QRect rect;
+        COLORREF colour;
+    } frames[] = {
+        {"the focused label", inShot(10, 20, 110, 40), CKV_BeautyDialogDesignerMode::kFocusedFrame},
+        {"the button", inShot(20, 60, 80, 80), CKV_BeautyDialogDesignerMode::kFrame},
+        {"the fader", inShot(10, 110, 210, 130), CKV_BeautyDialogDesignerMode::kFrame},
+    };
+    for (const auto& frame : frames) {
+        const int perimeter = 2 * (frame.rect.width() + frame.rect.height()) - 4;
+        EXPECT_GE(lwtest::CountColour(shot, frame.rect, rgbOf(frame.colour), 12), perimeter) << frame.name;
+        // The frame lies on the control's edge: its middle shows none of it.
+        EXPECT_EQ(lwtest::CountColour(shot, frame.rect.adjusted(5, 5, -5, -5), rgbOf(frame.colour), 12), 0)
+            << frame.name;
+    }
+    // The property window lists the focused control's properties: a column of names and their
+    // values, in dark text on the list's ground.
+    const QRect list = lwtest::WindowRectIn(::GetDlgItem(info->GetSafeHwnd(), KVDI_LIST_ID), area.topLeft());
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_GT(lwtest::CountDark(shot, list), 20 * 15) << "the property list's texts";
     dialog.SetDesignerMode(false);
     dialog.DestroyWindow();
 }

@@ -5,6 +5,7 @@
 // dialog factory.
 #include "KVControlTest.h"
 #include "KVDesignerTest.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 #include "kvgui/Skin/KVFaderTemplates.h"
@@ -652,6 +653,29 @@ TEST_F(ListCtrl, ScreenshotWithSkinnedHeader)
             shot.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
         }
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "kvgui-list-control.png"));
+
+    // The header band on its own dark blue with the column captions; the selected row in the
+    // highlight with its texts in the text colour; the other rows' texts on the stretched
+    // background, with none of the highlight.
+    RECT header{};
+    ::GetWindowRect(list->GetHeaderCtrl(), &header);
+    const QRect band(0, 0, 200, header.bottom - header.top);
+    EXPECT_GT(lwtest::CountColour(shot, band, qRgb(20, 30, 70)), band.width() * band.height() / 2) << "the header";
+    EXPECT_GT(lwtest::InkOnGround(shot, band), 3 * 12) << "the column captions";
+    const auto rowRect = [&](int row) {
+        const RECT r = Row(row);
+        return QRect(0, r.top, 200, r.bottom - r.top);
+    };
+    const QRect selected = rowRect(3);
+    EXPECT_GT(lwtest::CountColour(shot, selected, qRgb(230, 200, 90)), selected.width() * selected.height() / 2)
+        << "the selected row";
+    EXPECT_GT(lwtest::CountColour(shot, selected, qRgb(20, 20, 20), 25), 3 * 8) << "the selected row's texts";
+    for (int row : {0, 5}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(lwtest::CountColour(shot, rowRect(row), qRgb(230, 200, 90), 10), 0);
+        EXPECT_GT(lwtest::InkOnGround(shot, rowRect(row)), 3 * 8) << "the row's texts";
+        EXPECT_GT(lwtest::ColourCount(shot, rowRect(row)), 4) << "the stretched background";
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform/win32/WinPath.h"
 #include "print/LayoutPrintHost.h"
 #include "panorama/MergeImagesDialog.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/FormScreenshot.h"
 #include "tests/support/MessagePump.h"
 
@@ -617,6 +618,20 @@ TEST_F(MergeImagesDialogTest, ScreenshotOfThreePicturesWithTheSecondPairChosen)
     const QImage shot = lwtest::ShowAndShoot(*dialog);
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "panorama_dialog_three_pictures.png"));
+
+    // Every control drawn with its text; the preview shows the three pictures side by side, each in
+    // its colour as the picture holds it. (The list's thumbnails are drawn by the program's host,
+    // which this test does not install: the end-to-end panorama test sees them.)
+    const QPoint origin = lwtest::ScreenOriginOf(dialog->Handle());
+    EXPECT_GE(lwtest::ExpectControlsDrawn(shot, origin, dialog->Handle()), 15);
+    const TPoint previewAt = dialog->CallbackPreview->ClientToScreen(TPoint(0, 0));
+    const QRect preview(previewAt.x - origin.x(), previewAt.y - origin.y(), dialog->CallbackPreview->Width(),
+                        dialog->CallbackPreview->Height());
+    for (const auto& picture : pictures) {
+        const QRgb colour = picture->GetBackground()->GetPixMap()->GetBits()[0] & 0xFFFFFFu;
+        SCOPED_TRACE(colour);
+        EXPECT_GT(lwtest::CountColour(shot, preview, colour, 2), 30 * 30) << "the picture in the preview";
+    }
     dialog->Hide();
     dialog.reset();
     SetSkinSrv(previousSkins);

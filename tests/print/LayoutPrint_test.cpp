@@ -11,6 +11,7 @@
 #include "platform/win32/WinPrinter.h"
 #include "print/LayoutPrint.h"
 #include "print/LayoutPrintHost.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/FormScreenshot.h"
 #include "tests/support/Screenshots.h"
 #include "document/Layer.h"
@@ -662,6 +663,11 @@ TEST_F(LayoutPrintTest, ScreenshotsOfTheFourTabs)
         EXPECT_GE(shot.width(), 640);
         EXPECT_GE(shot.height(), 480);
         EXPECT_TRUE(lwtest::SaveScreenshot(shot, names[tab]));
+        // The tab's own controls are drawn, each with its text ("Kop" in the header's field).
+        EXPECT_GE(lwtest::ExpectControlsDrawn(shot, lwtest::ScreenOriginOf(w.Handle()),
+                                              w.PageControl1->ActivePage()->Handle()),
+                  2)
+            << names[tab];
         for (const QImage& other : shots)
             EXPECT_NE(shot, other) << names[tab] << " shows the same as an earlier tab";
         shots.push_back(shot);

@@ -1,6 +1,7 @@
 // Screenshots for review: the tool-parameter bar with the text tool's and with the lasso's panel,
 // and a picture with a magnetic lasso in progress (its fixed outline and the live segment that
 // follows the picture's edge to the pointer).
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/tools/PictureToolTestSupport.h"
 
@@ -27,12 +28,22 @@ protected:
         PaintNow();
         QRect area;
         QImage shot = lwtest::ComposeTopLevels({Form()->Handle()}, &area);
-        // The controls stand in one row from 52, left to right in the panel's order.
+        // The controls stand in one row from 52, left to right in the panel's order, each drawn
+        // where it stands: more than its ground shows there.
         int left = 0;
+        int drawn = 0;
         for (GcComponent* control : tool.GetParamsDlg()->GetControls()) {
             EXPECT_GT(control->GetLeft(), left);
             left = control->GetLeft();
+            if (!control->IsVisible())
+                continue;
+            const GPoint at = control->ClientToScreen(GPoint(0, 0));
+            const QRect place(at.x - area.left(), at.y - area.top(), control->GetWidth(), control->GetHeight());
+            EXPECT_GT(lwtest::InkOnGround(shot, place), 6)
+                << "the control at " << control->GetLeft() << " (\"" << control->GetCaption().c_str() << "\")";
+            ++drawn;
         }
+        EXPECT_GE(drawn, 2);
         bar.SetToolMode(nullptr);
         bar.SetParentWindow(nullptr);
         return shot;
