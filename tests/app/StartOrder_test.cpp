@@ -89,6 +89,7 @@ LW_CHILD_TEST(StartOrderChild, RunsTheProgramsStart)
     EXPECT_EQ(RunApplication(module, nullptr, line, SW_SHOWNORMAL), 0);
     StartupMarkWatcher() = nullptr;
     lwplatform::SetMessageBoxHook({});
+    lwplatform::DestroyResourceModule(module);
     EXPECT_TRUE(boxes.empty()) << "the start showed a box: " << (boxes.empty() ? "" : boxes.front());
 
     const StartOrderStep* shown = StartOrderStepAt("shown");
