@@ -31,8 +31,10 @@
 #include "platform/win32/WinRegistry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -665,13 +667,9 @@ TEST_F(EffectParameterWindowTest, ScreenshotsOfTheParameterWindowWithEachPanelAn
             copyPanel->BrightBar->SetPosition(60);
             for (int i = 0; i < 2000 && !preview->GetPreviewBox()->RenderIdle(); ++i)
                 PumpMessages();
-            lwplatform::PaintPendingWindows();
-            const QImage previewShot = lwplatform::PresentedTopLevelImage(preview->Handle());
-            ASSERT_FALSE(previewShot.isNull());
-            EXPECT_TRUE(lwtest::SaveScreenshot(previewShot, "effect_preview_window.png"));
-
             // The box shows the picture before and after the effect: the picture's own colours
-            // and those brightness 60 makes of them (every pixel of the picture differs).
+            // and those brightness 60 makes of them (every pixel of the picture differs), once the
+            // preview's worker has rendered them.
             const std::vector<std::uint32_t> original = EffectWindowPixels(*picture->GetBackground());
             std::unique_ptr<LW::Effect> reference(core().GetEffectSrv()->CreateEffect(6, -1));
             ASSERT_NE(reference, nullptr);
@@ -693,16 +691,31 @@ TEST_F(EffectParameterWindowTest, ScreenshotsOfTheParameterWindowWithEachPanelAn
                 after.erase(colour);
             const QRect box =
                 lwtest::WindowRectIn(preview->GetPreviewBox()->Handle(), lwtest::ScreenOriginOf(preview->Handle()));
+            constexpr int kShownWhole = 40 * 30 * 3 / 4;
             int shownBefore = 0;
             int shownAfter = 0;
-            for (int y = box.top(); y <= box.bottom(); ++y)
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    const QRgb pixel = previewShot.pixel(x, y) & 0xFFFFFFu;
-                    shownBefore += before.count(pixel) ? 1 : 0;
-                    shownAfter += after.count(pixel) ? 1 : 0;
-                }
-            EXPECT_GE(shownBefore, 40 * 30 * 3 / 4) << "the picture as it is";
-            EXPECT_GE(shownAfter, 40 * 30 * 3 / 4) << "the picture brightened";
+            QImage previewShot;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            do {
+                PumpMessages();
+                lwplatform::PaintPendingWindows();
+                previewShot = lwplatform::PresentedTopLevelImage(preview->Handle());
+                ASSERT_FALSE(previewShot.isNull());
+                shownBefore = 0;
+                shownAfter = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        const QRgb pixel = previewShot.pixel(x, y) & 0xFFFFFFu;
+                        shownBefore += before.count(pixel) ? 1 : 0;
+                        shownAfter += after.count(pixel) ? 1 : 0;
+                    }
+                if (shownBefore >= kShownWhole && shownAfter >= kShownWhole)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } while (std::chrono::steady_clock::now() < deadline);
+            EXPECT_TRUE(lwtest::SaveScreenshot(previewShot, "effect_preview_window.png"));
+            EXPECT_GE(shownBefore, kShownWhole) << "the picture as it is";
+            EXPECT_GE(shownAfter, kShownWhole) << "the picture brightened";
             ClickButton(preview->GetCancelButton());
             PumpMessages();
         }
