@@ -358,8 +358,17 @@ void XSession::Click(int x, int y, int button)
 
 void XSession::DoubleClick(int x, int y)
 {
-    Click(x, y);
-    Click(x, y);
+    if (!Connected())
+        return;
+    MoveTo(x, y);
+    // Both clicks go to the server in one request stream, as a mouse gives them: sent as two
+    // clicks with a round trip between, a loaded test process could be held up between them for
+    // longer than the double-click time, and the server's times would then say two clicks.
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(m_impl->display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(m_impl->display, Button1, False, CurrentTime);
+    }
+    XSync(m_impl->display, False);
 }
 
 void XSession::Drag(int x0, int y0, int x1, int y1, int steps, int button)
