@@ -367,8 +367,18 @@ std::uint16_t TiffColorMode(TIFF* tif)
 // The least bytes of the file that fill the picture of the open directory: its samples raw (of a
 // YCbCr file its luma alone), a PackBits run of 128 bytes of a row for two, deflate's and LZW's
 // densest, a bit a row of a fax coding (a blank row of a two-dimensional one), a bit a block of 64
-// pixels of JPEG data. The rarer codings (some of which code a flat picture in a few bytes
-// whatever its size) ask nothing of the bytes.
+// pixels of JPEG data. The rarer codings ask their own densest: LZMA's longest match at the
+// least its range coder spends on it (about 7,000 bytes a byte; 16,384 taken), a Zstandard block
+// of at most 128 KB behind a header of three bytes (65,536 taken), PixarLog's deflate over two
+// bytes a sample, a byte a row's run of the ThunderScan and NeXT codings, a two-byte run of 129
+// bytes of each of SGI's log planes. A coding without a densest (JBIG's, WebP's and LERC's code a
+// flat picture in a few bytes whatever its size, and one the library does not know) is taken at
+// kTiffOpenCodingBytesPerByte: without it a header of a hundred bytes would take a gigabyte of
+// picture before the library even tells it cannot decode it.
+constexpr std::uint64_t kTiffLzmaBytesPerByte = 16384;
+constexpr std::uint64_t kTiffZstdBytesPerByte = 65536;
+constexpr std::uint64_t kTiffOpenCodingBytesPerByte = 65536;
+
 std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t height)
 {
     std::uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISBLACK;
@@ -397,8 +407,21 @@ std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t hei
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
         return std::uint64_t{width} * height / 512;
+    case COMPRESSION_LZMA:
+        return raw / kTiffLzmaBytesPerByte;
+    case COMPRESSION_ZSTD:
+        return raw / kTiffZstdBytesPerByte;
+    case COMPRESSION_PIXARLOG:
+        // Samples of up to four bytes decoded from two each.
+        return raw / (2 * DeflateMostBytesPerByte);
+    case COMPRESSION_THUNDERSCAN:
+    case COMPRESSION_NEXT:
+        return height;
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24:
+        return std::uint64_t{width} * height / 64;
     default:
-        return 0;
+        return raw / kTiffOpenCodingBytesPerByte;
     }
 }
 

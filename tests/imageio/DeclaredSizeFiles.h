@@ -409,6 +409,14 @@ inline Bytes TinyDeflateTiff()
                 {Deflated(Bytes(64, 0))});
 }
 
+// An 8-bit grey TIFF of the given compression declaring 16384 x 16384 in one strip of 64 zero bytes.
+inline Bytes TinyTiffOfCoding(unsigned compression)
+{
+    return Tiff({{256, 4, 1, 16384}, {257, 4, 1, 16384}, {258, 3, 1, 8}, {259, 3, 1, compression}, {262, 3, 1, 1},
+                 {273, 4, 1, kDataOffsets}, {277, 3, 1, 1}, {278, 4, 1, 16384}, {279, 4, 1, kDataCounts}},
+                {Bytes(64, 0)});
+}
+
 // A grey JPEG-compressed TIFF of width x height in strips (or square tiles of tileSide), each a
 // progressive JPEG whose first scan is followed by emptyScans scans without data.
 inline Bytes JpegTiff(unsigned width, unsigned height, unsigned stripRows, unsigned tileSide, int emptyScans)

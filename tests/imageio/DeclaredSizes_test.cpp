@@ -147,6 +147,14 @@ TEST(DeclaredSizes, FewBytesDeclaringAHugePictureTakeNoPicture)
          LoaderSrv::Failed},
         {"tiny.png", declared::TinyPng(), LoaderSrv::Failed},
         {"tiny.tif", declared::TinyDeflateTiff(), LoaderSrv::Failed},
+        // The rarer TIFF codings: LZMA, Zstandard, PixarLog, ThunderScan, JBIG, and one no library
+        // knows.
+        {"lzma.tif", declared::TinyTiffOfCoding(34925), LoaderSrv::Failed},
+        {"zstd.tif", declared::TinyTiffOfCoding(50000), LoaderSrv::Failed},
+        {"pixarlog.tif", declared::TinyTiffOfCoding(32909), LoaderSrv::Failed},
+        {"thunderscan.tif", declared::TinyTiffOfCoding(32809), LoaderSrv::Failed},
+        {"jbig.tif", declared::TinyTiffOfCoding(34661), LoaderSrv::Failed},
+        {"unknown.tif", declared::TinyTiffOfCoding(40000), LoaderSrv::Failed},
         {"tiny.jpg", declared::TinyBaselineJpeg(16384), LoaderSrv::Failed},
         {"tiny.kvb", declared::Kvb(declared::TinyBaselineJpeg(16384)), LoaderSrv::Failed},
         {"tiny.lbm", declared::TinyIlbm(), LoaderSrv::Failed},
