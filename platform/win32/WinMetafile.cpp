@@ -811,10 +811,30 @@ QString SvgTextInPicture(const QString& string, const QXmlStreamAttributes& attr
     return string;
 }
 
+// The pixels a character of a text element may cover in the picture: the square of its font size
+// in the picture's pixels (the size mapped along and across the line), never more than the
+// picture. A glyph that large is turned into its outline and filled, not taken from a cache: its
+// drawing costs about these pixels.
+double SvgGlyphPixels(const QXmlStreamAttributes& attributes, const QTransform& device, int width, int height)
+{
+    const std::optional<double> size = SvgNumberWinMetafile(attributes.value(QLatin1String("font-size")));
+    const double picture = static_cast<double>(width) * static_cast<double>(height);
+    if (!size || !(*size > 0))
+        return picture;
+    const double along = QLineF(device.map(QPointF(0, 0)), device.map(QPointF(1, 0))).length();
+    const double across = QLineF(device.map(QPointF(0, 0)), device.map(QPointF(0, 1))).length();
+    const double pixels = *size * *size * along * across;
+    return std::isfinite(pixels) ? std::min(std::max(pixels, 1.0), picture) : picture;
+}
+
 // The SVG document with its text strings cut to what a picture of width x height pixels can show
-// (SvgTextInPicture); the characters cut are added to leftOut. The document comes back as it is
-// when it holds nothing to cut, is not of the form the converter writes, or the size is empty.
-QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height, std::uint64_t& leftOut)
+// (SvgTextInPicture), and then, in document order, to the glyph pixels glyphBudget pays for
+// (SvgGlyphPixels for each character but spaces): the characters cut are added to leftOut. A
+// few bytes of text records in a font as tall as the picture would otherwise fill the picture once
+// for each character. The document comes back as it is when it holds nothing to cut, is not of
+// the form the converter writes, or the size is empty.
+QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height, std::uint64_t& leftOut,
+                               double glyphBudget)
 {
     if (width <= 0 || height <= 0)
         return document;
@@ -863,7 +883,19 @@ QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height
         if (from < 0 || QStringView(text).mid(from, string.size()) != string
             || (close != 0 && QStringView(text).mid(end - close, close) != u"]]>"))
             return document;
-        const QString kept = SvgTextInPicture(string, attributes, placed.back(), width, height);
+        QString kept = SvgTextInPicture(string, attributes, placed.back(), width, height);
+        const double glyph = SvgGlyphPixels(attributes, placed.back(), width, height);
+        const bool fromEnd = attributes.value(QLatin1String("text-anchor")) == u"end";
+        for (qsizetype k = 0; k < kept.size(); ++k) {
+            const QChar c = kept[fromEnd ? kept.size() - 1 - k : k];
+            if (c.isSpace())
+                continue;
+            if (glyphBudget < glyph) {
+                kept = fromEnd ? kept.right(k) : kept.left(k);
+                break;
+            }
+            glyphBudget -= glyph;
+        }
         if (kept.size() != string.size()) {
             leftOut += static_cast<std::uint64_t>(string.size() - kept.size());
             cuts.push_back({from, string.size(), kept});
@@ -971,7 +1003,8 @@ QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
                ? drawn.document
                : EmfSvgTextInPicture(
                      EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height),
-                     t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture);
+                     t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture,
+                     budget);
 }
 
 } // namespace

@@ -513,6 +513,51 @@ TEST(WinMetafile, TextBeyondThePictureIsCutWithoutChangingThePicture)
     }
 }
 
+// Glyphs are paid for by their pixels: many short strings in a face as tall as the picture (each
+// glyph outlined and filled whole) are drawn only up to the drawing work the bytes buy, the rest
+// of their characters left out; the same strings in a small face are all drawn.
+TEST(WinMetafile, LargeGlyphsAreBoundedByTheirPixels)
+{
+    struct Case {
+        const char* what;
+        std::int32_t fontHeight;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a face as tall as the picture", -95, true},
+        {"a 10-pixel face", -10, false},
+    };
+    constexpr int kStrings = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> records = {WideFont(c.fontHeight, 0, u"Arial"), Record(37, {2})};
+        for (int i = 0; i < kStrings; ++i)
+            records.push_back(WideTextAt(u"WM", 2, 2));
+        const Bytes bytes = RedDrawing(records);
+        HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        ASSERT_NE(mf, nullptr);
+        const RECT target{0, 0, 100, 100};
+        GdiCanvas canvas(100, 100, 0xFFFFFFFFu);
+        ASSERT_TRUE(PlayEnhMetaFile(canvas.dc, mf, &target));
+        DeleteEnhMetaFile(mf);
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        EXPECT_EQ(play.characters, 2u * kStrings);
+        if (c.cut) {
+            // A glyph of this face covers some 8,000 pixels of the picture (its size squared).
+            const std::uint64_t budget = lwplatform::MetafileDrawingBudget(bytes.size(), 100 * 100);
+            EXPECT_GT(play.charactersOffPicture, 0u);
+            EXPECT_LE((play.characters - play.charactersOffPicture) * 8000, budget);
+        } else {
+            EXPECT_EQ(play.charactersOffPicture, 0u);
+        }
+        int dark = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                dark += (canvas.at(x, y) & 0xFFu) < 0x80 ? 1 : 0;
+        EXPECT_GT(dark, 0) << "the first strings are drawn";
+    }
+}
+
 namespace {
 
 // The picture of a metafile played into a white 32-bit section of width x height, and what the
