@@ -48,8 +48,8 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
 // Draws the metafile into the rectangle (logical coordinates), its bounds stretched to fill it.
 // The drawing's work is bounded by the metafile's bytes (MetafileDrawingBudget over the
 // rectangle's pixels, MetafileRasterStepBudget): records beyond that work are left out, and the
-// strings of text records are cut to the characters their records hold and to what the rectangle
-// can show.
+// strings of text records are cut to the characters their records hold, to what the rectangle
+// can show and to the glyph pixels the drawing work pays for.
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 
@@ -94,7 +94,7 @@ bool PlayEnhMetaFileIntoPixels(HENHMETAFILE metafile, std::uint32_t* pixels, int
 // measured); the characters of its text records handed on to be laid out and those cut from their
 // strings as more than their records hold or the picture can show; and of those handed on, the
 // characters then cut because their places on their lines lie beyond the picture (measured in
-// their faces); and the outlines whose pixels were worked out in measuring (a run measured past
+// their faces) or their glyphs' pixels pass the drawing work the bytes buy; and the outlines whose pixels were worked out in measuring (a run measured past
 // the work the bytes buy stops there).
 struct EnhMetaFilePlay {
     std::size_t records = 0;
