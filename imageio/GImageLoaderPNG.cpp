@@ -190,6 +190,49 @@ std::uint64_t InflatedBytes(const PngFile& f)
     return std::uint64_t{f.height} * (1 + (rowBits + 7) / 8);
 }
 
+// The bytes of the file outside the data of its image data chunks (IDAT): the signature, the other
+// chunks, every chunk's length, type and check, and what follows the end chunk; the chunks are
+// walked from the start to the end chunk or the file's end, and the file's position is left where
+// it was (0 when the file's size is not known). Those bytes fill no pixel, so a file of thousands of
+// empty image data chunks is not taken for one whose data fill the picture.
+std::uint64_t BytesBesideImageData(PngFile& f)
+{
+    const auto tell = [&]() -> std::int64_t { return f.stream ? f.stream->Tell() : std::ftell(f.file); };
+    const auto seek = [&](std::int64_t at) {
+        return f.stream ? at <= INT32_MAX && f.stream->Seek(static_cast<std::int32_t>(at), 0)
+                        : std::fseek(f.file, static_cast<long>(at), SEEK_SET) == 0;
+    };
+    const auto read = [&](std::uint8_t* bytes, std::size_t count) {
+        return f.stream ? f.stream->Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count)
+                        : std::fread(bytes, 1, count, f.file) == count;
+    };
+    const std::int64_t resume = tell();
+    if (resume < 0)
+        return 0;
+    // The end of the file, so that a chunk cut short counts only the bytes present.
+    std::int64_t size = -1;
+    if (f.stream) {
+        if (f.stream->Seek(0, 0))
+            size = f.stream->BytesLeft();
+    } else if (std::fseek(f.file, 0, SEEK_END) == 0) {
+        size = std::ftell(f.file);
+    }
+    std::uint64_t data = 0;
+    std::int64_t at = 8;
+    std::uint8_t head[8];
+    while (size >= 0 && at < size && seek(at) && read(head, sizeof head)) {
+        const std::uint64_t length = std::uint64_t{head[0]} << 24 | std::uint64_t{head[1]} << 16
+                                     | std::uint64_t{head[2]} << 8 | head[3];
+        if (std::memcmp(head + 4, "IDAT", 4) == 0)
+            data += std::min<std::uint64_t>(length, static_cast<std::uint64_t>(size - at) - 8);
+        if (std::memcmp(head + 4, "IEND", 4) == 0 || length > 0x7FFFFFFFu)
+            break;
+        at += static_cast<std::int64_t>(12 + length);
+    }
+    seek(resume);
+    return size < 0 ? 0 : static_cast<std::uint64_t>(size) - std::min(data, static_cast<std::uint64_t>(size));
+}
+
 // Asks the library for rows of B, G, R, A bytes (see the header). The number of bytes a row then
 // takes, 0 on a library error.
 png_size_t SetReadTransformations(PngFile& f, int& passes)
@@ -423,7 +466,8 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     desc.height = f.height;
     image.AddLayer(desc);
     image.SetColorMode(ColorModeOf(f.colorType, f.bitDepth));
-    image.SetFillDemand({InflatedBytes(f) / DeflateMostBytesPerByte, 0});
+    // The file's bytes beside its image data are asked for on top of deflate's densest.
+    image.SetFillDemand({InflatedBytes(f) / DeflateMostBytesPerByte + BytesBesideImageData(f), 0});
     png_uint_32 xPerMetre = 0, yPerMetre = 0;
     int unit = 0;
     if (png_get_pHYs(f.png, f.info, &xPerMetre, &yPerMetre, &unit) && unit == PNG_RESOLUTION_METER)

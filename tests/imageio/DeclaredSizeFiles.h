@@ -116,6 +116,19 @@ inline Bytes TinyPng()
     return Png(16384, 16384, 8, 6, Deflated(Bytes(16, 0)));
 }
 
+// 60 KB: a 1-bit grey PNG declaring 16384 x 16384 (deflate's densest needs some 32 KB) whose image
+// data are a few deflated bytes and then 5,000 empty image data chunks.
+inline Bytes PngOfEmptyDataChunks()
+{
+    Bytes png = Png(16384, 16384, 1, 0, Deflated(Bytes(16, 0)));
+    const Bytes end(png.end() - 12, png.end());
+    png.resize(png.size() - 12);
+    for (int i = 0; i < 5000; ++i)
+        PngChunk(png, "IDAT", {});
+    Append(png, end);
+    return png;
+}
+
 // An icon of one entry: the PNG of side x side 1-bit pixels above.
 inline Bytes IconOfBitmapPng(std::uint32_t side)
 {

@@ -146,6 +146,7 @@ TEST(DeclaredSizes, FewBytesDeclaringAHugePictureTakeNoPicture)
          }(),
          LoaderSrv::Failed},
         {"tiny.png", declared::TinyPng(), LoaderSrv::Failed},
+        {"empty-chunks.png", declared::PngOfEmptyDataChunks(), LoaderSrv::Failed},
         {"tiny.tif", declared::TinyDeflateTiff(), LoaderSrv::Failed},
         // The rarer TIFF codings: LZMA, Zstandard, PixarLog, ThunderScan, JBIG, and one no library
         // knows.
