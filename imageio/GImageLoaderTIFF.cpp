@@ -4,6 +4,7 @@
 #include "imageio/CodecModule.h"
 #include "imageio/GImage.h"
 #include "imageio/JpegWork.h"
+#include "imageio/ReadWork.h"
 #include "imageio/TiffLibrary.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinFile.h"
@@ -603,6 +604,7 @@ GImageStatus CopyByBands(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
             rgba.row_offset = static_cast<int>(start);
             rgba.col_offset = 0;
             std::fill(raster.get(), raster.get() + bandPixels, 0u);
+            readwork::Add(readwork::TiffBandPixels, std::uint64_t{plan.width} * rows);
             if (!Tiff().TIFFRGBAImageGet(&rgba, raster.get(), plan.width, rows))
                 return ImgLibraryError;
             loaded = start;
@@ -748,6 +750,11 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     }
     if (request)
         status = CheckJpegSegments(tif, file, ImagePreviewMaxBytes);
+    // A reduced copy of a tiled picture decodes every tile whole, and tiles may share their bytes:
+    // a picture that its bytes cannot fill, which an open refuses as damaged, gets no copy (33 KB of
+    // tiles sharing one block inflated a quarter of a gigabyte for a copy).
+    if (request && status == ImgOk && Tiff().TIFFIsTiled(tif))
+        status = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image));
     if (request && status == ImgOk) {
         status = ReadThumbnail(tif, width, height, *request);
         if (status != ImgOk && file.message[0])

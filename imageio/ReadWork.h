@@ -1,8 +1,8 @@
 // Work a reader does beyond reading its bytes, counted on the calling thread: the pixels its
 // run-length runs visit, the rows its PNG icon entries decode, the shapes a metafile hands to its
 // drawing library with the pixels they cover and the steps its rasterizer takes over their
-// outlines, the characters it lays out, the rows a JPEG decode gives out and the pixels a PNG read
-// converts. Readers bound this work by
+// outlines, the characters it lays out, the rows a JPEG decode gives out, the pixels a PNG read
+// converts and those a TIFF's reduced copy decodes in bands. Readers bound this work by
 // what their files hold; the counts let tests and benchmarks check those bounds without a clock.
 #pragma once
 
@@ -22,6 +22,7 @@ enum Kind : int {
     JpegRowsDecoded,           // rows a JPEG decode gave out (reduced, full or trial)
     PngPixelsConverted,        // pixels a PNG read turned into 32-bit pixels
     MetafileRasterSteps,       // steps of the rasterizer over the drawn outlines, as estimated
+    TiffBandPixels,            // pixels a TIFF's reduced copy decoded in bands (whole strips or tiles)
     KindCount
 };
 

@@ -430,6 +430,26 @@ inline Bytes TinyTiffOfCoding(unsigned compression)
                 {Bytes(64, 0)});
 }
 
+// An 8-bit grey deflate TIFF of side x side in square tiles of tileSide whose tiles all point at
+// the same block: one tile of zeros deflated (33 KB at 16384 in tiles of 256, whose 4096 tiles
+// inflate a quarter of a gigabyte).
+inline Bytes SharedTileTiff(std::uint32_t side, std::uint32_t tileSide)
+{
+    const Bytes block = Deflated(Bytes(std::size_t{tileSide} * tileSide, 0));
+    const std::uint32_t across = (side + tileSide - 1) / tileSide;
+    const std::uint32_t tiles = across * across;
+    const auto offsetsAt = static_cast<std::uint32_t>(8 + block.size() + block.size() % 2);
+    const std::uint32_t countsAt = offsetsAt + 4 * tiles;
+    Bytes offsets, counts;
+    for (std::uint32_t i = 0; i < tiles; ++i) {
+        Le32(offsets, 8);
+        Le32(counts, static_cast<std::uint32_t>(block.size()));
+    }
+    return Tiff({{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
+                 {322, 4, 1, tileSide}, {323, 4, 1, tileSide}, {324, 4, tiles, offsetsAt}, {325, 4, tiles, countsAt}},
+                {block, offsets, counts});
+}
+
 // A grey JPEG-compressed TIFF of width x height in strips (or square tiles of tileSide), each a
 // progressive JPEG whose first scan is followed by emptyScans scans without data.
 inline Bytes JpegTiff(unsigned width, unsigned height, unsigned stripRows, unsigned tileSide, int emptyScans)

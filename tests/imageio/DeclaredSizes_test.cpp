@@ -275,6 +275,39 @@ TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
 // An icon whose one entry is a genuine 1-bit PNG of 3072 x 3072: the browser's header read inflates
 // the entry's rows once to try it and takes no memory for its picture; the open decodes it straight
 // into the layer, holding the picture once (its pixel memory and mask, no copy of it on the heap).
+// A tiled TIFF whose 4096 tiles share one block of 70 bytes: its reduced copy would inflate every
+// tile; the browser reads its header and makes no copy, as the open refuses it. The same tiles
+// each of their own block, as many as the picture needs, still give a copy.
+TEST(DeclaredSizes, TilesSharingTheirBytes)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool genuine;
+    };
+    const Case cases[] = {
+        {"shared.tif", declared::SharedTileTiff(16384, 256), false},
+        {"own.tif", declared::Tiff({{256, 4, 1, 1024}, {257, 4, 1, 1024}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
+                                    {277, 3, 1, 1}, {322, 4, 1, 256}, {323, 4, 1, 256}, {324, 4, 1, declared::kDataOffsets},
+                                    {325, 4, 1, declared::kDataCounts}},
+                                   std::vector<Bytes>(16, declared::Deflated(Bytes(256 * 256, 0)))),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = DeclaredWork(readwork::TiffBandPixels);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.name, c.bytes);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_EQ(browsed.copied, c.genuine);
+        // Two header reads and a copy: at most the 1024 x 1024 pixels of the genuine picture.
+        EXPECT_LE(DeclaredWork(readwork::TiffBandPixels) - before, std::uint64_t{1024} * 1024);
+        const DeclaredOpen opened = OpenDeclared(dir, c.name, c.bytes);
+        EXPECT_EQ(opened.result, c.genuine ? LoaderSrv::Loaded : LoaderSrv::Failed);
+    }
+}
+
 TEST(DeclaredSizes, IconOfALargePngEntry)
 {
     pnmoracle::TempDir dir;
