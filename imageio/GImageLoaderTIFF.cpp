@@ -426,6 +426,40 @@ std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t hei
     }
 }
 
+// The bytes of the file that hold none of the open directory's strip or tile data: the file less
+// the union of its strips' (tiles') byte ranges within it. Strips that share their bytes hold them
+// once, and the directory and the tables of offsets and counts fill no pixel (16,384 one-row strips
+// pointing at the same five bytes are 128 KB of tables, not of data). 0 when the tables are not
+// there (the library refuses such a file itself).
+std::uint64_t BytesBesideStrips(TIFF* tif, toff_t fileBytes)
+{
+    const bool tiled = Tiff().TIFFIsTiled(tif) != 0;
+    const std::uint32_t count = tiled ? Tiff().TIFFNumberOfTiles(tif) : Tiff().TIFFNumberOfStrips(tif);
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* byteCounts = nullptr;
+    if (!Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets)
+        || !Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &byteCounts) || !offsets
+        || !byteCounts)
+        return 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t from = std::min<std::uint64_t>(offsets[i], fileBytes);
+        const std::uint64_t to = std::min<std::uint64_t>(fileBytes, from + std::min<std::uint64_t>(byteCounts[i], fileBytes));
+        if (to > from)
+            ranges.emplace_back(from, to);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t data = 0, reached = 0;
+    for (const auto& [from, to] : ranges) {
+        const std::uint64_t start = std::max(from, reached);
+        if (to > start)
+            data += to - start;
+        reached = std::max(reached, to);
+    }
+    return fileBytes - std::min<std::uint64_t>(data, fileBytes);
+}
+
 // JPEG strips and tiles, which the library decodes with the JPEG library itself: the passes their
 // scans make over their blocks are held to one pass over the picture and jpegwork::ScanBlocksPerByte
 // blocks for each byte of their data (a few bytes of scans without data would make the library pass
@@ -738,7 +772,8 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     desc.height = height;
     image.AddLayer(desc);
     image.SetColorMode(TiffColorMode(tif));
-    image.SetFillDemand({LeastBytesOfTiff(tif, width, height), 0});
+    // The bytes beside the strips' data are asked for on top of the least the data may take.
+    image.SetFillDemand({LeastBytesOfTiff(tif, width, height) + BytesBesideStrips(tif, SizeProc(&file)), 0});
 
     if (request && Tiff().TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
         // The library reads uncompressed tiles only from a file in memory; a file that fits the

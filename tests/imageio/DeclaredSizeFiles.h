@@ -450,6 +450,23 @@ inline Bytes SharedTileTiff(std::uint32_t side, std::uint32_t tileSide)
                 {block, offsets, counts});
 }
 
+// An 8-bit grey deflate TIFF of width x height in one-row strips that all point at the same block,
+// one row of zeros deflated: 128 KB of strip tables and a few bytes of data at 4096 x 16384.
+inline Bytes SharedStripTiff(std::uint32_t width, std::uint32_t height)
+{
+    const Bytes block = Deflated(Bytes(width, 0));
+    const auto offsetsAt = static_cast<std::uint32_t>(8 + block.size() + block.size() % 2);
+    const std::uint32_t countsAt = offsetsAt + 4 * height;
+    Bytes offsets, counts;
+    for (std::uint32_t i = 0; i < height; ++i) {
+        Le32(offsets, 8);
+        Le32(counts, static_cast<std::uint32_t>(block.size()));
+    }
+    return Tiff({{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
+                 {273, 4, height, offsetsAt}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, 4, height, countsAt}},
+                {block, offsets, counts});
+}
+
 // A grey JPEG-compressed TIFF of width x height in strips (or square tiles of tileSide), each a
 // progressive JPEG whose first scan is followed by emptyScans scans without data.
 inline Bytes JpegTiff(unsigned width, unsigned height, unsigned stripRows, unsigned tileSide, int emptyScans)

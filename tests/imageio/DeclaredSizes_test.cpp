@@ -156,6 +156,8 @@ TEST(DeclaredSizes, FewBytesDeclaringAHugePictureTakeNoPicture)
         {"thunderscan.tif", declared::TinyTiffOfCoding(32809), LoaderSrv::Failed},
         {"jbig.tif", declared::TinyTiffOfCoding(34661), LoaderSrv::Failed},
         {"unknown.tif", declared::TinyTiffOfCoding(40000), LoaderSrv::Failed},
+        // Strip tables beyond deflate's densest for the picture, all strips sharing five bytes.
+        {"shared-strips.tif", declared::SharedStripTiff(4096, 16384), LoaderSrv::Failed},
         {"tiny.jpg", declared::TinyBaselineJpeg(16384), LoaderSrv::Failed},
         {"tiny.kvb", declared::Kvb(declared::TinyBaselineJpeg(16384)), LoaderSrv::Failed},
         {"tiny.lbm", declared::TinyIlbm(), LoaderSrv::Failed},
