@@ -77,6 +77,8 @@ struct IcoSize {
     int depth = 0;
 };
 bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error);
+// The bytes of that entry when it is a PNG (false when it is a bitmap or there is none).
+bool ReadIcoPngEntry(GStream& stream, std::vector<std::uint8_t>& png, GString& error);
 // Decodes that entry straight into width x height 0xAARRGGBB pixels (rows without gaps), which
 // must be its size (else false with otherSize set).
 bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize);

@@ -418,6 +418,18 @@ bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error)
     return true;
 }
 
+bool ReadIcoPngEntry(GStream& stream, std::vector<std::uint8_t>& png, GString& error)
+{
+    IconEntries icon;
+    if (!ReadIconEntries(stream, 0, icon, error))
+        return false;
+    const Entry* e = ChosenEntry(icon, 0, error);
+    if (!e || !e->png)
+        return false;
+    png.assign(e->data, e->data + e->bytes);
+    return true;
+}
+
 bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize)
 {
     otherSize = false;

@@ -2,9 +2,13 @@
 
 #include "imageio/CxKit.h"
 #include "imageio/GImage.h"
+#include "imageio/GImageLoaderPNG.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GMemStream.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 void GImageLoaderICO::AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const
 {
@@ -17,8 +21,29 @@ void GImageLoaderICO::AddEncodingLimits(const GImage& image, GEncodingLimits& li
 
 GImageStatus GImageLoaderICO::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
 {
-    if (request)
+    if (request) {
+        // A PNG entry's reduced copy is the PNG reader's: its rows taken as stored and only the
+        // pixels the copy takes converted, where the kit would decode the whole entry first (a
+        // 33 KB entry of 5792 x 5792 pixels took 274 MB for a copy).
+        std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
+        std::vector<std::uint8_t> entry;
+        GString error;
+        if (stream && cxkit::ReadIcoPngEntry(*stream, entry, error) && entry.size() <= INT32_MAX) {
+            image.SetKitPicture(nullptr);
+            GMemStream bytes(entry.data(), static_cast<std::int32_t>(entry.size()));
+            GImageSource source;
+            source.stream = &bytes;
+            source.fileName = fileName;
+            GImageLoaderPNG png;
+            const GImageStatus status = png.ReadHeader(source, image, request);
+            if (status == ImgOk)
+                image.SetResolution(96, 96);
+            else
+                m_lastError = "the icon's entry is damaged";
+            return status;
+        }
         return GCxImageLoader::ReadFileHeader(fileName, image, request);
+    }
     image.SetKitPicture(nullptr);
     std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
     if (!stream) {

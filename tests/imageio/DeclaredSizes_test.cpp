@@ -317,10 +317,16 @@ TEST(DeclaredSizes, IconOfALargePngEntry)
     const Bytes icon = declared::IconOfBitmapPng(3072);
     const std::uint64_t picture = std::uint64_t{3072} * 3072 * 4;
 
+    const std::uint64_t converted = DeclaredWork(readwork::PngPixelsConverted);
     const DeclaredBrowse browsed = BrowseDeclared(dir, "entry.ico", icon);
     EXPECT_TRUE(browsed.header);
     EXPECT_EQ(browsed.width, 3072);
     EXPECT_LT(browsed.headerHeap, 2 * icon.size() + kDeclaredMegabyte);
+    // The reduced copy converts only the pixels it takes, without the entry's picture.
+    EXPECT_TRUE(browsed.copied);
+    EXPECT_EQ(browsed.copyWidth, 120);
+    EXPECT_LT(browsed.copyHeap, 2 * icon.size() + 4 * kDeclaredMegabyte);
+    EXPECT_LE(DeclaredWork(readwork::PngPixelsConverted) - converted, 160u * 120);
 
     const std::uint64_t before = DeclaredWork(readwork::PngEntryRows);
     const DeclaredOpen opened = OpenDeclared(dir, "entry.ico", icon);
