@@ -652,7 +652,8 @@ GImageStatus CopyByBands(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
 }
 
 // The reduced copy, in picture order whatever the file's orientation.
-GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height, ThumbnailRequest& request)
+GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height, ThumbnailRequest& request,
+                           bool fillable)
 {
     const AlphaKind alpha = PrepareAlpha(tif);
     char message[1024] = {};
@@ -674,7 +675,13 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     const bool byScanlines = !Tiff().TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
                              && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG
                              && rgba.put.contig != nullptr;
-    const GImageStatus status = byScanlines ? CopyByScanlines(tif, rgba, plan) : CopyByBands(tif, rgba, plan);
+    // Bands are decoded whole (a strip or tile of a picture the file cannot fill may stand for any
+    // of its bytes): only a picture the bytes fill is copied by bands.
+    GImageStatus status = ImgReadWriteError;
+    if (byScanlines)
+        status = CopyByScanlines(tif, rgba, plan);
+    else if (fillable)
+        status = CopyByBands(tif, rgba, plan);
     Tiff().TIFFRGBAImageEnd(&rgba);
     if (status != ImgOk)
         return status;
@@ -785,13 +792,13 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     }
     if (request)
         status = CheckJpegSegments(tif, file, ImagePreviewMaxBytes);
-    // A reduced copy of a tiled picture decodes every tile whole, and tiles may share their bytes:
-    // a picture that its bytes cannot fill, which an open refuses as damaged, gets no copy (33 KB of
-    // tiles sharing one block inflated a quarter of a gigabyte for a copy).
-    if (request && status == ImgOk && Tiff().TIFFIsTiled(tif))
-        status = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image));
+    // A reduced copy by bands decodes every tile or strip whole, and tiles may share their bytes:
+    // a picture that its bytes cannot fill, which an open refuses as damaged, gets no such copy (33
+    // KB of tiles sharing one block inflated a quarter of a gigabyte; 48 KB of planar JPEG strips
+    // took 258 MB of bands).
     if (request && status == ImgOk) {
-        status = ReadThumbnail(tif, width, height, *request);
+        const bool fillable = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image)) == ImgOk;
+        status = ReadThumbnail(tif, width, height, *request, fillable);
         if (status != ImgOk && file.message[0])
             m_lastError = file.message;
     }

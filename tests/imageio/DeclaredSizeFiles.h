@@ -450,21 +450,28 @@ inline Bytes SharedTileTiff(std::uint32_t side, std::uint32_t tileSide)
                 {block, offsets, counts});
 }
 
-// An 8-bit grey deflate TIFF of width x height in one-row strips that all point at the same block,
-// one row of zeros deflated: 128 KB of strip tables and a few bytes of data at 4096 x 16384.
-inline Bytes SharedStripTiff(std::uint32_t width, std::uint32_t height)
+// An 8-bit deflate TIFF of width x height in strips of rowsPerStrip rows that all point at the
+// same block, one strip of zeros deflated: grey, or RGB in three planes (each plane's strips
+// apart). 128 KB of strip tables and a few bytes of data at 4096 x 16384 in one-row strips.
+inline Bytes SharedStripTiff(std::uint32_t width, std::uint32_t height, std::uint32_t rowsPerStrip = 1,
+                             bool planes = false)
 {
-    const Bytes block = Deflated(Bytes(width, 0));
+    const Bytes block = Deflated(Bytes(std::size_t{width} * rowsPerStrip, 0));
+    const std::uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip * (planes ? 3 : 1);
     const auto offsetsAt = static_cast<std::uint32_t>(8 + block.size() + block.size() % 2);
-    const std::uint32_t countsAt = offsetsAt + 4 * height;
+    const std::uint32_t countsAt = offsetsAt + 4 * strips;
     Bytes offsets, counts;
-    for (std::uint32_t i = 0; i < height; ++i) {
+    for (std::uint32_t i = 0; i < strips; ++i) {
         Le32(offsets, 8);
         Le32(counts, static_cast<std::uint32_t>(block.size()));
     }
-    return Tiff({{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
-                 {273, 4, height, offsetsAt}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, 4, height, countsAt}},
-                {block, offsets, counts});
+    std::vector<TiffEntry> entries = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 8},
+                                      {262, 3, 1, planes ? 2u : 1u}, {273, 4, strips, offsetsAt},
+                                      {277, 3, 1, planes ? 3u : 1u}, {278, 4, 1, rowsPerStrip},
+                                      {279, 4, strips, countsAt}};
+    if (planes)
+        entries.push_back({284, 3, 1, 2});
+    return Tiff(entries, {block, offsets, counts});
 }
 
 // A grey JPEG-compressed TIFF of width x height in strips (or square tiles of tileSide), each a

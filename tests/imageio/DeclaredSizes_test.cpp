@@ -277,9 +277,10 @@ TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
 // An icon whose one entry is a genuine 1-bit PNG of 3072 x 3072: the browser's header read inflates
 // the entry's rows once to try it and takes no memory for its picture; the open decodes it straight
 // into the layer, holding the picture once (its pixel memory and mask, no copy of it on the heap).
-// A tiled TIFF whose 4096 tiles share one block of 70 bytes: its reduced copy would inflate every
-// tile; the browser reads its header and makes no copy, as the open refuses it. The same tiles
-// each of their own block, as many as the picture needs, still give a copy.
+// A tiled TIFF whose 4096 tiles share one block of 70 bytes, and an RGB one whose three planes are
+// one strip each, all the same block: a reduced copy would inflate every tile or strip whole; the
+// browser reads their headers and makes no copy, as the open refuses them. Tiles each of their own
+// block, as many as the picture needs, still give a copy.
 TEST(DeclaredSizes, TilesSharingTheirBytes)
 {
     pnmoracle::TempDir dir;
@@ -291,6 +292,7 @@ TEST(DeclaredSizes, TilesSharingTheirBytes)
     };
     const Case cases[] = {
         {"shared.tif", declared::SharedTileTiff(16384, 256), false},
+        {"planes.tif", declared::SharedStripTiff(4096, 4096, 4096, true), false},
         {"own.tif", declared::Tiff({{256, 4, 1, 1024}, {257, 4, 1, 1024}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
                                     {277, 3, 1, 1}, {322, 4, 1, 256}, {323, 4, 1, 256}, {324, 4, 1, declared::kDataOffsets},
                                     {325, 4, 1, declared::kDataCounts}},
