@@ -1254,19 +1254,19 @@ bool TWinControl::RouteMouseToGraphic(TMessage& message)
         m_captureAlive = target->AliveToken();
         SetCapture(m_handle);
     }
-    // The capture is let go at the last release even when the control went in its own events.
-    const bool captured = m_captureControl != nullptr;
-    TMessage routed = message;
-    routed.LParam = MAKELPARAM(point.x - target->Left(), point.y - target->Top());
-    target->Perform(routed.Msg, routed.WParam, routed.LParam);
-    if (!*alive)
-        return true;
-    if (IsButtonUp(message.Msg) && !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && captured) {
+    // The last release lets the capture go before the control hears of it, as a window control's
+    // does: its click may open a modal window, whose clicks must not go on reaching this window.
+    if (IsButtonUp(message.Msg) && !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && m_captureControl) {
         m_captureControl = nullptr;
         m_captureAlive = nullptr;
         if (GetCapture() == m_handle)
             ReleaseCapture();
     }
+    TMessage routed = message;
+    routed.LParam = MAKELPARAM(point.x - target->Left(), point.y - target->Top());
+    target->Perform(routed.Msg, routed.WParam, routed.LParam);
+    if (!*alive)
+        return true;
     message.Result = 0;
     return true;
 }

@@ -169,7 +169,9 @@ TEST_F(VclGraphicControlsTest, GraphicControlKeepsTheMouseWhileAButtonIsDownAndG
     probe->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int x, int y) {
         log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
     };
-    probe->OnClick = [this](TObject*) { log.push_back("click"); };
+    // The click comes once the parent has let the mouse go: a click that opens a modal window
+    // leaves that window the mouse.
+    probe->OnClick = [this](TObject*) { log.push_back(GetCapture() ? "click, the mouse still captured" : "click"); };
     int formMoves = 0;
     form->OnMouseMove = [&formMoves](TObject*, TShiftState, int, int) { ++formMoves; };
 
