@@ -163,8 +163,9 @@ public:
     // The folder the browser shows in its folder tree (with its trailing backslash; empty before
     // one was shown).
     std::string CurrentFolder() const;
-    // Where the image selector starts: the folder it showed last for this purpose when that still
-    // exists, else the browser's current folder, else where the folder choosers start.
+    // Where the image selector starts: the browser's current folder, the one the user looks at;
+    // without one the folder the selector showed last for this purpose when that still exists,
+    // else where the folder choosers start.
     std::string SelectorStartFolder(const std::string& lastUsed) const;
     // Opens the selected pictures in the editor; a folder in the selection is entered instead and
     // ends the visit.

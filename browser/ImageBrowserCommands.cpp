@@ -777,11 +777,11 @@ void TImageBrowser::AddImgItemClick(TObject*)
 
 std::string TImageBrowser::SelectorStartFolder(const std::string& lastUsed) const
 {
-    if (!lastUsed.empty() && BrowserCmdIsFolder(lastUsed))
-        return lastUsed;
     const std::string current = CurrentFolder();
     if (!current.empty() && BrowserCmdIsFolder(current))
         return current;
+    if (!lastUsed.empty() && BrowserCmdIsFolder(lastUsed))
+        return lastUsed;
     return BrowserChooserStart(m_host, std::string());
 }
 

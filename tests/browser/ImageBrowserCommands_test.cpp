@@ -1111,6 +1111,23 @@ TEST_F(ImageBrowserCommandsTest, FolderChoosersStartWhereTheUserWorksNeverInTheP
                   [&] { browser->SearchButtonClick(); }),
               nullptr);
     EXPECT_EQ(selectorFolder, folder + "\\");
+    // Adding pictures to an album starts there as well, not in the folder the selector showed
+    // the time before (kept in the settings, here a sub-folder).
+    const std::string album = WriteAlbum("start.vml", {});
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    Ini()->WriteString("RecentFiles", "BrowserAddPicPath", (folder + "\\sub\\").c_str());
+    selectorFolder.clear();
+    ASSERT_NE(RunWithBrowserDialog<TImageSelector>(
+                  *browser,
+                  [&](TImageSelector& sel) {
+                      selectorFolder = sel.GetDirectory();
+                      ClickLeft(*sel.GetButton(TImageSelector::CancelButton), GPoint(5, 5));
+                  },
+                  [&] { browser->AddImgItemClick(nullptr); }),
+              nullptr);
+    EXPECT_EQ(selectorFolder, folder + "\\");
 }
 
 } // namespace
