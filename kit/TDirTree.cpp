@@ -536,6 +536,20 @@ TTreeNode* TDirTree::CreateUnique(TTreeNode* node, const std::string& stem, cons
 
 // ---- User selection ---------------------------------------------------------------------------
 
+namespace {
+
+bool MovesTreeHighlight(WPARAM key)
+{
+    switch (key) {
+    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TDirTree::ReportSelection(TTreeNode* node)
 {
     m_selectedPath = GetNodePath(node);
@@ -558,9 +572,9 @@ void TDirTree::WndProc(TMessage& message)
         if (pressed && Selected() == pressed)
             ReportSelection(pressed);
         return;
-    } else if (message.Msg == WM_KEYUP &&
-               (message.WParam == VK_LEFT || message.WParam == VK_UP || message.WParam == VK_RIGHT ||
-                message.WParam == VK_DOWN)) {
+    } else if (message.Msg == WM_KEYUP && MovesTreeHighlight(message.WParam)) {
+        // Every key that moves the highlight reports where it went, once the key comes up (a held
+        // key's repeats walk the tree without showing each folder on the way).
         TTreeNode* node = Selected();
         if (!node)
             return;

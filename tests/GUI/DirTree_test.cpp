@@ -190,6 +190,18 @@ TEST_F(DirTreeTest, ClickOnALabelReportsItsFolder)
     PumpMessages();
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1], t.GetNodePath(t.Selected()));
+    // So does every other key that moves the highlight: End to the last row, Home to the first,
+    // the page keys.
+    std::vector<TTreeNode*> reached;
+    for (const WORD key : {VK_END, VK_HOME, VK_NEXT, VK_PRIOR}) {
+        const std::size_t before = changes.size();
+        lwplatform::InjectKeyPress(key);
+        PumpMessages();
+        ASSERT_EQ(changes.size(), before + 1) << "key " << key;
+        EXPECT_EQ(changes.back(), t.GetNodePath(t.Selected())) << "key " << key;
+        reached.push_back(t.Selected());
+    }
+    EXPECT_NE(reached[0], reached[1]) << "End and Home went to the same row";
 }
 
 } // namespace
