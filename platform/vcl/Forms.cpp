@@ -718,6 +718,8 @@ bool IsFormWindow(HWND window)
 
 void TApplication::Minimize()
 {
+    if (m_minimized.empty())
+        m_activeBeforeMinimize = GetActiveWindow();
     for (HWND window : VisibleTopLevelForms()) {
         if (IsIconic(window) || GetParent(window))
             continue;
@@ -730,11 +732,17 @@ void TApplication::Minimize()
 void TApplication::Restore()
 {
     const std::vector<HWND> minimized = std::exchange(m_minimized, {});
-    for (HWND window : minimized)
-        if (IsFormWindow(window) && IsIconic(window))
-            ShowWindow(window, SW_RESTORE);
-    if (m_mainForm && m_mainForm->HandleAllocated() && IsIconic(m_mainForm->Handle()))
+    const HWND active = std::exchange(m_activeBeforeMinimize, nullptr);
+    if (m_mainForm && m_mainForm->HandleAllocated() && IsIconic(m_mainForm->Handle()) &&
+        std::find(minimized.begin(), minimized.end(), m_mainForm->Handle()) == minimized.end())
         ShowWindow(m_mainForm->Handle(), SW_RESTORE);
+    // From the bottom up, so that each comes back over those that stood below it.
+    for (auto it = minimized.rbegin(); it != minimized.rend(); ++it)
+        if (IsFormWindow(*it) && IsIconic(*it))
+            ShowWindow(*it, SW_RESTORE);
+    if (active && IsFormWindow(active) && IsWindowVisible(active) && !IsIconic(active) && IsWindowEnabled(active) &&
+        GetActiveWindow() != active)
+        SetActiveWindow(active);
 }
 
 void TApplication::NormalizeTopMosts()

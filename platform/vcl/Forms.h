@@ -292,7 +292,8 @@ public:
     int MessageBox(const char* text, const char* caption, int flags);
     // Minimizes the application's visible top-level forms.
     void Minimize();
-    // Restores the forms Minimize minimized, and the main form when it is minimised.
+    // Restores the forms Minimize minimized, and the main form when it is minimised: they come
+    // back in the order they stood, and the form that was active is active again.
     void Restore();
     // Takes the application's visible stay-on-top windows out of the top-most band and remembers
     // them. Calls nest: the last RestoreTopMosts puts back those still alive; one without a
@@ -349,7 +350,8 @@ private:
     bool HintWindowAlive() const;
 
     TForm* m_mainForm = nullptr;
-    std::vector<HWND> m_minimized;
+    std::vector<HWND> m_minimized; // top to bottom, as they stood
+    HWND m_activeBeforeMinimize = nullptr;
     std::vector<HWND> m_topMosts;
     int m_topMostLevel = 0;
     bool m_showHint = true;

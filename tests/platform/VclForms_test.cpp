@@ -375,6 +375,16 @@ TEST_F(VclFormsTest, MinimizeAndRestoreTheVisibleForms)
     two.Show();
     TForm hidden(nullptr);
     hidden.HandleNeeded();
+    // The first form is in front and active, the second behind it.
+    SetWindowPos(one.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetActiveWindow(one.Handle());
+    const auto above = [](HWND upper, HWND lower) {
+        for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+            if (w == upper)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(above(one.Handle(), two.Handle()));
     Application->Minimize();
     EXPECT_TRUE(IsIconic(one.Handle()));
     EXPECT_TRUE(IsIconic(two.Handle()));
@@ -385,6 +395,9 @@ TEST_F(VclFormsTest, MinimizeAndRestoreTheVisibleForms)
     RECT r{};
     GetWindowRect(two.Handle(), &r);
     EXPECT_EQ(r.left, 150);
+    // They come back in their order, the one that was active active again.
+    EXPECT_TRUE(above(one.Handle(), two.Handle()));
+    EXPECT_EQ(GetActiveWindow(), one.Handle());
 }
 
 } // namespace
