@@ -610,13 +610,36 @@ void TMainForm::StatusBarMIClick()
     ToggleComponent(StatusBar, LW::Ctl::StatusBar);
 }
 
+namespace {
+
+// Whether the top-level window `upper` stands above `lower` on the screen.
+bool StandsAboveMainForm(HWND upper, HWND lower)
+{
+    for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+        if (w == upper)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TMainForm::BrowserItemClick()
 {
     if (!FileBrowser && m_factories.fileBrowser)
         FileBrowser = m_factories.fileBrowser(this);
     if (!FileBrowser)
         return;
-    FileBrowser->SetVisible(!FileBrowser->Visible());
+    // The command hides the browser only when the user sees it in front; one that stands behind
+    // the main window (or is minimized) comes to the front instead.
+    const bool shown = FileBrowser->Visible() && FileBrowser->HandleAllocated();
+    const HWND browser = shown ? FileBrowser->Handle() : nullptr;
+    if (browser && (IsIconic(browser) || (HandleAllocated() && StandsAboveMainForm(Handle(), browser)))) {
+        if (IsIconic(browser))
+            ShowWindow(browser, SW_RESTORE);
+        FileBrowser->Show();
+    } else {
+        FileBrowser->SetVisible(!FileBrowser->Visible());
+    }
     RecordVisible(LW::Ctl::ImageBrowserWindow, FileBrowser->Visible());
     if (FileBrowser->Visible())
         CountUsage("BrowserOpened");
