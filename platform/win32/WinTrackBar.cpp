@@ -1,7 +1,9 @@
 // The "msctls_trackbar32" class: a thumb on a channel with ticks and a selection band, moved by
-// dragging, channel pages (repeating while held) and keys. The position moves first, then
-// WM_HSCROLL (WM_VSCROLL for TBS_VERT) tells the parent, with the track bar in lParam.
+// dragging, channel pages (repeating while held), keys and the mouse wheel. The position moves
+// first, then WM_HSCROLL (WM_VSCROLL for TBS_VERT) tells the parent, with the track bar in lParam.
 #include "platform/win32/WinControlInternal.h"
+
+#include <cstdlib>
 
 namespace lwplatform::controls {
 
@@ -28,6 +30,7 @@ struct TrackState : ControlState {
     int pointer = 0;     // the pointer along the channel while paging
     bool keyAction = false;
     bool focused = false;
+    int wheelRest = 0;   // the part of a wheel notch not acted on yet
 };
 
 using TrackPtr = std::shared_ptr<TrackState>;
@@ -428,6 +431,22 @@ LRESULT TrackMessage(HWND window, const TrackPtr& s, UINT message, WPARAM wParam
             return DefWindowProcA(window, message, wParam, lParam);
         s->keyAction = true;
         Act(window, s, code);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // Each whole notch moves the thumb one line: turned forward toward the start, as the Up
+        // key moves it, back toward the end. The parent hears each line, then the end, as after
+        // a key.
+        s->wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+        bool moved = false;
+        while (s->alive && std::abs(s->wheelRest) >= WHEEL_DELTA) {
+            const bool forward = s->wheelRest > 0;
+            s->wheelRest -= forward ? WHEEL_DELTA : -WHEEL_DELTA;
+            Act(window, s, forward ? TB_LINEUP : TB_LINEDOWN);
+            moved = true;
+        }
+        if (moved && s->alive)
+            Notify(window, TB_ENDTRACK, 0);
         return 0;
     }
     case WM_KEYUP:

@@ -118,6 +118,32 @@ TEST_F(TrackBarTest, KeysStepAndChannelPagesRepeatTowardThePointer)
     EXPECT_EQ(Codes(WM_HSCROLL, bar).back(), static_cast<UINT>(TB_ENDTRACK));
 }
 
+TEST_F(TrackBarTest, TheWheelStepsByLinesAsTheArrowKeysDo)
+{
+    HWND bar = MakeBar();
+    SendMessageA(bar, TBM_SETPOS, TRUE, 50);
+    SendMessageA(bar, TBM_SETLINESIZE, 0, 2);
+    SetFocus(bar);
+    const POINT over = ScreenOf(bar, 20, 16);
+    const struct {
+        int delta;
+        std::vector<UINT> codes;
+        int pos;
+    } turns[] = {
+        {WHEEL_DELTA, {TB_LINEUP, TB_ENDTRACK}, 48},                         // forward: toward the start
+        {-2 * WHEEL_DELTA, {TB_LINEDOWN, TB_LINEDOWN, TB_ENDTRACK}, 52},     // two notches back
+        {WHEEL_DELTA / 2, {}, 52},                                           // half a notch: nothing yet
+        {WHEEL_DELTA / 2, {TB_LINEUP, TB_ENDTRACK}, 50},                     // the other half
+    };
+    for (const auto& turn : turns) {
+        Notes().clear();
+        lwplatform::InjectMouseWheel(turn.delta, over.x, over.y);
+        Pump();
+        EXPECT_EQ(Codes(WM_HSCROLL, bar), turn.codes) << turn.delta;
+        EXPECT_EQ(Pos(bar), turn.pos) << turn.delta;
+    }
+}
+
 TEST_F(TrackBarTest, MessagesSetWithoutNotifying)
 {
     HWND bar = MakeBar(TBS_HORZ, 1, 100);
