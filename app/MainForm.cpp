@@ -196,22 +196,26 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
         if (!handled && menus)
             menus(key, handled);
     };
-    // A wheel turn that reaches the main window unhandled (the keyboard was left on the main
-    // window or a bar, as after a menu command chosen with the mouse) turns the active picture,
-    // as it does with the keyboard there.
+    // A wheel turn goes to the control that has the keyboard; one that reaches the main window
+    // unhandled acts on what the pointer is on: the window under the pointer takes it (a picture
+    // zooms, a slider of an effect panel moves), whichever control kept the keyboard. Over the
+    // control with the keyboard that control's own handling takes it; over a window that takes no
+    // wheel nothing happens.
     OnMouseWheel = [this](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
         static bool forwarding = false;
-        TPicFrame* frame = GetActiveFrame();
-        if (forwarding || !frame || !frame->HandleAllocated() || !IsWindowVisible(frame->Handle()))
+        if (forwarding)
             return;
+        const HWND under = WindowFromPoint(POINT{pos.x, pos.y});
         const HWND focus = ::GetFocus();
-        if (focus && (focus == frame->Handle() || IsChild(frame->Handle(), focus)))
+        if (under && under == focus)
+            return;
+        handled = true;
+        if (!under || !IsWindowEnabled(GetAncestor(under, GA_ROOT)))
             return;
         forwarding = true;
         const WPARAM keys = (GetKeyState(VK_CONTROL) & 0x8000 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0);
-        SendMessageA(frame->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), MAKELPARAM(pos.x, pos.y));
+        SendMessageA(under, WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), MAKELPARAM(pos.x, pos.y));
         forwarding = false;
-        handled = true;
     };
     StartupMark("mf recent");
     InitColorSwatches();

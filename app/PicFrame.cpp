@@ -881,8 +881,15 @@ void TPicFrame::FormMouseUp(TObject*, TMouseButton button, TShiftState shift, in
     dragStarted = false;
 }
 
-void TPicFrame::FormMouseWheel(TObject*, TShiftState, int delta, const TPoint&, bool& handled)
+void TPicFrame::FormMouseWheel(TObject*, TShiftState, int delta, const TPoint& mousePos, bool& handled)
 {
+    // The keyboard stayed here while the pointer went elsewhere (onto an effect panel's slider):
+    // the turn goes on to the main window, which gives it to what the pointer is on.
+    if (HandleAllocated()) {
+        const HWND under = WindowFromPoint(POINT{mousePos.x, mousePos.y});
+        if (under != Handle() && !IsChild(Handle(), under))
+            return;
+    }
     handled = true;
     const double factor = delta > 0 ? 1.3 : 0.7692307692307692;
     const bool resize = TheCore && TheCore->adaptWindowSize.Get();

@@ -97,26 +97,39 @@ TEST_F(MainFormStatusTest, APressedKeypadKeyZoomsOneStepNotTwo)
     EXPECT_EQ(Counted("ViewZoom"), 2);
 }
 
-TEST_F(MainFormStatusTest, TheWheelTurnsTheActivePictureWhereverTheKeyboardIs)
+TEST_F(MainFormStatusTest, TheWheelActsOnWhatThePointerIsOnWhereverTheKeyboardIs)
 {
     TMainForm& f = BuildShown();
     TPicFrame* frame = OpenPicture(f);
     f.SetWindowState(0);
     PumpMessages();
-    // The keyboard on the main window (after a menu command) or on the picture: one wheel step
-    // zooms the picture one step either way, never two.
+    RECT picture{};
+    GetWindowRect(frame->Handle(), &picture);
+    RECT main{};
+    GetWindowRect(f.Handle(), &main);
+    const POINT onPicture{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2};
+    const POINT onMainWindow{main.left + 5, main.top + 5};
+    ASSERT_EQ(WindowFromPoint(onMainWindow), f.Handle());
+    ASSERT_EQ(WindowFromPoint(onPicture), frame->Handle());
+    // One wheel step over the picture zooms it one step, never two, wherever the keyboard is; over
+    // another part of the main window it leaves the picture alone, also with the keyboard in it.
     struct Case {
         const char* name;
         HWND focus;
-    } cases[] = {{"main window", f.Handle()}, {"picture", frame->Handle()}};
+        POINT pointer;
+        double zoom;
+    } cases[] = {{"keyboard on the main window, pointer on the picture", f.Handle(), onPicture, 1.3},
+                 {"keyboard and pointer on the picture", frame->Handle(), onPicture, 1.3},
+                 {"keyboard on the picture, pointer on the main window", frame->Handle(), onMainWindow, 1.0},
+                 {"keyboard and pointer on the main window", f.Handle(), onMainWindow, 1.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->SetZoom(1.0, false);
         SetFocus(c.focus);
         PumpMessages();
-        SendMessageA(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10));
+        SendMessageA(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(c.pointer.x, c.pointer.y));
         PumpMessages();
-        EXPECT_NEAR(frame->GetZoom(), 1.3, 0.05);
+        EXPECT_NEAR(frame->GetZoom(), c.zoom, 0.05);
     }
 }
 
