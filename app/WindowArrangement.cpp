@@ -43,14 +43,9 @@ void FitToWindow(GcPictureFramePanel& panel, TPicFrame* frame, bool alwaysFit)
     Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
         return;
-    // The panel's size, except where a neighbour beside or below the window stops it sooner: the
-    // room up to that neighbour.
-    GSize panelSize = panel.GetSize();
-    const GSize room = panel.FitFrameSize(frame, panelSize);
-    if (room.cx < panelSize.cx - frame->GetLeft())
-        panelSize.cx = room.cx;
-    if (room.cy < panelSize.cy - frame->GetTop())
-        panelSize.cy = room.cy;
+    // The room the window has: from where it stands to the panel's edges, or to a neighbour beside
+    // or below it that stops it sooner (a tiled window fits its own tile).
+    const GSize panelSize = panel.FitFrameSize(frame, panel.GetSize());
     const int frameWidth = frame->GetFrameWidth(false);
     const int frameHeight = frame->GetFrameHeight(false);
     if (!alwaysFit && picture->GetWidth() + frameWidth < panelSize.cx && picture->GetHeight() + frameHeight < panelSize.cy) {

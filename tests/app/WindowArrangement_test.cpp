@@ -126,10 +126,12 @@ TEST_F(WindowArrangementTest, ZoomingAndFittingKeepATiledWindowOutOfItsNeighbour
 {
     // A 2 x 2 grid in the 1000 x 700 panel; the top left window's picture is far larger than its
     // cell, so each step would take the whole panel were it not for the neighbours.
-    TPicFrame* window = Frame(4000, 3000, GRect(0, 0, 500, 350));
-    Frame(50, 50, GRect(500, 0, 1000, 350));
-    Frame(50, 50, GRect(0, 350, 500, 700));
-    Frame(50, 50, GRect(500, 350, 1000, 700));
+    const GRect cells[] = {GRect(0, 0, 500, 350), GRect(500, 0, 1000, 350), GRect(0, 350, 500, 700),
+                           GRect(500, 350, 1000, 700)};
+    std::vector<TPicFrame*> windows;
+    for (const GRect& cell : cells)
+        windows.push_back(Frame(4000, 3000, cell));
+    TPicFrame* window = windows[0];
     const int fw = window->GetFrameWidth(false);
     const int fh = window->GetFrameHeight(false);
     window->SetZoom(1.0, true);
@@ -137,15 +139,22 @@ TEST_F(WindowArrangementTest, ZoomingAndFittingKeepATiledWindowOutOfItsNeighbour
     window->SetZoom(0.5, false);
     LW::ResizeFrameToPicture(*panel, window);
     EXPECT_EQ(window->GetBoundsRect(), GRect(0, 0, 500, 350)) << "sized to its picture";
-    // The whole picture fits the cell: the zoom of the cell, the window inside it.
-    LW::FitToWindow(*panel, window, true);
-    EXPECT_DOUBLE_EQ(window->GetZoom(), std::min(static_cast<double>(500 - fw) / 4000, static_cast<double>(350 - fh) / 3000));
-    const GRect fitted = window->GetBoundsRect();
-    EXPECT_EQ(fitted.left, 0);
-    EXPECT_EQ(fitted.top, 0);
-    EXPECT_LE(fitted.right, 500);
-    EXPECT_LE(fitted.bottom, 350);
-    EXPECT_TRUE(fitted.right == 500 || fitted.bottom == 350) << "the picture fills the cell one way";
+    // In every cell the whole picture fits the cell: the zoom of the cell, the window inside it
+    // (not the zoom of the panel's size, which would leave the picture cut in the cells away from
+    // the panel's top left corner).
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        LW::FitToWindow(*panel, windows[i], true);
+        EXPECT_DOUBLE_EQ(windows[i]->GetZoom(),
+                         std::min(static_cast<double>(500 - fw) / 4000, static_cast<double>(350 - fh) / 3000));
+        const GRect fitted = windows[i]->GetBoundsRect();
+        EXPECT_EQ(fitted.left, cells[i].left);
+        EXPECT_EQ(fitted.top, cells[i].top);
+        EXPECT_LE(fitted.right, cells[i].right);
+        EXPECT_LE(fitted.bottom, cells[i].bottom);
+        EXPECT_TRUE(fitted.right == cells[i].right || fitted.bottom == cells[i].bottom)
+            << "the picture fills the cell one way";
+    }
 
     // Neighbours it overlaps already (a window over the middle of the grid) do not hold it back:
     // it grows to the panel's edges.
@@ -177,8 +186,9 @@ TEST_F(WindowArrangementTest, ZoomCommandsWorkOnTheActiveWindowAndCount)
     EXPECT_EQ(active->GetBoundsRect(), GRect(50, 50, 1000, 700));
     EXPECT_EQ(Counted("ViewRealRes"), 2);
 
+    // The whole picture in the room from the window's place (50, 50) to the panel's edges.
     LW::ZoomFitWindow(*panel);
-    const double fit = std::min((1000.0 - active->GetFrameWidth(false)) / 3000, (700.0 - active->GetFrameHeight(false)) / 2000);
+    const double fit = std::min((950.0 - active->GetFrameWidth(false)) / 3000, (650.0 - active->GetFrameHeight(false)) / 2000);
     EXPECT_DOUBLE_EQ(active->GetZoom(), fit);
     EXPECT_EQ(Counted("ViewFullPic"), 1);
 }
