@@ -440,6 +440,7 @@ public:
     TComponent* PreviewOwner() override { return this; }
     void PushToolMode(int tool) override;
     void PopToolMode() override;
+    bool FocusPictureWindow() override;
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();

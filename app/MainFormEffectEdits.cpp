@@ -91,6 +91,15 @@ void TMainForm::FocusActivePicture()
         ::SetFocus(Handle());
 }
 
+bool TMainForm::FocusPictureWindow()
+{
+    TPicFrame* frame = GetActiveFrame();
+    if (!frame || !frame->HandleAllocated() || !IsWindowVisible(frame->Handle()))
+        return false;
+    ::SetFocus(frame->Handle());
+    return ::GetFocus() == frame->Handle();
+}
+
 void TMainForm::KeyboardHomeNow()
 {
     m_keyboardHomePosted = false;

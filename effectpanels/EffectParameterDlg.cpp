@@ -126,13 +126,15 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
     m_cancel->SetOnClick(new DlgButtonClick(this, &TEffectParameterDlg::CancelClicked));
 
     // The window works as a dialog beside the pictures: Tab goes round its controls in reading
-    // order (the effect's panel included), and while one of them has the keyboard Enter applies
+    // order (the effect's panel included) and past the last one (Shift+Tab before the first) to
+    // the picture, from where Tab comes back in; while one of them has the keyboard Enter applies
     // the effect and Escape cancels it, unless that control keeps the key (a list dropped down).
     for (GcButton* button : {m_paintBrush, m_fastPreview, m_resetParams, m_apply, m_cancel})
         button->SetTabStop(true);
     if (TWinControl* window = GetHost()) {
         window->SetTabGroup(true);
         window->SetTabOrderByPlace(true);
+        window->SetTabGroupExit([this](bool) { return GetEffect() && m_host.FocusPictureWindow(); });
         window->SetDialogCommands(
             [this] {
                 if (GetEffect() && m_apply->IsEnabled())
@@ -346,6 +348,15 @@ void TEffectParameterDlg::DoLayout()
     }
     m_apply->SetBounds(x, row2, m_apply->GetWidth(), m_apply->GetHeight());
     m_cancel->SetBounds(x + m_apply->GetWidth() + kGap, row2, m_cancel->GetWidth(), m_cancel->GetHeight());
+}
+
+void TEffectParameterDlg::TabInto(bool forward)
+{
+    TWinControl* window = GetHost();
+    if (!window || !window->HandleAllocated() || !IsWindowVisible(window->Handle()))
+        return;
+    // From outside the window the round starts at its first control (its last going backward).
+    window->SelectNext(forward);
 }
 
 void TEffectParameterDlg::EnableButtons(bool enabled)

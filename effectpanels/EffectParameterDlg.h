@@ -57,6 +57,9 @@ public:
     void RecordPendingStep();
     // Whether a burst of edits waits for the timer.
     bool HasPendingStep() const;
+    // Tab (forward) or Shift+Tab from the picture: the keyboard goes to the window's first control
+    // (its last going backward).
+    void TabInto(bool forward);
     // PaintBrush, FastPreview, ResetParams, Apply and Cancel together.
     void EnableButtons(bool enabled);
     // What the Apply and Cancel buttons do (and Enter and Escape in the main window and here). Cancel

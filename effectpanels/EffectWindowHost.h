@@ -38,6 +38,10 @@ public:
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     virtual TComponent* PreviewOwner() = 0;
 
+    // Gives the keyboard to the picture window the effect is on (Tab past the effect window's last
+    // control); false when there is none to take it.
+    virtual bool FocusPictureWindow() { return false; }
+
     // The pipette of the levels and tone-curve panels: switches to the given tool (200, the
     // white-balance tool), remembering the current one, and back to the remembered tool.
     virtual void PushToolMode(int tool) = 0;

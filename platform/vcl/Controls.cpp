@@ -1853,6 +1853,13 @@ void TWinControl::SelectNext(bool forward)
     std::size_t index = 0;
     if (current != stops.end()) {
         const std::size_t at = static_cast<std::size_t>(current - stops.begin());
+        const bool wraps = forward ? at + 1 == stops.size() : at == 0;
+        if (wraps && m_tabGroup && m_tabGroupExit) {
+            // Through a copy: the exit may change the group.
+            const std::function<bool(bool)> exit = m_tabGroupExit;
+            if (exit(forward))
+                return;
+        }
         index = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
     } else if (!forward) {
         index = stops.size() - 1;

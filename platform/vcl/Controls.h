@@ -487,6 +487,10 @@ public:
     // that works as a dialog within its form. Otherwise they go through the whole form.
     bool TabGroup() const { return m_tabGroup; }
     void SetTabGroup(bool group) { m_tabGroup = group; }
+    // Where Tab past a tab group's last control (Shift+Tab before its first) goes instead of round
+    // to its other end: the exit is asked with the direction and answers whether it took the
+    // keyboard somewhere (the window the group works beside).
+    void SetTabGroupExit(std::function<bool(bool forward)> exit) { m_tabGroupExit = std::move(exit); }
     // Tab visits the controls inside this one, at every depth, in reading order instead of
     // TabOrder: rows from top to bottom, each row from left to right, by their places when the key
     // comes; siblings whose vertical middles lie within each other's height share a row.
@@ -596,6 +600,7 @@ private:
     HWND m_handle = nullptr;
     bool m_tabStop = false;
     bool m_tabGroup = false;
+    std::function<bool(bool forward)> m_tabGroupExit;
     bool m_tabOrderByPlace = false;
     std::function<void()> m_defaultCommand;
     std::function<void()> m_cancelCommand;

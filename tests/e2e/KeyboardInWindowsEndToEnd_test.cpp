@@ -293,8 +293,9 @@ TEST_F(KeyboardInWindowsEndToEnd, OpenDialogTabsRoundToTheNameBoxAndEnterOpensTh
 }
 
 // With the keyboard on the radius field of the Gaussian blur's panel: Escape cancels the effect
-// (nothing was changed, so without a question); then Tab goes round the window's eight other
-// stops back to the field, a radius typed there and Enter apply the blur with that radius.
+// (nothing was changed, so without a question); then Tab goes round the picture and the window's
+// eight other stops back to the field, a radius typed there and Enter apply the blur with that
+// radius.
 TEST_F(KeyboardInWindowsEndToEnd, EffectPanelFieldEscapeCancelsAndTabRoundThenEnterApplies)
 {
     ASSERT_NO_FATAL_FAILURE(Start(KeysWindowsPicture(96, 64, 5)));
@@ -320,8 +321,9 @@ TEST_F(KeyboardInWindowsEndToEnd, EffectPanelFieldEscapeCancelsAndTabRoundThenEn
     ASSERT_TRUE(glyph) << "no effect parameter window the second time";
     field = RadiusField(*glyph, brush.height());
     m_program->X().Click(field.x(), field.y());
-    // Paint, fast preview, reset, Apply, Cancel, the blend list, the radius bar, the field.
-    ASSERT_NO_FATAL_FAILURE(Keys(std::vector<std::string>(8, "Tab")));
+    // Past the field, the window's last stop, to the picture; then paint, fast preview, reset,
+    // Apply, Cancel, the blend list, the radius bar, the field.
+    ASSERT_NO_FATAL_FAILURE(Keys(std::vector<std::string>(9, "Tab")));
     ASSERT_NO_FATAL_FAILURE(Keys({"End", "shift+Home"}));
     ASSERT_TRUE(m_program->X().Type("10"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Return"}));

@@ -33,7 +33,16 @@ public:
     void ApplyEffectSession() override { calls.push_back("apply"); }
     void CancelEffectSession() override { calls.push_back("cancel"); }
     void DiscardEffectSession() override { calls.push_back("discard"); }
+    // The picture the effect is on, when the test gives one.
+    bool FocusPictureWindow() override
+    {
+        if (!picture)
+            return false;
+        SetFocus(picture);
+        return true;
+    }
     std::vector<std::string> calls;
+    HWND picture = nullptr;
 };
 
 // A panel as the effect panels are (a borderless form the effect owns), its controls made out of
@@ -172,6 +181,42 @@ TEST_F(EffectWindowKeysTest, TabGoesRoundTheWindowAndItsPanelInReadingOrder)
     expected.assign(reading.rbegin(), reading.rend());
     expected.insert(expected.begin(), reading.front());
     EXPECT_EQ(backward, expected);
+    EXPECT_TRUE(host.calls.empty()) << "Tab ended the session";
+}
+
+// With a picture beside it, Tab past Cancel and Shift+Tab before the blend list take the keyboard
+// to the picture, and from the picture Tab comes in at the blend list, Shift+Tab at Cancel.
+TEST_F(EffectWindowKeysTest, TabLeadsFromTheWindowToThePictureAndBackIn)
+{
+    auto* picture = new TEdit(Form());
+    picture->SetBounds(0, 300, 50, 20);
+    picture->SetParent(Form());
+    PumpMessages();
+    host.picture = picture->Handle();
+    const std::vector<std::pair<HWND, std::string>> names = {
+        {dlg->BlendModeBox()->GetHostComboBox()->Handle(), "blend list"},
+        {WindowOf(dlg->CancelButton()), "Cancel"},
+        {picture->Handle(), "picture"},
+    };
+    const auto tab = [&](bool shift) {
+        if (shift)
+            lwplatform::InjectKey(VK_SHIFT, true);
+        Key(VK_TAB);
+        if (shift)
+            lwplatform::InjectKey(VK_SHIFT, false);
+        PumpMessages();
+        return Focused(names);
+    };
+    dlg->CancelButton()->GetHost()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(tab(false), "picture");
+    dlg->TabInto(true);
+    PumpMessages();
+    EXPECT_EQ(Focused(names), "blend list");
+    EXPECT_EQ(tab(true), "picture");
+    dlg->TabInto(false);
+    PumpMessages();
+    EXPECT_EQ(Focused(names), "Cancel");
     EXPECT_TRUE(host.calls.empty()) << "Tab ended the session";
 }
 

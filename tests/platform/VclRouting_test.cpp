@@ -589,13 +589,13 @@ TEST_F(VclRoutingTest, TabGoesRoundAnAreaInReadingOrder)
     area->SetTabGroup(true);
     area->SetTabOrderByPlace(true);
     // Made out of order; a row's controls need not share their top.
-    AddRoutingEdit(area, "row3 right", 100, 150);
+    TEdit* last = AddRoutingEdit(area, "row3 right", 100, 150);
     TEdit* first = AddRoutingEdit(area, "row1 left", 5, 12);
-    AddRoutingEdit(area, "row1 right", 100, 5);
+    TEdit* second = AddRoutingEdit(area, "row1 right", 100, 5);
     TWinControl* nested = AddRoutingArea(area, 5, 40, 180, 100);
     AddRoutingEdit(nested, "nested row2", 5, 50);
     AddRoutingEdit(nested, "nested row1 right", 90, 5);
-    AddRoutingEdit(nested, "nested row1 left", 5, 8);
+    TEdit* nestedFirst = AddRoutingEdit(nested, "nested row1 left", 5, 8);
     AddRoutingEdit(area, "row3 left", 5, 152);
     auto* disabled = AddRoutingEdit(area, "disabled", 50, 170);
     disabled->SetEnabled(false);
@@ -636,4 +636,33 @@ TEST_F(VclRoutingTest, TabGoesRoundAnAreaInReadingOrder)
     InjectKeyPress(VK_TAB);
     lwtest::Pump();
     EXPECT_EQ(FocusedRoutingWindow(), "Edit:row1 left");
+
+    // With an exit, Tab past the last control and Shift+Tab before the first go there instead of
+    // round; an exit that takes the keyboard nowhere leaves the round as it was.
+    std::vector<bool> asked;
+    bool exitTakes = true;
+    area->SetTabGroupExit([&](bool forward) {
+        asked.push_back(forward);
+        if (!exitTakes)
+            return false;
+        outside->SetFocus();
+        return true;
+    });
+    const auto tabFrom = [&](TEdit* from, bool shift) {
+        from->SetFocus();
+        lwtest::Pump();
+        if (shift)
+            InjectKey(VK_SHIFT, true);
+        InjectKeyPress(VK_TAB);
+        if (shift)
+            InjectKey(VK_SHIFT, false);
+        lwtest::Pump();
+        return GetFocus();
+    };
+    EXPECT_EQ(tabFrom(second, false), nestedFirst->Handle()) << "inside: no exit";
+    EXPECT_EQ(tabFrom(last, false), outside->Handle());
+    EXPECT_EQ(tabFrom(first, true), outside->Handle());
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    exitTakes = false;
+    EXPECT_EQ(tabFrom(last, false), first->Handle());
 }
