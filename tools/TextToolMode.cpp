@@ -130,6 +130,17 @@ void TextToolMode::MouseDown(ToolFrame* frame, const GPoint&, const GPoint& p, s
     }
     frame->SetShowSelection(false);
     LW::Layer* hit = target->ObjectAt(p);
+    // A text is hit anywhere in its box, between its letters too (where its pixels are clear): the
+    // topmost text whose box holds the point, unless an object with a pixel there lies over it.
+    if (!hit || hit->GetKind() != kTextObjectKind)
+        for (LW::Layer* layer : target->GetObjectsAt(p)) {
+            if (layer == hit)
+                break;
+            if (layer->GetKind() == kTextObjectKind && layer != target->GetBackground()) {
+                hit = layer;
+                break;
+            }
+        }
     auto* text = hit && hit->GetKind() == kTextObjectKind ? dynamic_cast<LW::TextObject*>(hit) : nullptr;
     if (text) {
         edited = text;

@@ -43,6 +43,26 @@ GPoint OpaquePointOf(const LW::Layer* layer)
     return GPoint(-1, -1);
 }
 
+// A picture point on a clear pixel of the layer's middle row between two opaque ones (between two
+// letters of a text); (-1, -1) when there is none.
+GPoint ClearPointBetweenLettersOf(const LW::Layer* layer)
+{
+    const PixMapARGB32* map = layer->GetPixMap();
+    const int y = map->GetHeight() / 2;
+    const auto alpha = [&](int x) { return map->GetBits()[y * map->GetWidth() + x] >> 24; };
+    bool opaqueBefore = false;
+    for (int x = 0; x < map->GetWidth(); ++x) {
+        if (alpha(x) == 255)
+            opaqueBefore = true;
+        if (!opaqueBefore || alpha(x) != 0)
+            continue;
+        for (int after = x + 1; after < map->GetWidth(); ++after)
+            if (alpha(after) == 255)
+                return GPoint(layer->GetPosition().x + x, layer->GetPosition().y + y);
+    }
+    return GPoint(-1, -1);
+}
+
 class RecordingTextPage : public TextPanelPage {
 public:
     void SetTextStyle(const TutorTextDlgControlsState& state) override { states.push_back(state); }
@@ -189,6 +209,30 @@ TEST_F(TextToolTest, AnExistingTextKeptIsOneStepDroppedItGetsItsCharactersBack)
     EXPECT_EQ(TextOfObject(dynamic_cast<LW::TextObject*>(picture->GetLayer(1))), "Abc\n");
     ASSERT_TRUE(picture->Redo());
     EXPECT_EQ(TextOfObject(dynamic_cast<LW::TextObject*>(picture->GetLayer(1))), "Abcde\n");
+}
+
+// A placed text is edited again from a press anywhere in its box, between its letters too; a
+// press beside the box starts a new text.
+TEST_F(TextToolTest, APressInAPlacedTextsBoxEditsItBetweenItsLettersToo)
+{
+    LW::Picture* picture = NewPicture(300, 120);
+    LW::TextObject* text = KeptText(picture, GPoint(40, 30), "H H");
+    ASSERT_NE(text, nullptr);
+    const GPoint between = ClearPointBetweenLettersOf(text);
+    ASSERT_GE(between.x, 0);
+    ASSERT_EQ(picture->ObjectAt(between), nullptr) << "no pixel of the text there";
+    Press(*tool, &frame, between);
+    EXPECT_EQ(tool->GetEditedText(), text);
+    EXPECT_FALSE(tool->IsNewObject());
+    EXPECT_EQ(picture->GetLayerCount(), 2) << "no new text over it";
+    EXPECT_TRUE(Key(*tool, &frame, 27));
+
+    const GRect box = text->GetRect();
+    Press(*tool, &frame, GPoint(box.right + 5, box.top));
+    EXPECT_NE(tool->GetEditedText(), text);
+    EXPECT_TRUE(tool->IsNewObject());
+    EXPECT_TRUE(Key(*tool, &frame, 27));
+    EXPECT_EQ(picture->GetLayerCount(), 2);
 }
 
 TEST_F(TextToolTest, KeysWhileEditingAndControlCharactersNeverReachTheText)
