@@ -65,6 +65,12 @@ bool EffectModalSession::Begin()
     return true;
 }
 
+bool EffectModalSession::KeepsOnCancel(const PictureAction& action) const
+{
+    const OperationTargetRects changed = action.GetChangedRects();
+    return changed.Has(TargetSelection) && !changed.Has(TargetPicture) && !changed.Has(TargetLayer);
+}
+
 GString EffectModalSession::GetCaption() const
 {
     return LoadGStr(EffectSessionCaptionStringId);
@@ -79,12 +85,10 @@ PictureAction* EffectModalSession::Finish(bool accept, bool undoOn)
         if (action->Init())
             result = action.release();
     }
-    if (accept) {
+    // Given up, the session leaves the selection as the user drew it meanwhile (its steps outlive
+    // the session, KeepsOnCancel).
+    if (accept)
         CountUsage(effectId == EffectIdPainterly);
-    } else if (selectionStream && selectionStream->Seek(0, 0)) {
-        // Undoes whatever the session did to the selection.
-        picture->GetSelection()->Read(*selectionStream);
-    }
     selectionStream.reset();
     ModalSessionShell* shell = GetModalSessionShell();
     if (shell)

@@ -1,6 +1,7 @@
 // LW::EffectModalSession (kind 6): an effect being adjusted on one layer. The effect is attached
 // to the layer while the session lasts; accepting keeps its result and records one action for
-// it, cancelling restores the layer and the selection as they were when the session began.
+// it, cancelling restores the layer as it was when the session began and keeps a selection drawn
+// meanwhile, with its steps.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,9 @@ public:
     void End() override {}
     GString GetCaption() const override;
     PictureAction* Finish(bool accept, bool undoOn) override;
+    // A selection drawn while the effect was adjusted stays the user's selection when the effect
+    // is given up: the steps that changed only the selection outlive a cancel.
+    bool KeepsOnCancel(const PictureAction& action) const override;
     bool IsDisabled(ControlID id) const override;
     bool IsShown(ControlID id) const override { return id == 36; }
     bool IsHidden(ControlID id) const override { return id == 41; }

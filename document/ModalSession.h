@@ -27,6 +27,10 @@ public:
     // Ends the session's work; returns the action to be recorded on the session below, already
     // initialised and applied, or null. The caller owns the result.
     virtual PictureAction* Finish(bool accept, bool undoOn) = 0;
+    // Whether a step recorded while the session ran outlives a cancel of the session: such steps
+    // move onto the session below, in their order, instead of going with the session. None do
+    // by default.
+    virtual bool KeepsOnCancel(const PictureAction& /*action*/) const { return false; }
     // The question closing without an explicit choice asks first; empty: no question.
     virtual GString GetName() const { return GString(); }
     virtual SessionCloseMode GetCloseMode() const { return SessionCloseMode::Cancel; }

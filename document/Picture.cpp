@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <unordered_set>
+#include <vector>
 
 #include "document/Action.h"
 #include "document/ActnBackupDeformation.h"
@@ -605,9 +606,24 @@ bool Picture::CloseModalSession(std::uint8_t mode)
     PictureAction* result = s->Finish(accept, undoOptions.allowUndo);
     if (accept)
         modified = true;
+    // A cancel throws the session's steps away, but for those the session keeps: they move onto
+    // the session below in their order (what they did stays done).
+    std::vector<PictureAction*> kept;
+    if (!accept) {
+        while (PictureAction* action = s->GetUndoList().TakeFirst()) {
+            if (s->KeepsOnCancel(*action))
+                kept.push_back(action);
+            else
+                DeleteAction(action);
+        }
+    }
     const GSize pushed(s->GetPushedWidth(), s->GetPushedHeight());
     DropTopSession();
     ModalSession* below = GetTopModalSession();
+    for (PictureAction* action : kept)
+        Record(below->GetUndoList(), action);
+    if (!kept.empty())
+        DiscardList(below->GetRedoList());
     if (result) {
         if (!WrapDeformedAction(result)) {
             // The session is gone: take its result back out of the picture, or at least notify.

@@ -85,17 +85,31 @@ TEST_F(EffectSessionTest, AcceptedKeepsTheResultRecordsOneActionAndCountsTheSess
     EXPECT_EQ(sessionShell.captions, 2);
 }
 
-TEST_F(EffectSessionTest, CancelledRestoresLayerAndSelectionAndRecordsNothing)
+// Cancelled (the user gave the effect up, or picked another effect and did not keep this one):
+// the layer is as before and no effect step is recorded, but a selection drawn meanwhile stays,
+// its step moved onto the picture's history, where undo takes it back.
+TEST_F(EffectSessionTest, CancelledRestoresTheLayerAndKeepsASelectionDrawnMeanwhile)
 {
     ASSERT_TRUE(Open());
-    ASSERT_TRUE(picture->SelectRectangleDirect(0, GRect(0, 0, 10, 8), 0));
+    ASSERT_TRUE(picture->SelectRectangle(0, GRect(0, 0, 10, 8), 0));
+    ASSERT_EQ(picture->GetTopModalSession()->GetUndoList().size(), 1u);
     ASSERT_TRUE(picture->CloseModalSession(2));
     EXPECT_EQ(Pixel(2, 2), 0xFF102030u);
-    EXPECT_EQ(picture->GetSelection()->GetSelectionBounds(), GRect(1, 1, 5, 5));
-    EXPECT_EQ(picture->GetSelection()->GetBits()[0], 0);
-    EXPECT_TRUE(Bottom()->GetUndoList().empty());
+    EXPECT_FALSE(picture->GetBackground()->GetEffect());
+    EXPECT_EQ(picture->GetSelection()->GetSelectionBounds(), GRect(0, 0, 10, 8));
+    EXPECT_EQ(Bottom()->GetUndoList().size(), 1u) << "the selection's step, nothing of the effect";
     EXPECT_TRUE(sessionShell.counted.empty());
     EXPECT_EQ(sessionShell.pops, 1);
+    ASSERT_TRUE(picture->Undo());
+    EXPECT_EQ(picture->GetSelection()->GetSelectionBounds(), GRect(1, 1, 5, 5));
+    EXPECT_EQ(picture->GetSelection()->GetBits()[0], 0);
+
+    // Without a selection drawn nothing is recorded and the selection is the one from before.
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(picture->CloseModalSession(2));
+    EXPECT_EQ(picture->GetSelection()->GetSelectionBounds(), GRect(1, 1, 5, 5));
+    EXPECT_TRUE(Bottom()->GetUndoList().empty());
+    EXPECT_EQ(Bottom()->GetRedoList().size(), 1u) << "the redo list of the bottom session is left alone";
 }
 
 TEST_F(EffectSessionTest, WithoutTheEffectTheSessionDoesNotOpen)
