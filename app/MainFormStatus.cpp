@@ -109,7 +109,8 @@ void TMainForm::FormShortCut(TWMKey& key, bool& handled)
                            (frame && frame->HandleAllocated() && (focus == frame->Handle() || IsChild(frame->Handle(), focus)));
     // Tab (Shift+Tab) from there goes into the effect window, whose round leads back to the
     // picture, as in a dialog: never on to the main window's bars.
-    const bool tabKey = key.CharCode == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
+    const bool tabKey =
+        key.CharCode == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
     if (tabKey && focusFree && EffectParamsDlg && EffectParamsDlg->GetEffect() && EffectParamsDlg->IsVisible()) {
         handled = true;
         EffectParamsDlg->TabInto(!(GetKeyState(VK_SHIFT) & 0x8000));

@@ -138,7 +138,12 @@ void SelFormToolMode::MouseUp(ToolFrame* frame, const GPoint& client, const GPoi
                editor && picture->GetKind() == kTemplateEditorPicture) {
         editor->SendSelection(GRect::Intersect(r.Normalized(), picture->GetBounds()));
     }
-    if (pressed) {
+    // A click that drew no shape (a free band still the one pixel it was pressed on) selects
+    // nothing and leaves the selection as it was: no step, the picture unchanged.
+    const GRect drawn = r.Normalized();
+    const bool click =
+        (panel ? panel->GetStyle() : 0) == 0 && drawn.right - drawn.left <= 1 && drawn.bottom - drawn.top <= 1;
+    if (pressed && !click) {
         const std::uint8_t combine = panel ? panel->GetSelMode() : 0;
         const int feather = panel ? panel->GetFeather() : 0;
         if (shape == 1) {

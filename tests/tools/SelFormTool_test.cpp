@@ -68,7 +68,6 @@ TEST_F(SelFormToolTest, TheSelectedRectangleOfEachStyleAndDrag)
         GRect band;     // the rubber band after the move
         GRect selected; // the selection's bounds after the release
     } cases[] = {
-        {"a click selects the pixel", 0, 0, {20, 30}, {20, 30}, {20, 30, 21, 31}, {20, 30, 21, 31}},
         {"down and right", 0, 0, {20, 30}, {59, 69}, {20, 30, 60, 70}, {20, 30, 60, 70}},
         {"up and left grows neither side", 0, 0, {50, 50}, {30, 40}, {50, 50, 30, 40}, {30, 40, 50, 50}},
         {"Ctrl squares (+30, -10)", 0, 4, {50, 50}, {80, 40}, {50, 50, 81, 20}, {50, 20, 81, 50}},
@@ -94,6 +93,35 @@ TEST_F(SelFormToolTest, TheSelectedRectangleOfEachStyleAndDrag)
         EXPECT_EQ(picture->GetStepCount(), steps + 1);
         EXPECT_EQ(GRect(picture->GetSelection()->GetSelectionBounds()), c.selected);
     }
+}
+
+// A click without a drag selects nothing, with either shape: no step, the picture unchanged, the
+// selection there before still there. With a fixed size a click places the fixed rectangle.
+TEST_F(SelFormToolTest, AClickWithoutADragChangesNothing)
+{
+    for (const std::uint8_t shape : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(shape == 0 ? "rectangle" : "ellipse");
+        NewPicture();
+        tool->SetShape(shape);
+        ASSERT_TRUE(picture->SelectRectangleDirect(0, GRect(5, 5, 15, 15), 0));
+        picture->SetModified(false);
+        const int steps = picture->GetStepCount();
+        tool->MouseDown(&frame, GPoint(40, 50), GPoint(40, 50), 0, ToolButtonLeft);
+        tool->MouseUp(&frame, GPoint(40, 50), GPoint(40, 50), 0, ToolButtonLeft);
+        EXPECT_FALSE(tool->GetBand()->IsVisible());
+        EXPECT_EQ(picture->GetStepCount(), steps);
+        EXPECT_FALSE(picture->IsModified());
+        EXPECT_EQ(GRect(picture->GetSelection()->GetSelectionBounds()), GRect(5, 5, 15, 15));
+    }
+    tool->SetShape(0);
+    Panel()->GetStyleBox()->SetItemIndex(1, true);
+    Panel()->GetWidthEdit()->SetValue(30);
+    Panel()->GetHeightEdit()->SetValue(20);
+    const int steps = picture->GetStepCount();
+    tool->MouseDown(&frame, GPoint(40, 50), GPoint(40, 50), 0, ToolButtonLeft);
+    tool->MouseUp(&frame, GPoint(40, 50), GPoint(40, 50), 0, ToolButtonLeft);
+    EXPECT_EQ(picture->GetStepCount(), steps + 1);
+    EXPECT_EQ(GRect(picture->GetSelection()->GetSelectionBounds()), GRect(40, 50, 71, 71));
 }
 
 TEST_F(SelFormToolTest, TheEllipseIsAnchoredAtItsCentre)
