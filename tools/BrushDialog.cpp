@@ -537,16 +537,24 @@ void TBrushDialog::SaveClick(GcButton*)
     if (!m_brush || !brushes)
         return;
     TEditDlg dialog(this, LoadGStr(kBrushStrNameLabel) + ":", LoadGStr(kBrushStrSaveCaption));
-    dialog.SetText(m_brush->GetName());
+    // The name as the list shows it (a delivered template's in the program's language).
+    dialog.SetText(BrushSrv::ShownName(m_brush->GetName()));
     GString name;
     for (;;) {
         if (dialog.RunModal() != 1)
             return;
         name = dialog.GetText();
-        // Compared as the brush will store it (cut at the first "." and to 63 characters).
+        // Compared as the brush will store it (cut at the first "." and to 63 characters), with
+        // the names the templates have and those the list shows for them.
         std::unique_ptr<LW::Brush> probe(m_brush->Clone());
         probe->SetName(name);
-        if (!brushes->FindTemplate(probe->GetName()))
+        const auto shownAlready = [&] {
+            for (const auto& brush : brushes->GetTemplates())
+                if (BrushSrv::ShownName(brush->GetName()) == probe->GetName())
+                    return true;
+            return false;
+        };
+        if (!brushes->FindTemplate(probe->GetName()) && !shownAlready())
             break;
         ShowMessageBox(LoadGStr(kBrushStrNameExists), kMsgButtonsOk, kMsgIconWarning, false);
     }

@@ -186,14 +186,17 @@ protected:
         std::ifstream in(m_dir / "Brushes" / "brshs.dat", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Saves under the names given in turn (null cancels the dialog).
-    static void SaveAs(TBrushDialog& dialog, std::vector<const char*> names)
+    // Saves under the names given in turn (null cancels the dialog); the name the dialog proposed
+    // each time goes to `proposed` when given.
+    static void SaveAs(TBrushDialog& dialog, std::vector<const char*> names, std::vector<std::string>* proposed = nullptr)
     {
         std::size_t next = 0;
         auto previous = lwplatform::test::SetModalIdleHook([&] {
             auto* edit = dynamic_cast<TEditDlg*>(TWinControl::FindControl(GetActiveWindow()));
             if (!edit)
                 return false;
+            if (proposed)
+                proposed->push_back(edit->GetText().c_str());
             if (next >= names.size() || !names[next]) {
                 ++next;
                 edit->SetModalResult(2);
@@ -462,10 +465,16 @@ TEST_F(BrushDialogTest, SaveWarnsOnTakenNamesAddsAUserTemplateAndDeleteShowsTemp
     EXPECT_EQ(dialog->GetBrush()->GetName(), GString("Round"));
     EXPECT_FALSE(dialog->GetDeleteButton()->IsEnabled());
     EXPECT_EQ(notices, 2);
-    // Edits change the copy, not the template; a save hands it to the tool.
+    // Edits change the copy, not the template; a save hands it to the tool. The name proposed is
+    // the one the list shows, "Rond", which is taken as the stored "Round" is.
     Type(dialog->FindParam("BrushStep")->edit, "77");
     EXPECT_EQ(host.brushes->GetTemplate(0)->GetStep(), 10);
-    SaveAs(*dialog, {"Stepped"});
+    boxes.clear();
+    std::vector<std::string> proposed;
+    SaveAs(*dialog, {"Rond", "Stepped"}, &proposed);
+    ASSERT_FALSE(proposed.empty());
+    EXPECT_EQ(proposed.front(), "Rond");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Er bestaat al een penseel met deze naam."}));
     EXPECT_EQ(ToolBrush()->GetStep(), 77);
     EXPECT_EQ(ToolBrush()->GetName(), GString("Stepped"));
 }
