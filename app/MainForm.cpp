@@ -616,9 +616,12 @@ void TMainForm::StatusBarMIClick()
 
 namespace {
 
-// Whether the top-level window `upper` stands above `lower` on the screen.
-bool StandsAboveMainForm(HWND upper, HWND lower)
+// Whether the top-level window `upper` stands above `lower` on the screen and hides a part of it.
+bool CoversOfMainForm(HWND upper, HWND lower)
 {
+    RECT a{}, b{}, both{};
+    if (!IsWindowVisible(upper) || !GetWindowRect(upper, &a) || !GetWindowRect(lower, &b) || !IntersectRect(&both, &a, &b))
+        return false;
     for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
         if (w == upper)
             return true;
@@ -633,11 +636,11 @@ void TMainForm::BrowserItemClick()
         FileBrowser = m_factories.fileBrowser(this);
     if (!FileBrowser)
         return;
-    // The command hides the browser only when the user sees it in front; one that stands behind
-    // the main window (or is minimized) comes to the front instead.
+    // The command hides the browser only when the user sees it in front; one that the main window
+    // covers (or that is minimized) comes to the front instead.
     const bool shown = FileBrowser->Visible() && FileBrowser->HandleAllocated();
     const HWND browser = shown ? FileBrowser->Handle() : nullptr;
-    if (browser && (IsIconic(browser) || (HandleAllocated() && StandsAboveMainForm(Handle(), browser)))) {
+    if (browser && (IsIconic(browser) || (HandleAllocated() && CoversOfMainForm(Handle(), browser)))) {
         if (IsIconic(browser))
             ShowWindow(browser, SW_RESTORE);
         FileBrowser->Show();
