@@ -31,7 +31,10 @@ inline std::string ProgramMappedFiles(pid_t pid)
 }
 
 // Chooses `entry` of the menu `menu` of the bar, both by their names in the menu table; a step
-// that did not happen fails the test.
+// that did not happen fails the test. The File menu's recent files entry (a sub-menu) shows only
+// while the program's list of recent files holds one: where the table has it above `entry`, the
+// highlight stops at its place first, and when the entry there opens no sub-menu it is not shown
+// and `entry` stands one place higher.
 inline void ChooseMenuEntry(ProgramHarness& program, const std::vector<TableMenu>& table, const std::string& menu,
                             const std::string& entry)
 {
@@ -39,7 +42,18 @@ inline void ChooseMenuEntry(ProgramHarness& program, const std::vector<TableMenu
     ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
     MenuDriver menus(program);
     ASSERT_TRUE(menus.Open(place.menu)) << menu;
-    ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry << "; " << menus.Report();
+    int at = -1;
+    int target = place.entry;
+    const MenuPlace recent = FindMenuPlace(table, menu, "MRUFilesMI");
+    if (recent.entry >= 0 && recent.entry < target) {
+        ASSERT_TRUE(menus.Highlight(recent.entry, -1)) << "the recent files' place; " << menus.Report();
+        const std::optional<ShownMenuEntry> shown = menus.HighlightedEntry();
+        ASSERT_TRUE(shown) << "no entry highlighted at the recent files' place";
+        at = recent.entry;
+        if (!shown->subMenu)
+            --target;
+    }
+    ASSERT_TRUE(menus.Highlight(target, at)) << entry << "; " << menus.Report();
     ASSERT_TRUE(menus.Choose()) << entry;
 }
 

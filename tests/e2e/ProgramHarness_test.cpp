@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -193,6 +194,27 @@ TEST(ProgramHarness, WaitsForTheProgramsAnswerAndReportsOneThatDoesNotCome)
 
     const AnswerWait again = program.WaitForProgramAnswer("the program going on");
     EXPECT_TRUE(again) << again.report;
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
+
+// Started without a picture, the program has no recent file and its File menu does not show the
+// recent files entry the menu table lists: a File entry below it is still the one chosen (the
+// preferences, not the exit after them).
+TEST(ProgramHarness, ChoosesAFileMenuEntryBelowTheRecentFilesThatDoNotShow)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const std::vector<TableMenu> table = ReadMenuTable();
+    ASSERT_FALSE(table.empty());
+    ProgramHarness program;
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::vector<unsigned long> before = ProgramWindowIds(program);
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuEntry(program, table, "FileMI", "PrefsItem"));
+    WindowMatch match;
+    match.title = "Instellingen";
+    match.except = before;
+    const WindowWait prefs = program.WaitForWindow(match);
+    ASSERT_TRUE(prefs) << "File > preferences opened no preferences; " << prefs.report;
     EXPECT_TRUE(program.Running()) << program.Log();
 }
 

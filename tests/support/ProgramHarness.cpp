@@ -702,6 +702,29 @@ bool IsMenuHighlight(QRgb p)
     return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 30;
 }
 
+// The highlighted entry in the rows `band` of a popup's picture: enabled when its text is white
+// (grey when disabled), a sub-menu when the arrow's place at the right differs from the fill.
+ShownMenuEntry ShownEntryOfBand(const QImage& image, const QRect& band)
+{
+    ShownMenuEntry entry;
+    entry.band = band;
+    entry.enabled = false;
+    const QRgb fill = image.pixel(5, band.center().y());
+    const auto differs = [&](QRgb p) {
+        return std::abs(qRed(p) - qRed(fill)) + std::abs(qGreen(p) - qGreen(fill)) + std::abs(qBlue(p) - qBlue(fill)) > 90;
+    };
+    const int arrowLeft = image.width() - 3 - 14 + 3;
+    for (int y = band.top(); y <= band.bottom() && y < image.height(); ++y) {
+        for (int x = 17; x < arrowLeft - 1; ++x) {
+            const QRgb p = image.pixel(x, y);
+            entry.enabled = entry.enabled || (qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230);
+        }
+        for (int x = arrowLeft; x < arrowLeft + 6 && x < image.width(); ++x)
+            entry.subMenu = entry.subMenu || differs(image.pixel(x, y));
+    }
+    return entry;
+}
+
 std::vector<unsigned long> WindowIds(ProgramHarness& program)
 {
     std::vector<unsigned long> ids;
@@ -818,6 +841,14 @@ std::optional<QRect> MenuDriver::HighlightBand()
     return band;
 }
 
+std::optional<ShownMenuEntry> MenuDriver::HighlightedEntry()
+{
+    std::optional<QRect> band;
+    if (m_popups.empty() || !PollUntil([&] { return (band = HighlightBand()).has_value(); }, kMenuStepBound))
+        return std::nullopt;
+    return ShownEntryOfBand(m_program.X().Grab(m_popups.back()), *band);
+}
+
 std::vector<ShownMenuEntry> MenuDriver::Entries(bool firstSelected)
 {
     std::vector<ShownMenuEntry> entries;
@@ -825,26 +856,7 @@ std::vector<ShownMenuEntry> MenuDriver::Entries(bool firstSelected)
         return entries;
     std::optional<QRect> first;
     std::optional<QRect> last;
-    const auto record = [&](const QRect& band) {
-        const QImage image = m_program.X().Grab(m_popups.back());
-        ShownMenuEntry entry;
-        entry.band = band;
-        entry.enabled = false;
-        const QRgb fill = image.pixel(5, band.center().y());
-        const auto differs = [&](QRgb p) {
-            return std::abs(qRed(p) - qRed(fill)) + std::abs(qGreen(p) - qGreen(fill)) + std::abs(qBlue(p) - qBlue(fill)) > 90;
-        };
-        const int arrowLeft = image.width() - 3 - 14 + 3;
-        for (int y = band.top(); y <= band.bottom(); ++y) {
-            for (int x = 17; x < arrowLeft - 1; ++x) {
-                const QRgb p = image.pixel(x, y);
-                entry.enabled = entry.enabled || (qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230);
-            }
-            for (int x = arrowLeft; x < arrowLeft + 6 && x < image.width(); ++x)
-                entry.subMenu = entry.subMenu || differs(image.pixel(x, y));
-        }
-        entries.push_back(entry);
-    };
+    const auto record = [&](const QRect& band) { entries.push_back(ShownEntryOfBand(m_program.X().Grab(m_popups.back()), band)); };
     // The highlight moves with every key and comes back to the first entry after the last.
     const auto waitForMove = [&] {
         std::optional<QRect> band;

@@ -271,6 +271,9 @@ public:
     // highlight ends where it started). `firstSelected`: a sub-menu opened by key highlights its
     // first entry already.
     std::vector<ShownMenuEntry> Entries(bool firstSelected);
+    // The highlighted entry of the deepest popup as the screen shows it; nothing when none is
+    // highlighted.
+    std::optional<ShownMenuEntry> HighlightedEntry();
     // Moves the highlight of the deepest popup to its entry `n` (counting entries, not
     // separators), from the highlight it has now (`current`, -1 for none). When it fails,
     // Report() tells which step did not show and what the screen showed then.
