@@ -1,10 +1,18 @@
 // Start-up as a user meets it: the built program (build/app/lumidarwell) started on a virtual X
 // server of the benchmark's own, timed from the start to its main window on the screen (a window
 // covering most of the screen) and to a 3000 x 2000 JPEG given on the command line drawn in it;
-// beside it ImageMagick's `display` showing the same picture. Each start has a fresh profile
-// (settings, user folder) of its own. The program ends after each start (SIGTERM).
+// beside it ImageMagick's `display` showing the same picture, and a bare Qt window (the floor,
+// bench_startup_floor) beside the start without a picture. Each start has a fresh profile
+// (settings, user folder) of its own. Once a started program has shown what is waited for and
+// then used no processor for a while, it is at rest: the processor time it took, all its threads
+// together, is its start's (cpu_ms), and the X server's over the same span is server_cpu_ms; then
+// the program is killed. The peers' rows give ours/peer of the times and "cpu ours/peer" of the
+// processor times. The benchmark's own environment's GLIBC_TUNABLES reaches every started program
+// (and the X server), so both sides run with huge pages or both without.
 #include "bench/BenchSupport.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -12,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,6 +126,56 @@ private:
     xcb_screen_t* m_screen = nullptr;
 };
 
+// Seconds the process's threads alive now have run, from the scheduler's counts (nanoseconds);
+// 0 when the process is gone.
+double TaskSecondsOfStartup(pid_t pid)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    if (!tasks)
+        return 0;
+    double seconds = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
+        unsigned long long ns = 0;
+        if (stat >> ns)
+            seconds += static_cast<double>(ns) * 1e-9;
+    }
+    closedir(tasks);
+    return seconds;
+}
+
+// Waits until the process has used less than a millisecond of processor time over the last
+// 300 ms (its start done, late work included), for at most 15 s.
+void WaitUntilAtRest(pid_t pid)
+{
+    constexpr int kWindow = 6; // polls 50 ms apart
+    std::vector<double> seen;
+    const auto deadline = StartupClock::now() + std::chrono::seconds(15);
+    while (StartupClock::now() < deadline) {
+        seen.push_back(TaskSecondsOfStartup(pid));
+        if (seen.size() > kWindow && seen.back() - seen[seen.size() - 1 - kWindow] < 0.001)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Kills the process; the processor time it used, all its threads (ended ones too), in seconds.
+double EndStarted(pid_t pid)
+{
+    if (pid <= 0)
+        return 0;
+    kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return 0;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Starts a program on the benchmark's display with a fresh profile; its process.
 pid_t StartOnDisplay(const std::vector<std::string>& args, int round)
 {
@@ -132,6 +192,9 @@ pid_t StartOnDisplay(const std::vector<std::string>& args, int round)
                                     "XDG_RUNTIME_DIR=" + profile + "/run",
                                     "LW_PROFILE_DIR=" + profile + "/lw",
                                     "PATH=/usr/bin:/bin"};
+    // Huge pages (glibc.malloc.hugetlb) for every side alike, as the benchmark runs.
+    if (const char* tunables = std::getenv("GLIBC_TUNABLES"); tunables && *tunables)
+        env.push_back(std::string("GLIBC_TUNABLES=") + tunables);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -152,23 +215,6 @@ pid_t StartOnDisplay(const std::vector<std::string>& args, int round)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
-}
-
-void EndStarted(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    const auto deadline = StartupClock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (StartupClock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 // Polls `shown` every 2 ms for at most 30 s; the seconds from `start` to its first true.
@@ -193,6 +239,86 @@ std::string ProgramPath()
     return (exe.parent_path().parent_path() / "app" / "lumidarwell").string();
 }
 
+// The floor program built beside the benchmark.
+std::string FloorPath()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_startup_floor").string();
+}
+
+// What one start is timed to.
+enum class StartupShows { Window, Picture, WindowThenPicture };
+
+// The medians of a run's starts, reported as its counters.
+struct StartupRun {
+    std::vector<double> windows;
+    std::vector<double> pictures;
+    std::vector<double> cpu;
+    std::vector<double> serverCpu;
+};
+
+// Starts the program once an iteration, times it to what it shows, lets it come to rest and ends
+// it. False (with the benchmark's error set) when a start did not show it.
+bool TimeStarts(benchmark::State& state, const std::vector<std::string>& args, StartupShows shows, int round,
+                StartupRun& run)
+{
+    StartupScreen screen(StartupServer().display);
+    if (!screen.Connected()) {
+        state.SkipWithError("no connection to the virtual X server");
+        return false;
+    }
+    for (auto _ : state) {
+        const double serverBefore = TaskSecondsOfStartup(StartupServer().pid);
+        const auto start = StartupClock::now();
+        const pid_t pid = StartOnDisplay(args, round++);
+        std::optional<double> window;
+        std::optional<double> picture;
+        if (shows != StartupShows::Picture)
+            window = SecondsUntil(start, [&] { return screen.LargeWindowShown(); });
+        if (shows != StartupShows::Window)
+            picture = SecondsUntil(start, [&] { return screen.PictureShown(); });
+        state.PauseTiming();
+        WaitUntilAtRest(pid);
+        const double serverCpu = TaskSecondsOfStartup(StartupServer().pid) - serverBefore;
+        const double cpu = EndStarted(pid);
+        state.ResumeTiming();
+        if ((shows != StartupShows::Picture && !window) || (shows != StartupShows::Window && !picture)) {
+            state.SkipWithError(shows == StartupShows::Window ? "the window did not show" : "the picture did not show");
+            return false;
+        }
+        if (window)
+            run.windows.push_back(*window);
+        if (picture)
+            run.pictures.push_back(*picture);
+        run.cpu.push_back(cpu);
+        run.serverCpu.push_back(serverCpu);
+    }
+    if (!run.windows.empty())
+        state.counters["window_ms"] = bench::Median(run.windows) * 1000;
+    if (!run.pictures.empty())
+        state.counters["picture_ms"] = bench::Median(run.pictures) * 1000;
+    state.counters["cpu_ms"] = bench::Median(run.cpu) * 1000;
+    state.counters["server_cpu_ms"] = bench::Median(run.serverCpu) * 1000;
+    return true;
+}
+
+// Our processor times by case, for the peers' "cpu ours/peer".
+std::map<std::string, bench::RunSeconds>& OurCpuSeconds()
+{
+    static std::map<std::string, bench::RunSeconds> seconds;
+    return seconds;
+}
+
+// A peer's processor time against ours for the same case (medians of the runs so far).
+void ReportCpuRatio(benchmark::State& state, const std::string& key, double peerSeconds)
+{
+    static std::map<std::string, bench::RunSeconds> peers;
+    bench::RunSeconds& peer = peers[key];
+    peer = peerSeconds;
+    const auto it = OurCpuSeconds().find(key);
+    if (it != OurCpuSeconds().end() && peerSeconds > 0)
+        state.counters["cpu ours/peer"] = it->second / static_cast<double>(peer);
+}
+
 bool StartupReady(benchmark::State& state)
 {
     if (!bench::HaveTool("/usr/bin/Xvfb") || StartupServer().pid < 0) {
@@ -206,32 +332,20 @@ bool StartupReady(benchmark::State& state)
     return true;
 }
 
+// The cases the peers are held against.
+const char* const kWindowCase = "start to main window, no picture";
+const char* const kPictureCase = "start to a 3000x2000 JPEG drawn";
+
 // The program with no picture: start to main window.
 void BM_StartToMainWindow(benchmark::State& state)
 {
     if (!StartupReady(state))
         return;
-    StartupScreen screen(StartupServer().display);
-    if (!screen.Connected()) {
-        state.SkipWithError("no connection to the virtual X server");
+    StartupRun run;
+    if (!TimeStarts(state, {ProgramPath()}, StartupShows::Window, 0, run))
         return;
-    }
-    std::vector<double> seconds;
-    int round = 0;
-    for (auto _ : state) {
-        const auto start = StartupClock::now();
-        const pid_t pid = StartOnDisplay({ProgramPath()}, round++);
-        const std::optional<double> shown = SecondsUntil(start, [&] { return screen.LargeWindowShown(); });
-        state.PauseTiming();
-        EndStarted(pid);
-        state.ResumeTiming();
-        if (!shown) {
-            state.SkipWithError("the main window did not show");
-            return;
-        }
-        seconds.push_back(*shown);
-    }
-    state.counters["median_ms"] = bench::Median(seconds) * 1000;
+    bench::OurSeconds()[kWindowCase] = bench::Median(run.windows);
+    OurCpuSeconds()[kWindowCase] = bench::Median(run.cpu);
 }
 BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -240,32 +354,11 @@ void BM_StartToPicture(benchmark::State& state)
 {
     if (!StartupReady(state))
         return;
-    StartupScreen screen(StartupServer().display);
-    if (!screen.Connected()) {
-        state.SkipWithError("no connection to the virtual X server");
+    StartupRun run;
+    if (!TimeStarts(state, {ProgramPath(), StartupPicture()}, StartupShows::WindowThenPicture, 100, run))
         return;
-    }
-    const std::string picture = StartupPicture();
-    std::vector<double> windows;
-    std::vector<double> pictures;
-    int round = 100;
-    for (auto _ : state) {
-        const auto start = StartupClock::now();
-        const pid_t pid = StartOnDisplay({ProgramPath(), picture}, round++);
-        const std::optional<double> window = SecondsUntil(start, [&] { return screen.LargeWindowShown(); });
-        const std::optional<double> shown = SecondsUntil(start, [&] { return screen.PictureShown(); });
-        state.PauseTiming();
-        EndStarted(pid);
-        state.ResumeTiming();
-        if (!window || !shown) {
-            state.SkipWithError("the picture did not show");
-            return;
-        }
-        windows.push_back(*window);
-        pictures.push_back(*shown);
-    }
-    state.counters["window_ms"] = bench::Median(windows) * 1000;
-    state.counters["picture_ms"] = bench::Median(pictures) * 1000;
+    bench::OurSeconds()[kPictureCase] = bench::Median(run.pictures);
+    OurCpuSeconds()[kPictureCase] = bench::Median(run.cpu);
 }
 BENCHMARK(BM_StartToPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -276,32 +369,30 @@ void BM_PeerDisplayStartToPicture(benchmark::State& state)
         state.SkipWithError("no /usr/bin/display or no virtual X server");
         return;
     }
-    StartupScreen screen(StartupServer().display);
-    if (!screen.Connected()) {
-        state.SkipWithError("no connection to the virtual X server");
+    StartupRun run;
+    // Resized to the screen as the program's window fits it, so the middle of the screen shows
+    // the picture.
+    if (!TimeStarts(state, {"/usr/bin/display", "-resize", "1200x1000", "-geometry", "+0+0", StartupPicture()},
+                    StartupShows::Picture, 200, run))
         return;
-    }
-    const std::string picture = StartupPicture();
-    std::vector<double> pictures;
-    int round = 200;
-    for (auto _ : state) {
-        const auto start = StartupClock::now();
-        // Resized to the screen as the program's window fits it, so the middle of the screen
-        // shows the picture.
-        const pid_t pid = StartOnDisplay({"/usr/bin/display", "-resize", "1200x1000", "-geometry", "+0+0", picture},
-                                         round++);
-        const std::optional<double> shown = SecondsUntil(start, [&] { return screen.PictureShown(); });
-        state.PauseTiming();
-        EndStarted(pid);
-        state.ResumeTiming();
-        if (!shown) {
-            state.SkipWithError("display did not show the picture");
-            return;
-        }
-        pictures.push_back(*shown);
-    }
-    state.counters["picture_ms"] = bench::Median(pictures) * 1000;
+    bench::ReportRatio(state, kPictureCase, bench::Median(run.pictures), bench::AllCores());
+    ReportCpuRatio(state, kPictureCase, bench::Median(run.cpu));
 }
 BENCHMARK(BM_PeerDisplayStartToPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The floor: a bare Qt window covering the screen, start to the window shown.
+void BM_PeerBareWindowStartToWindow(benchmark::State& state)
+{
+    if (StartupServer().pid < 0 || access(FloorPath().c_str(), X_OK) != 0) {
+        state.SkipWithError("no bench_startup_floor or no virtual X server");
+        return;
+    }
+    StartupRun run;
+    if (!TimeStarts(state, {FloorPath()}, StartupShows::Window, 300, run))
+        return;
+    bench::ReportRatio(state, kWindowCase, bench::Median(run.windows), bench::AllCores());
+    ReportCpuRatio(state, kWindowCase, bench::Median(run.cpu));
+}
+BENCHMARK(BM_PeerBareWindowStartToWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
