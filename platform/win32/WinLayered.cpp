@@ -72,35 +72,47 @@ QImage PresentedTopLevelImage(HWND window, const RECT* area)
     QRect part = composed->rect();
     if (area)
         part &= QRect(area->left, area->top, area->right - area->left, area->bottom - area->top);
-    QImage out = composed->copy(part).convertToFormat(QImage::Format_ARGB32);
+    // A null rectangle stands for the whole image, as QImage::copy takes it.
+    if (part.isNull())
+        part = composed->rect();
     const bool layered = (w->exStyle & WS_EX_LAYERED) && w->layeredSet &&
                          IsOptionalFunctionAvailable("SetLayeredWindowAttributes");
     const quint32 alpha = static_cast<quint32>(layered && (w->layeredFlags & LWA_ALPHA) ? w->layeredAlpha : 255) << 24;
     const bool keyed = layered && (w->layeredFlags & LWA_COLORKEY);
     // The key as a pixel's colour bytes (0x00RRGGBB).
     const quint32 key = ((w->layeredKey & 0xFF) << 16) | (w->layeredKey & 0xFF00) | ((w->layeredKey >> 16) & 0xFF);
+    // One pass from the window's image: each pixel's colour with the window's alpha, the key's
+    // colour fully transparent. The colour bytes of a 32-bit image are read as they stand.
+    const bool direct = composed->format() == QImage::Format_ARGB32 || composed->format() == QImage::Format_RGB32;
+    const QImage converted = direct ? QImage() : composed->copy(part).convertToFormat(QImage::Format_ARGB32);
+    QImage out(part.size(), QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    const int width = out.width();
     for (int y = 0; y < out.height(); ++y) {
+        const auto* in = direct ? reinterpret_cast<const quint32*>(composed->constScanLine(part.top() + y)) + part.left()
+                                : reinterpret_cast<const quint32*>(converted.constScanLine(y));
         auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const quint32 rgb = row[x] & 0xFFFFFFu;
-            row[x] = rgb | (keyed && rgb == key ? 0u : alpha);
+        if (keyed) {
+            for (int x = 0; x < width; ++x) {
+                const quint32 rgb = in[x] & 0xFFFFFFu;
+                row[x] = rgb | (rgb == key ? 0u : alpha);
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                row[x] = (in[x] & 0xFFFFFFu) | alpha;
         }
     }
     QRegion shape;
     w.reset();
     if (!TopLevelRegion(window, shape))
         return out;
-    // Only what lies inside the region is shown.
-    QImage shaped(out.size(), QImage::Format_ARGB32);
-    shaped.fill(0u);
-    const QRect bounds = out.rect();
-    for (const QRect& r : shape.translated(-part.topLeft())) {
-        const QRect inside = r & bounds;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            std::memcpy(shaped.scanLine(y) + inside.left() * 4, out.constScanLine(y) + inside.left() * 4,
-                        static_cast<std::size_t>(inside.width()) * 4);
-    }
-    return shaped;
+    // Only what lies inside the region is shown: the rest is cleared.
+    const QRegion outside = QRegion(out.rect()).subtracted(shape.translated(-part.topLeft()));
+    for (const QRect& r : outside)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(out.scanLine(y) + r.left() * 4, 0, static_cast<std::size_t>(r.width()) * 4);
+    return out;
 }
 
 bool TopLevelRegion(HWND window, QRegion& shape)

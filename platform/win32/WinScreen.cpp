@@ -286,9 +286,10 @@ public:
 
     static void MakeOpaque(QImage& image)
     {
+        const int width = image.width();
         for (int y = 0; y < image.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
+            for (int x = 0; x < width; ++x)
                 row[x] |= 0xFF000000u;
         }
     }
