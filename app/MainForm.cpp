@@ -50,6 +50,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinMemory.h"
 #include "platform/win32/WinProfile.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -511,13 +512,19 @@ void TMainForm::CompleteStart()
     if (!m_lateStartWork)
         return;
     m_lateStartWork = false;
+    // The pictures the queue opened before this (the command line's, those a forced end kept)
+    // are drawn, and the display's waiting events taken (the window's exposure among them), so
+    // that the window and its pictures are on the screen before the late work holds the thread.
+    if (HandleAllocated())
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    lwplatform::ProcessScreenEvents();
+    StartupMark("drawn");
     // A damaged installation ends the start.
     if (Config.showNewsCenter && !CreateNewsPanel()) {
         EndDamagedStart();
         return;
     }
-    if (TheCore && TheCore->fxBrowser)
-        TheCore->fxBrowser->FillOnce();
+    // The effect browser's samples are read when the browser is first shown.
     StartMemoryTimer.Start();
     StartupMark("completed");
 }

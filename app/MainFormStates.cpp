@@ -10,6 +10,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/PicFrame.h"
+#include "browser/ThumbBrowser.h"
 #include "document/Effect.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
@@ -455,6 +456,9 @@ void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)
         TutorPanel();
     if (!EffectParamsDlg && VisibleByStates(LW::Ctl::EffectParamPanel))
         EffectParamPanel();
+    // The effect browser's samples are read when it first shows.
+    if (TheCore && TheCore->fxBrowser && FxBrowserHost && VisibleByStates(LW::Ctl::EffectBrowserWindow))
+        TheCore->fxBrowser->FillOnce();
     const std::pair<GcComponent*, LW::ControlID> controls[] = {
         {ToolsToolBar, LW::Ctl::ToolsBar},     {EffectsToolBar, LW::Ctl::EffectsBar},
         {ToolParamsBar, LW::Ctl::ToolParamBar},
