@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -472,6 +473,57 @@ TEST_F(NewsServiceStandIn, OneFetchAtATimeAndClosingDoesNotWait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(heard.results.size(), heardBefore) << "nothing calls back afterwards";
+}
+
+// Whether a library of that file name (e.g. "libcurl.so") is mapped into this process.
+bool MappedOfNewsTest(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + library) != std::string::npos)
+            return true;
+    return false;
+}
+
+// libcurl and the libraries behind it come with the first feed fetched over the network: a feed
+// read from a file maps none of them. Checked in a process started afresh (the sanitizer trees run
+// the whole test program in one process, where an earlier test fetched already); each failed
+// check is written to the error stream and the process ends with 1.
+TEST_F(NewsServiceStandIn, OnlyANetworkFeedLoadsTheNetworkLibraries)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    controls.connectTimeoutMs = 5000;
+    controls.totalTimeoutMs = 10000;
+    Apply();
+    CannedHttpServer server;
+    ASSERT_GT(server.Port(), 0);
+    server.Set("/feed.xml", {200, Feed(FeedItem(1, 1, "from the network"))});
+    const std::string file = PutFeed("feed.xml", Feed(FeedItem(2, 1, "from a file")));
+    const auto checks = [&] {
+        bool ok = true;
+        const auto check = [&](bool holds, const char* what) {
+            if (!holds) {
+                std::fprintf(stderr, "not so: %s\n", what);
+                ok = false;
+            }
+        };
+        check(!MappedOfNewsTest("libcurl"), "libcurl is not mapped before any feed");
+        Make(file);
+        check(sync->Start(&collection, false) && WaitForResult(1) && heard.results[0].success,
+              "the file's feed is read");
+        check(!MappedOfNewsTest("libcurl"), "a feed read from a file maps no libcurl");
+        check(!MappedOfNewsTest("liboskivofanet.so"), "a feed read from a file maps no network helper");
+        Make(server.Url("/feed.xml"));
+        heard.results.clear();
+        check(sync->Start(&collection, false) && WaitForResult(1) && heard.results[0].success,
+              "the network's feed is fetched");
+        check(collection.GetCount() == 1 && collection.GetAt(0)->GetTitle() == "from the network",
+              "the fetched feed's item is there");
+        check(MappedOfNewsTest("liboskivofanet.so") && MappedOfNewsTest("libcurl"),
+              "the first fetch maps the network helper and libcurl");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(checks(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------------------------

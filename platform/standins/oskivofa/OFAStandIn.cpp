@@ -6,7 +6,8 @@
 // fetched; a "file:" address or a path reads that file; an empty address reads "news\feed.xml"
 // in the program folder; any other scheme makes Register fail.
 //
-// The fetch treats the feed as outside data: only http and https, also after at most five
+// libcurl is loaded with the first network fetch (OFACurl.h): a feed read from a file maps none of
+// its libraries. The fetch treats the feed as outside data: only http and https, also after at most five
 // redirects; certificates verified; time limits; at most kOFAMaxFeedBytes after content decoding;
 // no cookies, credentials, caches or files; the request carries the address alone. Every failure
 // (connection, status other than 200, limits, a body that does not parse) is a result without
@@ -15,13 +16,13 @@
 // through the object's shared slot, and the callbacks and record reads all run on the GUI thread.
 // The last Release cancels a running fetch, waits for the worker (which ends within about a tenth
 // of a second) and destroys the window, so a result already posted is dropped with it.
+#include "platform/standins/oskivofa/OFACurl.h"
 #include "platform/standins/oskivofa/OFAFeedParser.h"
 #include "platform/standins/oskivofa/OFATestControls.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinUser.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -181,52 +182,68 @@ int OFAProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<OFATransfer*>(user)->shared->cancel.load() ? 1 : 0;
 }
 
-void OFAGlobalInit()
+// libcurl's entries from the helper library, loaded and set up on the first network fetch (on the
+// GUI thread); null when the helper cannot be loaded: every fetch then fails.
+const OFACurlLibrary* g_ofaCurl = nullptr;
+
+const OFACurlLibrary* OFACurl()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // Kept to the process's end: libcurl keeps process-wide state.
+        HMODULE helper = LoadLibraryA(kOFACurlLibraryName);
+        using Entry = const void* (*)();
+        const auto entry = helper ? reinterpret_cast<Entry>(GetProcAddress(helper, kOFACurlEntry)) : nullptr;
+        const auto* library = entry ? static_cast<const OFACurlLibrary*>(entry()) : nullptr;
+        if (!library || library->size != sizeof(OFACurlLibrary))
+            return;
+        library->globalInit(CURL_GLOBAL_DEFAULT);
+        g_ofaCurl = library;
+    });
+    return g_ofaCurl;
 }
 
 // The worker: one blocking transfer, checked every tenth of a second for a cancel.
-void OFAFetch(std::string url, int connectMs, int totalMs, std::shared_ptr<OFAShared> shared)
+void OFAFetch(const OFACurlLibrary* curl, std::string url, int connectMs, int totalMs,
+              std::shared_ptr<OFAShared> shared)
 {
     OFATransfer transfer;
     transfer.shared = shared.get();
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    CURL* easy = curl ? curl->easyInit() : nullptr;
+    CURLM* multi = curl ? curl->multiInit() : nullptr;
     bool done = false, read = false;
     if (easy && multi) {
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalMs));
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // the encodings libcurl decodes
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kOFAMaxFeedBytes));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OFAWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OFAProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_multi_add_handle(multi, easy);
+        curl->easySetopt(easy, CURLOPT_URL, url.c_str());
+        curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easySetopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+        curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalMs));
+        curl->easySetopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // the encodings libcurl decodes
+        curl->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kOFAMaxFeedBytes));
+        curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, OFAWrite);
+        curl->easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl->easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl->easySetopt(easy, CURLOPT_XFERINFOFUNCTION, OFAProgress);
+        curl->easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl->multiAddHandle(multi, easy);
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->multi = multi;
         }
         int running = 1;
         while (!shared->cancel.load()) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
+            if (curl->multiPerform(multi, &running) != CURLM_OK)
                 break;
             if (running == 0) {
                 done = true;
                 break;
             }
-            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            curl->multiPoll(multi, nullptr, 0, 100, nullptr);
         }
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -234,20 +251,20 @@ void OFAFetch(std::string url, int connectMs, int totalMs, std::shared_ptr<OFASh
         }
         if (done) {
             int pending = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &pending)) {
+            while (CURLMsg* msg = curl->multiInfoRead(multi, &pending)) {
                 if (msg->msg != CURLMSG_DONE)
                     continue;
                 long status = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                 read = msg->data.result == CURLE_OK && status == 200 && !transfer.overLimit;
             }
         }
-        curl_multi_remove_handle(multi, easy);
+        curl->multiRemoveHandle(multi, easy);
     }
     if (multi)
-        curl_multi_cleanup(multi);
+        curl->multiCleanup(multi);
     if (easy)
-        curl_easy_cleanup(easy);
+        curl->easyCleanup(easy);
     if (shared->cancel.load())
         return;
     OFAResult result = OFAResultOf(read, transfer.body);
@@ -321,9 +338,10 @@ public:
             JoinWorker();
             m_fetching = true;
             m_shared->cancel = false;
-            OFAGlobalInit();
+            const OFACurlLibrary* curl = OFACurl();
             OFAReport([](OFATestReport& r) { ++r.fetchesStarted; });
-            m_worker = std::thread(OFAFetch, m_address, controls.connectTimeoutMs, controls.totalTimeoutMs, m_shared);
+            m_worker =
+                std::thread(OFAFetch, curl, m_address, controls.connectTimeoutMs, controls.totalTimeoutMs, m_shared);
             return S_OK;
         }
         std::string bytes;
@@ -416,8 +434,8 @@ private:
         HWND window = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_shared->mutex);
-            if (m_shared->multi)
-                curl_multi_wakeup(m_shared->multi);
+            if (m_shared->multi && g_ofaCurl)
+                g_ofaCurl->multiWakeup(m_shared->multi);
             window = m_shared->window;
             m_shared->window = nullptr;
             if (m_shared->result)
