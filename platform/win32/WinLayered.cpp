@@ -7,6 +7,7 @@
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -113,6 +114,36 @@ QImage PresentedTopLevelImage(HWND window, const RECT* area)
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memset(out.scanLine(y) + r.left() * 4, 0, static_cast<std::size_t>(r.width()) * 4);
     return out;
+}
+
+bool PresentTopLevelOpaque(HWND window, const QRect& area, QImage& target)
+{
+    const QImage* composed = TopLevelImage(window);
+    if (!composed || composed->isNull())
+        return false;
+    const auto is32Bit = [](QImage::Format f) {
+        return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    };
+    if (!is32Bit(composed->format()) || !is32Bit(target.format()) || target.size() != composed->size())
+        return false;
+    const QRect part = area & composed->rect();
+    if (part.isEmpty())
+        return true;
+    // Opaque pixels read the same in the three formats.
+    const int width = part.width();
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(composed->constScanLine(y)) + part.left();
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
+        for (int x = 0; x < width; ++x)
+            out[x] = in[x] | 0xFF000000u;
+    }
+    QRegion shape;
+    if (!TopLevelRegion(window, shape))
+        return true;
+    for (const QRect& r : QRegion(part).subtracted(shape))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<quint32*>(target.scanLine(y)) + r.left(), r.width(), 0xFF000000u);
+    return true;
 }
 
 bool TopLevelRegion(HWND window, QRegion& shape)

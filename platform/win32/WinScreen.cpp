@@ -207,16 +207,22 @@ public:
         const QRect area = dirty.intersected(QRect(QPoint(0, 0), image->size()));
         if (area.isEmpty())
             return;
-        const RECT part{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-        QImage shown = lwplatform::PresentedTopLevelImage(m_window, &part);
-        if (ApplyLayering())
-            MakeOpaque(shown);
+        const bool layeredOrShaped = ApplyLayering();
         const QRegion region(area);
         m_store.beginPaint(region);
         if (QPaintDevice* device = m_store.paintDevice()) {
-            QPainter painter(device);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(area.topLeft(), shown);
+            // The store's own image takes the pixels straight from the window's image where it
+            // can; otherwise they are drawn from the presented image.
+            auto* target = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+            if (!target || !lwplatform::PresentTopLevelOpaque(m_window, area, *target)) {
+                const RECT part{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+                QImage shown = lwplatform::PresentedTopLevelImage(m_window, &part);
+                if (layeredOrShaped)
+                    MakeOpaque(shown);
+                QPainter painter(device);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(area.topLeft(), shown);
+            }
         }
         m_store.endPaint();
         m_store.flush(region);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QImage;
+class QRect;
 class QRegion;
 
 namespace lwplatform {
@@ -83,6 +84,13 @@ const QImage* TopLevelImage(HWND window);
 // colours unchanged. `area` (window coordinates) limits it to a part; a null image for a child or
 // a non-window. Screenshots and any reading back of the program's windows use it.
 QImage PresentedTopLevelImage(HWND window, const RECT* area = nullptr);
+
+// Writes the part `area` (window coordinates) of a top-level window's image into `target` at the
+// same place, opaque, as a display whose window the region and the colour key cut and the alpha
+// makes translucent shows it: each pixel's colour with alpha 255, black outside the window's
+// region. `target` is a 32-bit image (RGB32, ARGB32 or its premultiplied form) of the window's
+// size. False, with nothing written, when the window, its image or `target` is not such.
+bool PresentTopLevelOpaque(HWND window, const QRect& area, QImage& target);
 
 // The window region of a top-level window (window coordinates): false when it has none, in which
 // case the window is rectangular.
