@@ -478,6 +478,35 @@ TEST_F(LayeredTest, AlphaZeroPixelsArePresentedWithTheirColours)
     EXPECT_EQ(shown.pixel(50, 50), 0xFFFF00FFu);
 }
 
+// What the screen writes into its store's image: the window's colours, opaque, black outside the
+// window's region, only within the part asked for; nothing into an image of another size or depth.
+TEST_F(LayeredTest, OpaquePresentWritesThePartWithItsColoursAndBlackOutsideTheRegion)
+{
+    HWND w = Make(0);
+    // The region leaves out the window's right 20 columns.
+    ASSERT_TRUE(SetWindowRgn(w, CreateRectRgn(0, 0, 40, 60), TRUE));
+    lwplatform::PaintPendingWindows();
+    BlitAlphaZero(w);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage target(60, 60, format);
+        target.fill(0x12345678u);
+        const auto raw = [&target](int x, int y) { return reinterpret_cast<const quint32*>(target.constScanLine(y))[x]; };
+        const quint32 before = raw(5, 55);
+        ASSERT_TRUE(lwplatform::PresentTopLevelOpaque(w, QRect(0, 0, 60, 50), target));
+        EXPECT_EQ(raw(5, 5), 0xFF336699u) << "an alpha-zero pixel keeps its colour";
+        EXPECT_EQ(raw(35, 45), 0xFFFF00FFu);
+        EXPECT_EQ(raw(45, 5), 0xFF000000u) << "outside the region";
+        EXPECT_EQ(raw(5, 55), before) << "below the part: untouched";
+    }
+    QImage small(30, 30, QImage::Format_RGB32);
+    small.fill(0u);
+    EXPECT_FALSE(lwplatform::PresentTopLevelOpaque(w, QRect(0, 0, 30, 30), small));
+    QImage grey(60, 60, QImage::Format_Grayscale8);
+    EXPECT_FALSE(lwplatform::PresentTopLevelOpaque(w, QRect(0, 0, 60, 60), grey));
+    EXPECT_FALSE(lwplatform::PresentTopLevelOpaque(MakeChild(w, 1, 0, 0, 5, 5), QRect(0, 0, 5, 5), small));
+    EXPECT_EQ(small.pixel(0, 0), 0xFF000000u) << "nothing written";
+}
+
 // The screen back end on the offscreen platform.
 class ScreenPresentTest : public LayeredTest {
 protected:
