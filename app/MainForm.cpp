@@ -503,22 +503,26 @@ void TMainForm::CompleteStartLater()
 
 void TMainForm::CompleteStart()
 {
+    const bool late = m_lateStartWork;
+    m_lateStartWork = false;
+    if (late) {
+        // The pictures the queue opened before this (the command line's, those a forced end
+        // kept) are drawn, and the display's waiting events taken (the window's exposure among
+        // them), so that the window and its pictures are on the screen before the rest of the
+        // start (settings written, the news panel made) holds the thread.
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        lwplatform::ProcessScreenEvents();
+        StartupMark("drawn");
+    }
     if (!Config.firstRunDateToWrite.IsEmpty()) {
         if (const std::unique_ptr<GIniFile> ini(TheCore ? TheCore->GetIniFile() : nullptr); ini)
             WriteFirstRunDate(Config, *ini);
     }
     if (TheCore && TheCore->GetUserLogSrv())
         TheCore->GetUserLogSrv()->RecordStart();
-    if (!m_lateStartWork)
+    if (!late)
         return;
-    m_lateStartWork = false;
-    // The pictures the queue opened before this (the command line's, those a forced end kept)
-    // are drawn, and the display's waiting events taken (the window's exposure among them), so
-    // that the window and its pictures are on the screen before the late work holds the thread.
-    if (HandleAllocated())
-        RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    lwplatform::ProcessScreenEvents();
-    StartupMark("drawn");
     // A damaged installation ends the start.
     if (Config.showNewsCenter && !CreateNewsPanel()) {
         EndDamagedStart();
