@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Config.h"
 #include "libs/GCL/GIniFile.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win32/WinProfile.h"
 
 namespace LW {
 
@@ -38,21 +41,32 @@ void RecentFiles::SetSlot(int slot, const GString& fileName) { ini.WriteString(k
 void RecentFiles::UpdateRecentFile(const GString& fileName, bool remove)
 {
     const int count = Count();
+    // The slots as they stand, read in one reading of the file.
+    std::vector<GString> slots(static_cast<std::size_t>(count) + 1);
+    {
+        const lwplatform::ProfileReadScope read;
+        for (int i = 1; i <= count; ++i)
+            slots[static_cast<std::size_t>(i)] = Slot(i);
+    }
     const std::string wanted = Bytes(fileName);
     int found = 0;
     for (int i = 1; i <= count && !found; ++i)
-        if (Bytes(Slot(i)) == wanted)
+        if (Bytes(slots[static_cast<std::size_t>(i)]) == wanted)
             found = i;
 
+    // The slots that move, in the order they move, written in one change of the file.
+    std::vector<std::pair<GString, GString>> moved;
     if (remove && found) {
         for (int j = found + 1; j <= count; ++j)
-            SetSlot(j - 1, Slot(j));
-        SetSlot(count, "");
+            moved.emplace_back(KeyOf(j - 1), slots[static_cast<std::size_t>(j)]);
+        moved.emplace_back(KeyOf(count), GString(""));
     } else if (!remove && found != 1 && count > 0) {
         for (int j = found ? found : count; j >= 2; --j)
-            SetSlot(j, Slot(j - 1));
-        SetSlot(1, fileName);
+            moved.emplace_back(KeyOf(j), slots[static_cast<std::size_t>(j - 1)]);
+        moved.emplace_back(KeyOf(1), fileName);
     }
+    if (!moved.empty())
+        ini.WriteStrings(kSection, moved);
     UpdateRecentMenu();
 }
 

@@ -76,6 +76,15 @@ bool GIniFile::WriteString(const GString& section, const GString& key, const GSt
     return ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), m_fileName.c_str()) != FALSE;
 }
 
+bool GIniFile::WriteStrings(const GString& section, const std::vector<std::pair<GString, GString>>& values)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(values.size());
+    for (const auto& [key, value] : values)
+        pairs.emplace_back(key.c_str(), value.c_str());
+    return lwplatform::WritePrivateProfileStrings(section.c_str(), pairs, m_fileName.c_str()) != FALSE;
+}
+
 int GIniFile::ReadInt(const GString& section, const GString& key, int def) const
 {
     return ParseInt(ReadString(section, key, FormatInt(def)).c_str());

@@ -7,6 +7,9 @@
 #include "libs/GCL/GString.h"
 #include "libs/GCL/GStringVector.h"
 
+#include <utility>
+#include <vector>
+
 class GIniFile {
 public:
     explicit GIniFile(const GFileName& fileName);
@@ -17,6 +20,9 @@ public:
     // The value (at most 4093 characters), or the default when the key is missing.
     GString ReadString(const GString& section, const GString& key, const GString& def) const;
     bool WriteString(const GString& section, const GString& key, const GString& value);
+    // Several keys of the section with their values in one write of the file, as WriteString of
+    // each in turn would leave it.
+    bool WriteStrings(const GString& section, const std::vector<std::pair<GString, GString>>& values);
     int ReadInt(const GString& section, const GString& key, int def) const;
     void WriteInt(const GString& section, const GString& key, int value);
     bool ReadBool(const GString& section, const GString& key, bool def) const;

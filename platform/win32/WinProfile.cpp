@@ -480,6 +480,34 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName
     return GetPrivateProfileStringA(nullptr, nullptr, nullptr, returned, size, fileName);
 }
 
+namespace {
+
+// Gives the key of the section the value, adding the section and the key where missing; whether
+// the profile changed.
+bool SetProfileValue(Profile& profile, const std::string& sectionName, const std::string& keyName,
+                     const char* value)
+{
+    Section* s = FindSection(profile, sectionName);
+    if (!s)
+        s = &AddSection(profile, sectionName);
+    if (Line* l = FindKey(*s, keyName)) {
+        // The stored spelling of the key stays.
+        if (l->raw == l->key + "=" + value)
+            return false;
+        *l = KeyLine(l->key, value);
+        return true;
+    }
+    // A new key goes after the last key of the section, before trailing blank or comment lines.
+    auto insertAt = s->lines.begin();
+    for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
+        if (it->isKey || !Trim(it->raw).empty())
+            insertAt = it + 1;
+    s->lines.insert(insertAt, KeyLine(keyName, value));
+    return true;
+}
+
+} // namespace
+
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
     if (!section && !key && !value) {
@@ -512,22 +540,28 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
                 }
             return false;
         }
-        if (!s)
-            s = &AddSection(profile, sectionName);
-        if (Line* l = FindKey(*s, keyName)) {
-            // The stored spelling of the key stays.
-            if (l->raw == l->key + "=" + value)
-                return false;
-            *l = KeyLine(l->key, value);
-            return true;
+        return SetProfileValue(profile, sectionName, keyName, value);
+    });
+}
+
+BOOL lwplatform::WritePrivateProfileStrings(LPCSTR section, const std::vector<std::pair<std::string, std::string>>& values,
+                                            LPCSTR fileName)
+{
+    if (!section || !ValidSectionName(section)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (const auto& [key, value] : values)
+        if (!ValidKeyName(key) || HasLineBreak(value)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
         }
-        // A new key goes after the last key of the section, before trailing blank or comment lines.
-        auto insertAt = s->lines.begin();
-        for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
-            if (it->isKey || !Trim(it->raw).empty())
-                insertAt = it + 1;
-        s->lines.insert(insertAt, KeyLine(keyName, value));
-        return true;
+    const std::string sectionName(Trim(section));
+    return Modify(fileName, [&](Profile& profile) {
+        bool changed = false;
+        for (const auto& [key, value] : values)
+            changed = SetProfileValue(profile, sectionName, std::string(Trim(key)), value.c_str()) || changed;
+        return changed;
     });
 }
 

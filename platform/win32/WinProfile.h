@@ -12,6 +12,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The value of a key, or the default (trailing blanks removed; null is ""). A null key gives the
 // section's key names and a null section the section names, each NUL-terminated with one more NUL
@@ -33,6 +35,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR keyValues, LPCSTR fileName);
 
 namespace lwplatform {
+
+// Gives several keys of one section their values in one change of the file, as many calls of
+// WritePrivateProfileStringA with values would one after the other (the file is replaced once, and
+// only when a value changed). Nothing is written when a name or a value is refused.
+BOOL WritePrivateProfileStrings(LPCSTR section, const std::vector<std::pair<std::string, std::string>>& values,
+                                LPCSTR fileName);
 
 // What a settings file holds, told before a program takes its settings from it: the profile
 // functions read whatever they can and would rewrite a damaged file with the settings the program

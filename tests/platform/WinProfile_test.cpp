@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace lwplatform;
@@ -266,6 +267,36 @@ TEST_F(WinProfileTest, SectionWrites)
     ASSERT_TRUE(WritePrivateProfileSectionA("B", nullptr, file.c_str()));
     EXPECT_EQ(List(nullptr), (std::vector<std::string>{"A", "C"}));
     EXPECT_FALSE(WritePrivateProfileSectionA("A", "x=1\r\n[Z]\0", file.c_str()));
+}
+
+// Several keys written in one go leave the file as the single writes one after the other would; a
+// write that changes no value leaves the file alone, and one refused name or value writes nothing.
+TEST_F(WinProfileTest, SeveralKeysInOneWrite)
+{
+    const std::string start = "[A]\n; note\nk1=old\nk2=same\n\n[B]\nx=1\n";
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"k3", "new"}, {"K1", "changed"}, {"k2", "same"}, {" k4 ", ""}};
+    Put(start);
+    for (const auto& [key, value] : values)
+        ASSERT_TRUE(WritePrivateProfileStringA("a", key.c_str(), value.c_str(), file.c_str()));
+    const std::string oneByOne = Content();
+    Put(start);
+    ASSERT_TRUE(WritePrivateProfileStrings("a", values, file.c_str()));
+    EXPECT_EQ(Content(), oneByOne);
+    // A new section comes with its keys.
+    ASSERT_TRUE(WritePrivateProfileStrings("C", {{"c1", "1"}, {"c2", "2"}}, file.c_str()));
+    EXPECT_EQ(Read("C", "c2"), "2");
+
+    struct stat before {};
+    ASSERT_EQ(stat(host.c_str(), &before), 0);
+    const std::string kept = Content();
+    ASSERT_TRUE(WritePrivateProfileStrings("A", {{"k2", "same"}, {"k3", "new"}}, file.c_str()));
+    struct stat after {};
+    ASSERT_EQ(stat(host.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "nothing changed: the file was not replaced";
+    EXPECT_FALSE(WritePrivateProfileStrings("A", {{"k1", "x"}, {"bad=key", "y"}}, file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStrings("A", {{"k1", "x"}, {"k5", "two\nlines"}}, file.c_str()));
+    EXPECT_EQ(Content(), kept);
 }
 
 TEST_F(WinProfileTest, BareFileNamesLiveInTheWindowsFolder)
