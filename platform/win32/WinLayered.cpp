@@ -7,6 +7,10 @@
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -129,12 +133,23 @@ bool PresentTopLevelOpaque(HWND window, const QRect& area, QImage& target)
     const QRect part = area & composed->rect();
     if (part.isEmpty())
         return true;
-    // Opaque pixels read the same in the three formats.
+    // Opaque pixels read the same in the three formats. Four pixels a step: a full-screen
+    // window's present is a few million pixels.
     const int width = part.width();
+    const uchar* inBits = composed->constBits();
+    uchar* outBits = target.bits(); // detaches once, not once a row
     for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto* in = reinterpret_cast<const quint32*>(composed->constScanLine(y)) + part.left();
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
-        for (int x = 0; x < width; ++x)
+        const auto* in = reinterpret_cast<const quint32*>(inBits + y * composed->bytesPerLine()) + part.left();
+        auto* out = reinterpret_cast<quint32*>(outBits + y * target.bytesPerLine()) + part.left();
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(pixels, opaque));
+        }
+#endif
+        for (; x < width; ++x)
             out[x] = in[x] | 0xFF000000u;
     }
     QRegion shape;

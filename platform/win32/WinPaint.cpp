@@ -27,6 +27,7 @@ struct DcInfo {
     HWND window;
     HWND top;
     QRect bounds; // top-level window coordinates
+    QRegion visible; // where the DC can draw, top-level window coordinates
 };
 
 std::unordered_map<HDC, DcInfo>& Dcs()
@@ -274,7 +275,7 @@ HDC MakeWindowDC(HWND window, bool wholeWindow, const QRegion* limit, bool clipC
         HDC dc = lwplatform::CreateLazySurfaceDC([] { return &ScreenImage(); }, POINT{0, 0},
                                                  QRegion(ScreenBoundsWinPaint()), true);
         if (dc)
-            Dcs()[dc] = DcInfo{window, nullptr, QRect()};
+            Dcs()[dc] = DcInfo{window, nullptr, QRect(), QRegion()};
         return dc;
     }
     const HWND topHandle = TopLevelOf(window);
@@ -296,7 +297,7 @@ HDC MakeWindowDC(HWND window, bool wholeWindow, const QRegion* limit, bool clipC
     };
     HDC dc = lwplatform::CreateLazySurfaceDC(make, origin, visible.translated(-origin.x, -origin.y));
     if (dc)
-        Dcs()[dc] = DcInfo{window, topHandle, visible.boundingRect()};
+        Dcs()[dc] = DcInfo{window, topHandle, visible.boundingRect(), visible};
     return dc;
 }
 
@@ -729,8 +730,23 @@ int ReleaseDC(HWND window, HDC dc)
             if (WindowPtr top = Find(info.top))
                 top->retiredImages.clear();
     }
-    if (info.top)
+    if (!info.top)
+        return 1;
+    // Only what the DC could draw in is shown again: a DC limited to a large window's frame (a
+    // ring of a few pieces) sends the frame to the screen, not the whole window its bounding
+    // rectangle is. A region of many pieces, or one filling most of its bounds, goes whole.
+    constexpr int kMostPiecesShownApart = 8;
+    const int pieces = info.visible.rectCount();
+    qint64 piecesArea = 0;
+    for (const QRect& piece : info.visible)
+        piecesArea += static_cast<qint64>(piece.width()) * piece.height();
+    const qint64 boundsArea = static_cast<qint64>(info.bounds.width()) * info.bounds.height();
+    if (pieces > 1 && pieces <= kMostPiecesShownApart && piecesArea * 2 <= boundsArea) {
+        for (const QRect& piece : info.visible)
+            NotifyRepainted(info.top, ToRect(piece));
+    } else {
         NotifyRepainted(info.top, ToRect(info.bounds));
+    }
     return 1;
 }
 

@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,8 +138,24 @@ public:
     {
         events.push_back("moved " + std::to_string(r.left) + "," + std::to_string(r.right - r.left));
     }
-    void TopLevelRepainted(HWND, const RECT&) override { events.push_back("repainted"); }
+    void TopLevelRepainted(HWND, const RECT& r) override
+    {
+        events.push_back("repainted");
+        repainted.push_back(r);
+    }
     void TopLevelDestroyed(HWND) override { events.push_back("destroyed"); }
+    std::vector<RECT> repainted;
+    // The pixels the repainted rectangles cover, each counted once.
+    int RepaintedArea() const
+    {
+        QRegion all;
+        for (const RECT& r : repainted)
+            all += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        int area = 0;
+        for (const QRect& piece : all)
+            area += piece.width() * piece.height();
+        return area;
+    }
 };
 
 class PaintFixture : public PaintTest {
@@ -420,6 +438,64 @@ TEST_F(PaintFixture, WindowDcsDrawWithTheWindowOrigin)
     HDC screen = GetDC(nullptr);
     ASSERT_TRUE(screen);
     ReleaseDC(nullptr, screen);
+}
+
+// A released DC sends the screen what it could draw in: a window DC limited to a large window's
+// frame sends the frame's pieces, not the window its bounding rectangle covers; a DC of a whole
+// window, or one limited to many pieces, sends its bounding rectangle.
+TEST_F(PaintFixture, AReleasedDcSendsTheScreenOnlyWhatItCouldDrawIn)
+{
+    HWND top = Make("Quiet", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+    Pump();
+    RecordingHost host;
+    lwplatform::WindowHost* previous = lwplatform::SetWindowHost(&host);
+    struct Case {
+        const char* what;
+        std::function<HRGN()> region; // null: GetWindowDC
+        int area;
+        COLORREF middle; // (200, 150) after the fill: drawn only where the DC could draw
+    };
+    const auto ring = [] {
+        HRGN frame = CreateRectRgn(0, 0, 400, 300);
+        HRGN inside = CreateRectRgn(4, 30, 396, 296);
+        CombineRgn(frame, frame, inside, RGN_DIFF);
+        DeleteObject(inside);
+        return frame;
+    };
+    // Twenty separate 2 x 2 dots down the diagonal: too many pieces to send apart.
+    const auto dots = [] {
+        HRGN all = CreateRectRgn(0, 0, 0, 0);
+        for (int i = 0; i < 20; ++i) {
+            HRGN dot = CreateRectRgn(i * 10, i * 10, i * 10 + 2, i * 10 + 2);
+            CombineRgn(all, all, dot, RGN_OR);
+            DeleteObject(dot);
+        }
+        return all;
+    };
+    const COLORREF blue = RGB(0, 0, 255); // the class's background
+    const COLORREF green = RGB(0, 128, 0);
+    const Case cases[] = {
+        {"frame ring", ring, 400 * 300 - 392 * 266, blue},
+        {"one bar", [] { return CreateRectRgn(10, 5, 300, 25); }, 290 * 20, blue},
+        {"many pieces", dots, 192 * 192, blue},
+        {"whole window", nullptr, 400 * 300, green},
+    };
+    for (const Case& c : cases) {
+        host.repainted.clear();
+        HRGN region = c.region ? c.region() : nullptr;
+        HDC dc = region ? GetDCEx(top, region, DCX_WINDOW | DCX_INTERSECTRGN) : GetWindowDC(top);
+        ASSERT_TRUE(dc) << c.what;
+        RECT all{0, 0, 400, 300};
+        HBRUSH brush = CreateSolidBrush(green);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(top, dc);
+        if (region)
+            DeleteObject(region);
+        EXPECT_EQ(host.RepaintedArea(), c.area) << c.what;
+        EXPECT_EQ(PixelAt(top, 200, 150), c.middle) << c.what;
+    }
+    lwplatform::SetWindowHost(previous);
 }
 
 // An area invalidated with its children reaches a grandchild under it: the area is carried into

@@ -507,6 +507,30 @@ TEST_F(LayeredTest, OpaquePresentWritesThePartWithItsColoursAndBlackOutsideTheRe
     EXPECT_EQ(small.pixel(0, 0), 0xFF000000u) << "nothing written";
 }
 
+// A part that starts off a four-pixel step and ends between steps is written to its last column
+// and not one further, in every row of it.
+TEST_F(LayeredTest, OpaquePresentWritesAnUnevenPartToItsEdges)
+{
+    HWND w = Make(0);
+    lwplatform::PaintPendingWindows();
+    BlitAlphaZero(w);
+    QImage target(60, 60, QImage::Format_RGB32);
+    for (const QRect part : {QRect(3, 2, 33, 7), QRect(0, 0, 1, 1), QRect(57, 40, 3, 20), QRect(1, 50, 58, 2)}) {
+        target.fill(0x12345678u);
+        const quint32 untouched = reinterpret_cast<const quint32*>(target.constScanLine(0))[0];
+        ASSERT_TRUE(lwplatform::PresentTopLevelOpaque(w, part, target));
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const quint32 raw = reinterpret_cast<const quint32*>(target.constScanLine(y))[x];
+                const quint32 window =
+                    reinterpret_cast<const quint32*>(lwplatform::TopLevelImage(w)->constScanLine(y))[x] | 0xFF000000u;
+                ASSERT_EQ(raw, part.contains(x, y) ? window : untouched)
+                    << "part " << part.x() << "," << part.y() << " " << part.width() << "x" << part.height()
+                    << " at " << x << "," << y;
+            }
+    }
+}
+
 // The screen back end on the offscreen platform.
 class ScreenPresentTest : public LayeredTest {
 protected:
