@@ -407,9 +407,24 @@ void SkinForm::ChooseMaximizePicture()
     m_maximizeButton->SetPhases(m_windowState == StateMaximized ? m_skin->GetRestore() : m_skin->GetMaximize());
 }
 
+HRGN SkinForm::NonClientRegion()
+{
+    RECT window{};
+    RECT client{};
+    if (!::GetWindowRect(Handle(), &window) || !::GetClientRect(Handle(), &client))
+        return nullptr;
+    ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    HRGN frame = CreateRectRgn(0, 0, window.right - window.left, window.bottom - window.top);
+    HRGN inside = CreateRectRgn(client.left - window.left, client.top - window.top, client.right - window.left,
+                                client.bottom - window.top);
+    CombineRgn(frame, frame, inside, RGN_DIFF);
+    DeleteObject(inside);
+    return frame;
+}
+
 void SkinForm::PaintFrame()
 {
-    WithWindowCanvas([this](TCanvas* canvas) {
+    WithWindowCanvas(NonClientRegion(), [this](TCanvas* canvas) {
         if (!IsFrameless())
             PaintBorder(canvas);
         PaintCorner(canvas);
@@ -515,7 +530,8 @@ void SkinForm::PaintTitleBar()
         if (button)
             button->Paint(canvas, active, offset);
     const int top = m_skin->GetBorderTop();
-    WithWindowCanvas([&](TCanvas* window) { window->Draw(leftWidth, top, m_titleBitmap.get()); });
+    WithWindowCanvas(CreateRectRgn(leftWidth, top, leftWidth + bw, top + bh),
+                     [&](TCanvas* window) { window->Draw(leftWidth, top, m_titleBitmap.get()); });
 }
 
 void SkinForm::PaintCorner(TCanvas* canvas)

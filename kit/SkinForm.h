@@ -337,9 +337,13 @@ private:
     void PaintButton(NcButton* button);
     void ChooseMaximizePicture();
     bool ActiveLook() const { return m_active || m_alwaysActiveLook; }
-    // Runs drawing on the window's DC.
+    // Runs drawing on the window's DC limited to `area` (window coordinates; taken and deleted):
+    // once the DC is released, only that part of the window goes to the screen again, not the
+    // whole of a large window for its frame or a bar.
     template <class F>
-    void WithWindowCanvas(F&& draw);
+    void WithWindowCanvas(HRGN area, F&& draw);
+    // The non-client area (window coordinates): border, title and menu bars, scroll bars.
+    HRGN NonClientRegion();
 
     // Pointer and buttons.
     int HitTest(const GPoint& point);
@@ -444,16 +448,17 @@ private:
 };
 
 template <class F>
-void SkinForm::WithWindowCanvas(F&& draw)
+void SkinForm::WithWindowCanvas(HRGN area, F&& draw)
 {
-    if (!m_skin || !HandleAllocated() || m_destroying)
-        return;
-    HDC dc = GetWindowDC(Handle());
-    if (!dc)
-        return;
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    draw(&canvas);
-    canvas.SetHandle(nullptr);
-    ReleaseDC(Handle(), dc);
+    if (m_skin && HandleAllocated() && !m_destroying) {
+        if (HDC dc = GetDCEx(Handle(), area, DCX_WINDOW | DCX_INTERSECTRGN)) {
+            TCanvas canvas;
+            canvas.SetHandle(dc);
+            draw(&canvas);
+            canvas.SetHandle(nullptr);
+            ReleaseDC(Handle(), dc);
+        }
+    }
+    if (area)
+        DeleteObject(area);
 }

@@ -258,7 +258,8 @@ void SkinForm::PaintScrollBar(SkinScrollBar* bar)
         draw(PhaseOf(horizontal ? m_skin->GetGripperCenter() : m_skin->GetGripperCenterVert(), phase), l.centreGripStart - s);
     draw(PhaseOf(horizontal ? m_skin->GetGripperRight() : m_skin->GetGripperBottom(), phase), l.farThumbEndStart - s);
     TBitmap* bitmap = bar->m_bitmap.get();
-    WithWindowCanvas([&](TCanvas* window) { window->Draw(l.rect.left, l.rect.top, bitmap); });
+    WithWindowCanvas(CreateRectRgn(l.rect.left, l.rect.top, l.rect.left + bitmap->Width(), l.rect.top + bitmap->Height()),
+                     [&](TCanvas* window) { window->Draw(l.rect.left, l.rect.top, bitmap); });
 }
 
 // ---- Scrolling -------------------------------------------------------------------------------------------
@@ -540,5 +541,6 @@ void SkinForm::PaintMenuBar()
         if (button)
             button->Paint(canvas, ActiveLook(), offset);
     TBitmap* bitmap = m_menuBitmap.get();
-    WithWindowCanvas([&](TCanvas* window) { window->Draw(left, top, bitmap); });
+    WithWindowCanvas(CreateRectRgn(left, top, left + bitmap->Width(), top + bitmap->Height()),
+                     [&](TCanvas* window) { window->Draw(left, top, bitmap); });
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,6 +187,34 @@ TEST_F(SkinFormFrameTest, WindowRegionRoundsTheCornersAndFollowsTheSize)
         EXPECT_TRUE(PtInRegion(region, 2, 2));
         EXPECT_TRUE(PtInRegion(region, size.cx / 2, size.cy - 1));
         DeleteObject(region);
+    }
+}
+
+// A screen that keeps the rectangles a window sends it after drawing.
+class RepaintRecordingHost : public WorkAreaHost {
+public:
+    RepaintRecordingHost() : WorkAreaHost(RECT{0, 0, 1280, 1024}) {}
+    void TopLevelRepainted(HWND, const RECT& dirty) override { repainted.push_back(dirty); }
+    std::vector<RECT> repainted;
+};
+
+// Painting the frame sends the screen the frame and its bars, not the window's middle: a large
+// window's frame costs the screen no more than its own pixels.
+TEST_F(SkinFormFrameTest, PaintingTheFrameSendsTheScreenOnlyTheFrame)
+{
+    auto form = Make<ResizeSkinForm>(GRect(100, 100, 700, 600));
+    RepaintRecordingHost host;
+    for (const bool active : {true, false}) {
+        host.repainted.clear();
+        SendMessageA(form->Handle(), WM_NCACTIVATE, active ? TRUE : FALSE, 0);
+        ASSERT_FALSE(host.repainted.empty());
+        const GRect insets = form->GetInsets();
+        const RECT client{insets.left, insets.top, 600 - insets.right, 500 - insets.bottom};
+        for (const RECT& r : host.repainted) {
+            RECT overlap{};
+            EXPECT_FALSE(IntersectRect(&overlap, &r, &client))
+                << r.left << "," << r.top << " - " << r.right << "," << r.bottom << " reaches into the client area";
+        }
     }
 }
 
