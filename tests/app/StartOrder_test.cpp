@@ -1,6 +1,6 @@
 // The order of the program's start, run in a process of its own through the program's entry: the
-// main window shows first, and what its first look does not need (the news panel, the effect
-// browser's samples) is made only after it is on the screen. Watched at the start's own marks, so
+// main window shows first, and what its first look does not need is made only after it is on the
+// screen (the news panel) or when it is first needed (the effect browser's samples). Watched at the start's own marks, so
 // the check is of the order, whatever the machine's speed.
 #include <gtest/gtest.h>
 
@@ -52,6 +52,14 @@ void WatchStartOrder(const char* name)
     step.newsPanelMade = main && main->NewsPanel;
     step.effectSamples = TheCore && TheCore->fxBrowser ? TheCore->fxBrowser->ItemCount() : -1;
     StartOrderSteps().push_back(step);
+    // Once the start is complete the user opens the effect browser: its samples are read then.
+    if (step.mark == "completed" && main) {
+        main->EffectBrowserTwMIClick();
+        StartOrderStep opened;
+        opened.mark = "browser opened";
+        opened.effectSamples = TheCore && TheCore->fxBrowser ? TheCore->fxBrowser->ItemCount() : -1;
+        StartOrderSteps().push_back(opened);
+    }
     // The message loop is about to run with the start's completion posted: the close comes after it.
     if (step.mark == "run" && main)
         PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
@@ -100,7 +108,10 @@ LW_CHILD_TEST(StartOrderChild, RunsTheProgramsStart)
     const StartOrderStep* completed = StartOrderStepAt("completed");
     ASSERT_NE(completed, nullptr) << "the start was not completed after the window showed";
     EXPECT_TRUE(completed->newsPanelMade);
-    EXPECT_GT(completed->effectSamples, 0);
+    EXPECT_EQ(completed->effectSamples, 0) << "the effect samples were read at the start with the browser hidden";
+    const StartOrderStep* opened = StartOrderStepAt("browser opened");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GT(opened->effectSamples, 0) << "opening the effect browser did not read its samples";
 }
 
 // The child runs the program's start on the offscreen platform with this process's profile and the
