@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
 #include "effects/Avx512Ops.h"
-#include "effects/RankNetwork.h"
+#include "effects/WindowRows.h"
 
 namespace {
 
 using areaframe::Byte;
 using areaframe::Maps;
+using windowrows::SortedColumns;
+using windowrows::WindowRows;
 
 const ParamTable<NoiseSurpParams> kTableFxNoiseSurp{
     .params =
@@ -55,73 +58,67 @@ void PutScalar(const Maps& maps, int x, int y, int t)
     maps.PutColour(i, maps.MaskAt(i) == 0 ? maps.src[i] : ScalarPixel(maps, x, y, t));
 }
 
-LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int t)
+// The outputs of a run of n pixels from column x0 of row y, 16 at a time: the sixth smallest of
+// each window from its sorted columns, taken where a channel stands out from it by more than t.
+LW_TARGET_AVX512 void SurpRun512(const Maps& maps, const WindowRows<1>& w, SortedColumns& sorted, int x0, int n, int y,
+                             int t)
 {
-    const std::size_t w = static_cast<std::size_t>(maps.width);
+    windowrows::SortColumns512(w, n + 2, sorted);
     const __m512i colour = _mm512_set1_epi32(static_cast<int>(areaframe::kColour));
     const __m512i limit = _mm512_set1_epi8(static_cast<char>(std::clamp(t, 0, 255)));
-    int done = 0;
-    // A row end short of a whole vector takes the last 16 columns again: the columns already
-    // done get the same bytes once more.
-    for (bool last = false; !last && count >= 16; done += 16, x += 16) {
-        if (done + 16 >= count) {
-            x += count - 16 - done;
-            done = count - 16;
-            last = true;
-        }
-        __m512i v[9];
-        ranknet::LoadWindow<1>(maps.src, w, x, y, v);
-        const std::size_t i = maps.Index(x, y);
-        const __m512i s = _mm512_loadu_si512(maps.src + i);
-        const __m512i m = ranknet::Select<9, 5>(v);
+    for (int q = 0; q < n; q += 16) {
+        const __mmask16 lanes = windowrows::FirstLanes512(n - q);
+        const __m512i m = windowrows::SixthOfNine512(sorted, q);
+        const __m512i s = _mm512_maskz_loadu_epi32(lanes, w.row[1] + q + 1);
         const __m512i diff = _mm512_or_si512(_mm512_subs_epu8(s, m), _mm512_subs_epu8(m, s));
         const __m512i over = _mm512_subs_epu8(diff, limit);
         __mmask16 take = t < 0 ? __mmask16(0xFFFF) : t > 255 ? __mmask16(0) : _mm512_test_epi32_mask(over, colour);
+        const std::size_t i = maps.Index(x0 + q, y);
         if (maps.mask) {
-            const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(maps.mask + i)));
-            take &= _mm512_test_epi32_mask(mb, mb);
+            // Byte p of the mask bytes is pixel p's.
+            const __m512i bytes = _mm512_maskz_loadu_epi8(static_cast<__mmask64>(lanes), maps.mask + i);
+            take &= static_cast<__mmask16>(_mm512_test_epi8_mask(bytes, bytes));
         }
         const __m512i out = _mm512_mask_blend_epi32(take, s, m);
-        avx512::StoreColour(maps.dst + i, out);
+        if (lanes == 0xFFFF) {
+            avx512::StoreColour(maps.dst + i, out);
+        } else {
+            const __m512i old = _mm512_maskz_loadu_epi32(lanes, maps.dst + i);
+            _mm512_mask_storeu_epi32(maps.dst + i, lanes,
+                                     _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)),
+                                                               old, out, 0xCA));
+        }
     }
-    return done;
 }
 
-LW_TARGET_AVX2 int Span256(const Maps& maps, int x, int y, int count, int t)
+LW_TARGET_AVX2 void SurpRun256(const Maps& maps, const WindowRows<1>& w, SortedColumns& sorted, int x0, int n, int y,
+                           int t)
 {
-    const std::size_t w = static_cast<std::size_t>(maps.width);
+    windowrows::SortColumns256(w, n + 2, sorted);
     const __m256i colour = _mm256_set1_epi32(static_cast<int>(areaframe::kColour));
     const __m256i limit = _mm256_set1_epi8(static_cast<char>(std::clamp(t, 0, 255)));
     const __m256i zero = _mm256_setzero_si256();
-    int done = 0;
-    // A row end short of a whole vector takes the last 8 columns again: the columns already
-    // done get the same bytes once more.
-    for (bool last = false; !last && count >= 8; done += 8, x += 8) {
-        if (done + 8 >= count) {
-            x += count - 8 - done;
-            done = count - 8;
-            last = true;
-        }
-        __m256i v[9];
-        ranknet::LoadWindow<1>(maps.src, w, x, y, v);
-        const std::size_t i = maps.Index(x, y);
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(maps.src + i));
-        const __m256i m = ranknet::Select<9, 5>(v);
+    for (int q = 0; q < n; q += 8) {
+        const __m256i lanes = windowrows::FirstLanes256(n - q);
+        const __m256i m = windowrows::SixthOfNine256(sorted, q);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(w.row[1] + q + 1), lanes);
         const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(s, m), _mm256_subs_epu8(m, s));
         const __m256i over = _mm256_and_si256(_mm256_subs_epu8(diff, limit), colour);
         __m256i take = t < 0    ? _mm256_set1_epi32(-1)
                        : t > 255 ? zero
                                  : _mm256_xor_si256(_mm256_cmpeq_epi32(over, zero), _mm256_set1_epi32(-1));
+        const std::size_t i = maps.Index(x0 + q, y);
         if (maps.mask) {
-            const __m256i mb = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(maps.mask + i)));
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, maps.mask + i, static_cast<std::size_t>(std::min(n - q, 8)));
+            const __m256i mb = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes)));
             take = _mm256_andnot_si256(_mm256_cmpeq_epi32(mb, zero), take);
         }
         const __m256i out = _mm256_blendv_epi8(s, m, take);
-        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(maps.dst + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(maps.dst + i),
-                            _mm256_or_si256(_mm256_andnot_si256(colour, old), _mm256_and_si256(colour, out)));
+        int* d = reinterpret_cast<int*>(maps.dst + i);
+        const __m256i old = _mm256_maskload_epi32(d, lanes);
+        _mm256_maskstore_epi32(d, lanes, _mm256_or_si256(_mm256_andnot_si256(colour, old), _mm256_and_si256(colour, out)));
     }
-    return done;
 }
 
 } // namespace
@@ -140,21 +137,25 @@ bool FxNoiseSurp::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
 {
     const int t = 101 - std::clamp(Values().amount, -1000, 1000);
     const PixelPath path = ActivePixelPath();
+    if (path == PixelPath::Scalar)
+        return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
+            const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    PutScalar(m, x, y, t);
+        });
     return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        for (int y = y0; y < y1; ++y) {
-            int x = x0;
-            if (y >= 1 && y + 1 < m.height) {
-                const int xs = std::max(x0, 1), xe = std::min(x1, m.width - 1);
-                for (; x < xs; ++x)
-                    PutScalar(m, x, y, t);
-                if (xs < xe && path == PixelPath::Avx512)
-                    x += Span512(m, x, y, xe - xs, t);
-                else if (xs < xe && path == PixelPath::Avx2)
-                    x += Span256(m, x, y, xe - xs, t);
+        WindowRows<1> window;
+        SortedColumns sorted{};
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0, n = 0; x < x1; x += n) {
+                n = windowrows::NextRun(x, x1, m.width, 1);
+                window.Load(m, x, n, y);
+                if (path == PixelPath::Avx512)
+                    SurpRun512(m, window, sorted, x, n, y, t);
+                else
+                    SurpRun256(m, window, sorted, x, n, y, t);
             }
-            for (; x < x1; ++x)
-                PutScalar(m, x, y, t);
-        }
     });
 }

@@ -7,11 +7,14 @@
 #include "effects/AreaFrame.h"
 #include "effects/Avx512Ops.h"
 #include "effects/RankNetwork.h"
+#include "effects/WindowRows.h"
 
 namespace {
 
 using areaframe::Byte;
 using areaframe::Maps;
+using windowrows::SortedColumns;
+using windowrows::WindowRows;
 
 // An amount below 1 would leave no value within the tolerance, not even the pixel's own.
 const ParamTable<NoiseSurpSelParams> kTableFxNoiseSurpSel{
@@ -93,95 +96,103 @@ LW_TARGET_AVX512 inline void StoreFxNoiseSurpSel(const Maps& maps, std::size_t i
     avx512::StoreColour(maps.dst + i, out);
 }
 
-template <int R>
-LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int tolerance)
+// The window of outputs q .. q + 15 of a run: vector k the pixels at row offset k / (2R + 1) - R
+// and column offset k % (2R + 1) - R; lanes past the run's end hold 0.
+template <int R, int N>
+LW_TARGET_AVX512 inline void LoadRunWindow(const WindowRows<R>& w, int q, __mmask16 lanes, __m512i (&v)[N])
 {
-    constexpr int N = (2 * R + 1) * (2 * R + 1);
-    const std::size_t w = static_cast<std::size_t>(maps.width);
+    constexpr int side = 2 * R + 1;
+#pragma GCC unroll 25
+    for (int k = 0; k < N; ++k)
+        v[k] = _mm512_maskz_loadu_epi32(lanes, w.row[k / side] + q + k % side);
+}
+
+// The colour bytes of the pixels in `lanes`.
+LW_TARGET_AVX512 inline __mmask64 ColourBytesOf(__mmask16 lanes)
+{
+    if (lanes == 0xFFFF)
+        return kColourBytesFxNoiseSurpSel;
+    return kColourBytesFxNoiseSurpSel & _mm512_movepi8_mask(_mm512_maskz_mov_epi32(lanes, _mm512_set1_epi32(-1)));
+}
+
+// Stores the results of the pixels in `lanes` from pixel i on; where the mask is 0 the centre's
+// colour stays.
+LW_TARGET_AVX512 inline void StoreRunFxNoiseSurpSel(const Maps& maps, std::size_t i, __mmask16 lanes, __m512i out,
+                                                    __m512i c)
+{
+    if (lanes == 0xFFFF) {
+        StoreFxNoiseSurpSel(maps, i, out, c);
+        return;
+    }
+    if (maps.mask) {
+        // Byte p of the mask bytes is pixel p's.
+        const __m512i bytes = _mm512_maskz_loadu_epi8(static_cast<__mmask64>(lanes), maps.mask + i);
+        out = _mm512_mask_blend_epi32(static_cast<__mmask16>(_mm512_test_epi8_mask(bytes, bytes)), c, out);
+    }
+    const __m512i old = _mm512_maskz_loadu_epi32(lanes, maps.dst + i);
+    _mm512_mask_storeu_epi32(maps.dst + i, lanes,
+                             _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)), old,
+                                                       out, 0xCA));
+}
+
+// The 3 x 3 rule over a run of n outputs from column x0 of row y. Where every colour byte of a
+// window lies within the tolerance of its centre (the common case on smooth pictures), the least
+// and the greatest of its sorted columns' bytes tell so and the result is the sixth smallest of the
+// nine; elsewhere the general rule.
+LW_TARGET_AVX512 void SelRun512(const Maps& maps, const WindowRows<1>& w, SortedColumns& sorted, int x0, int n, int y,
+                                int tolerance)
+{
+    windowrows::SortColumns512(w, n + 2, sorted);
     const __m512i tol = _mm512_set1_epi8(static_cast<char>(tolerance));
-    int done = 0;
-    // A row end short of a whole vector takes the last 16 columns again: the columns already
-    // done get the same bytes once more.
-    for (bool last = false; !last && count >= 16; done += 16, x += 16) {
-        if (done + 16 >= count) {
-            x += count - 16 - done;
-            done = count - 16;
-            last = true;
+    for (int q = 0; q < n; q += 16) {
+        const __mmask16 lanes = windowrows::FirstLanes512(n - q);
+        const __m512i c = _mm512_maskz_loadu_epi32(lanes, w.row[1] + q + 1);
+        const __m512i low = _mm512_min_epu8(_mm512_min_epu8(_mm512_loadu_si512(sorted.lo + q),
+                                                            _mm512_loadu_si512(sorted.lo + q + 1)),
+                                            _mm512_loadu_si512(sorted.lo + q + 2));
+        const __m512i high = _mm512_max_epu8(_mm512_max_epu8(_mm512_loadu_si512(sorted.hi + q),
+                                                             _mm512_loadu_si512(sorted.hi + q + 1)),
+                                             _mm512_loadu_si512(sorted.hi + q + 2));
+        const __mmask64 within = _mm512_cmple_epu8_mask(_mm512_subs_epu8(c, low), tol) &
+                                 _mm512_cmple_epu8_mask(_mm512_subs_epu8(high, c), tol);
+        const __mmask64 bytes = ColourBytesOf(lanes);
+        __m512i out;
+        if ((within & bytes) == bytes) {
+            out = windowrows::SixthOfNine512(sorted, q);
+        } else {
+            __m512i v[9];
+            LoadRunWindow<1>(w, q, lanes, v);
+            out = GeneralFxNoiseSurpSel<9>(v, c, tol);
         }
+        StoreRunFxNoiseSurpSel(maps, maps.Index(x0 + q, y), lanes, out, c);
+    }
+}
+
+// The 5 x 5 rule over a run of n outputs from column x0 of row y.
+LW_TARGET_AVX512 void StrongRun512(const Maps& maps, const WindowRows<2>& w, int x0, int n, int y, int tolerance)
+{
+    constexpr int N = 25;
+    const __m512i tol = _mm512_set1_epi8(static_cast<char>(tolerance));
+    for (int q = 0; q < n; q += 16) {
+        const __mmask16 lanes = windowrows::FirstLanes512(n - q);
         __m512i v[N];
-        ranknet::LoadWindow<R>(maps.src, w, x, y, v);
+        LoadRunWindow<2>(w, q, lanes, v);
         const __m512i c = v[N / 2];
-        // Where every colour byte of the window lies within the tolerance of its centre (the
-        // common case on smooth pictures), k = N everywhere and the rank is N / 2 + 1, which a
-        // selection network finds without the full sort. Alpha bytes are not written.
+        // Where every colour byte of the window lies within the tolerance of its centre, k = N
+        // everywhere and the rank is N / 2 + 1, which a selection network finds without the full
+        // sort. Alpha bytes are not written.
         const __m512i lo = _mm512_subs_epu8(c, tol), hi = _mm512_adds_epu8(c, tol);
-        __mmask64 all = kColourBytesFxNoiseSurpSel, spare = kColourBytesFxNoiseSurpSel;
+        const __mmask64 bytes = ColourBytesOf(lanes);
+        __mmask64 all = bytes, spare = bytes;
 #pragma GCC unroll 25
         for (int j = 0; j < N; j += 2) {
             all = _mm512_mask_cmple_epu8_mask(_mm512_mask_cmpge_epu8_mask(all, v[j], lo), v[j], hi);
             if (j + 1 < N)
                 spare = _mm512_mask_cmple_epu8_mask(_mm512_mask_cmpge_epu8_mask(spare, v[j + 1], lo), v[j + 1], hi);
         }
-        const __m512i out = (all & spare) == kColourBytesFxNoiseSurpSel ? ranknet::Select<N, N / 2 + 1>(v)
-                                                                          : GeneralFxNoiseSurpSel<N>(v, c, tol);
-        StoreFxNoiseSurpSel(maps, maps.Index(x, y), out, c);
+        const __m512i out = (all & spare) == bytes ? ranknet::Select<N, N / 2 + 1>(v) : GeneralFxNoiseSurpSel<N>(v, c, tol);
+        StoreRunFxNoiseSurpSel(maps, maps.Index(x0 + q, y), lanes, out, c);
     }
-    return done;
-}
-
-// One of the two rows of SpanPair512: its centre, its own row of three (the row above the pair
-// for the upper one, below for the lower one) sorted, and the shared six sorted in a; the result
-// where every colour byte of its window lies within the tolerance, the general rule elsewhere.
-LW_TARGET_AVX512 inline __m512i PairRowFxNoiseSurpSel(const Maps& maps, int x, int y, const __m512i (&a)[6],
-                                                      __m512i (&b)[3], __m512i c, __m512i tol)
-{
-    ranknet::Sort<3>(b);
-    // Every value within the tolerance: the smallest and the largest of the nine are.
-    const __m512i low = _mm512_min_epu8(a[0], b[0]), high = _mm512_max_epu8(a[5], b[2]);
-    const __mmask64 within = _mm512_cmple_epu8_mask(_mm512_subs_epu8(c, low), tol) &
-                             _mm512_cmple_epu8_mask(_mm512_subs_epu8(high, c), tol);
-    if ((within & kColourBytesFxNoiseSurpSel) == kColourBytesFxNoiseSurpSel) {
-        // Rank 5 of the sorted six and three: the least of a[5 - i] or b[i - 1] over the i values
-        // taken from b, whichever is larger.
-        const __m512i r1 = _mm512_max_epu8(a[4], b[0]), r2 = _mm512_max_epu8(a[3], b[1]);
-        const __m512i r3 = _mm512_max_epu8(a[2], b[2]);
-        return _mm512_min_epu8(_mm512_min_epu8(a[5], r1), _mm512_min_epu8(r2, r3));
-    }
-    __m512i v[9];
-    ranknet::LoadWindow<1>(maps.src, static_cast<std::size_t>(maps.width), x, y, v);
-    return GeneralFxNoiseSurpSel<9>(v, c, tol);
-}
-
-// Span512<1> for the rows y and y + 1 together: their windows share six values, which are sorted
-// once for both.
-LW_TARGET_AVX512 int SpanPair512(const Maps& maps, int x, int y, int count, int tolerance)
-{
-    const std::size_t w = static_cast<std::size_t>(maps.width);
-    const __m512i tol = _mm512_set1_epi8(static_cast<char>(tolerance));
-    int done = 0;
-    for (bool last = false; !last && count >= 16; done += 16, x += 16) {
-        if (done + 16 >= count) {
-            x += count - 16 - done;
-            done = count - 16;
-            last = true;
-        }
-        const std::uint32_t* p = maps.src + maps.Index(x, y);
-        const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(w);
-        __m512i a[6] = {_mm512_loadu_si512(p - 1), _mm512_loadu_si512(p), _mm512_loadu_si512(p + 1),
-                        _mm512_loadu_si512(p + stride - 1), _mm512_loadu_si512(p + stride),
-                        _mm512_loadu_si512(p + stride + 1)};
-        const __m512i upperCentre = a[1], lowerCentre = a[4];
-        ranknet::Sort<6>(a);
-        __m512i above[3] = {_mm512_loadu_si512(p - stride - 1), _mm512_loadu_si512(p - stride),
-                            _mm512_loadu_si512(p - stride + 1)};
-        __m512i below[3] = {_mm512_loadu_si512(p + 2 * stride - 1), _mm512_loadu_si512(p + 2 * stride),
-                            _mm512_loadu_si512(p + 2 * stride + 1)};
-        StoreFxNoiseSurpSel(maps, maps.Index(x, y), PairRowFxNoiseSurpSel(maps, x, y, a, above, upperCentre, tol),
-                            upperCentre);
-        StoreFxNoiseSurpSel(maps, maps.Index(x, y + 1),
-                            PairRowFxNoiseSurpSel(maps, x, y + 1, a, below, lowerCentre, tol), lowerCentre);
-    }
-    return done;
 }
 
 } // namespace
@@ -201,32 +212,32 @@ bool FxNoiseSurpSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARG
     const NoiseSurpSelParams p = Values();
     const int r = p.strong ? 2 : 1;
     const int tolerance = p.amount * 128 / 100;
-    const bool vector = ActivePixelPath() == PixelPath::Avx512;
+    if (ActivePixelPath() != PixelPath::Avx512)
+        return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
+            const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    PutScalar(m, x, y, r, tolerance);
+        });
     return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        for (int y = y0; y < y1; ++y) {
-            // Two inner rows at once where the window is 3 x 3: they share six values.
-            const bool pair = vector && r == 1 && y >= 1 && y + 1 < y1 && y + 2 < m.height;
-            int x = x0;
-            if (vector && y >= r && y + r < m.height) {
-                const int xs = std::max(x0, r), xe = std::min(x1, m.width - r);
-                for (; x < xs; ++x) {
-                    PutScalar(m, x, y, r, tolerance);
-                    if (pair)
-                        PutScalar(m, x, y + 1, r, tolerance);
+        if (r == 1) {
+            WindowRows<1> window;
+            SortedColumns sorted{};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0, n = 0; x < x1; x += n) {
+                    n = windowrows::NextRun(x, x1, m.width, 1);
+                    window.Load(m, x, n, y);
+                    SelRun512(m, window, sorted, x, n, y, tolerance);
                 }
-                if (xs < xe)
-                    x += pair     ? SpanPair512(m, x, y, xe - xs, tolerance)
-                         : r == 1 ? Span512<1>(m, x, y, xe - xs, tolerance)
-                                  : Span512<2>(m, x, y, xe - xs, tolerance);
-            }
-            for (; x < x1; ++x) {
-                PutScalar(m, x, y, r, tolerance);
-                if (pair)
-                    PutScalar(m, x, y + 1, r, tolerance);
-            }
-            if (pair)
-                ++y;
+            return;
         }
+        WindowRows<2> window;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0, n = 0; x < x1; x += n) {
+                n = windowrows::NextRun(x, x1, m.width, 2);
+                window.Load(m, x, n, y);
+                StrongRun512(m, window, x, n, y, tolerance);
+            }
     });
 }

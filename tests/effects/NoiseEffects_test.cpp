@@ -237,7 +237,9 @@ TEST(NoiseSuppressionTest, BothRulesMatchTheirReferencesOnEveryPath)
         int w, h;
     };
     unsigned seed = 20;
-    for (const Size s : {Size{45, 21}, Size{1, 9}, Size{9, 1}, Size{2, 2}, Size{70, 5}, Size{20, 6}, Size{13, 4}}) {
+    // The widest rows are cut into several runs of outputs, the last one short of a whole vector.
+    for (const Size s : {Size{45, 21}, Size{1, 9}, Size{9, 1}, Size{2, 2}, Size{70, 5}, Size{20, 6}, Size{13, 4},
+                         Size{1100, 3}}) {
         // Noise over a narrow range, so the tolerances split the neighbours.
         auto src = RandomMap(s.w, s.h, seed++);
         for (int i = 0; i < s.w * s.h; ++i)
