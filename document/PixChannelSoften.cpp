@@ -208,6 +208,12 @@ float SoftenFastBound(const float* k, int taps)
 // within 256 * 2.02 (n + 3) 2^-53 of Q (see SoftenFastBound), far less, so it truncates to c. A
 // window of one level c gives the formula's output for c, which lies within the same distance of
 // c: c or c - 1, kept as a bit per level.
+//
+// Once the float sums have left lanes in doubt, a block's windows are looked at one block at a
+// time only up to this radius: wider windows seldom hold only one or two levels outside flat
+// areas, and there that cost more than it saved (radius 10 about a quarter slower on a
+// photograph). The levels route (SoftenWindowRanges), which takes a group's rows at once, serves
+// every radius of the fast path.
 constexpr int kSoftenLevelsMaxRadius = 4;
 
 void MakeSoftenLevels(int radius, const double* k, double sum, SoftenFastKernel& f)
@@ -215,10 +221,7 @@ void MakeSoftenLevels(int radius, const double* k, double sum, SoftenFastKernel&
     const int taps = 2 * radius + 1;
     const double least = *std::min_element(k, k + taps) / sum;
     const double error = 256 * 2.02 * (taps + 3) * 0x1p-53;
-    // Wider windows seldom hold only one or two levels outside flat areas, which the flat table
-    // already settles: there trying the levels cost more than it saved (radius 10 about a quarter
-    // slower on a photograph), so the route is kept to the small radii.
-    f.levels = radius <= kSoftenLevelsMaxRadius && least * least > 1000 * error;
+    f.levels = least * least > 1000 * error;
     std::fill(f.below, f.below + 32, static_cast<unsigned char>(0));
     const double s2 = sum * sum;
     for (int c = 0; c < 256 && f.levels; ++c) {
@@ -385,6 +388,13 @@ struct SoftenExactRow {
     SoftenFlatCache* flat;
     SoftenGroupConst* group; // the group's constant columns, or null
     const SoftenFastKernel* levels; // windows of one or two levels settled from their levels, or null
+    // The window ranges of the row's lanes over the source columns rangeC0..rangeC1-1 (index
+    // column - rangeC0; see SoftenWindowRanges), or null; they need `levels`.
+    const unsigned char* rangeLo;
+    const unsigned char* rangeHi;
+    int rangeC0;
+    int rangeC1;
+    bool wideRanges; // the ranges taken on 64 bytes at a time
 };
 
 // Inlined into its vector callers: a call into code without vector registers from code with dirty
@@ -644,74 +654,6 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenSettle
 // Sets of 64-lane blocks of an output row, bit b % 64 of word b / 64 for block b.
 using SoftenBlockBits = std::uint64_t;
 
-// The blocks of an output row of `width` outputs in `tryBlocks` (whole ones only) tried by
-// SoftenSettleByLevels; `need` gets every block of the row but those settled whole.
-__attribute__((target("avx2"))) void SoftenSettleRowByLevels(const SoftenExactRow& e, int width, unsigned char* out,
-                                                             const SoftenBlockBits* tryBlocks, int words,
-                                                             SoftenBlockBits* need)
-{
-    const int blocks = (width + 63) / 64;
-    for (int w = 0; w < words; ++w) {
-        const int left = blocks - 64 * w;
-        need[w] = left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1;
-        for (SoftenBlockBits t = tryBlocks[w]; t != 0; t &= t - 1) {
-            const int x = 64 * (64 * w + __builtin_ctzll(t));
-            std::uint64_t flat = 0;
-            if (x + 64 <= width && SoftenSettleByLevels(e, x, out + x, flat) == ~std::uint64_t{0}) {
-                need[w] &= ~(t & (~t + 1)); // the block's own bit, t's lowest
-                e.flat->flatLanes += __builtin_popcountll(flat);
-                e.flat->stepLanes += 64 - __builtin_popcountll(flat);
-            }
-        }
-    }
-}
-
-// The blocks in `tryBlocks` whose windows, for all `outputs` rows at once, lie in one flat area:
-// the first source row holds one level c over the block's places and every place's column is
-// constant over the group's rows. Each output's block is then c's flat output throughout; their
-// bits are returned. Only where every output has all its taps and the places lie inside the rows.
-__attribute__((target("avx2"))) void SoftenSettleFlatBlocks(const SoftenExactRow* exact, int outputs, int width,
-                                                            unsigned char* const* out, const SoftenFastKernel& kernel,
-                                                            const SoftenBlockBits* tryBlocks, int words,
-                                                            SoftenBlockBits* done)
-{
-    const SoftenExactRow& e = exact[0];
-    const int reach = 2 * e.radius;
-    const int span = 64 + reach;
-    bool full = e.group != nullptr;
-    for (int m = 0; m < outputs && full; ++m)
-        full = exact[m].taps == reach + 1;
-    for (int w = 0; w < words; ++w) {
-        done[w] = 0;
-        if (!full)
-            continue;
-        for (SoftenBlockBits t = tryBlocks[w]; t != 0; t &= t - 1) {
-            const int x = 64 * (64 * w + __builtin_ctzll(t));
-            const int s0 = x + e.colBase;
-            if (x + 64 > width || s0 < 0 || s0 + span > e.cols)
-                continue;
-            const unsigned char* r0 = e.rows[0] + s0;
-            const unsigned char c = r0[0];
-            const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
-            __m256i eq = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
-            for (int i = 0; i + 32 < span; i += 32)
-                eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i))));
-            bool flat = _mm256_movemask_epi8(eq) == -1;
-            for (int i = 0; i < span && flat; i += 64) {
-                const int n = std::min(64, span - i);
-                flat = e.group->Constant(s0 + i, n) == (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
-            }
-            if (!flat)
-                continue;
-            const int level = c - (kernel.below[c / 8] >> (c % 8) & 1);
-            for (int m = 0; m < outputs; ++m)
-                std::memset(out[m] + x, level, 64);
-            e.flat->flatLanes += 64LL * outputs;
-            done[w] |= t & (~t + 1);
-        }
-    }
-}
-
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
 // windows lie in one flat area, else 16 at a time by FixSoftenLanes.
 __attribute__((target("avx2"))) void FixSoftenBlock(const SoftenExactRow& e, int x0, int lanes, std::uint64_t mask,
@@ -774,6 +716,439 @@ __attribute__((target("avx2"))) void FixSoftenBlock(const SoftenExactRow& e, int
     for (int b = 0; b < lanes; b += 16)
         if (const unsigned bits = static_cast<unsigned>(mask >> b) & 0xFFFFu)
             FixSoftenLanes(e, x0 + b, std::min(16, lanes - b), bits, out + b);
+}
+
+// ---- Window ranges ------------------------------------------------------------------------------
+//
+// The least and greatest sample of every window of a group's outputs along a run of columns, for
+// the levels route: a window of one level or of two neighbouring levels has its output from them
+// (see MakeSoftenLevels). First each column's range over each output's window rows, the rows the
+// outputs share taken once; then the ranges over 2R + 1 neighbouring columns, by spans doubling in
+// length (1, 2, 4, ... and one last overlapping step).
+
+// Work memory of one worker: for each output, the ranges of a run of columns.
+class SoftenWindowRanges {
+public:
+    bool Allocate(int cols)
+    {
+        // Vector loops read and write up to a vector and a span past the run's end, and the lanes
+        // of a block at the left edge are read from up to R places before its start.
+        stride = kMargin + static_cast<size_t>(cols) + 2 * kMaxSoftenRadius + 128;
+        buffer.reset(new (std::nothrow) unsigned char[2 * kSoftenRowsAtOnce * stride]());
+        return buffer != nullptr;
+    }
+    bool Ready() const { return buffer != nullptr; }
+    unsigned char* Lo(int m) { return buffer.get() + 2 * static_cast<size_t>(m) * stride + kMargin; }
+    unsigned char* Hi(int m) { return Lo(m) + stride; }
+
+private:
+    static constexpr size_t kMargin = 64;
+    size_t stride = 0;
+    std::unique_ptr<unsigned char[]> buffer;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i SoftenRowBytes(const unsigned char* const* rows, int r,
+                                                                             int c)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + c));
+}
+
+// lo[m][c - c0] and hi[m][c - c0] for the columns c0..c1-1 (at least 32 of them): the least and
+// greatest of rows[m + i][c] over i = 0..taps-1, for the outputs m < outputs. Output m's rows are
+// the group's shared rows outputs-1..taps-1, those above them down from m (a suffix of the rows
+// 0..outputs-2) and those below up to m + taps - 1 (a prefix of the rows taps..).
+__attribute__((target("avx2"))) void SoftenGroupColumnRanges(const unsigned char* const* rows, int taps, int outputs,
+                                                             int c0, int c1, unsigned char* const* lo,
+                                                             unsigned char* const* hi)
+{
+    for (int c = c0; c < c1; c += 32) {
+        const int x = std::min(c, c1 - 32); // the last vector overlaps the one before
+        __m256i mn[kSoftenRowsAtOnce], mx[kSoftenRowsAtOnce];
+        if (taps < outputs) {
+            for (int m = 0; m < outputs; ++m) {
+                mn[m] = mx[m] = SoftenRowBytes(rows, m, x);
+                for (int i = 1; i < taps; ++i) {
+                    const __m256i v = SoftenRowBytes(rows, m + i, x);
+                    mn[m] = _mm256_min_epu8(mn[m], v);
+                    mx[m] = _mm256_max_epu8(mx[m], v);
+                }
+            }
+        } else {
+            __m256i coreMn = SoftenRowBytes(rows, outputs - 1, x), coreMx = coreMn;
+            for (int r = outputs; r < taps; ++r) {
+                const __m256i v = SoftenRowBytes(rows, r, x);
+                coreMn = _mm256_min_epu8(coreMn, v);
+                coreMx = _mm256_max_epu8(coreMx, v);
+            }
+            for (int m = 0; m < outputs; ++m) {
+                mn[m] = coreMn;
+                mx[m] = coreMx;
+            }
+            // The rows above the shared ones, from the last up: output m takes rows m..outputs-2.
+            __m256i upMn = coreMn, upMx = coreMx;
+            for (int m = outputs - 2; m >= 0; --m) {
+                const __m256i v = SoftenRowBytes(rows, m, x);
+                upMn = _mm256_min_epu8(upMn, v);
+                upMx = _mm256_max_epu8(upMx, v);
+                mn[m] = upMn;
+                mx[m] = upMx;
+            }
+            // The rows below, from the first down: output m takes rows taps..taps+m-1.
+            __m256i downMn = _mm256_set1_epi8(-1), downMx = _mm256_setzero_si256();
+            for (int m = 1; m < outputs; ++m) {
+                const __m256i v = SoftenRowBytes(rows, taps + m - 1, x);
+                downMn = _mm256_min_epu8(downMn, v);
+                downMx = _mm256_max_epu8(downMx, v);
+                mn[m] = _mm256_min_epu8(mn[m], downMn);
+                mx[m] = _mm256_max_epu8(mx[m], downMx);
+            }
+        }
+        for (int m = 0; m < outputs; ++m) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo[m] + (x - c0)), mn[m]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi[m] + (x - c0)), mx[m]);
+        }
+    }
+}
+
+// One doubling step: place i takes the range of places i and i + shift, for i < valid.
+__attribute__((target("avx2"), always_inline)) inline void SoftenSlideStep(unsigned char* lo, unsigned char* hi,
+                                                                          int shift, int valid)
+{
+    for (int i = 0; i < valid; i += 32) {
+        __m256i* l = reinterpret_cast<__m256i*>(lo + i);
+        __m256i* h = reinterpret_cast<__m256i*>(hi + i);
+        const __m256i l2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i + shift));
+        const __m256i h2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + i + shift));
+        _mm256_storeu_si256(l, _mm256_min_epu8(_mm256_loadu_si256(l), l2));
+        _mm256_storeu_si256(h, _mm256_max_epu8(_mm256_loadu_si256(h), h2));
+    }
+}
+
+// In place over n column ranges: place i gets the range of places i..i+taps-1, for i <= n - taps.
+// Spans double in length while they fit in the window; a last step joins two spans that overlap.
+__attribute__((target("avx2"))) void SoftenSlideRanges(unsigned char* lo, unsigned char* hi, int n, int taps)
+{
+    int span = 1;
+    for (; 2 * span <= taps; span *= 2)
+        SoftenSlideStep(lo, hi, span, n - 2 * span + 1);
+    if (span < taps)
+        SoftenSlideStep(lo, hi, taps - span, n - taps + 1);
+}
+
+// The outputs of the blocks b0..b1-1 of 64 lanes of one output row (out: the row's lane 0) whose
+// windows (places x..x+2R, source columns x + colBase on) lie among the columns with ranges
+// (c0..c1-1, at lo/hi index column - c0) and hold one level or two neighbouring ones are written;
+// per block, their bits in settled, those of one level in flat, and in three the lanes among the
+// columns whose windows hold three neighbouring levels.
+__attribute__((target("avx2"))) void SoftenSettleByRanges(const unsigned char* lo, const unsigned char* hi, int c0,
+                                                          int c1, int colBase, int taps, int b0, int b1,
+                                                          const SoftenFastKernel& levels, unsigned char* out,
+                                                          std::uint64_t* settled, std::uint64_t* flat,
+                                                          std::uint64_t* three)
+{
+    // Lanes whose windows lie among the columns: c0 - colBase <= x <= c1 - taps - colBase.
+    const int first = c0 - colBase, last = c1 - taps - colBase;
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(levels.below));
+    const __m128i below16 = _mm_load_si128(reinterpret_cast<const __m128i*>(levels.below + 16));
+    const __m256i belowLo = _mm256_broadcastsi128_si256(below), belowHi = _mm256_broadcastsi128_si256(below16);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i seven = _mm256_set1_epi8(7), low5 = _mm256_set1_epi8(31), sixteen = _mm256_set1_epi8(16);
+    const __m256i one = _mm256_set1_epi8(1), two = _mm256_set1_epi8(2), zero = _mm256_setzero_si256();
+    for (int b = b0; b < b1; ++b) {
+        settled[b - b0] = flat[b - b0] = three[b - b0] = 0;
+        for (int h = 0; h < 64; h += 32) {
+            const int x = 64 * b + h;
+            if (x + 31 < first || x > last)
+                continue;
+            // Up to R places before the run for lanes at the left edge: the buffers have room on
+            // both sides, and those lanes are left out below.
+            const int i = x + colBase - c0;
+            const __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i));
+            const __m256i mx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + i));
+            const __m256i range = _mm256_sub_epi8(mx, mn);
+            const __m256i ok = _mm256_cmpeq_epi8(_mm256_min_epu8(range, one), range); // range <= 1
+            const __m256i flatLane = _mm256_cmpeq_epi8(range, zero);
+            // The bit of level mn in `below`: byte mn / 8, bit mn % 8.
+            const __m256i byteAt = _mm256_and_si256(_mm256_srli_epi16(mn, 3), low5);
+            const __m256i inHigh = _mm256_cmpeq_epi8(_mm256_and_si256(byteAt, sixteen), sixteen);
+            const __m256i bits = _mm256_blendv_epi8(_mm256_shuffle_epi8(belowLo, byteAt),
+                                                    _mm256_shuffle_epi8(belowHi, byteAt), inHigh);
+            const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(mn, seven));
+            const __m256i isBelow = _mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), bit);
+            const __m256i result = _mm256_add_epi8(mn, _mm256_and_si256(flatLane, isBelow));
+            std::uint32_t okBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(ok));
+            std::uint32_t inside = ~0u;
+            if (x < first || x + 31 > last) {
+                const int from = std::max(0, first - x), to = std::min(31, last - x);
+                inside = (to == 31 ? ~0u : (2u << to) - 1) & ~((1u << from) - 1);
+                okBits &= inside;
+                alignas(32) unsigned char values[32];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(values), result);
+                for (std::uint32_t k = okBits; k != 0; k &= k - 1)
+                    out[x + __builtin_ctz(k)] = values[__builtin_ctz(k)];
+            } else {
+                __m256i* d = reinterpret_cast<__m256i*>(out + x);
+                _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), result, ok));
+            }
+            settled[b - b0] |= std::uint64_t{okBits} << h;
+            flat[b - b0] |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(flatLane)) & okBits} << h;
+            three[b - b0] |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(range, two))) &
+                                           inside}
+                             << h;
+        }
+    }
+}
+
+// The window ranges on 64 bytes at a time, where the processor has AVX-512's byte operations.
+#define SOFTEN_RANGES_512 __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
+
+bool HaveAvx512BytesPixChannelSoften()
+{
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+
+// SoftenGroupColumnRanges for runs of at least 64 columns.
+SOFTEN_RANGES_512 void SoftenGroupColumnRanges512(const unsigned char* const* rows, int taps, int outputs, int c0,
+                                                  int c1, unsigned char* const* lo, unsigned char* const* hi)
+{
+    for (int c = c0; c < c1; c += 64) {
+        const int x = std::min(c, c1 - 64); // the last vector overlaps the one before
+        __m512i mn[kSoftenRowsAtOnce], mx[kSoftenRowsAtOnce];
+        if (taps < outputs) {
+            for (int m = 0; m < outputs; ++m) {
+                mn[m] = mx[m] = _mm512_loadu_si512(rows[m] + x);
+                for (int i = 1; i < taps; ++i) {
+                    const __m512i v = _mm512_loadu_si512(rows[m + i] + x);
+                    mn[m] = _mm512_min_epu8(mn[m], v);
+                    mx[m] = _mm512_max_epu8(mx[m], v);
+                }
+            }
+        } else {
+            __m512i coreMn = _mm512_loadu_si512(rows[outputs - 1] + x), coreMx = coreMn;
+            for (int r = outputs; r < taps; ++r) {
+                const __m512i v = _mm512_loadu_si512(rows[r] + x);
+                coreMn = _mm512_min_epu8(coreMn, v);
+                coreMx = _mm512_max_epu8(coreMx, v);
+            }
+            __m512i upMn = coreMn, upMx = coreMx;
+            mn[outputs - 1] = coreMn;
+            mx[outputs - 1] = coreMx;
+            for (int m = outputs - 2; m >= 0; --m) {
+                const __m512i v = _mm512_loadu_si512(rows[m] + x);
+                upMn = _mm512_min_epu8(upMn, v);
+                upMx = _mm512_max_epu8(upMx, v);
+                mn[m] = upMn;
+                mx[m] = upMx;
+            }
+            __m512i downMn = _mm512_set1_epi8(-1), downMx = _mm512_setzero_si512();
+            for (int m = 1; m < outputs; ++m) {
+                const __m512i v = _mm512_loadu_si512(rows[taps + m - 1] + x);
+                downMn = _mm512_min_epu8(downMn, v);
+                downMx = _mm512_max_epu8(downMx, v);
+                mn[m] = _mm512_min_epu8(mn[m], downMn);
+                mx[m] = _mm512_max_epu8(mx[m], downMx);
+            }
+        }
+        for (int m = 0; m < outputs; ++m) {
+            _mm512_storeu_si512(lo[m] + (x - c0), mn[m]);
+            _mm512_storeu_si512(hi[m] + (x - c0), mx[m]);
+        }
+    }
+}
+
+SOFTEN_RANGES_512 void SoftenSlideRanges512(unsigned char* lo, unsigned char* hi, int n, int taps)
+{
+    int span = 1;
+    for (; span < taps; span *= 2) {
+        // Doubling while the span fits, then one step joining two spans that overlap.
+        const int shift = 2 * span <= taps ? span : taps - span;
+        const int valid = n - (2 * span <= taps ? 2 * span : taps) + 1;
+        for (int i = 0; i < valid; i += 64) {
+            const __m512i l2 = _mm512_loadu_si512(lo + i + shift), h2 = _mm512_loadu_si512(hi + i + shift);
+            _mm512_storeu_si512(lo + i, _mm512_min_epu8(_mm512_loadu_si512(lo + i), l2));
+            _mm512_storeu_si512(hi + i, _mm512_max_epu8(_mm512_loadu_si512(hi + i), h2));
+        }
+        if (2 * span > taps)
+            break;
+    }
+}
+
+// SoftenSettleByRanges on a block at a time.
+SOFTEN_RANGES_512 void SoftenSettleByRanges512(const unsigned char* lo, const unsigned char* hi, int c0, int c1,
+                                               int colBase, int taps, int b0, int b1, const SoftenFastKernel& levels,
+                                               unsigned char* out, std::uint64_t* settled, std::uint64_t* flat,
+                                               std::uint64_t* three)
+{
+    const int first = c0 - colBase, last = c1 - taps - colBase;
+    const __m512i below = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels.below)));
+    const __m512i bitOf = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+    const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2), seven = _mm512_set1_epi8(7);
+    for (int b = b0; b < b1; ++b) {
+        const int x = 64 * b;
+        settled[b - b0] = flat[b - b0] = three[b - b0] = 0;
+        if (x + 63 < first || x > last)
+            continue;
+        const int from = std::max(0, first - x), to = std::min(63, last - x);
+        const __mmask64 inside = (to == 63 ? ~__mmask64{0} : (__mmask64{2} << to) - 1) & ~((__mmask64{1} << from) - 1);
+        // Up to R places before the run for lanes at the left edge: the buffers have room there.
+        const int i = x + colBase - c0;
+        const __m512i mn = _mm512_loadu_si512(lo + i);
+        const __m512i range = _mm512_sub_epi8(_mm512_loadu_si512(hi + i), mn);
+        const __mmask64 ok = _mm512_cmple_epu8_mask(range, one) & inside;
+        const __mmask64 flatLanes = _mm512_cmpeq_epi8_mask(range, _mm512_setzero_si512()) & ok;
+        // The bit of level mn in `below`: byte mn / 8, bit mn % 8.
+        const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_maskz_srli_epi16(~__mmask32{0}, mn, 3) & _mm512_set1_epi8(31),
+                                                      below);
+        const __m512i bit = _mm512_shuffle_epi8(bitOf, _mm512_and_si512(mn, seven));
+        const __mmask64 drop = _mm512_test_epi8_mask(bytes, bit) & flatLanes;
+        _mm512_mask_storeu_epi8(out + x, ok, _mm512_mask_sub_epi8(mn, drop, mn, one));
+        settled[b - b0] = ok;
+        flat[b - b0] = flatLanes;
+        three[b - b0] = _mm512_cmpeq_epi8_mask(range, two) & inside;
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenByteBits(__m256i v, __m256i level)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, level)));
+}
+
+// Bits j = 0..taps-1 of the window's row from s0 on (inside the row: s0 >= 0, s0 + taps <= cols) in
+// low where the byte is lowLevel's and in high where it is highLevel's; no byte outside the row is
+// read.
+__attribute__((target("avx2"), always_inline)) inline void SoftenLevelBytes(const unsigned char* row, int s0, int taps,
+                                                                           int cols, __m256i lowLevel,
+                                                                           __m256i highLevel, std::uint64_t& low,
+                                                                           std::uint64_t& high)
+{
+    if (s0 + 32 <= cols) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s0));
+        low = SoftenByteBits(v, lowLevel);
+        high = SoftenByteBits(v, highLevel);
+        if (taps > 32) { // the rest from the window's end back (taps <= 64)
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s0 + taps - 32));
+            low |= SoftenByteBits(w, lowLevel) << (taps - 32);
+            high |= SoftenByteBits(w, highLevel) << (taps - 32);
+        }
+    } else if (s0 + taps >= 32) {
+        // Near the row's end the window is short (s0 + 32 > cols >= s0 + taps): read back from its end.
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s0 + taps - 32));
+        low = SoftenByteBits(v, lowLevel) >> (32 - taps);
+        high = SoftenByteBits(v, highLevel) >> (32 - taps);
+    } else {
+        const unsigned char l = static_cast<unsigned char>(_mm256_extract_epi8(lowLevel, 0));
+        const unsigned char h = static_cast<unsigned char>(_mm256_extract_epi8(highLevel, 0));
+        low = high = 0;
+        for (int j = 0; j < taps; ++j) {
+            low |= static_cast<std::uint64_t>(row[s0 + j] == l) << j;
+            high |= static_cast<std::uint64_t>(row[s0 + j] == h) << j;
+        }
+    }
+    if (taps < 64) {
+        low &= (std::uint64_t{1} << taps) - 1;
+        high &= (std::uint64_t{1} << taps) - 1;
+    }
+}
+
+// Lane x of an output row whose window (all taps, inside the columns) holds the levels mn, mn + 1
+// and mn + 2 only: with the middle level N = mn + 1, the real quotient Q differs from N by
+// E / (sum of K)^2, E = sum of K[i] K[j] (s(i, j) - N), the weights of the samples at mn + 2 less
+// those at mn, two sums of positive terms over the window's few samples off the middle level.
+// The formula's quotient lies within 256 * 2.02 (n + 3) 2^-53 of Q (see SoftenFastBound), so where
+// |E| exceeds that times S^2 and the error of its sums, the output is N for E > 0 and N - 1 for
+// E < 0 (Q lies within (N - 1, N + 1): neither outer level fills the window). False, nothing
+// written, when the sums cannot tell.
+__attribute__((target("avx2"))) bool SoftenSettleThreeLevels(const SoftenExactRow& e, int x, int mn, unsigned char& out)
+{
+    const int taps = 2 * e.radius + 1;
+    const int s0 = x + e.colBase;
+    if (e.taps != taps || s0 < 0 || s0 + taps > e.cols || mn > 253)
+        return false;
+    const __m256i lowLevel = _mm256_set1_epi8(static_cast<char>(mn));
+    const __m256i highLevel = _mm256_set1_epi8(static_cast<char>(mn + 2));
+    double low = 0, high = 0;
+    for (int i = 0; i < taps; ++i) {
+        std::uint64_t lowBits, highBits;
+        SoftenLevelBytes(e.rows[i], s0, taps, e.cols, lowLevel, highLevel, lowBits, highBits);
+        if ((lowBits | highBits) == 0)
+            continue;
+        double rowLow = 0, rowHigh = 0;
+        for (; lowBits != 0; lowBits &= lowBits - 1)
+            rowLow += e.k[__builtin_ctzll(lowBits)];
+        for (; highBits != 0; highBits &= highBits - 1)
+            rowHigh += e.k[__builtin_ctzll(highBits)];
+        low += rowLow * e.weights[i];
+        high += rowHigh * e.weights[i];
+    }
+    // Each sum of at most n positive terms, their products and the outer sum round 2n + 1 times
+    // at most, by 2^-53 of the sum each; the subtraction once more.
+    const double n = taps;
+    const double error = (2 * n + 4) * 0x1p-53 * (high + low) * 1.01;
+    const double margin = e.s2 * (256 * 2.02 * (n + 3) + 256 * 2.02 * n) * 0x1p-53 * 1.01;
+    const double diff = high - low;
+    if (diff > error + margin) {
+        out = static_cast<unsigned char>(mn + 1);
+        return true;
+    }
+    if (diff < -(error + margin)) {
+        out = static_cast<unsigned char>(mn);
+        return true;
+    }
+    return false;
+}
+
+// The most lanes of a block of 64 whose windows hold three levels that are settled one by one
+// instead of summing the block (each costs about what summing a tenth of the block would), and
+// once the block is summed, instead of their exact sums (each about what a sixth of those of 16
+// lanes would).
+constexpr int kSoftenThreeLevelLanes = 4;
+constexpr int kSoftenThreeLevelLanesInDoubt = 16;
+
+// Of the lanes left of a block of 64 from x0 on (relative to e.colBase as for FixSoftenBlock) once
+// the window ranges settled theirs, those whose windows hold three levels, where their sums tell:
+// when they are `most` or fewer, and with `all` only when no other lane is left. Returns the lanes
+// settled.
+__attribute__((target("avx2,popcnt"))) std::uint64_t SoftenSettleThreeLevelLanes(const SoftenExactRow& e, int x0,
+                                                                          std::uint64_t left, std::uint64_t three,
+                                                                          int most, bool all, unsigned char* out)
+{
+    const std::uint64_t lanes = left & three;
+    if (lanes == 0 || (all && lanes != left) || __builtin_popcountll(lanes) > most)
+        return 0;
+    std::uint64_t settled = 0;
+    for (std::uint64_t b = lanes; b != 0; b &= b - 1) {
+        const int l = __builtin_ctzll(b);
+        const int mn = e.rangeLo[x0 + l + e.colBase - e.rangeC0];
+        if (SoftenSettleThreeLevels(e, x0 + l, mn, out[l]))
+            settled |= std::uint64_t{1} << l;
+    }
+    e.flat->stepLanes += __builtin_popcountll(settled);
+    return settled;
+}
+
+// What the window ranges settle of the lanes in doubt (`lanes`) among the 64 of an output row from
+// x0 on (e's rows, columns and weights; colBase relative to x0 as for FixSoftenBlock): windows of
+// one or two levels from their levels, and up to kSoftenThreeLevelLanesInDoubt of three levels
+// where their sums tell. Returns the lanes settled.
+__attribute__((target("avx2,popcnt"))) std::uint64_t SoftenSettleBlockByRanges(const SoftenExactRow& e, int x0,
+                                                                        std::uint64_t lanes, unsigned char* out)
+{
+    // The block as block 0 of a row starting at x0.
+    std::uint64_t settled = 0, flat = 0, three = 0;
+    SoftenExactRow at = e;
+    at.colBase += x0;
+    (e.wideRanges ? SoftenSettleByRanges512 : SoftenSettleByRanges)(e.rangeLo, e.rangeHi, e.rangeC0, e.rangeC1,
+                                                                   at.colBase, 2 * e.radius + 1, 0, 1, *e.levels, out,
+                                                                   &settled, &flat, &three);
+    // Lanes outside `lanes` were settled already: the ranges wrote them the same bytes.
+    settled &= lanes;
+    e.flat->flatLanes += __builtin_popcountll(flat & settled);
+    e.flat->stepLanes += __builtin_popcountll(settled & ~flat);
+    return settled | SoftenSettleThreeLevelLanes(at, 0, lanes & ~settled, three, kSoftenThreeLevelLanesInDoubt, false,
+                                                 out);
 }
 
 // The lane types of the vector passes.
@@ -976,23 +1351,25 @@ public:
     static constexpr int kRetry = 16;
     static constexpr int kRetryFew = 64;
 
-    bool Allocate(int width)
+    // For output rows of `width` lanes over `cols` source columns.
+    bool Allocate(int width, int cols)
     {
         blocks = (width + 63) / 64;
         words = (blocks + 63) / 64;
         buffer.reset(new (std::nothrow) SoftenBlockBits[static_cast<size_t>(words) * (kSoftenRowsAtOnce + 4)]());
+        if (!ranges.Allocate(cols))
+            buffer.reset();
         return buffer != nullptr;
     }
 
     bool Ready() const { return buffer != nullptr; }
+    SoftenWindowRanges& Ranges() { return ranges; }
     int Blocks() const { return blocks; }
     int Words() const { return words; }
     // The blocks output m still has to sum.
     SoftenBlockBits* Need(int m) { return buffer.get() + static_cast<size_t>(m) * static_cast<size_t>(words); }
     // The blocks some output has to sum.
     const SoftenBlockBits* Any() { return Need(kSoftenRowsAtOnce); }
-    // The blocks settled for all outputs at once as one flat area.
-    SoftenBlockBits* Flat() { return Need(kSoftenRowsAtOnce + 3); }
 
     // The blocks to try in a new group (the caller narrows them as it goes).
     SoftenBlockBits* Start()
@@ -1033,6 +1410,7 @@ private:
     int wait = 0;       // groups before the next trial
     bool trial = false; // the current group tries every block
     std::unique_ptr<SoftenBlockBits[]> buffer; // need per output, their union, tried, whole, flat
+    SoftenWindowRanges ranges;
 };
 
 // The first block from b on (below `blocks`) whose bit in `bits` is `set`, else `blocks`.
@@ -1065,26 +1443,81 @@ struct SoftenFastGroup {
     SoftenExactRow exact[kSoftenRowsAtOnce]; // colBase -inside0
 };
 
+// Blocks of an output row whose window ranges are settled at one time.
+constexpr int kSoftenRangeBlocks = 16;
+
 void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, const SoftenFastGroup& g,
                          SoftenLevelsRoute* levels)
 {
     const int taps = 2 * radius + 1;
     const int nb = (g.width + 63) / 64;
     const bool byLevels = kernel.levels && levels && levels->Ready() && levels->Blocks() == nb && nb > 1;
+    // The outputs' rows with the window ranges of their lanes, where the route computed them.
+    SoftenExactRow exact[kSoftenRowsAtOnce];
+    for (int m = 0; m < g.outputs; ++m)
+        exact[m] = g.exact[m];
     if (byLevels) {
-        // Blocks in one flat area for all the outputs at once first. A block one output has to
-        // sum is summed for all: the outputs after it do not try it.
-        SoftenBlockBits* tryBlocks = levels->Start();
-        SoftenBlockBits* flatBlocks = levels->Flat();
-        SoftenSettleFlatBlocks(g.exact, g.outputs, g.width, g.out, kernel, tryBlocks, levels->Words(), flatBlocks);
-        for (int w = 0; w < levels->Words(); ++w)
-            tryBlocks[w] &= ~flatBlocks[w];
+        // The window ranges over the columns of the blocks tried, from the first to the last, for
+        // all the outputs at once (outputs whose windows lack taps have none); the blocks they
+        // settle whole are not summed.
+        const SoftenBlockBits* tryBlocks = levels->Start();
+        const int first = SoftenNextBlock(tryBlocks, 0, nb, true);
+        int last = first;
+        for (int b = first; b < nb; b = SoftenNextBlock(tryBlocks, b + 1, nb, true))
+            last = b;
+        bool full = first < nb;
+        for (int m = 0; m < g.outputs && full; ++m)
+            full = g.exact[m].taps == taps && g.exact[m].rows == g.exact[0].rows + m;
+        const int colBase = g.exact[0].colBase;
+        const int c0 = std::max(0, 64 * first + colBase);
+        const int c1 = std::min(g.cols, std::min(64 * (last + 1), g.width) + colBase + 2 * radius);
+        SoftenWindowRanges& ranges = levels->Ranges();
+        const bool wide = path == Path::Avx512 && HaveAvx512BytesPixChannelSoften() && c1 - c0 >= 64;
+        if (full && c1 - c0 >= 32) {
+            unsigned char* lo[kSoftenRowsAtOnce];
+            unsigned char* hi[kSoftenRowsAtOnce];
+            for (int m = 0; m < g.outputs; ++m) {
+                lo[m] = ranges.Lo(m);
+                hi[m] = ranges.Hi(m);
+            }
+            (wide ? SoftenGroupColumnRanges512 : SoftenGroupColumnRanges)(g.exact[0].rows, taps, g.outputs, c0, c1, lo,
+                                                                          hi);
+            for (int m = 0; m < g.outputs; ++m) {
+                (wide ? SoftenSlideRanges512 : SoftenSlideRanges)(lo[m], hi[m], c1 - c0, taps);
+                exact[m].wideRanges = wide;
+                exact[m].rangeLo = lo[m];
+                exact[m].rangeHi = hi[m];
+                exact[m].rangeC0 = c0;
+                exact[m].rangeC1 = c1;
+            }
+        }
         for (int m = 0; m < g.outputs; ++m) {
             SoftenBlockBits* needM = levels->Need(m);
-            SoftenSettleRowByLevels(g.exact[m], g.width, g.out[m], tryBlocks, levels->Words(), needM);
             for (int w = 0; w < levels->Words(); ++w) {
-                tryBlocks[w] &= ~needM[w];
-                needM[w] &= ~flatBlocks[w];
+                const int left = nb - 64 * w;
+                needM[w] = left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1;
+            }
+            if (!exact[m].rangeLo)
+                continue;
+            // Whole blocks only; the row's last one may be short.
+            const int end = std::min(last + 1, g.width / 64);
+            for (int b0 = first; b0 < end; b0 += kSoftenRangeBlocks) {
+                const int b1 = std::min(end, b0 + kSoftenRangeBlocks);
+                std::uint64_t settled[kSoftenRangeBlocks], flat[kSoftenRangeBlocks], three[kSoftenRangeBlocks];
+                (wide ? SoftenSettleByRanges512 : SoftenSettleByRanges)(exact[m].rangeLo, exact[m].rangeHi, c0, c1,
+                                                                        colBase, taps, b0, b1, kernel, g.out[m],
+                                                                        settled, flat, three);
+                for (int b = b0; b < b1; ++b) {
+                    const std::uint64_t tried = tryBlocks[b / 64] >> (b % 64) & 1 ? ~std::uint64_t{0} : 0;
+                    std::uint64_t done = settled[b - b0] & tried;
+                    exact[m].flat->flatLanes += __builtin_popcountll(flat[b - b0] & tried);
+                    exact[m].flat->stepLanes += __builtin_popcountll(done & ~flat[b - b0]);
+                    if (tried && done != ~std::uint64_t{0})
+                        done |= SoftenSettleThreeLevelLanes(exact[m], 64 * b, ~done, three[b - b0],
+                                                            kSoftenThreeLevelLanes, true, g.out[m] + 64 * b);
+                    if (done == ~std::uint64_t{0})
+                        needM[b / 64] &= ~(SoftenBlockBits{1} << (b % 64));
+                }
             }
         }
         levels->Finish(g.outputs);
@@ -1118,7 +1551,7 @@ void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, 
             for (int c0 = needM ? SoftenNextBlock(needM, b0, b1, true) : b0; c0 < b1;) {
                 const int c1 = needM ? SoftenNextBlock(needM, c0, b1, false) : b1;
                 const int x0 = c0 * 64, x1 = std::min(c1 * 64, g.width);
-                SoftenExactRow row = g.exact[m];
+                SoftenExactRow row = exact[m];
                 row.colBase += x0;
                 RowPassFast(path, g.pads[m] + x0, kernel, taps, x1 - x0, g.out[m] + x0, row);
                 c0 = needM ? SoftenNextBlock(needM, c1, b1, true) : b1;
@@ -1145,7 +1578,7 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
     // Without its buffer every block is summed.
     SoftenLevelsRoute levels;
     if (j.fast && j.fast->levels)
-        levels.Allocate(j.width);
+        levels.Allocate(j.width, j.width);
     int pending = b.y0; // the first output row not yet stored
     for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
         const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
@@ -1181,7 +1614,7 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
                 g.out[m] = ring + static_cast<size_t>((y + m) % ringRows) * w;
                 g.exact[m] = SoftenExactRow{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
                                             -j.radius, j.width, false, &flat, grouped ? &group : nullptr,
-                                            j.fast->levels ? j.fast : nullptr};
+                                            j.fast->levels ? j.fast : nullptr, nullptr, nullptr, 0, 0, false};
             }
             SoftenFastGroupRows(path, *j.fast, j.radius, g, &levels);
         } else {
@@ -1413,7 +1846,7 @@ public:
         // Without the levels' buffers every block is summed.
         for (SoftenLevelsRoute& l : levels)
             if (j.fast && j.fast->levels)
-                l.Allocate(static_cast<int>(out));
+                l.Allocate(static_cast<int>(out), static_cast<int>(cols));
         return planes && pad && (padFast || !j.fast) && result && row;
     }
 
@@ -1460,7 +1893,8 @@ public:
                         g.out[m] = out + static_cast<size_t>(m) * 3 * outLen;
                         g.exact[m] = SoftenExactRow{rows + m, taps, j.k, j.k, j.radius, j.s2, -inside0,
                                                     static_cast<int>(cols), true, &flat,
-                                                    group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr};
+                                                    group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr,
+                                                    nullptr, nullptr, 0, 0, false};
                     }
                     SoftenFastGroupRows(j.path, *j.fast, j.radius, g, &levels[p]);
                 } else {

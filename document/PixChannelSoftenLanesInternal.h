@@ -3,8 +3,9 @@
 //   SOFTEN_LANES  the target attribute every function here carries;
 //   L             the lane type: D and F (vectors of kD doubles and kF floats), kColumnBlocks,
 //                 and the operations used below.
-// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, SoftenSettleByLevels, FixSoftenBlock,
-// RowPassScalar and kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
+// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, SoftenSettleByLevels,
+// SoftenSettleBlockByRanges, FixSoftenBlock, RowPassScalar and kSoftenRowsAtOnce from the including
+// file. No include guard: it is meant to be read twice.
 
 // ---- The column passes -------------------------------------------------------------------------
 
@@ -100,13 +101,19 @@ SOFTEN_LANES void ColumnRest(const Job& j, size_t c, size_t w)
 
 // A group whose kSoftenRowsAtOnce outputs all have T taps, output m from row m on, with one set
 // of weights: the rows of the picture away from its top and bottom edges.
+template <class Job>
+bool FullColumnGroup(const Job& j, int n)
+{
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        if (j.taps[m] != n || j.first[m] != m || j.weights[m] != j.weights[0])
+            return false;
+    return j.count == n + kSoftenRowsAtOnce - 1;
+}
+
 template <int T, class Job>
 bool FullColumnGroup(const Job& j)
 {
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        if (j.taps[m] != T || j.first[m] != m || j.weights[m] != j.weights[0])
-            return false;
-    return j.count == T + kSoftenRowsAtOnce - 1;
+    return FullColumnGroup(j, T);
 }
 
 template <class Ops, int T, class Job>
@@ -123,15 +130,80 @@ SOFTEN_LANES inline void ColumnBlocks(const Job& j, size_t w)
         ColumnBlock<Ops, 1, T>(j, c, k);
 }
 
-// The full groups of radius 2, the most used radius, have a pass of their own.
+// A full group of n >= kSoftenRowsAtOnce taps (FullColumnGroup for n): row r adds its tap r - m
+// to output m, so the rows kSoftenRowsAtOnce-1 .. n-1 add to every output without a test, and only
+// the first and last few rows to some. Each output adds its terms in the order ColumnBlock does.
+template <class Ops, int A, class Job>
+SOFTEN_LANES inline void FullColumnBlock(const Job& j, size_t c, int n)
+{
+    constexpr int M = kSoftenRowsAtOnce;
+    const auto* k = j.weights[0];
+    typename Ops::V acc[M][A];
+    #pragma GCC unroll 8
+    for (int m = 0; m < M; ++m)
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            acc[m][a] = Ops::Zero();
+    typename Ops::V v[A];
+    for (int r = 0; r < n + M - 1; ++r) {
+        const unsigned char* p = j.rows[r] + c;
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            v[a] = Ops::Widen(p + Ops::kN * a);
+        if (r >= M - 1 && r < n) {
+            #pragma GCC unroll 8
+            for (int m = 0; m < M; ++m) {
+                const typename Ops::V km = Ops::Set1(k[r - m]);
+                #pragma GCC unroll 8
+                for (int a = 0; a < A; ++a)
+                    acc[m][a] = Ops::Add(acc[m][a], v[a], km);
+            }
+            continue;
+        }
+        #pragma GCC unroll 8
+        for (int m = 0; m < M; ++m) {
+            if (r - m < 0 || r - m >= n)
+                continue;
+            const typename Ops::V km = Ops::Set1(k[r - m]);
+            #pragma GCC unroll 8
+            for (int a = 0; a < A; ++a)
+                acc[m][a] = Ops::Add(acc[m][a], v[a], km);
+        }
+    }
+    #pragma GCC unroll 8
+    for (int m = 0; m < M; ++m)
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            Ops::Store(j.col[m] + c + Ops::kN * a, acc[m][a]);
+}
+
+// The taps of a full group of kSoftenRowsAtOnce or more taps, else 0.
+template <class Job>
+int FullColumnTaps(const Job& j)
+{
+    const int n = j.taps[0];
+    return n >= kSoftenRowsAtOnce && FullColumnGroup(j, n) ? n : 0;
+}
+
+// The full groups of radius 2, the most used radius, have a pass of their own; the other full
+// groups one of any number of taps.
 template <class Ops, class T, class Job>
 SOFTEN_LANES inline void ColumnPass(const Job& j, size_t w)
 {
     constexpr int kFullTaps = 5;
-    if (FullColumnGroup<kFullTaps>(j))
+    if (FullColumnGroup<kFullTaps>(j)) {
         ColumnBlocks<Ops, kFullTaps>(j, w);
-    else
+    } else if (const int n = FullColumnTaps(j)) {
+        // As many vectors a row as leave room for the sums of all the outputs.
+        constexpr int A = L::kF == 16 ? 4 : 2;
+        size_t c = 0;
+        for (; c + static_cast<size_t>(Ops::kN * A) <= w; c += static_cast<size_t>(Ops::kN * A))
+            FullColumnBlock<Ops, A>(j, c, n);
+        for (; c + Ops::kN <= w; c += Ops::kN)
+            FullColumnBlock<Ops, 1>(j, c, n);
+    } else {
         ColumnBlocks<Ops, 0>(j, w);
+    }
     const size_t vectors = w / Ops::kN * Ops::kN;
     ColumnRest<T>(j, vectors, w);
 }
@@ -230,7 +302,11 @@ SOFTEN_LANES void RowPassFTaps(const float* pad, const float* k, int taps, float
             }
             // Windows of one or two levels first: in smooth gradients they are most of the lanes
             // the float sums leave in doubt.
-            if (e.levels) {
+            if (e.rangeLo) {
+                near &= ~SoftenSettleBlockByRanges(e, x, near, out + x);
+                if (near == 0)
+                    continue;
+            } else if (e.levels && e.radius <= kSoftenLevelsMaxRadius) {
                 std::uint64_t flat = 0;
                 const std::uint64_t settled = SoftenSettleByLevels(e, x, out + x, flat);
                 e.flat->flatLanes += __builtin_popcountll(flat & near);

@@ -774,6 +774,40 @@ TEST(PixChannelSoften, WindowsOfOneOrTwoLevelsGiveTheReferenceBytesOnEveryPath)
     }
 }
 
+// Diagonal gradients whose level steps a little more often than a window is wide: almost every
+// window holds two levels, and along the steps' diagonals three, the middle one filling the window
+// but for slivers of the others at opposite corners, so that the quotient lies next to a whole
+// number, above it where the levels rise to the bottom right (whose weights are the larger) and
+// below it where they fall. Those are settled from the slivers' weights.
+TEST(PixChannelSoften, WindowsOfThreeLevelsGiveTheReferenceBytes)
+{
+    const int w = 700, h = 40;
+    for (int rising : {1, 0})
+        for (int radius : {3, 5, 10}) {
+            // A step every 4R - 0.8 places along x + y.
+            std::vector<unsigned char> ramp(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int along = rising ? x + y + 3 * radius : 2000 - x - y;
+                    ramp[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(along * 5 / (20 * radius - 4));
+                }
+            std::vector<std::uint32_t> pixels(ramp.size());
+            for (size_t i = 0; i < ramp.size(); ++i)
+                pixels[i] = 0xFF000000u | 0x010101u * ramp[i];
+            const auto expected = ReferenceSoften(ramp, w, h, radius);
+            const auto expectedRect = ReferenceRect(pixels, w, h, radius, GRect(0, 0, w, h));
+            for (int limit : {0, 1}) {
+                ScalarPathPixChannelSoften path(limit);
+                auto data = ramp;
+                ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+                EXPECT_EQ(data, expected) << "R " << radius << " rising " << rising << " path limit " << limit;
+                const RectRun run = RunRect(pixels, w, h, radius, GRect(0, 0, w, h));
+                ASSERT_TRUE(run.ok);
+                EXPECT_EQ(run.pixels, expectedRect) << "R " << radius << " rising " << rising << " path limit " << limit;
+            }
+        }
+}
+
 // Rows of more than 64 blocks of 64 outputs: the blocks to sum are found across several words.
 TEST(PixChannelSoften, WideRowsOfOneOrTwoLevelsGiveTheReferenceBytes)
 {
