@@ -961,6 +961,19 @@ SOFTEN_RANGES_512 void SoftenGroupColumnRanges512(const unsigned char* const* ro
 
 SOFTEN_RANGES_512 void SoftenSlideRanges512(unsigned char* lo, unsigned char* hi, int n, int taps)
 {
+    if (taps <= 7) {
+        // Narrow windows in one pass: each place reads its window's places directly.
+        for (int i = 0; i < n - taps + 1; i += 64) {
+            __m512i mn = _mm512_loadu_si512(lo + i), mx = _mm512_loadu_si512(hi + i);
+            for (int t = 1; t < taps; ++t) {
+                mn = _mm512_min_epu8(mn, _mm512_loadu_si512(lo + i + t));
+                mx = _mm512_max_epu8(mx, _mm512_loadu_si512(hi + i + t));
+            }
+            _mm512_storeu_si512(lo + i, mn);
+            _mm512_storeu_si512(hi + i, mx);
+        }
+        return;
+    }
     int span = 1;
     for (; span < taps; span *= 2) {
         // Doubling while the span fits, then one step joining two spans that overlap.
@@ -1446,8 +1459,8 @@ struct SoftenFastGroup {
 // Blocks of an output row whose window ranges are settled at one time.
 constexpr int kSoftenRangeBlocks = 16;
 
-void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, const SoftenFastGroup& g,
-                         SoftenLevelsRoute* levels)
+__attribute__((target("popcnt"))) void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius,
+                                                           const SoftenFastGroup& g, SoftenLevelsRoute* levels)
 {
     const int taps = 2 * radius + 1;
     const int nb = (g.width + 63) / 64;
