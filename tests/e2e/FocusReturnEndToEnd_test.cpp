@@ -235,9 +235,17 @@ TEST_F(FocusReturnEndToEnd, TheNameDialogTakesReturnAndEscapeAndKeepsTheKeyboard
             const ScreenWait more = m_program->WaitForScreenChange("the name typed on", typed, std::chrono::seconds(10), dialog);
             ASSERT_TRUE(more) << "the keys after the click on the caption did not reach the name; " << more.report;
         }
+        const QImage last = m_program->X().Grab(dialog);
         ASSERT_NO_FATAL_FAILURE(Keys({c.finish}));
         const std::string closed = WaitForWindowClosed(*m_program, opened.window->id, "the name dialog");
         ASSERT_TRUE(closed.empty()) << c.finish << " did not close the name dialog; " << closed;
+        // The next case tells its dialog by what it draws over the screen before it: the panel
+        // under this one must be drawn again first, or the new dialog, standing where this one
+        // stood and looking like it, would change nothing.
+        const ScreenWait uncovered =
+            m_program->WaitForScreenChange("the panel under the closed name dialog drawn again", last,
+                                           std::chrono::seconds(10), dialog);
+        ASSERT_TRUE(uncovered) << uncovered.report;
         if (c.savedName) {
             std::string now;
             PollUntil([&] { return (now = saved()).find(c.savedName) != std::string::npos; }, std::chrono::seconds(10));
