@@ -348,8 +348,9 @@ TEST_F(CodecDialogsTest, DescriptionDialogEditsOneLine)
     EXPECT_EQ(dialog.GetDescription(), GString("Strand bij Zandvoort"));
     dialog.SelectAll();
     const int result = RunDriven(dialog, [&] {
-        dialog.GetMemo()->SetFocus();
         PumpMessages();
+        // The text is typed over at once: the dialog opens with the keyboard in its memo.
+        EXPECT_TRUE(dialog.GetMemo()->Focused()) << "the dialog opened without the keyboard in its memo";
         EXPECT_EQ(dialog.GetMemo()->SelLength(), 20);
         for (int key : {int('Z'), int('E'), VK_RETURN, int('E')})
             lwplatform::InjectKeyPress(key);
