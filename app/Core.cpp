@@ -275,7 +275,9 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
             continue;
         }
         GString text;
-        text.Format(LoadGStr(kStrSettingsKeptAside).c_str(), file.c_str(), lwplatform::FromHostPath(aside).c_str());
+        // Named as the user's own system names them: the damaged file and where it was put.
+        text.Format(LoadGStr(kStrSettingsKeptAside).c_str(), lwplatform::DisplayPath(file.c_str()).c_str(),
+                    lwplatform::DisplayPath(lwplatform::FromHostPath(aside)).c_str());
         told.push_back(text);
     }
     // The folder takes a new file (the settings are written as a new file replacing the old one).
@@ -289,7 +291,7 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
     }
     if (cannotWrite) {
         GString text;
-        text.Format(LoadGStr(kStrSettingsNotKept).c_str(), user.c_str());
+        text.Format(LoadGStr(kStrSettingsNotKept).c_str(), lwplatform::DisplayPath(user.c_str()).c_str());
         told.push_back(text);
         return told;
     }

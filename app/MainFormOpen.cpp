@@ -122,7 +122,7 @@ TPicFrame* TMainForm::OpenPictureFile(const GString& path)
             return nullptr;
         }
         GString quoted("\"");
-        quoted += path;
+        quoted += lwplatform::DisplayPath(path.c_str()).c_str();
         quoted += "\"";
         GString text;
         text.Format(LoadRStr(49357).c_str(), quoted.c_str());

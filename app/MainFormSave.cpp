@@ -21,6 +21,7 @@
 #include "kit/GcForm.h"
 #include "panorama/MergeImagesDialog.h"
 #include "kit/KitMessageBox.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -77,14 +78,15 @@ GFileName FolderOfSave(const GString& path)
 bool OfferCopyOfReadOnly(const GString& target, const GString& copy)
 {
     GString text;
-    text.Format(LoadGStr(kReadOnlyCopyStringId).c_str(), target.c_str(), copy.c_str());
+    text.Format(LoadGStr(kReadOnlyCopyStringId).c_str(), lwplatform::DisplayPath(target.c_str()).c_str(),
+                lwplatform::DisplayPath(copy.c_str()).c_str());
     return ShowMessageBox(text, kMsgButtonsYesNo, kMsgIconWarning, false) == kMsgResultYes;
 }
 
 void RefuseReadOnlyOfSave(const GString& target)
 {
     GString text;
-    text.Format(LoadGStr(kReadOnlyStringId).c_str(), target.c_str());
+    text.Format(LoadGStr(kReadOnlyStringId).c_str(), lwplatform::DisplayPath(target.c_str()).c_str());
     ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
 }
 
@@ -264,7 +266,7 @@ bool TMainForm::OnFrameClosing(TPicFrame* frame)
     }
     if (picture->IsModified()) {
         GString text;
-        text.Format(LoadGStr(kSaveChangesStringId).c_str(), picture->GetName().c_str());
+        text.Format(LoadGStr(kSaveChangesStringId).c_str(), lwplatform::DisplayPath(picture->GetName().c_str()).c_str());
         // Cancel is always offered, also when an update asks the program to end: the user may
         // keep the picture open rather than decide about its changes there and then.
         const int answer = ShowMessageBox(text, kMsgButtonsYesNoCancel, kMsgIconWarning, false);

@@ -26,6 +26,7 @@
 #include "kit/GcToolBar.h"
 #include "kit/TMyColorDialog.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ void TMainForm::RebuildPictureWindowList()
     for (TPicFrame* frame : FramePanel->GetFrames()) {
         auto* item = new TMenuItem(this);
         LW::Picture* picture = frame->GetPicture();
-        item->SetCaption(picture ? AnsiString(picture->GetName().c_str()) : AnsiString());
+        item->SetCaption(picture ? AnsiString(lwplatform::DisplayPath(picture->GetName().c_str()).c_str()) : AnsiString());
         item->SetChecked(frame == active);
         item->OnClick = [this, frame](TObject*) {
             // The window may have gone since the list was built.

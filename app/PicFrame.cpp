@@ -33,6 +33,7 @@
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
@@ -557,7 +558,8 @@ void TPicFrame::UpdateCaption()
 {
     if (!picture)
         return;
-    GString caption = picture->GetName();
+    // The file as the user's own system names it.
+    GString caption = lwplatform::DisplayPath(picture->GetName().c_str()).c_str();
     caption += ", [";
     caption += GString(picture->GetWidth());
     caption += "x";

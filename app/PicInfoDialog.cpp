@@ -13,6 +13,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -180,7 +181,8 @@ void TPicInfoDialog::FormShow()
     }
     Size->SetCaption(AnsiString(std::to_string(m_picture->GetWidth()).c_str()) + " x " +
                      std::to_string(m_picture->GetHeight()).c_str());
-    FileName->SetCaption(ShortenPath(m_picture->GetFileName(), kPathLimit).c_str());
+    const GString shown(lwplatform::DisplayPath(m_picture->GetFileName().c_str()).c_str());
+    FileName->SetCaption(ShortenPath(shown, kPathLimit).c_str());
     char resolution[256];
     std::snprintf(resolution, sizeof resolution, "%.2f %s\n%.2f %s", m_picture->GetXResolution(),
                   LoadRStr(kStrDpiHorizontal).c_str(), m_picture->GetYResolution(), LoadRStr(kStrDpiVertical).c_str());

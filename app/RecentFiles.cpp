@@ -9,6 +9,7 @@
 #include "libs/GCL/GIniFile.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/WinProfile.h"
+#include "platform/win32/WinPath.h"
 
 namespace LW {
 
@@ -104,7 +105,9 @@ int RecentFiles::updateRecentFiles(int newCount, int oldCount)
 
 GString RecentFiles::ItemCaption(int slot, const GString& fileName)
 {
-    const std::string caption = "&" + std::to_string(slot) + " " + ReplaceAll(Bytes(fileName), "&", "&&");
+    // The file as the user's own system names it; the settings keep its Windows form.
+    const std::string shown = lwplatform::DisplayPath(Bytes(fileName));
+    const std::string caption = "&" + std::to_string(slot) + " " + ReplaceAll(shown, "&", "&&");
     return GString(caption.c_str());
 }
 
@@ -116,7 +119,7 @@ GString RecentFiles::FileNameOfCaption(const GString& caption)
         ++start;
     if (start < text.size() && text[start] == ' ')
         ++start;
-    return GString(ReplaceAll(text.substr(start), "&&", "&").c_str());
+    return GString(lwplatform::PathFromDisplay(ReplaceAll(text.substr(start), "&&", "&")).c_str());
 }
 
 void RecentFiles::RecentFileClick(TObject* sender)

@@ -298,7 +298,7 @@ void TBatchDialog::ReadSettings()
     for (int i = 1; i <= kRecentFolders; ++i) {
         const GString folder = ini->ReadString(kBatchSection, GString(("DestDir" + std::to_string(i)).c_str()), "");
         if (!folder.IsEmpty())
-            DestDirBox->Items()->Add(folder.c_str());
+            DestDirBox->Items()->Add(lwplatform::DisplayPath(folder.c_str()).c_str());
     }
     if (DestDirBox->Items()->Count() > 0)
         DestDirBox->SetText(DestDirBox->Items()->Strings(0));
@@ -311,13 +311,14 @@ void TBatchDialog::WriteSettings()
         return;
     ini->WriteBool(kBatchSection, "OverwritePrompt", OverwriteBox->Checked());
     ini->WriteString(kBatchSection, "SrcDir", BOpenDialog->InitialDir.c_str());
-    const AnsiString text = DestDirBox->Text();
-    if (text.IsEmpty() || !GFileName(text.c_str()).DirExists())
+    // The box shows the folders as the user's system names them; the settings keep the Windows form.
+    const std::string text = lwplatform::PathFromDisplay(DestDirBox->Text().c_str());
+    if (text.empty() || !GFileName(text.c_str()).DirExists())
         return;
     ini->WriteString(kBatchSection, "DestDir1", text.c_str());
     int key = 2;
     for (int i = 0; i < 7 && i < DestDirBox->Items()->Count(); ++i) {
-        const AnsiString item = DestDirBox->Items()->Strings(i);
+        const std::string item = lwplatform::PathFromDisplay(DestDirBox->Items()->Strings(i).c_str());
         if (item == text)
             continue;
         ini->WriteString(kBatchSection, GString(("DestDir" + std::to_string(key)).c_str()), item.c_str());
@@ -539,7 +540,7 @@ void TBatchDialog::AddPicturesClick()
     if (BOpenDialog->Execute()) {
         TStrings* files = BOpenDialog->Files();
         for (int i = 0; i < files->Count(); ++i)
-            InputList->Items()->Add(files->Strings(i));
+            InputList->Items()->Add(lwplatform::DisplayPath(files->Strings(i).c_str()).c_str());
         const GString folder = GFileName(BOpenDialog->FileName.c_str()).GetPath();
         if (!folder.IsEmpty())
             BOpenDialog->InitialDir = folder.c_str();
@@ -567,7 +568,7 @@ void TBatchDialog::AddFolderClick()
             } while (FindNextFileA(find, &found));
             FindClose(find);
             for (const std::string& name : names)
-                InputList->Items()->Add((std::string(folder.c_str()) + name).c_str());
+                InputList->Items()->Add(lwplatform::DisplayPath(std::string(folder.c_str()) + name).c_str());
         }
     }
     UpdateStartButton();
@@ -613,10 +614,11 @@ void TBatchDialog::OptionsClick()
 void TBatchDialog::DestFolderClick()
 {
     // The target folder last used is the one the box shows (kept in the settings).
-    const std::string start = BrowserChooserStart(m_host, DestDirBox->Text().c_str());
+    const std::string start =
+        BrowserChooserStart(m_host, lwplatform::PathFromDisplay(DestDirBox->Text().c_str()).c_str());
     const std::string chosen = BrowserChooseFolder(Handle(), LoadGStr(kStrChooseDestination).c_str(), start);
     if (!chosen.empty())
-        DestDirBox->SetText(chosen.c_str());
+        DestDirBox->SetText(lwplatform::DisplayPath(chosen).c_str());
     UpdateStartButton();
 }
 
@@ -648,9 +650,9 @@ BatchRunSettings TBatchDialog::RunSettings() const
 {
     BatchRunSettings s;
     for (int i = 0; i < InputList->Items()->Count(); ++i)
-        s.inputs.emplace_back(InputList->Items()->Strings(i).c_str());
+        s.inputs.emplace_back(lwplatform::PathFromDisplay(InputList->Items()->Strings(i).c_str()).c_str());
     s.actions = m_actions;
-    s.destination = DestDirBox->Text().c_str();
+    s.destination = lwplatform::PathFromDisplay(DestDirBox->Text().c_str()).c_str();
     s.overwritePrompt = OverwriteBox->Checked();
     s.format = ChosenFormat();
     return s;

@@ -11,6 +11,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSystem.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ GString BatchRunWith(int id, const GString& argument)
     return LoadGStr(id).Replace("%s", argument);
 }
 
+// A path of the log as the user's own system names it.
+GString BatchRunShown(const GString& path)
+{
+    return GString(lwplatform::DisplayPath(path.c_str()).c_str());
+}
+
 GString BatchRunNumber(long long n)
 {
     return GString(std::to_string(n).c_str());
@@ -35,7 +42,7 @@ GString BatchRunDamageWarning(const GFileName& input, const GImageLoader::ReadDe
 {
     if (!defect.damaged)
         return GString();
-    const GString quoted = GString("'") + input + "'";
+    const GString quoted = GString("'") + BatchRunShown(input) + "'";
     GString text;
     if (defect.rows == 0 || defect.rowsRead == 0 || defect.rowsRead >= defect.rows)
         text.Format(LoadGStr(kStrDamaged).c_str(), quoted.c_str());
@@ -81,7 +88,7 @@ bool BatchRun::Start()
     if (!folder.DirExists() && !CreateDirectoryA(folder.c_str(), nullptr)) {
         // With the system's reason where a system call gave one, in the saves' words.
         const int hostError = lwplatform::LastHostError();
-        GString line = BatchRunWith(kStrCannotMakeFolder, destination);
+        GString line = BatchRunWith(kStrCannotMakeFolder, BatchRunShown(destination));
         if (hostError != 0)
             line += GString(" (") + SaveFailureReason(hostError, 0) + ")";
         m_events.Log(line);
@@ -165,13 +172,13 @@ bool BatchRun::ConvertPicture(LW::Picture& picture, const GFileName& input)
     const GFileName output =
         OutputName(m_prefix, input, loader ? loader->GetDefaultExtension(m_settings.format) : GString());
     if (m_settings.overwritePrompt && output.FileExists()
-        && !m_events.AskOverwrite(GString(output) + " " + LoadGStr(kStrReplaceQuestion)))
+        && !m_events.AskOverwrite(BatchRunShown(output) + " " + LoadGStr(kStrReplaceQuestion)))
         return false;
-    m_events.Log(BatchRunIndent(LoadGStr(kStrWriting) + ": '" + output + "'"));
+    m_events.Log(BatchRunIndent(LoadGStr(kStrWriting) + ": '" + BatchRunShown(output) + "'"));
     m_events.Status(LoadGStr(kStrWriting) + "...");
     if (!loader || loader->Save(output, picture, m_settings.format, nullptr) != 0) {
         // With the reason the saves give: no right to write, a full disk, a bad name ...
-        GString line = LoadGStr(kStrWriteFailed) + " '" + output + "'";
+        GString line = LoadGStr(kStrWriteFailed) + " '" + BatchRunShown(output) + "'";
         const GString why = loader ? loader->GetSaveFailureReason() : GString();
         if (!why.IsEmpty())
             line += GString(": ") + why;
@@ -201,9 +208,10 @@ bool BatchRun::ConvertFile(int index, bool& warned)
     if (line.IsEmpty())
         return false;
     const GFileName input = BatchRunFullPath(line);
-    m_events.Log(BatchRunIndent(LoadGStr(kStrReading) + " '" + line + "'"));
+    const GString shown = BatchRunShown(line);
+    m_events.Log(BatchRunIndent(LoadGStr(kStrReading) + " '" + shown + "'"));
     if (!input.FileExists()) {
-        m_events.Log(BatchRunIndent(BatchRunWith(kStrFileNotFound, line)));
+        m_events.Log(BatchRunIndent(BatchRunWith(kStrFileNotFound, shown)));
         return false;
     }
     bool saved = false;
@@ -214,7 +222,7 @@ bool BatchRun::ConvertFile(int index, bool& warned)
         const std::uint8_t result = loader ? loader->Load(input, picture, 0, false, true, nullptr)
                                             : static_cast<std::uint8_t>(LoaderSrv::Failed);
         if (result != LoaderSrv::Loaded || !picture) {
-            m_events.Log(BatchRunIndent(LoadGStr(kStrUnknownFormat) + " ' " + line + "' !"));
+            m_events.Log(BatchRunIndent(LoadGStr(kStrUnknownFormat) + " ' " + shown + "' !"));
             // Why, as the load service tells it (a damaged file, a text file, a variant ...).
             if (loader && result != LoaderSrv::Cancelled)
                 m_events.Log(BatchRunIndent(LoadFailureText(*loader, input, result, loader->GetLastLoadReport())));
@@ -229,7 +237,7 @@ bool BatchRun::ConvertFile(int index, bool& warned)
         }
     } catch (const std::exception&) {
         // Out of memory on a huge picture or size: this file ends, the run goes on.
-        m_events.Log(BatchRunIndent(BatchRunWith(kStrFileAborted, line)));
+        m_events.Log(BatchRunIndent(BatchRunWith(kStrFileAborted, shown)));
         saved = false;
     }
     m_events.Status(GString());

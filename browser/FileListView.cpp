@@ -4,6 +4,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinImageList.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinShellItems.h"
 #include "platform/win32/WinSystem.h"
@@ -125,7 +126,7 @@ AnsiString MissingPictureDesc::GetTypeText() const
 
 AnsiString MissingPictureDesc::GetHint() const
 {
-    return AnsiString(LoadGStr(kMissingHintTextId).Replace("%s", m_path.c_str()).c_str());
+    return AnsiString(LoadGStr(kMissingHintTextId).Replace("%s", lwplatform::DisplayPath(m_path).c_str()).c_str());
 }
 
 bool MissingPictureDesc::DrawThumbnail(int left, int top, int right, int bottom, bool selected, bool infoLine, HDC dc)

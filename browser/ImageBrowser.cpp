@@ -18,6 +18,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinShellItems.h"
 
 #include <algorithm>
@@ -846,7 +847,8 @@ void TImageBrowser::UpdateCaption()
         std::string folder = m_dirTree->GetSelectedPath();
         if (!folder.empty() && folder.back() == '\\')
             folder.pop_back();
-        title = !node || folder.empty() ? texts.browser : texts.browserFolder + folder.c_str();
+        title = !node || folder.empty() ? texts.browser
+                                        : texts.browserFolder + lwplatform::DisplayPath(folder).c_str();
     }
     GetButton(ParentFolderButton)->SetEnabled(parentFlag);
     SetCaption(title);

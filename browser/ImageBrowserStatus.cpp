@@ -8,6 +8,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinImageList.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinShellItems.h"
 
 #include <cstdio>
@@ -120,7 +121,8 @@ void TImageBrowser::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* pane
         return;
     }
     // In an album the full path, also of an entry that cannot be reached: where it is looked for.
-    const AnsiString text = AlbumMode() ? AnsiString(TFileListView::PathOf(focused).c_str()) : desc->GetDisplayName();
+    const AnsiString text =
+        AlbumMode() ? AnsiString(lwplatform::DisplayPath(TFileListView::PathOf(focused)).c_str()) : desc->GetDisplayName();
     int iconWidth = 0;
     int iconHeight = 0;
     if (m_smallImages)

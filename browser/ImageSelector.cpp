@@ -332,7 +332,10 @@ void TImageSelector::ReadSettings()
     if (!ini)
         return;
     SubfolderBox->SetChecked(ini->ReadBool(kIniSection, "Subfolders", false));
+    // The folders as the user's own system names them; the settings keep their Windows form.
     FolderList->Items()->SetCommaText(ini->ReadString(kIniSection, "Folderlist", "").c_str());
+    for (int i = 0; i < FolderList->Items()->Count(); ++i)
+        FolderList->Items()->Put(i, lwplatform::DisplayPath(FolderList->Items()->Strings(i).c_str()).c_str());
     NameBox->Items()->SetCommaText(ini->ReadString(kIniSection, "Filterlist", "").c_str());
 }
 
@@ -342,7 +345,10 @@ void TImageSelector::WriteSettings()
     if (!ini)
         return;
     ini->WriteBool(kIniSection, "Subfolders", SubfolderBox->Checked());
-    ini->WriteString(kIniSection, "Folderlist", FolderList->Items()->CommaText().c_str());
+    TStringList stored;
+    for (int i = 0; i < FolderList->Items()->Count(); ++i)
+        stored.Add(lwplatform::PathFromDisplay(FolderList->Items()->Strings(i).c_str()).c_str());
+    ini->WriteString(kIniSection, "Folderlist", stored.CommaText().c_str());
     ini->WriteString(kIniSection, "Filterlist", NameBox->Items()->CommaText().c_str());
 }
 
@@ -464,7 +470,7 @@ void TImageSelector::RemoveAll()
 void TImageSelector::StartSearch()
 {
     DirView->Clear();
-    std::string folder = AddTrailingBackslash(FolderList->Text().c_str());
+    std::string folder = AddTrailingBackslash(lwplatform::PathFromDisplay(FolderList->Text().c_str()));
     if (folder.empty()) {
         char current[MAX_PATH + 1] = {};
         if (GetCurrentDirectoryA(sizeof current, current))
@@ -549,7 +555,7 @@ void TImageSelector::BrowseFolder()
     GcFolderBrowser browser(Handle(), LoadGStr(kSelStrChooseFolder));
     GFileName folder;
     if (browser.Execute(folder))
-        FolderList->SetText(folder.c_str());
+        FolderList->SetText(lwplatform::DisplayPath(folder.c_str()).c_str());
 }
 
 void TImageSelector::DirPopupPopup()

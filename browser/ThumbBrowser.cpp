@@ -10,6 +10,7 @@
 #include "kit/SkinScrollBar.h"
 #include "kit/XCustomControl.h"
 #include "libs/GCL/GResource.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -455,6 +456,6 @@ void TPicBrowser::UpdatePictureName(LW::Picture* picture)
     PicThumbBrowserItem* item = ItemOf(picture);
     if (!item)
         return;
-    item->SetHint(picture->GetName());
+    item->SetHint(GString(lwplatform::DisplayPath(picture->GetName().c_str()).c_str()));
     item->Invalidate();
 }

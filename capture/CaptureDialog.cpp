@@ -13,6 +13,7 @@
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
+#include "platform/win32/WinPath.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -152,8 +153,9 @@ TCaptureDialog::TCaptureDialog(TComponent* owner, const CaptureSettings& setting
         SaveAsFile->SetChecked(true);
     else
         OpenInLW->SetChecked(true);
+    // The folders as the user's own system names them; the settings keep their Windows form.
     for (const GString& folder : settings.folders)
-        DestDirBox->Items()->Add(folder.c_str());
+        DestDirBox->Items()->Add(lwplatform::DisplayPath(folder.c_str()).c_str());
     DestDirBox->SetItemIndex(0);
     if (settings.folders.empty())
         DestDirBox->SetText("");
@@ -228,11 +230,11 @@ void TCaptureDialog::OptionsClick(GcButton*)
 void TCaptureDialog::FolderClick(GcButton*)
 {
     GcFolderBrowser browser(Handle(), LoadGStr(50218));
-    GFileName folder(GString(DestDirBox->Text().c_str()));
+    GFileName folder(GString(lwplatform::PathFromDisplay(DestDirBox->Text().c_str()).c_str()));
     // The target folder kept in the settings, where the chooser opens.
     browser.SetStartFolder(folder);
     if (browser.Execute(folder))
-        DestDirBox->SetText(folder.c_str());
+        DestDirBox->SetText(lwplatform::DisplayPath(folder.c_str()).c_str());
 }
 
 void TCaptureDialog::StartClick(GcButton*)
@@ -286,7 +288,7 @@ void TCaptureDialog::GetSettings(CaptureSettings& settings) const
         settings.fileFormat = format;
     // The typed folder goes to the front, with its trailing separator: the saved file's name is
     // appended to it. An equal entry further back stays.
-    const AnsiString typed = DestDirBox->Text();
-    if (!typed.IsEmpty())
+    const std::string typed = lwplatform::PathFromDisplay(DestDirBox->Text().c_str());
+    if (!typed.empty())
         settings.folders.insert(settings.folders.begin(), GFileName(GString(typed.c_str())).WithSeparator());
 }

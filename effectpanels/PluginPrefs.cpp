@@ -62,9 +62,10 @@ TPluginPrefs::TPluginPrefs(TComponent* owner, const PluginPrefsValues& values) :
     m_ok->SetOnClick(new GFunctor1_void<TPluginPrefs, GcButton*>(this, &TPluginPrefs::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<TPluginPrefs, GcButton*>(this, &TPluginPrefs::CancelPressed));
 
+    // The folders as the user's own system names them; the settings keep their Windows form.
     for (const GString& folder : m_values.dirs.Split(";"))
         if (!folder.IsEmpty())
-            Dirs->Items()->Add(AnsiString(folder.c_str()));
+            Dirs->Items()->Add(AnsiString(lwplatform::DisplayPath(folder.c_str()).c_str()));
     TypeBox->SetChecked(m_values.onlyFilterFiles);
     SubBox->SetChecked(m_values.subFolders);
     UpdateRemoveButton();
@@ -100,7 +101,7 @@ void TPluginPrefs::AddPressed(GcButton*)
             break;
         }
     if (start >= 0)
-        browser.SetStartFolder(GFileName(GString(Dirs->Items()->Strings(start).c_str())));
+        browser.SetStartFolder(GFileName(GString(lwplatform::PathFromDisplay(Dirs->Items()->Strings(start).c_str()).c_str())));
     GFileName folder;
     if (browser.Execute(folder)) {
         const std::string chosen = folder.c_str();
@@ -109,9 +110,9 @@ void TPluginPrefs::AddPressed(GcButton*)
         } else {
             bool listed = false;
             for (int i = 0; i < Dirs->Items()->Count() && !listed; ++i)
-                listed = lwplatform::EqualsNoCase(Dirs->Items()->Strings(i).c_str(), chosen);
+                listed = lwplatform::EqualsNoCase(lwplatform::PathFromDisplay(Dirs->Items()->Strings(i).c_str()), chosen);
             if (!listed)
-                Dirs->Items()->Add(AnsiString(chosen.c_str()));
+                Dirs->Items()->Add(AnsiString(lwplatform::DisplayPath(chosen).c_str()));
         }
     }
     UpdateRemoveButton();
@@ -134,7 +135,7 @@ void TPluginPrefs::OkPressed(GcButton*)
     for (int i = 0; i < Dirs->Items()->Count(); ++i) {
         if (i > 0)
             joined += ";";
-        joined += GString(Dirs->Items()->Strings(i).c_str());
+        joined += GString(lwplatform::PathFromDisplay(Dirs->Items()->Strings(i).c_str()).c_str());
     }
     m_values.dirs = joined;
     m_values.onlyFilterFiles = TypeBox->Checked();

@@ -4,13 +4,15 @@
 
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GResource.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
+// The name in quotes, a path in the form the user's own system shows it.
 GString QuotedOfLoadMessages(const GString& name)
 {
     GString quoted("\"");
-    quoted += name;
+    quoted += lwplatform::DisplayPath(name.c_str()).c_str();
     quoted += "\"";
     return quoted;
 }

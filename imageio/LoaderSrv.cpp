@@ -24,6 +24,7 @@
 #include "libs/GCL/GStream.h"
 #include "libs/GCL/GTmpWaitCursor.h"
 #include "platform/ByteOrder.h"
+#include "platform/win32/WinPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -511,7 +512,8 @@ GString LoaderSrv::GetSaveFailureMessage() const
         return LoadGStr(kSaveErrorStringIdOfLoader);
     const GString why = SaveFailureReason(m_lastSaveFailure->hostError, m_lastSaveFailure->status);
     GString text;
-    text.Format(LoadGStr(kSaveFailedStringId).c_str(), m_lastSaveFailure->fileName.c_str(), why.c_str());
+    text.Format(LoadGStr(kSaveFailedStringId).c_str(),
+                lwplatform::DisplayPath(m_lastSaveFailure->fileName.c_str()).c_str(), why.c_str());
     return text;
 }
 

@@ -639,7 +639,7 @@ bool Gradients::WriteFile(Gradient* gradient)
     GString text = LoadGStr(kStrGradientFileNotOpened);
     const int at = text.Find("%s");
     if (at >= 0)
-        text = text.Left(at) + path + text.Mid(at + 2);
+        text = text.Left(at) + GString(lwplatform::DisplayPath(path.c_str()).c_str()) + text.Mid(at + 2);
     ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
     return false;
 }

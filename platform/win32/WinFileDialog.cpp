@@ -162,10 +162,11 @@ void FillLookIn(FileDialog& s)
     std::vector<std::string> chain;
     for (std::string p = s.folder; !p.empty(); p = ParentFolder(p))
         chain.insert(chain.begin(), p);
+    // A drive is shown as the folder of the user's own system it stands for.
     auto add = [&](const std::string& path, int depth) {
         const std::string label = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
                                   (path.empty()        ? std::string(Text(DialogText::Computer))
-                                   : IsDriveRoot(path) ? path
+                                   : IsDriveRoot(path) ? lwplatform::DisplayPath(path)
                                                        : LeafOf(path));
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         s.lookIn.push_back(path);
@@ -224,10 +225,12 @@ void FillList(FileDialog& s)
         lwplatform::SmallIcon icon = e.folder ? (s.folder.empty() ? lwplatform::SmallIcon::Drive : lwplatform::SmallIcon::Folder)
                                               : IsPictureName(e.name) ? lwplatform::SmallIcon::Picture
                                                                       : lwplatform::SmallIcon::OtherFile;
+        // The drives, listed above every folder, by the folders of the user's own system.
+        const std::string shown = s.folder.empty() ? lwplatform::DisplayPath(e.name) : e.name;
         LVITEMA item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<LPSTR>(e.name.c_str());
+        item.pszText = const_cast<LPSTR>(shown.c_str());
         item.iImage = static_cast<int>(icon);
         SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
     }

@@ -125,6 +125,13 @@ std::string FileOpWindows(const std::string& host)
     return lwplatform::FromHostPath(host);
 }
 
+// A path of a message as the user's own system names it.
+std::string FileOpShown(const std::string& host)
+{
+    const std::string windows = FileOpWindows(host);
+    return windows.empty() ? host : lwplatform::DisplayPath(windows);
+}
+
 std::string FileOpErrorText(DWORD code)
 {
     switch (code) {
@@ -154,8 +161,7 @@ void FileOpFailCall(FileOpRun& run, const std::string& what, const std::string& 
     DWORD code = GetLastError();
     if (code == 0)
         code = ERROR_GEN_FAILURE;
-    const std::string shown = FileOpWindows(host).empty() ? host : FileOpWindows(host);
-    FileOpFail(run, static_cast<int>(code), FileOpCannot(what, shown) + ": " + FileOpErrorText(code));
+    FileOpFail(run, static_cast<int>(code), FileOpCannot(what, FileOpShown(host)) + ": " + FileOpErrorText(code));
 }
 
 lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperationQuestionKind kind,
@@ -179,10 +185,11 @@ lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperat
         return lwplatform::FileOperationAnswer::Cancel;
     if (kind == lwplatform::FileOperationQuestionKind::Delete) {
         const std::string count = std::to_string(question.paths.size());
+        const std::string shown = question.paths.empty() ? std::string() : lwplatform::DisplayPath(question.paths[0]);
         const std::string text =
             question.paths.size() == 1
-                ? (FileOpDutch() ? "Weet u zeker dat u '" + question.paths[0] + "' naar de prullenbak wilt verplaatsen?"
-                                 : "Are you sure you want to move '" + question.paths[0] + "' to the trash?")
+                ? (FileOpDutch() ? "Weet u zeker dat u '" + shown + "' naar de prullenbak wilt verplaatsen?"
+                                 : "Are you sure you want to move '" + shown + "' to the trash?")
                 : (FileOpDutch() ? "Weet u zeker dat u deze " + count + " items naar de prullenbak wilt verplaatsen?"
                                  : "Are you sure you want to move these " + count + " items to the trash?");
         return MessageBoxA(run.owner, text.c_str(), FileOpText("Confirm Delete", "Verwijderen bevestigen"),
@@ -193,10 +200,13 @@ lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperat
     lwplatform::MessageBoxRequest box;
     box.owner = run.owner;
     box.caption = FileOpText("Confirm Replace", "Vervangen bevestigen");
-    box.text = FileOpDutch() ? "De doelmap bevat al '" + question.target + "'.\n\nWilt u het vervangen door '" +
-                                   question.paths.front() + "'?"
-                             : "The destination already contains '" + question.target +
-                                   "'.\n\nDo you want to replace it with '" + question.paths.front() + "'?";
+    const std::string shownTarget = lwplatform::DisplayPath(question.target);
+    const std::string shownSource =
+        question.paths.empty() ? std::string() : lwplatform::DisplayPath(question.paths.front());
+    box.text = FileOpDutch() ? "De doelmap bevat al '" + shownTarget + "'.\n\nWilt u het vervangen door '" +
+                                   shownSource + "'?"
+                             : "The destination already contains '" + shownTarget +
+                                   "'.\n\nDo you want to replace it with '" + shownSource + "'?";
     box.type = MB_ICONQUESTION;
     switch (lwplatform::ShowButtonBox(box, {IDYES, IDYESTOALL, IDNO, IDCANCEL})) {
     case IDYES:
@@ -638,7 +648,7 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
             const std::string sourceReal = fs::weakly_canonical(source, ec).string();
             if (!ec && FileOpInside(destReal, sourceReal)) {
                 FileOpFail(run, ERROR_INVALID_PARAMETER,
-                           FileOpCannot(func == FO_MOVE ? "move" : "copy", FileOpWindows(source)) +
+                           FileOpCannot(func == FO_MOVE ? "move" : "copy", FileOpShown(source)) +
                                FileOpText(": the destination folder is the same as or inside the source folder.",
                                           ": de doelmap is de bronmap zelf of ligt erin."));
                 break;
@@ -650,7 +660,7 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
         if (same) {
             if (func == FO_MOVE) {
                 FileOpFail(run, ERROR_INVALID_PARAMETER,
-                           FileOpCannot("move", FileOpWindows(source)) +
+                           FileOpCannot("move", FileOpShown(source)) +
                                FileOpText(": the source and destination file names are the same.",
                                           ": de bron- en doelbestandsnaam zijn gelijk."));
                 break;

@@ -434,6 +434,47 @@ std::string FromHostPath(std::string_view hostPath)
     return result;
 }
 
+std::string DisplayPath(std::string_view path)
+{
+    const bool absolute = path.size() >= 2 && path[1] == ':' && (path.size() == 2 || path[2] == '\\' || path[2] == '/');
+    const char drive = absolute ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))) : '\0';
+    if (drive != 'Z' && drive != 'C')
+        return std::string(path);
+    std::string host = drive == 'C' ? ProfileDriveRoot() : std::string();
+    if (drive == 'C' && host.empty())
+        return std::string(path);
+    // The elements, each separator written once in the host's form.
+    std::string rest;
+    for (std::size_t i = 2; i < path.size(); ++i) {
+        const char c = path[i] == '\\' ? '/' : path[i];
+        if (c != '/' || rest.empty() || rest.back() != '/')
+            rest += c;
+    }
+    if (rest.empty() || rest == "/")
+        return drive == 'C' ? host : std::string("/");
+    return host + (rest[0] == '/' ? rest : "/" + rest);
+}
+
+std::string PathFromDisplay(std::string_view text)
+{
+    std::string host;
+    if (!text.empty() && text[0] == '/') {
+        host = std::string(text);
+    } else if (!text.empty() && text[0] == '~' && (text.size() == 1 || text[1] == '/')) {
+        const std::string home = HostHomeFolder();
+        if (home.empty() || home[0] != '/')
+            return std::string(text);
+        host = home + std::string(text.substr(1));
+    } else {
+        return std::string(text);
+    }
+    const std::string windows = FromHostPath(host);
+    if (windows.empty())
+        return std::string(text);
+    // A folder shown with its closing separator keeps it.
+    return host.size() > 1 && host.back() == '/' && windows.back() != '\\' ? windows + "\\" : windows;
+}
+
 std::string CurrentDirectory()
 {
     std::lock_guard<std::mutex> lock(g_cwdMutex);

@@ -27,6 +27,16 @@ std::string ToHostPath(std::string_view windowsPath, DWORD* error = nullptr);
 // Empty when the host path is relative or has an element without Windows form.
 std::string FromHostPath(std::string_view hostPath);
 
+// The form in which a path is shown to the user: the host path of a path on drive Z: or C:
+// ("Z:\home\u\a.jpg" shows as "/home/u/a.jpg", "C:\users\u\x.ini" as the C: folder's host path
+// followed by "/users/u/x.ini"). Any other text (a name without a folder, a path of another drive,
+// an empty text) is shown as it stands. For showing only: what is stored keeps the Windows form.
+std::string DisplayPath(std::string_view path);
+// A path as the user sees or enters it, in Windows form: a host path ("/home/u/a.jpg", "~/a.jpg")
+// becomes its Windows form; any other text (a Windows path, a relative name) is returned as it
+// stands, and so is a host path without a Windows form. DisplayPath's inverse.
+std::string PathFromDisplay(std::string_view text);
+
 // True when a host file name can be written in Windows form.
 bool IsWindowsCompatibleName(std::string_view name);
 

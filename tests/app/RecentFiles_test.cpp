@@ -9,6 +9,7 @@
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GStringVector.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win32/WinPath.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -102,11 +103,13 @@ TEST_F(RecentFilesTest, ClickOpensTheFileOfTheItem)
         recent.UpdateRecentFile(name, false); // as opening does: the clicked item goes away
     });
     recent.UpdateRecentMenu();
+    // The menu names the files as the user's own system does; the settings keep the Windows form.
+    const std::string c = lwplatform::ToHostPath("C:\\");
     ASSERT_EQ(menu.Count(), 2);
-    EXPECT_EQ(std::string(menu.Items(1)->Caption().c_str()), "&10 C:\\10 jaar.jpg");
+    EXPECT_EQ(std::string(menu.Items(1)->Caption().c_str()), "&10 " + c + "/10 jaar.jpg");
     menu.Items(1)->Click();
     ASSERT_EQ(menu.Count(), 2);
-    EXPECT_EQ(std::string(menu.Items(1)->Caption().c_str()), "&3 C:\\Foto's\\Tom && Jerry.jpg");
+    EXPECT_EQ(std::string(menu.Items(1)->Caption().c_str()), "&3 " + c + "/Foto's/Tom && Jerry.jpg");
     menu.Items(1)->Click();
     EXPECT_EQ(opened, (Strings{"C:\\10 jaar.jpg", "C:\\Foto's\\Tom & Jerry.jpg"}));
     EXPECT_EQ(ReadSlots(3), (Strings{"C:\\Foto's\\Tom & Jerry.jpg", "C:\\10 jaar.jpg", ""}));

@@ -880,8 +880,9 @@ TEST_F(FileDialogTest, UpButtonLookInChainAndDoubleClickOnAFolder)
     EXPECT_EQ(afterUp, m_base.substr(0, m_base.find_last_of('\\')));
     ASSERT_GE(lookIn.size(), 4u);
     EXPECT_EQ(lookIn[0], "Computer");
-    EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  C:\\"), lookIn.end());
-    EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  Z:\\"), lookIn.end());
+    // The drives by the folders of the host they stand for.
+    EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  " + ToHostPath("C:\\")), lookIn.end());
+    EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  /"), lookIn.end());
     EXPECT_EQ(lookIn.back().substr(lookIn.back().find_first_not_of(' ')), "filedialog");
     EXPECT_EQ(CountCode(CDN_FOLDERCHANGE), 3);
 }

@@ -111,6 +111,64 @@ TEST(WinPath, MapsBothWays)
     }
 }
 
+// A path is shown to the user in the host's form; what is no path of a drive is shown as it is.
+TEST(WinPath, DisplayFormIsTheHostPath)
+{
+    const std::string c = ProfileDirWinPath() + "/c";
+    struct Case {
+        std::string shown;
+        std::string display;
+    };
+    const Case cases[] = {
+        {"Z:\\tmp\\pics\\box.jpg", "/tmp/pics/box.jpg"},
+        {"z:/home/anna/foto.jpg", "/home/anna/foto.jpg"},
+        {"Z:\\home\\\\anna\\", "/home/anna/"},
+        {"Z:\\", "/"},
+        {"Z:\\Caf\xc3\xa9 b.jpg", "/Caf\xc3\xa9 b.jpg"},
+        {"C:\\users\\root\\AppData\\Roaming\\lumidarwell\\lumidarwell.ini",
+         c + "/users/root/AppData/Roaming/lumidarwell/lumidarwell.ini"},
+        {"c:\\", c},
+        {"box.jpg", "box.jpg"},
+        {"Naamloos1", "Naamloos1"},
+        {"sub\\box.jpg", "sub\\box.jpg"},
+        {"D:\\data\\a.jpg", "D:\\data\\a.jpg"},
+        {"\\\\server\\share\\a.jpg", "\\\\server\\share\\a.jpg"},
+        {"", ""},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(DisplayPath(k.shown), k.display) << k.shown;
+    // The shown form names the file the Windows form names.
+    const std::string windows = "Z:\\tmp\\lw-display\\a b.png";
+    EXPECT_EQ(DisplayPath(windows), ToHostPath(windows));
+}
+
+// What the user sees or types comes back in Windows form; a Windows path or a name stays as it is.
+TEST(WinPath, ShownPathsComeBackInWindowsForm)
+{
+    const std::string c = ProfileDirWinPath() + "/c";
+    const std::string home = HostHomeFolder();
+    ASSERT_FALSE(home.empty());
+    struct Case {
+        std::string shown;
+        std::string windows;
+    };
+    const Case cases[] = {
+        {"/tmp/pics/box.jpg", "Z:\\tmp\\pics\\box.jpg"},
+        {"/tmp/pics/", "Z:\\tmp\\pics\\"},
+        {"/", "Z:\\"},
+        {c + "/users/u/x.ini", "C:\\users\\u\\x.ini"},
+        {"~/foto.jpg", FromHostPath(home + "/foto.jpg")},
+        {"Z:\\tmp\\a.jpg", "Z:\\tmp\\a.jpg"},
+        {"box.jpg", "box.jpg"},
+        {"/tmp/a:b.jpg", "/tmp/a:b.jpg"},
+        {"", ""},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(PathFromDisplay(k.shown), k.windows) << k.shown;
+    for (const char* windows : {"Z:\\tmp\\pics\\box.jpg", "C:\\Pictures\\x.png", "Z:\\"})
+        EXPECT_EQ(PathFromDisplay(DisplayPath(windows)), windows) << windows;
+}
+
 TEST(WinPath, HostNamesWithoutWindowsFormAreRefused)
 {
     for (const char* host : {"/tmp/a\\b", "/tmp/a:b", "/tmp/a*b", "/tmp/a?b", "/tmp/a\"b", "/tmp/a<b", "/tmp/a>b",
