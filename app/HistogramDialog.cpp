@@ -17,7 +17,7 @@ constexpr int kStrRed = 49960;
 constexpr int kStrGreen = 49549;
 constexpr int kStrBlue = 49338;
 constexpr int kStrGray = 49539;
-constexpr int kStrClose = 49185;
+constexpr int kStrClose = 49989;
 
 HistogramSwitches g_switches;
 

@@ -8,7 +8,9 @@
 #include "kit/GFormSkin.h"
 #include "kit/GSkin.h"
 #include "kit/GSkinDescriptor.h"
+#include "libs/GCL/GResource.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinResource.h"
 
 #include <algorithm>
@@ -115,8 +117,9 @@ GFileName RunningProgramFolder()
 
 GString ExSkinFile::GetUserMessage() const
 {
-    std::string folder = m_folder.c_str();
-    if (folder.size() > 1 && folder.back() == '\\')
+    // The file's name, then its folder as the user's own system names it.
+    std::string folder = lwplatform::DisplayPath(m_folder.c_str());
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
     GString text;
     text.Format(LoadGStr(m_missing ? kStrSkinFileMissing : kStrSkinFileDamaged).c_str(), m_fileName.c_str(),

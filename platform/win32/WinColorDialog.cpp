@@ -7,6 +7,7 @@
 
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinModal.h"
 
@@ -180,19 +181,29 @@ INT_PTR CALLBACK ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// The dialog's own texts in the program's language: Dutch for a Dutch program, else English.
+const char* ColorDialogText(const char* english, const char* dutch)
+{
+    return PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH ? dutch : english;
+}
+
 std::vector<BYTE> ColorDialogTemplate()
 {
-    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Color", 228, 134);
+    using lwplatform::DialogText;
+    using lwplatform::DialogTextOf;
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame(ColorDialogText("Color", "Kleur"), 228, 134);
     const DWORD field = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     d.items = {
-        ItemWinColorDialog("Static", 0xFFFF, "&Red:", SS_RIGHT, 132, 58, 40, 8),
+        ItemWinColorDialog("Static", 0xFFFF, ColorDialogText("&Red:", "&Rood:"), SS_RIGHT, 132, 58, 40, 8),
         ItemWinColorDialog("Edit", COLOR_RED, "", field | WS_GROUP, 176, 56, 28, 12),
-        ItemWinColorDialog("Static", 0xFFFF, "&Green:", SS_RIGHT, 132, 74, 40, 8),
+        ItemWinColorDialog("Static", 0xFFFF, ColorDialogText("&Green:", "&Groen:"), SS_RIGHT, 132, 74, 40, 8),
         ItemWinColorDialog("Edit", COLOR_GREEN, "", field, 176, 72, 28, 12),
-        ItemWinColorDialog("Static", 0xFFFF, "&Blue:", SS_RIGHT, 132, 90, 40, 8),
+        ItemWinColorDialog("Static", 0xFFFF, ColorDialogText("&Blue:", "&Blauw:"), SS_RIGHT, 132, 90, 40, 8),
         ItemWinColorDialog("Edit", COLOR_BLUE, "", field, 176, 88, 28, 12),
-        ItemWinColorDialog("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 116, 114, 50, 14),
-        ItemWinColorDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 172, 114, 50, 14),
+        ItemWinColorDialog("Button", IDOK, DialogTextOf(DialogText::Ok), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 116,
+                           114, 50, 14),
+        ItemWinColorDialog("Button", IDCANCEL, DialogTextOf(DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 172, 114,
+                           50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/WinCommonDialogInternal.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFontList.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,22 +30,41 @@ lwplatform::CommonDialogHook<lwplatform::FontDialogHandler>& HookWinFontDialog()
 }
 
 // The faces the dialog lists: one per name without regard to case, sorted.
+// The dialog's own texts in the program's language: Dutch for a Dutch program, else English.
+const char* FontDialogText(const char* english, const char* dutch)
+{
+    return PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH ? dutch : english;
+}
+
 struct NamedColor {
     COLORREF color;
     const char* name;
+    const char* dutch;
 };
 
 constexpr std::array<NamedColor, 16> kBasicColorsWinFontDialog = {{
-    {RGB(0, 0, 0), "Black"},       {RGB(128, 0, 0), "Maroon"},   {RGB(0, 128, 0), "Green"},
-    {RGB(128, 128, 0), "Olive"},   {RGB(0, 0, 128), "Navy"},     {RGB(128, 0, 128), "Purple"},
-    {RGB(0, 128, 128), "Teal"},    {RGB(128, 128, 128), "Gray"}, {RGB(192, 192, 192), "Silver"},
-    {RGB(255, 0, 0), "Red"},       {RGB(0, 255, 0), "Lime"},     {RGB(255, 255, 0), "Yellow"},
-    {RGB(0, 0, 255), "Blue"},      {RGB(255, 0, 255), "Fuchsia"}, {RGB(0, 255, 255), "Aqua"},
-    {RGB(255, 255, 255), "White"},
+    {RGB(0, 0, 0), "Black", "Zwart"},
+    {RGB(128, 0, 0), "Maroon", "Kastanjebruin"},
+    {RGB(0, 128, 0), "Green", "Groen"},
+    {RGB(128, 128, 0), "Olive", "Olijfgroen"},
+    {RGB(0, 0, 128), "Navy", "Marineblauw"},
+    {RGB(128, 0, 128), "Purple", "Paars"},
+    {RGB(0, 128, 128), "Teal", "Blauwgroen"},
+    {RGB(128, 128, 128), "Gray", "Grijs"},
+    {RGB(192, 192, 192), "Silver", "Zilver"},
+    {RGB(255, 0, 0), "Red", "Rood"},
+    {RGB(0, 255, 0), "Lime", "Limoen"},
+    {RGB(255, 255, 0), "Yellow", "Geel"},
+    {RGB(0, 0, 255), "Blue", "Blauw"},
+    {RGB(255, 0, 255), "Fuchsia", "Fuchsia"},
+    {RGB(0, 255, 255), "Aqua", "Aqua"},
+    {RGB(255, 255, 255), "White", "Wit"},
 }};
 
 constexpr std::array<int, 16> kSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-constexpr std::array<const char*, 4> kStyles = {"Regular", "Italic", "Bold", "Bold Italic"};
+// The styles in the order of StyleIndex, in English and in Dutch.
+constexpr std::array<std::pair<const char*, const char*>, 4> kStyles = {
+    {{"Regular", "Standaard"}, {"Italic", "Cursief"}, {"Bold", "Vet"}, {"Bold Italic", "Vet cursief"}}};
 constexpr int kMaxPoints = 1638; // the largest size a 16-bit height in tenths of a point holds
 
 struct FontState {
@@ -224,8 +245,8 @@ void Fill(HWND dialog, FontState& s)
     for (const std::string& face : s.faces)
         SendDlgItemMessageA(dialog, FONT_FACE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
     Select(dialog, FONT_FACE, FaceIndex(s, s.givenFace));
-    for (const char* style : kStyles)
-        SendDlgItemMessageA(dialog, FONT_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style));
+    for (const auto& [english, dutch] : kStyles)
+        SendDlgItemMessageA(dialog, FONT_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FontDialogText(english, dutch)));
     Select(dialog, FONT_STYLE, StyleIndex(s.bold, s.italic));
     for (int size : kSizes)
         if (size >= s.minPoints && size <= s.maxPoints)
@@ -237,7 +258,7 @@ void Fill(HWND dialog, FontState& s)
     CheckDlgButton(dialog, FONT_UNDERLINE, s.underline ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, FONT_STRIKEOUT, s.strikeOut ? BST_CHECKED : BST_UNCHECKED);
     for (const NamedColor& c : kBasicColorsWinFontDialog)
-        SendDlgItemMessageA(dialog, FONT_COLOR, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.name));
+        SendDlgItemMessageA(dialog, FONT_COLOR, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FontDialogText(c.name, c.dutch)));
     Select(dialog, FONT_COLOR, ColorIndex(s.color));
 }
 
@@ -300,26 +321,32 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 std::vector<BYTE> FontDialogTemplate(bool effects)
 {
-    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Font", 264, 168);
+    using lwplatform::DialogText;
+    using lwplatform::DialogTextOf;
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame(FontDialogText("Font", "Lettertype"), 264, 168);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
     d.items = {
-        ItemWinFontDialog("Static", 0xFFFF, "&Font:", SS_LEFT, 6, 6, 110, 8),
+        ItemWinFontDialog("Static", 0xFFFF, FontDialogText("&Font:", "&Lettertype:"), SS_LEFT, 6, 6, 110, 8),
         ItemWinFontDialog("ComboBox", FONT_FACE, "", list, 6, 16, 110, 140),
-        ItemWinFontDialog("Static", 0xFFFF, "Font st&yle:", SS_LEFT, 122, 6, 70, 8),
+        ItemWinFontDialog("Static", 0xFFFF, FontDialogText("Font st&yle:", "S&tijl:"), SS_LEFT, 122, 6, 70, 8),
         ItemWinFontDialog("ComboBox", FONT_STYLE, "", list, 122, 16, 70, 80),
-        ItemWinFontDialog("Static", 0xFFFF, "&Size:", SS_LEFT, 198, 6, 60, 8),
+        ItemWinFontDialog("Static", 0xFFFF, FontDialogText("&Size:", "&Grootte:"), SS_LEFT, 198, 6, 60, 8),
         ItemWinFontDialog("ComboBox", FONT_SIZE, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 198, 16,
              60, 120),
-        ItemWinFontDialog("Button", FONT_SAMPLE_BOX, "Sample", BS_GROUPBOX, 122, 40, 136, 60),
-        ItemWinFontDialog("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 152, 148, 50, 14),
-        ItemWinFontDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 208, 148, 50, 14),
+        ItemWinFontDialog("Button", FONT_SAMPLE_BOX, FontDialogText("Sample", "Voorbeeld"), BS_GROUPBOX, 122, 40, 136, 60),
+        ItemWinFontDialog("Button", IDOK, DialogTextOf(DialogText::Ok), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 152, 148,
+                          50, 14),
+        ItemWinFontDialog("Button", IDCANCEL, DialogTextOf(DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 208, 148, 50,
+                          14),
     };
     if (effects) {
-        d.items.push_back(ItemWinFontDialog("Button", 0xFFFF, "Effects", BS_GROUPBOX, 6, 40, 110, 70));
-        d.items.push_back(
-            ItemWinFontDialog("Button", FONT_STRIKEOUT, "Stri&keout", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 12, 52, 90, 10));
-        d.items.push_back(ItemWinFontDialog("Button", FONT_UNDERLINE, "&Underline", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 66, 90, 10));
-        d.items.push_back(ItemWinFontDialog("Static", 0xFFFF, "&Color:", SS_LEFT, 12, 80, 90, 8));
+        d.items.push_back(ItemWinFontDialog("Button", 0xFFFF, FontDialogText("Effects", "Effecten"), BS_GROUPBOX, 6, 40,
+                                            110, 70));
+        d.items.push_back(ItemWinFontDialog("Button", FONT_STRIKEOUT, FontDialogText("Stri&keout", "&Doorhalen"),
+                                            BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 12, 52, 90, 10));
+        d.items.push_back(ItemWinFontDialog("Button", FONT_UNDERLINE, FontDialogText("&Underline", "&Onderstrepen"),
+                                            BS_AUTOCHECKBOX | WS_TABSTOP, 12, 66, 90, 10));
+        d.items.push_back(ItemWinFontDialog("Static", 0xFFFF, FontDialogText("&Color:", "&Kleur:"), SS_LEFT, 12, 80, 90, 8));
         d.items.push_back(ItemWinFontDialog("ComboBox", FONT_COLOR, "", list, 12, 90, 96, 120));
     }
     return lwplatform::BuildDialogTemplate(d);

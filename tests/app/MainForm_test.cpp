@@ -72,7 +72,7 @@ TEST_F(MainFormTest, MenuItemsShowTheirStringsShortcutsAndHints)
               std::string(Core::FormatWithTitle(49274, true, true).c_str()));
     EXPECT_NE(std::string(f.FindMenuItem("FileExitItem")->Hint().c_str()).find(Core::GetProgramTitle(true, true).c_str()),
               std::string::npos);
-    EXPECT_EQ(f.FindMenuItem("TileFramesVertMI")->Hint().c_str(), std::string("Zeigt Fenster untereinander an"));
+    EXPECT_EQ(f.FindMenuItem("TileFramesVertMI")->Hint().c_str(), std::string("Toont de vensters onder elkaar"));
     EXPECT_EQ(f.MaskLoadDlg->Filter.c_str(), std::string(Core::FormatWithTitle(49207).c_str()));
     EXPECT_NE(std::string(f.MaskLoadDlg->Filter.c_str()).find(Core::GetProgramTitle(false, false).c_str()),
               std::string::npos);

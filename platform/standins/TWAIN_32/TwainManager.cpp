@@ -1076,7 +1076,9 @@ TW_UINT16 TwainSourceCall(TwainManagerState& m, TW_UINT32 group, TW_UINT16 dat, 
                     m.reader.join();
                 // The page transferred before leaves its block to the next read.
                 std::swap(m.page, m.readPage);
-                TwainShowReading(m, false, m.page.cancelled ? "Cancelled." : m.page.failed ? "The scan failed." : TwainText("Ready.", "Gereed."));
+                TwainShowReading(m, false, m.page.cancelled ? TwainText("Cancelled.", "Geannuleerd.")
+                                           : m.page.failed  ? TwainText("The scan failed.", "Het scannen is mislukt.")
+                                                            : TwainText("Ready.", "Gereed."));
                 // A feeder's count stays open (-1) until SANE reports it empty.
                 m.pending = m.feeder && !m.page.failed && !m.page.cancelled ? -1 : 1;
                 m.rowsDone = 0;
