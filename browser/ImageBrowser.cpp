@@ -184,6 +184,8 @@ TImageBrowser::~TImageBrowser()
 
 void TImageBrowser::BuildForm()
 {
+    // The browser opens where it was last (its settings), else at its designed place.
+    SetPosition(poDesigned);
     SetBounds(213, 261, 755, 541);
     SetBorderIcons(biSystemMenu | biMaximize);
     SetColor(clBtnFace);

@@ -86,12 +86,17 @@ ResizeSkinForm::ResizeSkinForm(TComponent* owner) : SkinForm(owner)
     m_doubleClickMaximizes = true;
     m_scrollByCopying = false;
     ApplySkin(PictureSkin());
+    // A tool window opens centred on the window it belongs to (its owner, else the main window),
+    // with the size it has when it first shows; a window that places itself says so.
+    SetPosition(poOwnerFormCenter);
 }
 
 PictureFrameSkinForm::PictureFrameSkinForm(TComponent* owner, SkinFramePanel* panel) : ResizeSkinForm(owner)
 {
     m_framePanel = panel;
     m_kind = KindPicture;
+    // The frame panel places its picture windows.
+    SetPosition(poDesigned);
 }
 
 DialogSkinForm::DialogSkinForm(TComponent* owner) : SkinForm(owner)

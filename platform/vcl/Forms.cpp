@@ -4,6 +4,7 @@
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinScreen.h"
+#include "platform/win32/WinSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -415,8 +416,13 @@ void TForm::PlaceForShow()
     default:
         return;
     }
-    const int left = area.left + ((area.right - area.left) - Width()) / 2;
-    const int top = area.top + ((area.bottom - area.top) - Height()) / 2;
+    // Kept on the work area where it fits: never over the top of the screen or off its edge.
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = std::max<int>(work.left, std::min<int>(area.left + ((area.right - area.left) - Width()) / 2,
+                                                            work.right - Width()));
+    const int top = std::max<int>(work.top, std::min<int>(area.top + ((area.bottom - area.top) - Height()) / 2,
+                                                          work.bottom - Height()));
     SetBounds(left, top, Width(), Height());
 }
 

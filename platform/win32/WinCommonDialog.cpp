@@ -26,7 +26,8 @@ void SetCommonDialogError(DWORD error)
 DialogDescription CommonDialogFrame(std::string title, short cx, short cy)
 {
     DialogDescription d;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    // Centred on the window it was asked from, as every dialog of the system opens.
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
     d.cx = cx;
     d.cy = cy;
     d.title = std::move(title);
