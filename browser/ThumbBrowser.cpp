@@ -18,6 +18,9 @@ constexpr GMouseCursorIcon kThumbHandCursor = -4;
 constexpr GMouseCursorIcon kThumbNoCursor = -7;
 // The caption's top above the effect item's bottom.
 constexpr int kThumbCaptionRise = 14;
+// The room kept clear left and right of an effect item's caption: its light rim and a gap, so the
+// captions of neighbouring items (which stand edge to edge) never run into each other.
+constexpr int kThumbCaptionMargin = 4;
 // The room a row keeps free for the vertical scroll bar.
 constexpr int kThumbRowSlack = 15;
 
@@ -104,13 +107,9 @@ void ThumbBrowserItem::Paint(GCanvas& canvas)
     const int w = GetWidth(), h = GetHeight();
     if (m_picture)
         m_host.RenderThumbnail(m_picture.get(), canvas, canvas.GetClipBox(), 0, 0, w, h);
-    const int textWidth = canvas.GetTextWidth(m_caption);
-    GString text = m_caption;
-    int x = 0;
-    if (textWidth < w)
-        x = (w - textWidth) / 2;
-    else
-        text = FitThumbCaption(canvas, m_caption, w);
+    const int room = std::max(0, w - 2 * kThumbCaptionMargin);
+    const GString text = FitThumbCaption(canvas, m_caption, room);
+    const int x = kThumbCaptionMargin + std::max(0, room - canvas.GetTextWidth(text)) / 2;
     // The caption lies on the sample itself: a light rim around the dark letters keeps it readable
     // on dark samples as on light ones.
     const GPoint at(x, h - kThumbCaptionRise);
@@ -276,8 +275,15 @@ void TThumbBrowser::Relayout()
         if (y == m_vGap) {
             bar->SetEnabled(false);
         } else {
+            // The rows scroll whole: the range goes past the last row so far that every position
+            // the bar can reach shows a row at the top, the last one included.
+            const int content = y + m_itemHeight;
+            const int view = GetClientHeight();
+            const int row = RowHeight();
+            const int beyond = std::max(0, content - view);
+            const int range = content > view ? view + (beyond + row - 1) / row * row : content;
             bar->SetEnabled(true);
-            bar->SetRange(y + m_itemHeight, bar->GetPosition());
+            bar->SetRange(range, bar->GetPosition() / row * row);
         }
     }
     // The items stand where the bar, now ranged, is scrolled to.
@@ -292,8 +298,22 @@ int TThumbBrowser::ScrollOffset() const
     return bar && bar->IsEnabled() && bar->IsShown() ? std::max(0, bar->GetPosition()) : 0;
 }
 
-bool TThumbBrowser::ScrollClient(int, int)
+int TThumbBrowser::RowHeight() const
 {
+    return std::max(1, 2 * m_vGap + m_itemHeight);
+}
+
+bool TThumbBrowser::ScrollClient(int, int dy)
+{
+    // A scroll that stops between two rows goes on to the next row in its direction (the arrows
+    // and the thumb move by pixels): a row never stands cut at the top.
+    if (SkinScrollBar* bar = GetVertScrollBar(); bar && bar->IsEnabled() && bar->IsShown() && dy != 0) {
+        const int row = RowHeight();
+        const int position = bar->GetPosition();
+        const int whole = dy < 0 ? (position + row - 1) / row * row : position / row * row;
+        if (position >= 0 && whole != position)
+            bar->SetRange(bar->GetRange(), whole);
+    }
     const int offset = ScrollOffset();
     for (std::size_t i = 0; i < m_items.size() && i < m_places.size(); ++i)
         m_items[i]->MoveTo(m_places[i].x, m_places[i].y - offset);
@@ -309,7 +329,7 @@ bool TThumbBrowser::DoMouseWheel(TShiftState shift, int delta, TPoint mousePos)
     if (!bar || !bar->IsEnabled() || !bar->IsShown() || delta == 0)
         return false;
     // A notch (120) turned away from the user shows the row below.
-    const int row = 2 * m_vGap + m_itemHeight;
+    const int row = RowHeight();
     ScrollBy(0, static_cast<int>(-static_cast<long long>(delta) * row / WHEEL_DELTA));
     return true;
 }

@@ -158,12 +158,14 @@ public:
     ~TThumbBrowser() override;
     AnsiString ClassName() const override { return "TThumbBrowser"; }
 
-    // Lays the items out in rows, sets the scroll bar's range to the rows' height and places the
-    // items for the bar's position.
+    // Lays the items out in rows, sets the scroll bar's range to the rows' height (rounded so that
+    // the rows scroll whole) and places the items for the bar's position.
     void Relayout();
     void FormResize();
     // Where the rows are scrolled to (0 while they fit).
     int ScrollOffset() const;
+    // The height of a row of items with the gaps above and below it: the step the rows scroll by.
+    int RowHeight() const;
     // Sizes the window so that the area inside the skin's frame is width x height.
     void SetStripClientSize(int width, int height);
 

@@ -182,7 +182,13 @@ TEST_F(ThumbBrowserTest, RowsFollowTheWidthAndSwitchTheScrollBar)
                 << "width " << c.clientWidth << " item " << i;
         EXPECT_EQ(b.GetVertScrollBar()->IsEnabled(), c.scrolls) << "width " << c.clientWidth;
         if (c.scrolls) {
-            EXPECT_EQ(b.GetVertScrollBar()->GetRange(), c.positions.back().y + 90);
+            // The rows and beyond them as far as whole rows scroll: the bar's every position shows
+            // a row at the top.
+            const int range = b.GetVertScrollBar()->GetRange();
+            const int row = b.RowHeight();
+            EXPECT_GE(range, c.positions.back().y + 90);
+            EXPECT_LT(range, c.positions.back().y + 90 + row);
+            EXPECT_EQ((range - b.GetClientHeight()) % row, 0) << "width " << c.clientWidth;
         }
         pics.reset();
     }
@@ -357,8 +363,11 @@ TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTh
     SkinScrollBar* bar = fx->GetVertScrollBar();
     ASSERT_TRUE(bar->IsEnabled() && bar->IsShown());
     const int row = FXBrowser::kItemHeight;
-    // The items stand where the bar is scrolled to.
+    // The items stand where the bar is scrolled to, and the bar at a whole row: no row stands cut
+    // at the top.
     const auto placedForTheBar = [&] {
+        if (bar->GetPosition() % row != 0)
+            return false;
         for (int i = 0; i < fx->ItemCount(); ++i)
             if (fx->Item(i)->GetTop() != (i / 4) * row - bar->GetPosition())
                 return false;
@@ -385,7 +394,7 @@ TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTh
         PumpMessages();
         SeparateClicks();
     };
-    // The down arrow: the rows move up by the arrow's step.
+    // The down arrow: the rows move up by the arrow's step, on to the next whole row.
     clickAt(frame.top + (l.secondArrow + l.secondArrowEnd) / 2);
     EXPECT_GT(bar->GetPosition(), 0);
     EXPECT_TRUE(placedForTheBar());
@@ -425,6 +434,36 @@ TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTh
     // The clicks on the bar applied nothing; the one on a sample did.
     EXPECT_EQ(host.applied, std::vector<int>{64});
     fx.reset();
+}
+
+// Neighbouring samples stand edge to edge: their captions, a long one cut with dots, keep clear of
+// the items' outer columns, so they never run into each other.
+TEST_F(ThumbBrowserTest, NeighbouringEffectCaptionsKeepApart)
+{
+    // "Gaussiaanse vervaging" and "Gaussiaanse vervaging (intelligent)", side by side.
+    WriteSamples({63, 64});
+    fx = std::make_unique<FXBrowser>(nullptr, host);
+    fx->SetStripClientSize(600, FXBrowser::kItemHeight);
+    fx->Show();
+    PaintNow();
+    ASSERT_EQ(fx->ItemCount(), 2);
+    ASSERT_EQ(fx->Item(1)->GetLeft(), fx->Item(0)->GetLeft() + fx->Item(0)->GetWidth());
+    for (int i = 0; i < 2; ++i) {
+        auto& item = *static_cast<ThumbBrowserItem*>(fx->Item(i));
+        const COLORREF sample = ThumbTestColorOf(item.GetPicture());
+        const int w = item.GetWidth();
+        int letters = 0;
+        std::string marked;
+        for (int y = 146 - 16; y < 146; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = ComponentPixel(item, GPoint(x, y));
+                letters += c == kThumbCaptionColor;
+                if ((x < 3 || x >= w - 3) && c != sample)
+                    marked += " " + std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_GT(letters, 10) << item.GetTitle().c_str();
+        EXPECT_TRUE(marked.empty()) << item.GetTitle().c_str() << ": the caption reaches the item's edge at" << marked;
+    }
 }
 
 TEST_F(ThumbBrowserTest, EffectCaptionsStandOnALightRimOverDarkSamples)
