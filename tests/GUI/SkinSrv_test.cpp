@@ -192,7 +192,8 @@ TEST(SkinSrvTest, AMissingOrBrokenSkinFileStopsTheConstructionNamingTheFileWitho
             EXPECT_EQ(e.IsMissing(), c.content == nullptr);
             const std::string text = e.GetUserMessage().c_str();
             EXPECT_NE(text.find(std::string("\"") + c.file + "\""), std::string::npos) << text;
-            std::string shown = folder.Skins();
+            // The folder as the user's own system names it, in the program's language.
+            std::string shown = lwplatform::DisplayPath(folder.Skins());
             shown.pop_back();
             EXPECT_NE(text.find(shown + "."), std::string::npos) << text;
             EXPECT_NE(text.find(c.content ? "is beschadigd" : "is niet gevonden"), std::string::npos) << text;

@@ -28,6 +28,7 @@
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinModal.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinShellFolder.h"
 #include "platform/win32/WinUser.h"
 #include "tests/app/AppTestSupport.h"
@@ -364,7 +365,10 @@ TEST_F(CoreTest, AMissingSkinFileStopsInitNamingTheFileAndWhereItWasLookedFor)
     const std::string text = boxes[0].text;
     EXPECT_NE(boxes[0].caption, "Debug message");
     EXPECT_NE(text.find("\"Icons.skin\" is niet gevonden"), std::string::npos) << text;
-    EXPECT_NE(text.find(std::string(m_folder.c_str()) + "skins\\wl\\classic."), std::string::npos) << text;
+    // The folder as the user's own system names it.
+    EXPECT_NE(text.find(lwplatform::DisplayPath(std::string(m_folder.c_str()) + "skins\\wl\\classic") + "."),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("libs"), std::string::npos) << text;
     EXPECT_EQ(core.GetSkinSrv(), nullptr);
     EXPECT_EQ(core.GetSessionSrv(), nullptr);

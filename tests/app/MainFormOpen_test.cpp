@@ -94,7 +94,8 @@ TEST_F(MainFormOpenTest, AMissingFileIsReportedInQuotesAndAnOpenOneIsOnlyRaised)
 
     EXPECT_EQ(f.OpenPictureFile("C:\\nirgends\\weg.jpg"), nullptr);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("\"C:\\nirgends\\weg.jpg\""), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("\"" + lwplatform::DisplayPath("C:\\nirgends\\weg.jpg") + "\""), std::string::npos)
+        << m_messages[0];
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
     EXPECT_EQ(Counted("OpenedImages"), 0);
 }
@@ -111,6 +112,7 @@ TEST_F(MainFormOpenTest, AMissingFileIsReportedInQuotesAndAnOpenOneIsOnlyRaised)
 #include "imageio/LoaderSrv.h"
 #include "platform/win32/WinModal.h"
 #include "tests/app/ShellWindowTestSupport.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -215,38 +217,38 @@ TEST_F(MainFormFilesTest, RecentEntriesOpenTheirPictureOrReportTheMissingFileByN
         return picture ? picture->GetFileName().c_str() : "";
     };
 
-    ASSERT_EQ(entry(1), "&2 " + eins);
+    ASSERT_EQ(entry(1), "&2 " + lwplatform::DisplayPath(eins));
     recent->Items(1)->Click();
     PumpMessages();
     ASSERT_EQ(f.FramePanel->GetFrameCount(), 1);
     EXPECT_EQ(fileOfActive(), eins);
-    EXPECT_EQ(entry(0), "&1 " + eins);
-    EXPECT_EQ(entry(1), "&2 " + zwei);
+    EXPECT_EQ(entry(0), "&1 " + lwplatform::DisplayPath(eins));
+    EXPECT_EQ(entry(1), "&2 " + lwplatform::DisplayPath(zwei));
 
     recent->Items(1)->Click();
     PumpMessages();
     ASSERT_EQ(f.FramePanel->GetFrameCount(), 2);
     EXPECT_EQ(fileOfActive(), zwei);
-    EXPECT_EQ(entry(0), "&1 " + zwei);
+    EXPECT_EQ(entry(0), "&1 " + lwplatform::DisplayPath(zwei));
 
     // The file shown already: its window becomes the active one, no second window, the list stays.
     recent->Items(1)->Click();
     PumpMessages();
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 2);
     EXPECT_EQ(fileOfActive(), eins);
-    EXPECT_EQ(entry(0), "&1 " + zwei);
+    EXPECT_EQ(entry(0), "&1 " + lwplatform::DisplayPath(zwei));
     EXPECT_TRUE(m_messages.empty());
 
     f.UpdateRecentFile(weg.c_str(), false);
-    ASSERT_EQ(entry(0), "&1 " + weg);
+    ASSERT_EQ(entry(0), "&1 " + lwplatform::DisplayPath(weg));
     recent->Items(0)->Click();
     PumpMessages();
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "Bestand \"" + weg + "\" niet gevonden!");
+    EXPECT_EQ(m_messages[0], "Bestand \"" + lwplatform::DisplayPath(weg) + "\" niet gevonden!");
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 2);
     ASSERT_EQ(recent->Count(), 2);
-    EXPECT_EQ(entry(0), "&1 " + zwei);
-    EXPECT_EQ(entry(1), "&2 " + eins);
+    EXPECT_EQ(entry(0), "&1 " + lwplatform::DisplayPath(zwei));
+    EXPECT_EQ(entry(1), "&2 " + lwplatform::DisplayPath(eins));
     const std::string settings = ReadSettingsFile();
     EXPECT_NE(settings.find("File1=" + zwei), std::string::npos);
     EXPECT_NE(settings.find("File2=" + eins), std::string::npos);
@@ -400,7 +402,7 @@ TEST_F(MainFormFilesTest, LoadFailuresNameTheFileAndSayWhatItIsAndACancelledLoad
         EXPECT_EQ(f.OpenPictureFile(path.c_str()), nullptr);
         if (c.message) {
             ASSERT_EQ(m_messages.size(), 1u);
-            EXPECT_EQ(m_messages[0], "Het bestand \"" + path + "\"" + c.message);
+            EXPECT_EQ(m_messages[0], "Het bestand \"" + lwplatform::DisplayPath(path) + "\"" + c.message);
         } else {
             EXPECT_TRUE(m_messages.empty());
         }
@@ -446,7 +448,11 @@ TEST_F(MainFormFilesTest, ADamagedPictureSaysHowMuchWasReadAndOpensOnlyWhenKept)
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].type & MB_TYPEMASK, UINT(MB_YESNO));
         const std::string& text = asked[0].text;
-        EXPECT_EQ(text.rfind("Het bestand \"" + half + "\" is beschadigd of onvolledig: alleen de bovenste ", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("Het bestand \"" + lwplatform::DisplayPath(half) +
+                                 "\" is beschadigd of onvolledig: alleen de bovenste ",
+                             0),
+                  0u)
+            << text;
         unsigned read = 0, rows = 0;
         const std::size_t at = text.find("bovenste ");
         ASSERT_EQ(std::sscanf(text.c_str() + at, "bovenste %u van de %u beeldlijnen", &read, &rows), 2) << text;
@@ -477,7 +483,8 @@ TEST_F(MainFormFilesTest, ANameWithAColonIsRefusedWithTheReason)
         m_messages.clear();
         EXPECT_EQ(f.OpenPictureFile(path.c_str()), nullptr);
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_EQ(m_messages[0], "Het bestand \"" + path +
+        // Named as the user's own system names it, however it was given.
+        EXPECT_EQ(m_messages[0], "Het bestand \"" + HostFile("a:b.png") +
                                      "\" kan niet worden geopend omdat de naam een teken bevat dat in bestandsnamen "
                                      "niet is toegestaan (\\ : * ? \" < > |). Geef het bestand een andere naam en open "
                                      "het opnieuw.");

@@ -13,6 +13,7 @@
 #include "kit/GcForm.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "tests/app/DialogTestSupport.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -184,8 +185,10 @@ TEST_F(MainFormSaveTest, AReadOnlyFileIsNeverReplacedTheUserIsToldAndOfferedACop
         EXPECT_EQ(Exists("foto_wl.bmp"), c.copied);
         ASSERT_EQ(m_messages.size(), c.answer != 0 ? 1u : 0u);
         if (c.answer != 0) {
-            EXPECT_NE(m_messages[0].find((m_folder + "foto.bmp").c_str()), std::string::npos) << m_messages[0];
-            EXPECT_NE(m_messages[0].find((m_folder + "foto_wl.bmp").c_str()), std::string::npos) << m_messages[0];
+            EXPECT_NE(m_messages[0].find(lwplatform::DisplayPath((m_folder + "foto.bmp").c_str())), std::string::npos)
+                << m_messages[0];
+            EXPECT_NE(m_messages[0].find(lwplatform::DisplayPath((m_folder + "foto_wl.bmp").c_str())), std::string::npos)
+                << m_messages[0];
         }
         EXPECT_EQ(Config.suppressSaveAsCopyQuestion, c.suppressQuestion);
         EXPECT_EQ(Config.savePicturesAsCopy, c.asCopy);
@@ -212,7 +215,7 @@ TEST_F(MainFormSaveTest, AReadOnlyFileIsNeverReplacedTheUserIsToldAndOfferedACop
         EXPECT_EQ(ReadHostFile("foto.bmp"), "old");
         EXPECT_EQ(ReadHostFile("foto_wl.bmp"), "copy");
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_NE(m_messages[0].find(name.c_str()), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_messages[0].find(lwplatform::DisplayPath(name.c_str())), std::string::npos) << m_messages[0];
         std::filesystem::permissions(HostFile("foto_wl.bmp"), std::filesystem::perms(0644));
         std::filesystem::remove(HostFile("foto_wl.bmp"));
     }
@@ -353,7 +356,7 @@ TEST_F(MainFormSaveTest, AFailedSaveNeverRenamesThePicture)
         AnswerBoxes(IDNO);
         EXPECT_TRUE(frame->CloseWindow());
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_EQ(m_messages[0], "Wijzigingen van " + pictureName + " opslaan?");
+        EXPECT_EQ(m_messages[0], "Wijzigingen van " + lwplatform::DisplayPath(pictureName) + " opslaan?");
         Forget(frame);
         PumpMessages();
     }
@@ -408,7 +411,7 @@ TEST_F(MainFormSaveTest, AClosingModifiedPictureIsAskedAbout)
         TPicFrame* frame = OpenNamed(f, "foto.bmp", ImageFormatBMP);
         EXPECT_EQ(frame->CloseWindow(), c.closes);
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_EQ(m_messages[0], "Wijzigingen van " + std::string(frame->GetPicture()->GetName().c_str()) + " opslaan?");
+        EXPECT_EQ(m_messages[0], "Wijzigingen van " + lwplatform::DisplayPath(frame->GetPicture()->GetName().c_str()) + " opslaan?");
         EXPECT_EQ(boxTypes[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNOCANCEL));
         EXPECT_EQ(Exists("foto.bmp"), c.saved);
         Forget(frame);

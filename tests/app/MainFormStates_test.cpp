@@ -95,8 +95,9 @@ TEST_F(MainFormStatesTest, TheWindowMenuListsThePicturesWithTheActiveOneCheckedA
     f.WindowsMIClick();
     TMenuItem* list = f.FindMenuItem("PicWinsMI");
     ASSERT_EQ(list->Count(), 2);
-    EXPECT_EQ(list->Items(0)->Caption(), AnsiString(a->GetName().c_str()));
-    EXPECT_EQ(list->Items(1)->Caption(), AnsiString(b->GetName().c_str()));
+    // The pictures named as the user's own system names their files.
+    EXPECT_EQ(list->Items(0)->Caption(), AnsiString(lwplatform::DisplayPath(a->GetName().c_str()).c_str()));
+    EXPECT_EQ(list->Items(1)->Caption(), AnsiString(lwplatform::DisplayPath(b->GetName().c_str()).c_str()));
     EXPECT_FALSE(list->Items(0)->Checked());
     EXPECT_TRUE(list->Items(1)->Checked());
 
@@ -264,6 +265,7 @@ TEST_F(MainFormStatesTest, TheLastDVDLayoutWindowClosingArmsTheTimerThatClosesTh
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinFormTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "kit/GcToolBar.h"
 #include "kit/GcTrackBar.h"
 #include "tests/GUI/SkinFormTestSupport.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -72,13 +73,15 @@ TEST_F(MainFormWiringTest, TheRecentFilesSubmenuComesFromTheSettings)
     TMenuItem* recent = f.FindMenuItem("MRUFilesMI");
     ASSERT_EQ(recent->Count(), 2);
     EXPECT_TRUE(recent->Visible());
-    EXPECT_EQ(recent->Items(0)->Caption().c_str(), std::string("&1 C:\\Fotos\\a&&b.jpg"));
-    EXPECT_EQ(recent->Items(1)->Caption().c_str(), std::string("&3 C:\\Fotos\\zee.png"));
+    // The files as the user's own system names them; the settings keep the Windows form.
+    const std::string fotos = lwplatform::DisplayPath("C:\\Fotos\\");
+    EXPECT_EQ(recent->Items(0)->Caption().c_str(), "&1 " + fotos + "a&&b.jpg");
+    EXPECT_EQ(recent->Items(1)->Caption().c_str(), "&3 " + fotos + "zee.png");
     EXPECT_EQ(recent->Items(1)->Tag(), 3);
 
     f.UpdateRecentFile("C:\\Fotos\\new.tif", false);
     ASSERT_GE(recent->Count(), 1);
-    EXPECT_EQ(recent->Items(0)->Caption().c_str(), std::string("&1 C:\\Fotos\\new.tif"));
+    EXPECT_EQ(recent->Items(0)->Caption().c_str(), "&1 " + fotos + "new.tif");
     EXPECT_NE(ReadSettingsFile().find("File1=C:\\Fotos\\new.tif"), std::string::npos);
     f.updateRecentFiles(1);
     EXPECT_EQ(Config.recentFilesNumber, 1);

@@ -174,7 +174,8 @@ TEST(ProgramStart, AMissingOrBrokenSkinFileIsNamedAndTheStartEndsWithExitCode1)
         const std::string output = lwtest::detail::ReadAll(log);
         EXPECT_EQ(exitCode, 1) << output;
         EXPECT_NE(output.find(std::string("\"") + c.file + "\" " + c.says), std::string::npos) << output;
-        EXPECT_NE(output.find("program\\skins\\wl\\classic"), std::string::npos) << output;
+        // The folder as the user's own system names it.
+        EXPECT_NE(output.find("program/skins/wl/classic"), std::string::npos) << output;
         EXPECT_EQ(output.find("libs\\"), std::string::npos) << output;
     }
 }

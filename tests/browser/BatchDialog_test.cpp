@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 
 #include "browser/BatchDialog.h"
 #include "browser/BatchParamsDialog.h"
@@ -134,8 +135,12 @@ TEST_F(BatchDialogTest, InputsFromAFolderAndSeveralLinesRemoved)
     EXPECT_EQ(asked[0].flags, 0x41u);
     std::vector<std::string> lines = Lines(d.InputList->Items());
     std::sort(lines.begin(), lines.end());
-    const std::string pics = m_folder + "\\pics\\";
+    // Listed as the user's own system names them; the run takes them in the Windows form.
+    const std::string pics = lwplatform::DisplayPath(m_folder + "\\pics\\");
     EXPECT_EQ(lines, (std::vector<std::string>{pics + ".profile", pics + "a.png", pics + "b.jpg", pics + "noext"}));
+    const BatchRunSettings run = d.RunSettings();
+    ASSERT_EQ(run.inputs.size(), 4u);
+    EXPECT_EQ(std::count(run.inputs.begin(), run.inputs.end(), GString((m_folder + "\\pics\\a.png").c_str())), 1);
 
     // Several selected lines go; a cancelled folder choice changes nothing.
     d.InputList->SetSelected(0, true);
@@ -389,7 +394,7 @@ TEST_F(BatchDialogTest, PicturesFromTheOpenDialogAndItsFolderRemembered)
     EXPECT_NE(asked[0].flags & OFN_FILEMUSTEXIST, 0u);
     EXPECT_EQ(asked[1].folder, m_folder + "\\pics");
     EXPECT_EQ(d.InputList->Items()->Count(), 4);
-    EXPECT_EQ(std::string(d.InputList->Items()->Strings(1).c_str()), m_folder + "\\pics\\b.png");
+    EXPECT_EQ(std::string(d.InputList->Items()->Strings(1).c_str()), lwplatform::DisplayPath(m_folder + "\\pics\\b.png"));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "tests/browser/BatchRunTestSupport.h"
 
 using namespace batchtest;
@@ -51,14 +52,14 @@ TEST_F(BatchRunTest, ConvertsEveryFileWithItsActionsAndLogsWhatItDoes)
     EXPECT_EQ(lwplatform::CurrentDirectory(), before) << "the saved folder is current again";
     EXPECT_EQ(run.GetWritten(), 2);
 
-    const std::string out = m_folder + "\\out\\";
+    const std::string out = lwplatform::DisplayPath(m_folder + "\\out\\");
     const std::vector<std::string> want = {
         "Converteren afbeelding nr. 1",
-        "   Lezen: '" + m_folder + "\\in\\a.b.bmp'",
+        "   Lezen: '" + lwplatform::DisplayPath(m_folder + "\\in\\a.b.bmp") + "'",
         "   Afbeelding verwerken...",
         "   Schrijven: '" + out + "a.b.png'",
         "Converteren afbeelding nr. 2",
-        "   Lezen: '" + m_folder + "\\in\\second.png'",
+        "   Lezen: '" + lwplatform::DisplayPath(m_folder + "\\in\\second.png") + "'",
         "   Afbeelding verwerken...",
         "   Schrijven: '" + out + "second.png'",
         "Conversie voltooid!",
@@ -92,23 +93,23 @@ TEST_F(BatchRunTest, EachFailureIsLoggedAndTheRunGoesOn)
                           {BatchAction::Rotate()}),
                  events);
     RunAll(run);
-    const std::string out = m_folder + "\\out\\";
+    const std::string out = lwplatform::DisplayPath(m_folder + "\\out\\");
     const std::vector<std::string> want = {
         "Converteren afbeelding nr. 1",
         "Converteren afbeelding nr. 2",
-        "   Lezen: '" + m_folder + "\\in\\missing.png'",
-        "   Bestand " + m_folder + "\\in\\missing.png niet gevonden!",
+        "   Lezen: '" + lwplatform::DisplayPath(m_folder + "\\in\\missing.png") + "'",
+        "   Bestand " + lwplatform::DisplayPath(m_folder + "\\in\\missing.png") + " niet gevonden!",
         "Converteren afbeelding nr. 3",
-        "   Lezen: '" + m_folder + "\\in\\junk.png'",
-        "   Formaat onbekend: ' " + m_folder + "\\in\\junk.png' !",
-        "   Het bestand \"" + m_folder + "\\in\\junk.png\" is een tekstbestand en geen afbeelding.",
+        "   Lezen: '" + lwplatform::DisplayPath(m_folder + "\\in\\junk.png") + "'",
+        "   Formaat onbekend: ' " + lwplatform::DisplayPath(m_folder + "\\in\\junk.png") + "' !",
+        "   Het bestand \"" + lwplatform::DisplayPath(m_folder + "\\in\\junk.png") + "\" is een tekstbestand en geen afbeelding.",
         "Converteren afbeelding nr. 4",
-        "   Lezen: '" + m_folder + "\\in\\blocked.png'",
+        "   Lezen: '" + lwplatform::DisplayPath(m_folder + "\\in\\blocked.png") + "'",
         "   Afbeelding verwerken...",
         "   Schrijven: '" + out + "blocked.png'",
         "   Fout tijdens schrijven '" + out + "blocked.png': de gegevens konden niet naar de schijf worden geschreven",
         "Converteren afbeelding nr. 5",
-        "   Lezen: '" + m_folder + "\\in\\good.png'",
+        "   Lezen: '" + lwplatform::DisplayPath(m_folder + "\\in\\good.png") + "'",
         "   Afbeelding verwerken...",
         "   Schrijven: '" + out + "good.png'",
         "Conversie voltooid!",
@@ -211,7 +212,8 @@ TEST_F(BatchRunTest, OverwriteQuestionAndOutputNames)
         BatchRun run(s, asked);
         RunAll(run);
         ASSERT_EQ(asked.questions.size(), 1u);
-        EXPECT_EQ(asked.questions[0], m_folder + "\\out\\same.png is bestaat al.\r\n Bestaand bestand vervangen?");
+        EXPECT_EQ(asked.questions[0],
+                  lwplatform::DisplayPath(m_folder + "\\out\\same.png") + " is bestaat al.\r\n Bestaand bestand vervangen?");
         EXPECT_EQ(run.GetWritten(), yes ? 1 : 0);
         EXPECT_EQ(LoadPicture("out\\same.png")->GetSize(), yes ? GSize(2, 2) : GSize(3, 3));
     }
@@ -242,7 +244,8 @@ TEST_F(BatchRunTest, StartFailuresAndAMissingDestination)
         {"no destination", "", false,
          {"Fout: geen doeldirectory geselecteerd!", "Conversie voltooid!", "0 Afbeeldingen succesvol geconverteerd."}},
         {"parent missing", m_folder + "\\no\\such", false,
-         {"Kan directory " + m_folder + "\\no\\such niet aanmaken! (de map bestaat niet of neemt geen bestanden aan)",
+         {"Kan directory " + lwplatform::DisplayPath(m_folder + "\\no\\such") +
+              " niet aanmaken! (de map bestaat niet of neemt geen bestanden aan)",
           "Conversie voltooid!",
           "0 Afbeeldingen succesvol geconverteerd."}},
         {"made one level deep", m_folder + "\\made", true, {}},
@@ -284,7 +287,7 @@ TEST_F(BatchRunTest, ADamagedInputIsConvertedWithAWarningAndTheSummaryCountsWarn
     EXPECT_EQ(run.GetWarned(), 1);
     EXPECT_EQ(run.GetFailed(), 0);
     ASSERT_GE(events.log.size(), 6u);
-    const std::string warning = "   Waarschuwing: het bestand '" + m_folder + "\\in\\cut.jpg' is beschadigd of onvolledig: ";
+    const std::string warning = "   Waarschuwing: het bestand '" + lwplatform::DisplayPath(m_folder + "\\in\\cut.jpg") + "' is beschadigd of onvolledig: ";
     int warnings = 0;
     for (const std::string& line : events.log)
         warnings += line.rfind(warning, 0) == 0;

@@ -9,6 +9,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinControls.h"
 #include "tests/browser/BatchDialogTestSupport.h"
+#include "platform/win32/WinPath.h"
 
 using namespace batchtest;
 
@@ -201,7 +202,8 @@ TEST_F(BatchStatusTest, TheOverwriteQuestionIsAYesNoWarningBox)
         s.Execute();
         lwplatform::test::SetModalIdleHook({});
         ASSERT_EQ(boxes.size(), 1u) << answer;
-        EXPECT_EQ(boxes[0].text, m_folder + "\\out\\p0.png is bestaat al.\r\n Bestaand bestand vervangen?");
+        EXPECT_EQ(boxes[0].text,
+                  lwplatform::DisplayPath(m_folder + "\\out\\p0.png") + " is bestaat al.\r\n Bestaand bestand vervangen?");
         EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONWARNING));
         EXPECT_EQ(s.GetRun()->GetWritten(), answer == IDYES ? 1 : 0);
@@ -239,12 +241,13 @@ TEST_F(BatchStatusTest, StartRunsAndRemembersTheDestinationAmongTheRecentFolders
     }
     TBatchDialog d(nullptr, host);
     EXPECT_EQ(Lines(d.DestDirBox->Items()).size(), 8u);
-    EXPECT_EQ(std::string(d.DestDirBox->Text().c_str()), "C:\\A");
+    // The folders as the user's own system names them; the settings keep the Windows form.
+    EXPECT_EQ(std::string(d.DestDirBox->Text().c_str()), lwplatform::DisplayPath("C:\\A"));
     for (const GString& in : ThreeInputs())
         d.InputList->Items()->Add(in.c_str());
     d.ActionTree->SetSelected(NodeOf(d, "Verticaal spiegelen"));
     d.AddActionClick();
-    d.DestDirBox->SetText(Win("Out").c_str()); // the third item chosen
+    d.DestDirBox->SetText(lwplatform::DisplayPath(Win("Out").c_str()).c_str()); // the third item chosen
     d.onDstDirChange();
     d.OverwriteBox->SetChecked(false);
     for (int i = 0; i < d.TypeCombo->Items()->Count(); ++i)

@@ -8,6 +8,7 @@
 
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinImageList.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ TEST_F(FileListThumbnailTest, AnAlbumEntryThatCannotBeReachedIsDrawnWithItsMarkA
     // Its name on the label, its path and why in the hint.
     EXPECT_EQ(RowText(away, fcName), "away.jpg");
     const std::string hint = TFileListView::DescOf(v.Items()->Item(away))->GetHint().c_str();
-    EXPECT_EQ(hint.rfind(folder + "\\away.jpg\nNiet gevonden", 0), 0u) << hint;
+    EXPECT_EQ(hint.rfind(lwplatform::DisplayPath(folder + "\\away.jpg") + "\nNiet gevonden", 0), 0u) << hint;
     lwtest::SaveScreenshot(ViewShot(), "file_list_missing_thumbnail.png");
 
     // In the report rows: its text in the mark's colour, "Niet gevonden" as its type.

@@ -11,6 +11,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinWindowHost.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(ImageBrowserTest, DestructionWritesTheListSettingsAndTheFolderShown)
     MakeShown();
     EXPECT_EQ(browser->DirTree()->GetSelectedPath(), folder + "\\");
     EXPECT_NE(ItemNamed("a.jpg"), nullptr);
-    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + folder);
+    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + lwplatform::DisplayPath(folder));
 }
 
 TEST_F(ImageBrowserTest, AStoredFolderThatIsGoneLeavesTheTreeWhereItStarts)
@@ -227,13 +228,13 @@ TEST_F(ImageBrowserTest, FolderModeTitlesAndTheParentFolderButton)
     EXPECT_EQ(ItemNamed("late.png"), nullptr);
     static_cast<ImageBrowserPort&>(*browser).UpdateItemClick();
     EXPECT_NE(ItemNamed("late.png"), nullptr);
-    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + folder);
+    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + lwplatform::DisplayPath(folder));
     EXPECT_TRUE(Enabled(TImageBrowser::ParentFolderButton));
 
     // The host root reads without its backslash, and a drive's parent is no file-system folder.
     browser->DirTree()->SelectPath("Z:\\");
     PumpMessages();
-    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: Z:");
+    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: /");
     EXPECT_FALSE(Enabled(TImageBrowser::ParentFolderButton));
 
     // Up one level from a sub-folder shows its parent.
@@ -384,7 +385,7 @@ TEST_F(ImageBrowserTest, AnAlbumShownStaysListedWhenTheWindowIsShownAgainOrAFold
     browser->TreePageChange(browser->TreePage);
     EXPECT_EQ(browser->DirTree()->GetSelectedPath(), folder + "\\sub\\");
     EXPECT_EQ(browser->FileViewer()->Items()->Count(), 0);
-    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + folder + "\\sub");
+    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + lwplatform::DisplayPath(folder + "\\sub"));
 }
 
 TEST_F(ImageBrowserTest, TheAlbumsFolderRemovedFromOutsideGivesTheAlbumsTitle)

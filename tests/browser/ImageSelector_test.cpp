@@ -299,7 +299,8 @@ TEST_F(ImageSelectorTest, RecentListsAndTheSwitchLiveInTheSettings)
     TImageSelector& s = Make();
     EXPECT_TRUE(s.SubfolderBox->Checked());
     ASSERT_EQ(s.FolderList->Items()->Count(), 2);
-    EXPECT_EQ(std::string(s.FolderList->Items()->Strings(1).c_str()), "Z:\\with space");
+    // Listed as the user's own system names the folder; the settings keep the Windows form.
+    EXPECT_EQ(std::string(s.FolderList->Items()->Strings(1).c_str()), "/with space");
     EXPECT_EQ(s.NameBox->Items()->Count(), 2);
     Search("pic", folder, false);
     s.SubfolderBox->SetChecked(false);

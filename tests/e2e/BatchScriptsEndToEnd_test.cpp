@@ -149,11 +149,12 @@ TEST(BatchScriptsEndToEnd, AJpegCutShortIsConvertedWithAWarningAndTheSummaryCoun
     // The run window's log once the run is over.
     const std::string log = ScriptsE2ERunLog(program, withConverter);
     ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.find("Waarschuwing: het bestand '" + lwplatform::FromHostPath(program.WorkFolder() + "/cut.jpg") +
+    // The files named as the user's own system names them.
+    EXPECT_NE(log.find("Waarschuwing: het bestand '" + program.WorkFolder() + "/cut.jpg" +
                        "' is beschadigd of onvolledig"),
               std::string::npos)
         << log;
-    EXPECT_EQ(log.find("Waarschuwing: het bestand '" + lwplatform::FromHostPath(program.WorkFolder() + "/whole.jpg")),
+    EXPECT_EQ(log.find("Waarschuwing: het bestand '" + program.WorkFolder() + "/whole.jpg"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("1 Afbeelding succesvol geconverteerd."), std::string::npos) << log;
@@ -193,9 +194,8 @@ TEST(BatchScriptsEndToEnd, ARunIntoAFolderThatCannotBeWrittenSaysWhyForEachFile)
     }
     const std::string log = ScriptsE2ERunLog(program, withConverter);
     ASSERT_FALSE(log.empty());
-    const std::string folder = lwplatform::FromHostPath(readOnly);
     for (const char* name : {"first.png", "second.png"})
-        EXPECT_NE(log.find("Fout tijdens schrijven '" + folder + "\\" + name +
+        EXPECT_NE(log.find("Fout tijdens schrijven '" + readOnly + "/" + name +
                            "': u hebt geen recht om in deze map of dit bestand te schrijven"),
                   std::string::npos)
             << name << " without its reason:\n" << log;

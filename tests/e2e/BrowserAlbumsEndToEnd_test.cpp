@@ -149,7 +149,8 @@ TEST(BrowserAlbumsEndToEnd, AnAlbumOfThreePicturesIsFoundAgainAfterARestartAndTh
         settings.WriteInt("ImageBrowser", "FloatDY", 640);
         settings.WriteString("RecentFiles", "ImgBrowserDir", (pics + "\\").c_str());
     }
-    const std::string folderTitle = "Bestandsbeheer -- Map: " + pics;
+    // The title names the folder as the user's own system does.
+    const std::string folderTitle = "Bestandsbeheer -- Map: " + picsHost;
     std::string seen;
 
     // Ctrl+B: the browser on the pictures' folder.
@@ -335,7 +336,7 @@ TEST(BrowserAlbumsEndToEnd, APictureThatIsAwayStaysInItsAlbumUntilTheUserRemoves
     const std::string vakantie = user + "/albums/Vakantie.vml";
     std::ofstream(vakantie, std::ios::binary) << Album::FormatText({p0, p1, p2});
     std::filesystem::rename(picsHost + "/p2.png", awayHost + "/p2.png");
-    const std::string folderTitle = "Bestandsbeheer -- Map: C:\\pics";
+    const std::string folderTitle = "Bestandsbeheer -- Map: " + picsHost;
     std::string seen;
 
     ASSERT_TRUE(program.X().Key("ctrl+b"));

@@ -106,7 +106,7 @@ TEST(BrowserFilesEndToEnd, RenameMoveDeleteAndCloseAsAUserDoes)
     }
     std::string seen;
     ASSERT_TRUE(program.X().Key("ctrl+b"));
-    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics", &seen);
+    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: " + picsHost, &seen);
     ASSERT_TRUE(browser) << "no browser on the folder; " << seen;
     const QRect frame = browser->frame;
     const QRect list(frame.left() + 180, frame.top() + 60, frame.width() - 190, frame.height() - 100);
@@ -171,7 +171,7 @@ TEST(BrowserFilesEndToEnd, RenameMoveDeleteAndCloseAsAUserDoes)
     ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(picsHost + "/dest/b.png"); }, 10s))
         << "the chooser did not start in the folder chosen last";
     // Back in the pictures' folder the moved picture is listed no more.
-    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics\\dest", &seen)) << seen;
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: " + picsHost + "/dest", &seen)) << seen;
     const ScreenWait upShown = program.WaitForScreen("the parent folder button", [&](const QImage& s) {
         return FilesE2EButton(s, frame, "ParentFolder").has_value();
     });
@@ -179,7 +179,7 @@ TEST(BrowserFilesEndToEnd, RenameMoveDeleteAndCloseAsAUserDoes)
     const std::optional<QPoint> up = FilesE2EButton(screen, frame, "ParentFolder");
     ASSERT_TRUE(up) << "no parent folder button; " << upShown.report;
     program.X().Click(up->x(), up->y());
-    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics", &seen)) << seen;
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: " + picsHost, &seen)) << seen;
     const ScreenWait movedAway = program.WaitForScreen(
         "the list without the moved picture",
         [&](const QImage& now) {

@@ -141,7 +141,7 @@ TEST(BrowserLabelsEndToEnd, EveryTrueColourPictureIsLabelled16M)
     }
     std::string seen;
     ASSERT_TRUE(program.X().Key("ctrl+b"));
-    const std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics", &seen);
+    const std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: " + picsHost, &seen);
     ASSERT_TRUE(browser) << "no browser on the folder; " << seen;
     const QRect list(browser->frame.left() + 180, browser->frame.top() + 60, browser->frame.width() - 190,
                      browser->frame.height() - 100);

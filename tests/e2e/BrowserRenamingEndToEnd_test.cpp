@@ -85,7 +85,7 @@ TEST(BrowserRenamingEndToEnd, ATakenNameIsMarkedInThePreviewAndItsRefusalIsDutch
     }
     std::string seen;
     ASSERT_TRUE(program.X().Key("ctrl+b"));
-    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: C:\\pics", &seen);
+    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: " + program.ScratchPath() + "/profile/c/pics", &seen);
     ASSERT_TRUE(browser) << "no browser on the folder; " << seen;
     const QRect frame = browser->frame;
     const QRect list(frame.left() + 180, frame.top() + 60, frame.width() - 190, frame.height() - 100);

@@ -151,7 +151,7 @@ TEST(BrowserStripsEndToEnd, ABrowserOnProcListsItAndGoesOnAnswering)
     }
     std::string seen;
     ASSERT_TRUE(program.X().Key("ctrl+b"));
-    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: Z:\\proc", &seen, 30s);
+    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: /proc", &seen, 30s);
     ASSERT_TRUE(browser) << "no browser on /proc; " << seen;
     // The listing is done and the program answers: the parent folder button goes up to Z:.
     SkinSrv& skins = ProgramSkins();
@@ -168,7 +168,7 @@ TEST(BrowserStripsEndToEnd, ABrowserOnProcListsItAndGoesOnAnswering)
         30s);
     ASSERT_TRUE(drawn) << "the browser on /proc was never drawn; " << drawn.report;
     program.X().Click(up->x() + picture.width() / 2, up->y() + picture.height() / 2);
-    EXPECT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: Z:", &seen, 30s))
+    EXPECT_TRUE(BrowserE2EWaitForTitle(program, "Bestandsbeheer -- Map: /", &seen, 30s))
         << "the browser stopped answering on /proc; " << seen;
     EXPECT_TRUE(program.Running()) << program.Log();
 }

@@ -10,6 +10,7 @@
 #include "libs/GCL/GclInit.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinShellDialog.h"
 #include "platform/win32/WinUser.h"
@@ -90,7 +91,9 @@ TEST_F(PluginPrefsTest, ShowsTheSettingsAndWritesThemBackOnOk)
 {
     TPluginPrefs dialog(nullptr, kPrefsStart);
     EXPECT_EQ(dialog.GetCaption(), GString("Plug-infilter"));
-    EXPECT_EQ(Lines(*dialog.Dirs), (std::vector<std::string>{"C:\\Filters\\", "Z:\\home\\u\\8bf\\"}));
+    // Listed as the user's own system names the folders; the settings keep the Windows form.
+    const std::string filters = lwplatform::DisplayPath("C:\\Filters\\");
+    EXPECT_EQ(Lines(*dialog.Dirs), (std::vector<std::string>{filters, "/home/u/8bf/"}));
     EXPECT_FALSE(dialog.TypeBox->Checked());
     EXPECT_TRUE(dialog.SubBox->Checked());
     EXPECT_FALSE(dialog.GetRemoveButton()->IsEnabled()) << "nothing selected";
@@ -128,7 +131,7 @@ TEST_F(PluginPrefsTest, ShowsTheSettingsAndWritesThemBackOnOk)
     EXPECT_NE(boxes[0].find(';'), std::string::npos);
     // The one with ';' and the one listed already are not added; of the two selected, Remove
     // takes the first.
-    EXPECT_EQ(Lines(*dialog.Dirs), (std::vector<std::string>{"C:\\Filters\\", "Z:\\new\\"}));
+    EXPECT_EQ(Lines(*dialog.Dirs), (std::vector<std::string>{filters, "/new/"}));
     EXPECT_STREQ(dialog.GetValues().dirs.c_str(), "C:\\Filters\\;Z:\\new\\");
     EXPECT_TRUE(dialog.GetValues().onlyFilterFiles);
     EXPECT_TRUE(dialog.GetValues().subFolders);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "tests/tools/GradientTestSupport.h"
 
 namespace {
@@ -55,7 +56,8 @@ TEST_F(GradientFiles, AFailedWriteKeepsTheOldFileAndTheModifiedFlagAndShowsTheMe
         EXPECT_EQ(ReadGradientFile("Kept.vmg"), old);
         EXPECT_EQ(GradientFolderNames(), std::vector<std::string>{"Kept.vmg"});
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], "Kan bestand " + path + " niet openen!");
+        // The file as the user's own system names it.
+        EXPECT_EQ(messages[0], "Kan bestand " + lwplatform::ToHostPath(path) + " niet openen!");
     }
     // A folder that cannot take the file (a file in the gradients folder's place), and no user
     // folder at all.
