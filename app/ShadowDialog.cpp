@@ -124,8 +124,8 @@ TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
     CancelButton = new ModalResultButton(this, LoadGStr(kStrCancelShadowDialog), 86, 112, 73, 25, kModalCancel);
     PreviewButton = new GcButton(nullptr);
     PreviewButton->SetCaption(LoadGStr(kStrPreview));
-    const GRect insets = GetInsets();
-    PreviewButton->SetBounds(insets.left + clientWidth - 78, insets.top + 112, 73, 25);
+    // In the client area's coordinates, as OK and Cancel: on their row, at the right edge.
+    PreviewButton->SetBounds(clientWidth - 78, 112, 73, 25);
     AttachComponent(PreviewButton);
     PreviewButton->SetOnClick(new GFunctor1_void<TShadowDialog, GcButton*>(this, &TShadowDialog::PreviewClicked));
 

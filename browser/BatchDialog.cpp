@@ -214,6 +214,14 @@ void TBatchDialog::BuildControls()
     click(AddButton(AddFolderButton, GroupBox1, kStrAddFolder, "", 344, 48, 125, 25), &TBatchDialog::AddFolderClick);
     click(AddButton(RemoveInputsButton, GroupBox1, kStrRemove, "", 344, 80, 125, 25), &TBatchDialog::RemoveInputsClick);
     click(AddButton(ClearInputsButton, GroupBox1, kStrRemoveAll, "", 344, 112, 125, 25), &TBatchDialog::ClearInputsClick);
+    // The buttons' column as wide as its widest caption needs (the designed width at least), its
+    // right edge kept; the list gives up the room.
+    int inputColumn = 125;
+    for (Button b : {AddPicturesButton, AddFolderButton, RemoveInputsButton, ClearInputsButton})
+        inputColumn = std::max(inputColumn, GetButton(b)->GetNeededWidth());
+    for (Button b : {AddPicturesButton, AddFolderButton, RemoveInputsButton, ClearInputsButton})
+        GetButton(b)->SetBounds(469 - inputColumn, GetButton(b)->GetTop(), inputColumn, 25);
+    InputList->SetWidth(469 - inputColumn - 7 - 8);
 
     ProcessBox = Place<TGroupBox>(this, 4, 152, 477, 209);
     ProcessBox->SetCaption(BatchText(kStrActions));
@@ -249,13 +257,14 @@ void TBatchDialog::BuildControls()
 
     DestBox = Place<TGroupBox>(this, 4, 364, 477, 101);
     DestBox->SetCaption(BatchText(kStrOutput));
-    Label1 = PlaceLabel(DestBox, BatchText(kStrFileType, ":"), 63, 20, 48);
+    // The captions end left of their fields, as wide as their texts.
+    Label1 = PlaceLabelBefore(DestBox, BatchText(kStrFileType, ":"), 112, 20);
     TypeCombo = Place<TComboBox>(DestBox, 112, 18, 217, 21);
     TypeCombo->SetStyle(csDropDownList);
     TypeCombo->SetDropDownCount(20);
     TypeCombo->OnChange = [this](TObject*) { TypeComboChange(); };
     click(AddButton(OptionsButton, DestBox, kStrOptions, "...", 336, 16, 73, 25), &TBatchDialog::OptionsClick);
-    Label2 = PlaceLabel(DestBox, BatchText(kStrDestFolder), 56, 52, 55);
+    Label2 = PlaceLabelBefore(DestBox, BatchText(kStrDestFolder), 112, 52);
     DestDirBox = Place<TComboBox>(DestBox, 112, 50, 217, 21);
     DestDirBox->SetStyle(csDropDown);
     DestDirBox->SetDropDownCount(kRecentFolders);

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
+#include "platform/win32/WinSystem.h"
+
+#include <algorithm>
 
 // A track bar without the selection range.
 class PlainTrackBar : public TTrackBar {
@@ -34,5 +38,37 @@ inline TLabel* PlaceLabel(TWinControl* parent, const AnsiString& text, int left,
 {
     auto* label = Place<TLabel>(parent, left, top, width, 13);
     label->SetCaption(text);
+    return label;
+}
+
+// The width a drop-down box needs to show its widest item whole: the item in the box's font, the
+// field's frame and margin, and the drop-down button.
+inline int ComboWidthForItems(TComboBox* box)
+{
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*box->Font());
+    int widest = 0;
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        widest = std::max(widest, measure.Canvas()->TextWidth(box->Items()->Strings(i)));
+    constexpr int kFieldFrameAndMargin = 2 * 2 + 2 + 4;
+    return widest + kFieldFrameAndMargin + GetSystemMetrics(SM_CXVSCROLL);
+}
+
+// The width a check box needs to show its caption whole: the box, the gap and the caption in the
+// box's font.
+inline int CheckBoxWidthForCaption(TCheckBox* box)
+{
+    TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(*box->Font());
+    return TCheckBox::CaptionLeft + measure.Canvas()->TextWidth(box->Caption()) + 2;
+}
+
+// A one-line label as wide as its text, ending `gap` pixels left of the field it names (which
+// starts at fieldLeft): a longer caption grows to the left, never under its field.
+inline TLabel* PlaceLabelBefore(TWinControl* parent, const AnsiString& text, int fieldLeft, int top, int gap = 4)
+{
+    TLabel* label = PlaceLabel(parent, text, fieldLeft - gap, top, 1);
+    label->SetAutoSize(true);
+    label->SetLeft(fieldLeft - gap - label->Width());
     return label;
 }

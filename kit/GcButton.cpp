@@ -21,6 +21,8 @@ namespace {
 constexpr int kCorner = 4;
 // Left margin of a glyph in the classic look.
 constexpr int kGlyphLeft = 7;
+// The room kept clear on either side of a caption: the corner pieces and a gap.
+constexpr int kCaptionMargin = kCorner + 4;
 
 GButtonPhases* ControlsPhases(const char* name)
 {
@@ -326,6 +328,15 @@ GColor GcButton::ClassicCaptionColor(bool enabled, std::uint8_t state)
     if (!enabled)
         return GColor(160, 160, 160, 255);
     return state == StateHover ? GColor(48, 48, 80, 255) : GColor(0, 0, 0, 255);
+}
+
+int GcButton::GetNeededWidth() const
+{
+    // Measured as the caption is drawn: in a canvas's own font.
+    TBitmap measure(1, 1);
+    const int text = measure.Canvas()->TextWidth(AnsiString(m_text.c_str()));
+    const int glyph = m_glyph && !m_glyph->Empty() ? kGlyphLeft + m_glyph->Width() : 0;
+    return glyph + text + 2 * kCaptionMargin;
 }
 
 void GcButton::PaintBackground(TCanvas* canvas)

@@ -39,6 +39,9 @@ public:
     // host's text stays as it is.
     void SetCaption(const GString& caption) override;
     const GString& GetButtonCaption() const { return m_text; }
+    // The width the classic look needs to show the caption whole: the caption in the font it is
+    // drawn in, the glyph when there is one, and the margins on either side.
+    int GetNeededWidth() const;
     // WM_ENABLE repaints (the host still sees it); WM_ERASEBKGND is answered with 1; with a tab
     // stop also the keyboard (see SetTabStop).
     bool HandleMessage(TMessage& message) override;

@@ -111,7 +111,16 @@ TComboBox* PlaceUnitBoxLayoutPrintForm(TWinControl* parent, int x, int y, int w)
     std::size_t next = cut == std::string::npos ? units.size() : units.find_first_not_of("\r\n", cut);
     box->Items()->Add(next == std::string::npos ? "" : units.substr(next).c_str());
     box->SetItemIndex(0);
+    // As wide as its longest unit needs, the designed width at least.
+    box->SetWidth(std::max(w, ComboWidthForItems(box)));
     return box;
+}
+
+// A button of the window sized to show its caption whole, its right edge at `right`.
+void FitButtonLayoutPrintForm(GcButton& button, int right, int designedWidth)
+{
+    const int width = std::max(designedWidth, button.GetNeededWidth());
+    button.SetBounds(right - width, button.GetTop(), width, button.GetHeight());
 }
 
 TFloatEdit* PlaceEditLayoutPrintForm(TWinControl* parent, int x, int y, int w, int tabOrder, float lo, float hi)
@@ -136,6 +145,8 @@ TMenuItem* MenuItemLayoutPrintForm(TComponent* owner, TMenuItem* parent, int tex
 void TLayoutPrint::BuildForm()
 {
     SetColor(clAppWorkSpace);
+    // The window places itself over the main window when it shows (FormShow).
+    SetPosition(poDesigned);
     SetBounds(0, 0, 800, 600);
     Constraints()->SetMinWidth(640);
     Constraints()->SetMinHeight(480);
@@ -266,11 +277,24 @@ void TLayoutPrint::BuildForm()
     button(LeftButtonPanel, GString((std::string(LoadGStr(49572).c_str()) + "...").c_str()), 8, 34, 113, 25, 49330,
            "Picture", &TLayoutPrint::AddPicturesFromSelector);
     button(TextBox, font, 248, 16, 65, 25, 0, nullptr, &TLayoutPrint::ChooseBoxFont);
+    GcButton& boxFont = *buttons.back();
     button(HFBox, font, 280, 16, 65, 25, 0, nullptr, &TLayoutPrint::ChooseHeaderFont);
+    GcButton& headerFont = *buttons.back();
     button(HFBox, font, 280, 44, 65, 25, 0, nullptr, &TLayoutPrint::ChooseFooterFont);
+    GcButton& footerFont = *buttons.back();
     button(OrderBox, LoadGStr(49795), 416, 18, 113, 25, 0, nullptr, &TLayoutPrint::RearrangeAll);
     button(TextBox, "TAG >>", 248, 44, 57, 25, 49323, nullptr, &TLayoutPrint::ShowInfoMenu);
+    GcButton& tag = *buttons.back();
     buttons.back()->SetEnabled(false);
+    // The font buttons show their caption whole, ending where they were designed to (before the
+    // alignment buttons); the text fields left of them give up the room.
+    FitButtonLayoutPrintForm(boxFont, UAlignLeft->Left() - 7, 65);
+    tag.SetBounds(boxFont.GetLeft(), tag.GetTop(), std::max(57, tag.GetNeededWidth()), tag.GetHeight());
+    ImgTextEdit->SetWidth(boxFont.GetLeft() - 7 - ImgTextEdit->Left());
+    FitButtonLayoutPrintForm(headerFont, HAlignLeft->Left() - 5, 65);
+    FitButtonLayoutPrintForm(footerFont, HAlignLeft->Left() - 5, 65);
+    HeaderEdit->SetWidth(headerFont.GetLeft() - 8 - HeaderEdit->Left());
+    FooterEdit->SetWidth(footerFont.GetLeft() - 8 - FooterEdit->Left());
 
     BuildMenus();
     thumbList->SetPopupMenu(ThumbPopup);
@@ -309,13 +333,17 @@ void TLayoutPrint::BuildBottomTabs()
     WidthEdit = PlaceEditLayoutPrintForm(Position, 96, 20, 57, 2, 0, 9999);
     HeightEdit = PlaceEditLayoutPrintForm(Position, 96, 44, 57, 3, 0, 9999);
     UnitBox = PlaceUnitBoxLayoutPrintForm(Position, 158, 20, 56);
+    // The group holds the unit box whole; the text group beside it gives up the room it takes.
+    const int positionWidth = std::max(220, UnitBox->Left() + UnitBox->Width() + 6);
+    Position->SetWidth(positionWidth);
+    const int grown = positionWidth - 220;
     UnitBox->OnChange = [this](TObject*) { UpdatePositionEdits(); };
     XPosEdit->OnChange = [this](TObject*) { XPosEditChange(); };
     YPosEdit->OnChange = [this](TObject*) { YPosEditChange(); };
     WidthEdit->OnChange = [this](TObject*) { WidthEditChange(); };
     HeightEdit->OnChange = [this](TObject*) { HeightEditChange(); };
-    TextBox = PlaceGroupLayoutPrintForm(TabSheet1, 50071, 228, 2, 396, 73);
-    ImgTextEdit = Place<TMemo>(TextBox, 8, 16, 233, 50);
+    TextBox = PlaceGroupLayoutPrintForm(TabSheet1, 50071, 228 + grown, 2, 396 - grown, 73);
+    ImgTextEdit = Place<TMemo>(TextBox, 8, 16, 233 - grown, 50);
     ImgTextEdit->OnChange = [this](TObject*) {
         if (!selectedBox || !ImgTextEdit->Modified())
             return;
@@ -323,9 +351,9 @@ void TLayoutPrint::BuildBottomTabs()
         UpdateBoxText(selectedBox);
         Invalidate();
     };
-    UAlignLeft = PlaceSpeedLayoutPrintForm(TextBox, 320, 16, 1, kGlyphLeftLayoutPrintForm);
-    UAlignCenter = PlaceSpeedLayoutPrintForm(TextBox, 344, 16, 1, kGlyphCenterLayoutPrintForm);
-    UAlignRight = PlaceSpeedLayoutPrintForm(TextBox, 368, 16, 1, kGlyphRightLayoutPrintForm);
+    UAlignLeft = PlaceSpeedLayoutPrintForm(TextBox, 320 - grown, 16, 1, kGlyphLeftLayoutPrintForm);
+    UAlignCenter = PlaceSpeedLayoutPrintForm(TextBox, 344 - grown, 16, 1, kGlyphCenterLayoutPrintForm);
+    UAlignRight = PlaceSpeedLayoutPrintForm(TextBox, 368 - grown, 16, 1, kGlyphRightLayoutPrintForm);
 
     // Default text, header and footer.
     DefTextBox = PlaceGroupLayoutPrintForm(TabSheet2, 50045, 4, 2, 250, 73);
@@ -365,7 +393,16 @@ void TLayoutPrint::BuildBottomTabs()
     RasterAlignBox->SetCaption(LoadGStr(49223).c_str());
     RasterShowBox = Place<TCheckBox>(RasterBox, 208, 44, 117, 17);
     RasterShowBox->SetCaption(LoadGStr(49932).c_str());
-    BorderBox = PlaceGroupLayoutPrintForm(Einstellungen, 50010, 338, 2, 300, 73);
+    // The check boxes right of the unit box, as wide as their captions; the group holds them and
+    // the margins' group stands beside it.
+    int rasterWidth = 330;
+    for (TCheckBox* box : {RasterAlignBox, RasterShowBox}) {
+        box->SetBounds(std::max(208, RasterUnitBox->Left() + RasterUnitBox->Width() + 8), box->Top(),
+                       std::max(117, CheckBoxWidthForCaption(box)), box->Height());
+        rasterWidth = std::max(rasterWidth, box->Left() + box->Width() + 5);
+    }
+    RasterBox->SetWidth(rasterWidth);
+    BorderBox = PlaceGroupLayoutPrintForm(Einstellungen, 50010, 4 + rasterWidth + 4, 2, 300, 73);
     Label5 = PlaceLabelLayoutPrintForm(BorderBox, 49688, true, 8, 24);
     Label7 = PlaceLabelLayoutPrintForm(BorderBox, 49942, true, 8, 48);
     Label6 = PlaceLabelLayoutPrintForm(BorderBox, 49813, true, 120, 24);
@@ -375,6 +412,7 @@ void TLayoutPrint::BuildBottomTabs()
     BottomBorderEdit = PlaceEditLayoutPrintForm(BorderBox, 176, 44, 41, 2, 0, 1000);
     TopBorderEdit = PlaceEditLayoutPrintForm(BorderBox, 176, 20, 41, 3, 0, 1000);
     BorderUnitBox = PlaceUnitBoxLayoutPrintForm(BorderBox, 224, 20, 70);
+    BorderBox->SetWidth(std::max(300, BorderUnitBox->Left() + BorderUnitBox->Width() + 6));
 
     // Arrangement.
     OrderBox = PlaceGroupLayoutPrintForm(TabSheet3, 49268, 4, 2, 540, 73);

@@ -144,7 +144,36 @@ void PlaceEdit(HWND window, const ComboState& s)
                std::max<LONG>(0, field.bottom - field.top - 2), TRUE);
 }
 
-// The list's rectangle on screen: below the field, above it when the work area has no room.
+// The width the open list needs to show its widest item whole, in the list's font: the text with
+// the list's indent on both sides, its frame, and its scroll bar when not every item shows. 0 for
+// an owner-drawn list, whose owner draws (and sizes) the items.
+int ListWidthForItems(HWND window, const ComboState& s)
+{
+    if (OwnerDrawn(window))
+        return 0;
+    HDC dc = GetDC(s.list);
+    if (!dc)
+        return 0;
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(s.list, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    for (int i = 0; i < Count(s); ++i) {
+        const std::string text = ItemText(s, i);
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size))
+            widest = std::max<int>(widest, size.cx);
+    }
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(s.list, dc);
+    constexpr int kIndentsAndFrame = 2 * 2 + 2 * 1 + 2;
+    const int bar = Count(s) > std::max(1, s.minVisible) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    return widest + kIndentsAndFrame + bar;
+}
+
+// The list's rectangle on screen: below the field, above it when the work area has no room; as
+// wide as the field, or as its widest item needs, moved left where it would pass the work area's
+// right edge.
 RECT ListPlace(HWND window, const ComboState& s)
 {
     RECT combo{};
@@ -157,7 +186,11 @@ RECT ListPlace(HWND window, const ComboState& s)
     int top = combo.bottom;
     if (top + height > work.bottom && combo.top - height >= work.top)
         top = combo.top - height;
-    return RECT{combo.left, top, combo.right, top + height};
+    const int width = std::max<int>(combo.right - combo.left, ListWidthForItems(window, s));
+    int left = combo.left;
+    if (left + width > work.right)
+        left = std::max<int>(work.left, work.right - width);
+    return RECT{left, top, left + width, top + height};
 }
 
 void Drop(HWND window, const ComboPtr& s)

@@ -31,8 +31,10 @@ constexpr int kBatchStepsRunWidth = 377;
 constexpr int kBatchStepsRunHeight = 288;
 
 // The converter's controls in its client area.
-constexpr QRect kBatchStepsInputList(4 + 8, 0 + 16, 329, 121);
-constexpr QPoint kBatchStepsAddPictures(4 + 344 + 62, 0 + 16 + 12);
+// The input buttons' column is as wide as "Afbeelding toevoegen..." needs (151 pixels in the tests'
+// font); the list gives up the room.
+constexpr QRect kBatchStepsInputList(4 + 8, 0 + 16, 303, 121);
+constexpr QPoint kBatchStepsAddPictures(4 + 318 + 75, 0 + 16 + 12);
 constexpr QPoint kBatchStepsTreeFirstLine(4 + 8 + 40, 152 + 16 + 8);
 constexpr QRect kBatchStepsAddAction(4 + 216, 152 + 24, 81, 25);
 constexpr QRect kBatchStepsTaskList(4 + 304, 152 + 24, 165, 105);
@@ -239,13 +241,14 @@ public:
         ASSERT_TRUE(chosen) << chosen.report;
     }
 
-    // The destination typed into its field (host path), until Start shows enabled: the inputs and
-    // the actions are there, and the destination was the one thing missing.
+    // The destination typed into its field as the user's own system names it (a host path), until
+    // Start shows enabled: the inputs and the actions are there, and the destination was the one
+    // thing missing.
     void TypeDestination(const std::string& hostFolder)
     {
         Click(kBatchStepsDestinationField);
         ASSERT_TRUE(m_program.X().Key("ctrl+a"));
-        ASSERT_TRUE(m_program.X().Type(lwplatform::FromHostPath(hostFolder)));
+        ASSERT_TRUE(m_program.X().Type(hostFolder));
         const ScreenWait ready = m_program.WaitForScreen(
             "Start enabled with a destination",
             [&](const QImage& now) { return BatchStepsButtonEnabled(now, Area(kBatchStepsStart)); }, 20s);

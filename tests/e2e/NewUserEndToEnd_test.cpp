@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -363,17 +364,19 @@ struct NewUserDialogText {
     const char* text;
     QRect area;
     int width;
+    // The brightest a channel of the ink may be (the effect browser's captions are a dark blue).
+    int dark = 90;
 };
 
 // The bounding box of the dark pixels (text ink) of `area` in `image`.
-QRect NewUserInkBox(const QImage& image, const QRect& area)
+QRect NewUserInkBox(const QImage& image, const QRect& area, int dark = 90)
 {
     QRect box;
     const QRect inside = area & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qRed(p) <= 90 && qGreen(p) <= 90 && qBlue(p) <= 90)
+            if (qRed(p) <= dark && qGreen(p) <= dark && qBlue(p) <= dark)
                 box |= QRect(x, y, 1, 1);
         }
     return box;
@@ -385,7 +388,7 @@ std::string NewUserTextsShort(const QImage& dialog, const std::vector<NewUserDia
 {
     std::string failing;
     for (const NewUserDialogText& t : texts) {
-        const QRect ink = NewUserInkBox(dialog, t.area);
+        const QRect ink = NewUserInkBox(dialog, t.area, t.dark);
         if (ink.width() < t.width || ink.right() > t.area.right() - 2)
             failing += std::string(failing.empty() ? "" : ", ") + "\"" + t.text + "\" " + std::to_string(ink.width()) +
                        " wide to " + std::to_string(ink.right()) + " (whole: " + std::to_string(t.width) +
@@ -394,9 +397,43 @@ std::string NewUserTextsShort(const QImage& dialog, const std::vector<NewUserDia
     return failing;
 }
 
+// The top of a tutor page docked at the main window's left: the first row of its header's light
+// grey in the page's column; -1 while none shows.
+int NewUserTutorPageTop(const QImage& screen)
+{
+    for (int y = 60; y < screen.height() / 2; ++y) {
+        int run = 0;
+        for (int x = 10; x < 250; ++x)
+            run = (screen.pixel(x, y) & 0xFFFFFFu) == 0xF5F5F5u ? run + 1 : 0;
+        if (run >= 200)
+            return y;
+    }
+    return -1;
+}
+
+// The top-left corner of the effect browser's samples: the first row, below the screen's middle,
+// holding a run of 200 sky-blue pixels (two samples' skies side by side).
+std::optional<QPoint> NewUserSampleRow(const QImage& screen)
+{
+    for (int y = screen.height() / 2; y < screen.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            const bool sky =
+                std::abs(qRed(p) - 70) < 25 && std::abs(qGreen(p) - 130) < 25 && std::abs(qBlue(p) - 230) < 25;
+            run = sky ? run + 1 : 0;
+            if (run >= 200)
+                return QPoint(x - run + 1, y);
+        }
+    }
+    return std::nullopt;
+}
+
 // Dialogs show their texts whole in the built program: the open dialog's captions, buttons and
 // check box, the preferences' page to its bottom with OK and Cancel, the new picture dialog's
-// captions left of their fields.
+// captions left of their fields, the batch converter's buttons and captions, the print layout's
+// unit box and font button, the tutor's size and painterly pages, and the effect browser's
+// neighbouring captions on its last row, scrolled to by whole rows.
 TEST_F(NewUserEndToEnd, DialogsShowTheirTextsWhole)
 {
     const std::vector<NewUserDialogText> open = {
@@ -439,23 +476,114 @@ TEST_F(NewUserEndToEnd, DialogsShowTheirTextsWhole)
         {"OK", QRect(QPoint(64, 283), QPoint(129, 299)), 14},
         {"Annuleren", QRect(QPoint(155, 283), QPoint(221, 299)), 56},
     };
+    // The batch converter: its buttons' column as wide as their captions, the output's captions
+    // left of their fields.
+    const std::vector<NewUserDialogText> batch = {
+        {"Afbeelding toevoegen...", QRect(QPoint(326, 40), QPoint(471, 60)), 134},
+        {"Bestandstype:", QRect(QPoint(8, 405), QPoint(116, 422)), 78},
+        {"Doelmap:", QRect(QPoint(8, 437), QPoint(116, 455)), 51},
+    };
+    // The print layout's picture box tab (the window covers the screen): the unit box and the
+    // font button.
+    const std::vector<NewUserDialogText> printLayout = {
+        {"Millimeter", QRect(QPoint(172, 963), QPoint(232, 976)), 53},
+        {"Lettertype...", QRect(QPoint(464, 958), QPoint(544, 978)), 67},
+    };
+    // The tutor's size page, from its header's top: the captions of a row between its fields, the
+    // unit before the page's edge, the check box's caption.
+    const std::vector<NewUserDialogText> sizePage = {
+        {"Breedte:", QRect(QPoint(8, 81), QPoint(69, 101)), 53},
+        {"x Hoogte", QRect(QPoint(108, 81), QPoint(177, 101)), 57},
+        {"pixels", QRect(QPoint(218, 81), QPoint(285, 101)), 37},
+        {"Verhouding horizontaal/verticaal behouden", QRect(QPoint(27, 148), QPoint(285, 164)), 244},
+    };
+    // The tutor's painterly page: the captions of the two first sliders, on lines of their own.
+    const std::vector<NewUserDialogText> painterlyPage = {
+        {"Linnen-structuur (relief)", QRect(QPoint(8, 268), QPoint(175, 285)), 152},
+        {"Penseelstreek-dichtheid", QRect(QPoint(8, 319), QPoint(175, 336)), 155},
+    };
+    // The effect browser's last row, from its samples' top left: the two neighbouring blur
+    // samples' captions, each cut with dots inside its sample, clear of its right edge.
+    const std::vector<NewUserDialogText> effectBrowser = {
+        {"Gaussiaanse verva...", QRect(QPoint(0, 130), QPoint(131, 145)), 118, 100},
+        {"Gaussiaanse verva... (intelligent)", QRect(QPoint(134, 130), QPoint(265, 145)), 119, 100},
+    };
+
+    // The dialog a menu entry opens: its frame.
+    const auto dialogOf = [this](const char* menu, const char* entry) {
+        return [this, menu, entry]() -> std::optional<QRect> {
+            ChooseFromMenu(menu, entry);
+            const std::optional<XWindowInfo> window = WaitForWindow(2);
+            return window ? std::optional<QRect>(window->frame) : std::nullopt;
+        };
+    };
+    // A tutor page of the Tasks menu: the page from its header's top.
+    const auto tutorPage = [this](int subMenu, int entry) {
+        return [this, subMenu, entry]() -> std::optional<QRect> {
+            MenuDriver menus(*m_program);
+            if (!menus.Open(FindMenuPlace(m_table, "TasksMI").menu) || !menus.Highlight(subMenu, -1) ||
+                !menus.OpenSubMenu() || !menus.Highlight(entry, 0) || !menus.Choose()) {
+                ADD_FAILURE() << "Tasks menu: " << menus.Report();
+                return std::nullopt;
+            }
+            int top = -1;
+            const ScreenWait page = m_program->WaitForScreen(
+                "the tutor page's header", [&](const QImage& now) { return (top = NewUserTutorPageTop(now)) >= 0; },
+                10s);
+            return page ? std::optional<QRect>(QRect(0, top, 300, 500)) : std::nullopt;
+        };
+    };
+    // The effect browser scrolled to its last row by the scroll bar's down arrow, a row a click:
+    // its samples from their top left.
+    const auto effectBrowserLastRow = [this]() -> std::optional<QRect> {
+        ChooseFromMenu("WindowsMI", "EffectBrowserTwMI");
+        std::optional<QPoint> row;
+        std::optional<QPoint> lastRow;
+        const ScreenWait samples = m_program->WaitForScreen(
+            "the effect samples in their place",
+            [&](const QImage& now) {
+                row = NewUserSampleRow(now);
+                const bool same = row && row == lastRow;
+                lastRow = row;
+                return same;
+            },
+            10s);
+        if (!samples)
+            return std::nullopt;
+        const QPoint arrow(m_program->X().Grab().width() - 16, row->y() + 146 - 12);
+        for (int click = 0; click < 7; ++click) {
+            m_program->X().Click(arrow.x(), arrow.y());
+            m_program->WaitForProgramAnswer("the effect browser scrolled a row");
+        }
+        return QRect(row->x(), row->y(), 1206, 146);
+    };
+
     const struct {
-        const char* entry;
+        const char* what;
+        std::function<std::optional<QRect>()> open;
         const std::vector<NewUserDialogText>& texts;
-    } dialogs[] = {{"FileOpenItem", open}, {"PrefsItem", preferences}, {"FileNewItem", newPicture}};
+    } dialogs[] = {
+        {"the open dialog", dialogOf("FileMI", "FileOpenItem"), open},
+        {"the preferences", dialogOf("FileMI", "PrefsItem"), preferences},
+        {"the new picture dialog", dialogOf("FileMI", "FileNewItem"), newPicture},
+        {"the batch converter", dialogOf("FileMI", "BatchItem"), batch},
+        {"the print layout", dialogOf("FileMI", "PrintItem"), printLayout},
+        {"the tutor's size page", tutorPage(4, 3), sizePage},
+        {"the tutor's painterly page", tutorPage(3, 1), painterlyPage},
+        {"the effect browser", effectBrowserLastRow, effectBrowser},
+    };
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.entry);
+        SCOPED_TRACE(d.what);
         Start({"picture.png"}, [](ProgramHarness& p) {
             ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
         });
-        ChooseFromMenu("FileMI", d.entry);
-        const std::optional<XWindowInfo> window = WaitForWindow(2);
-        ASSERT_TRUE(window) << "no dialog";
+        const std::optional<QRect> area = d.open();
+        ASSERT_TRUE(area) << d.what << " did not open";
         // Each text drawn whole: at the bound, which were not.
         const ScreenWait whole = m_program->WaitForScreen(
-            std::string("the texts of ") + d.entry + "'s dialog drawn whole",
+            std::string("the texts of ") + d.what + " drawn whole",
             [&](const QImage& shown) { return NewUserTextsShort(shown, d.texts).empty(); }, 10s,
-            [&](const QImage& shown) { return NewUserTextsShort(shown, d.texts); }, window->frame);
+            [&](const QImage& shown) { return NewUserTextsShort(shown, d.texts); }, *area);
         EXPECT_TRUE(whole) << whole.report;
         m_program.reset();
     }

@@ -8,6 +8,7 @@
 #include "platform/win32/WinWindowHost.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -447,6 +448,53 @@ TEST_F(ComboTest, PressAndReleaseSentToTheArrowLeaveTheListOpen)
         SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
         DestroyWindow(combo);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The open list shows its widest item whole, wider than a narrow field, moved left so that it stays
+// on the work area; a list whose items fit the field is as wide as the field.
+TEST_F(ComboTest, TheOpenListShowsItsWidestItemWholeOnTheWorkArea)
+{
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    // The field ends 40 pixels before the work area's right edge.
+    SetWindowPos(parent, nullptr, work.right - 110, work.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const char* wide = "Vermenigvuldiging van de kleuren";
+    HWND narrow = Make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 60, 200, 101);
+    HWND roomy = Make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 60, 60, 200, 102);
+    for (const char* t : {"Normaal", wide})
+        SendMessageA(narrow, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : {"Rood", "Groen"})
+        SendMessageA(roomy, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+
+    SendMessageA(narrow, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = OpenList();
+    ASSERT_NE(list, nullptr);
+    RECT placed{};
+    GetWindowRect(list, &placed);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE text{};
+    GetTextExtentPoint32A(dc, wide, static_cast<int>(std::strlen(wide)), &text);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    EXPECT_GE(placed.right - placed.left, text.cx + 4) << "the widest item is cut";
+    EXPECT_LE(placed.right, work.right);
+    EXPECT_GE(placed.left, work.left);
+    SendMessageA(narrow, CB_SHOWDROPDOWN, FALSE, 0);
+
+    SendMessageA(roomy, CB_SHOWDROPDOWN, TRUE, 0);
+    list = OpenList();
+    ASSERT_NE(list, nullptr);
+    RECT field{};
+    GetWindowRect(roomy, &field);
+    GetWindowRect(list, &placed);
+    EXPECT_EQ(placed.left, field.left);
+    EXPECT_EQ(placed.right, field.right);
+    SendMessageA(roomy, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 } // namespace
