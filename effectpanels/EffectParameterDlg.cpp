@@ -73,6 +73,8 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
 {
     // The bound effect's name heads the window.
     m_name = new GcLabel(this);
+    // A name too long for the window's width takes a second line rather than being cut.
+    m_name->SetMaxWidth(kControlsRightOfDlg - 5);
     m_name->SetCaption(" ");
     m_name->SetPosition(GPoint(5, 4));
     m_name->SetParent(this);
@@ -94,11 +96,7 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
     // The transparency bar stands beside the list where its designed width fits there, else on a
     // row of its own below it, as wide as the window's controls.
     m_transparency = new GcTrackBar(this);
-    const int besideLeft = 5 + m_blendMode->GetWidth() + kGap;
-    if (besideLeft + kTransparencyWidthOfDlg <= kControlsRightOfDlg)
-        m_transparency->SetBounds(besideLeft, 5 + NameRowHeight(), kControlsRightOfDlg - besideLeft, 20);
-    else
-        m_transparency->SetBounds(5, 5 + NameRowHeight() + m_blendMode->GetHeight() + kGap, kControlsRightOfDlg - 5, 20);
+    PlaceModeRows();
     m_transparency->SetGradientThumb(true);
     m_transparency->SetMin(0);
     m_transparency->SetMax(100);
@@ -254,6 +252,7 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
     m_paintBrush->SetDown(layer->GetEffectPaintMode() != 0);
     SetCaption(effect->GetName());
     m_name->SetCaption(effect->GetName());
+    PlaceModeRows();
     // A new effect (not the same one bound again on a window switch) starts unchanged.
     if (effect != m_startEffect)
         RememberStart();
@@ -282,6 +281,17 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
 int TEffectParameterDlg::NameRowHeight() const
 {
     return m_name ? m_name->GetHeight() + 4 : 0;
+}
+
+void TEffectParameterDlg::PlaceModeRows()
+{
+    const int top = 5 + NameRowHeight();
+    m_blendMode->SetBounds(5, top, m_blendMode->GetWidth(), m_blendMode->GetHeight());
+    const int besideLeft = 5 + m_blendMode->GetWidth() + kGap;
+    if (besideLeft + kTransparencyWidthOfDlg <= kControlsRightOfDlg)
+        m_transparency->SetBounds(besideLeft, top, kControlsRightOfDlg - besideLeft, 20);
+    else
+        m_transparency->SetBounds(5, top + m_blendMode->GetHeight() + kGap, kControlsRightOfDlg - 5, 20);
 }
 
 int TEffectParameterDlg::ModeRowsHeight() const

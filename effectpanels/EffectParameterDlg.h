@@ -119,6 +119,8 @@ private:
     int NameRowHeight() const;
     // The height of the name row and the rows of the blend list and the transparency bar.
     int ModeRowsHeight() const;
+    // Places the blend list and the transparency bar below the name, which may take two lines.
+    void PlaceModeRows();
 
     void OnLayerDestroyed(LW::Layer* layer);
     void OnFxMixOpChanged(LW::Layer* layer);

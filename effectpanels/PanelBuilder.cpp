@@ -453,6 +453,101 @@ void TablePanel::Build()
         if (control && m_spec.rows[i].tabOrder >= 0)
             control->SetTabOrder(m_spec.rows[i].tabOrder);
     }
+    FitTexts();
+}
+
+void TablePanel::FitTexts()
+{
+    for (std::size_t i = 0; i < m_spec.rows.size(); ++i) {
+        TControl* control = m_controls[i];
+        TWinControl* parent = control ? control->Parent() : nullptr;
+        // (A sheet not yet laid out has no width to fit into.)
+        if (!parent || parent->ClientWidth() <= 0)
+            continue;
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*control->Font());
+        if (auto* box = dynamic_cast<TCheckBox*>(control)) {
+            const int text = measure.Canvas()->TextWidth(box->Caption());
+            const int needed = TCheckBox::CaptionLeft + text + 2;
+            const int room = parent->ClientWidth() - box->Left() - 2;
+            // As designed where the caption fits, never past the parent's edge.
+            const int width = std::max(needed, std::min(box->Width(), room));
+            if (width <= room) {
+                box->SetWidth(width);
+                continue;
+            }
+            // Broken into lines within the room, from the top; the rows below make way.
+            RECT lines{0, 0, room - TCheckBox::CaptionLeft, 0};
+            const AnsiString caption = box->Caption();
+            DrawTextA(measure.Canvas()->Handle(), caption.c_str(), caption.Length(), &lines,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            const int height = std::max<int>(box->Height(), lines.bottom + 2);
+            const int extra = height - box->Height();
+            box->SetWordWrap(true);
+            box->SetBounds(box->Left(), box->Top(), room, height);
+            if (extra > 0)
+                GrowBelow(parent, box->Top() + 1, extra);
+            continue;
+        }
+        const auto* label = m_spec.rows[i].As<PanelLabelControl>();
+        auto* shown = dynamic_cast<TLabel*>(control);
+        if (!label || !shown || shown->WordWrap())
+            continue;
+        const int text = measure.Canvas()->TextWidth(shown->Caption());
+        if (label->right) {
+            // A label ending at its field grows to the left.
+            const int right = shown->Left() + shown->Width();
+            if (shown->Width() < text) {
+                shown->SetAutoSize(false);
+                const int left = std::max(0, right - text);
+                shown->SetBounds(left, shown->Top(), right - left, shown->Height());
+            }
+            continue;
+        }
+        // A field that starts right of the label on its line, before the text's end, starts after
+        // the text; it keeps its width where the line has room for it, else its right edge.
+        const int after = shown->Left() + text + 4;
+        const auto onLine = [shown](const TControl* other) {
+            const int overlap = std::min(shown->Top() + shown->Height(), other->Top() + other->Height()) -
+                                std::max(shown->Top(), other->Top());
+            return overlap * 2 >= shown->Height();
+        };
+        for (int c = 0; c < parent->ControlCount(); ++c) {
+            TControl* field = parent->Controls(c);
+            if (field == shown || dynamic_cast<TLabel*>(field) || field->Left() <= shown->Left() ||
+                field->Left() >= after - 2 || !onLine(field))
+                continue;
+            const int right = field->Left() + field->Width();
+            int limit = parent->ClientWidth() - 2;
+            for (int n = 0; n < parent->ControlCount(); ++n) {
+                const TControl* next = parent->Controls(n);
+                if (next != field && next->Left() >= right && onLine(next))
+                    limit = std::min(limit, next->Left() - 4);
+            }
+            const int newRight = std::max(right, std::min(after + field->Width(), limit));
+            field->SetBounds(after, field->Top(), std::max(1, newRight - after), field->Height());
+        }
+        if (shown->Width() < text) {
+            shown->SetAutoSize(false);
+            shown->SetWidth(text);
+        }
+    }
+}
+
+void TablePanel::GrowBelow(TWinControl* parent, int y, int extra)
+{
+    for (int c = 0; c < parent->ControlCount(); ++c) {
+        TControl* below = parent->Controls(c);
+        if (below->Top() >= y)
+            below->SetTop(below->Top() + extra);
+    }
+    if (parent == this) {
+        SetClientHeight(ClientHeight() + extra);
+        return;
+    }
+    parent->SetHeight(parent->Height() + extra);
+    if (TWinControl* outer = parent->Parent())
+        GrowBelow(outer, parent->Top() + parent->Height() - extra, extra);
 }
 
 std::size_t TablePanel::RowIndex(const char* name) const

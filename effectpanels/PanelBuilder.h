@@ -215,6 +215,14 @@ private:
 
     void Build();
     void MakeRow(std::size_t row);
+    // Shows the rows' texts whole: a check box whose caption runs past its parent's right edge
+    // breaks the caption into lines and grows, what stands below it moving down; a field that
+    // follows a label boxed after its text on its line starts after the text, where the text is
+    // longer than the box.
+    void FitTexts();
+    // Moves what stands below `y` in `parent` down by `extra` and grows the parent by it, up to
+    // the panel.
+    void GrowBelow(TWinControl* parent, int y, int extra);
     void ColorClicked(std::size_t row);
     // Sets a row's control; its handler runs as it does for any change by the program.
     void SetRow(std::size_t row, std::int64_t value);

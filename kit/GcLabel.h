@@ -22,6 +22,9 @@ public:
     void SetCaption(const GString& caption) override;
     void PaintBackground(TCanvas* canvas) override;
 
+    // The widest the label may be (0: no limit): a caption wider than that breaks at its blanks
+    // into lines, and the label grows in height instead. Renders the caption again.
+    void SetMaxWidth(int width);
     // The text last given to SetCaption.
     const GString& GetLabelText() const { return m_text; }
     // The rendered caption picture, null before the first caption.
@@ -36,5 +39,6 @@ public:
 
 private:
     GString m_text;
+    int m_maxWidth = 0;
     std::unique_ptr<TBitmap> m_picture;
 };

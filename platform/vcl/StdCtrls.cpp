@@ -173,19 +173,34 @@ void TCheckBox::Paint()
     canvas->Brush()->SetColor(Color());
     canvas->FillRect(client);
 
-    const int top = (client.Height() - BoxSize) / 2;
+    const AnsiString text = Caption();
+    const int lineHeight = canvas->TextHeight(text.IsEmpty() ? AnsiString("X") : text);
+    const int top = m_wordWrap ? std::max(0, (lineHeight - BoxSize) / 2) : (client.Height() - BoxSize) / 2;
     static_assert(BoxSize == lwplatform::kCheckBoxSize);
     lwplatform::DrawCheckBox(canvas->Handle(), 0, top, m_checked, Enabled());
 
-    const AnsiString text = Caption();
     if (text.IsEmpty())
         return;
     canvas->Brush()->SetStyle(bsClear);
     if (!Enabled())
         canvas->Font()->SetColor(clGray);
-    const int textHeight = canvas->TextHeight(text);
+    if (m_wordWrap) {
+        RECT lines{CaptionLeft, 0, client.right, client.bottom};
+        SetTextColor(canvas->Handle(), ColorToRGB(canvas->Font()->Color()));
+        SetBkMode(canvas->Handle(), TRANSPARENT);
+        DrawTextA(canvas->Handle(), text.c_str(), text.Length(), &lines, DT_WORDBREAK | DT_NOPREFIX);
+        return;
+    }
     canvas->TextRect(TRect(CaptionLeft, 0, client.right, client.bottom), CaptionLeft,
-                     (client.Height() - textHeight) / 2, text);
+                     (client.Height() - lineHeight) / 2, text);
+}
+
+void TCheckBox::SetWordWrap(bool wordWrap)
+{
+    if (wordWrap == m_wordWrap)
+        return;
+    m_wordWrap = wordWrap;
+    Invalidate();
 }
 
 void TCheckBox::WndProc(TMessage& message)

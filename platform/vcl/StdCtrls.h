@@ -69,6 +69,11 @@ public:
     // The caption starts this far from the left edge.
     static constexpr int CaptionLeft = BoxSize + 4;
 
+    // On: the caption breaks at blanks into lines within the width, from the top, the box beside
+    // its first line. Off: one line, centred in the height.
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool wordWrap);
+
 protected:
     void Paint() override;
     void WndProc(TMessage& message) override;
@@ -77,6 +82,7 @@ private:
     bool m_checked = false;
     bool m_pressed = false;
     bool m_spaceDown = false;
+    bool m_wordWrap = false;
 };
 
 // An edit field on the window system's single-line "Edit" class: caret, selection, clipboard and

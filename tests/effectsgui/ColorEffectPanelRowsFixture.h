@@ -78,8 +78,8 @@ panel TFxColorGradientDlg|Kleur met verloop|208x103|notices 25
 TFxColorGradientDlg|Label1|TLabel|16,8,139,13|in panel|Kleurverloop selecteren:|text 49486|tab 0|label auto
 TFxColorGradientDlg|GradientButton|TBitBtn|8,24,140,25|in panel|||tab 1|glyph 128x16 2be3e69
 TFxColorGradientDlg|ReverseBox|TCheckBox|16,56,180,17|in panel|Verloop inverteren|text 50135|tab 2|check off
-TFxColorGradientDlg|Label2|TLabel|8,80,88,13|in panel|Achteraf verven|text 49434|tab 3|label auto
-TFxColorGradientDlg|ModeBox|TComboBox|96,76,105,19|in panel|Helderheid|text 49556|tab 4|combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0
+TFxColorGradientDlg|Label2|TLabel|8,80,92,13|in panel|Achteraf verven|text 49434|tab 3|label
+TFxColorGradientDlg|ModeBox|TComboBox|104,76,102,19|in panel|Helderheid|text 49556|tab 4|combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0
 TFxColorGradientDlg|step gradient cancelled|changed|notices +0|shows GradientButton: glyph 128x16 2be3e69; ReverseBox: check off; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0;
 TFxColorGradientDlg|step gradient picked|changed (map)=1165861061>1407139013|notices +1|shows GradientButton: glyph 128x16 6b5a8604; ReverseBox: check off; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0;
 TFxColorGradientDlg|step reverse|changed Reverse=false>true|notices +1|shows GradientButton: glyph 128x16 6b5a8604; ReverseBox: check on; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0;
@@ -88,9 +88,9 @@ TFxColorGradientDlg|step mode end|changed Mode=1>5|notices +1|shows GradientButt
 TFxColorGradientDlg|step load mode 2|changed Mode=5>2|notices +0|shows GradientButton: glyph 128x16 6b5a8604; ReverseBox: check on; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 2;
 TFxColorGradientDlg|step load mode 9|changed Mode=2>9|notices +0|shows GradientButton: glyph 128x16 6b5a8604; ReverseBox: check on; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at -1;
 panel TFxPixelizeDlg|Mozaïek|210x64|notices 29
-TFxPixelizeDlg|ColumnLabel|TLabel|40,12,68,15|in panel|Kolombreedte:|text 50030 colon|tab 0|label auto right
+TFxPixelizeDlg|ColumnLabel|TLabel|25,12,83,15|in panel|Kolombreedte:|text 50030 colon|tab 0|label right
 TFxPixelizeDlg|xEdit|TIntEdit|112,8,33,21|in panel|5|literal|tab 1|edit 1..200 at 5 '5'
-TFxPixelizeDlg|RowLabel|TLabel|49,36,59,15|in panel|Lijnhoogte:|text 50209 colon|tab 2|label auto right
+TFxPixelizeDlg|RowLabel|TLabel|46,36,62,15|in panel|Lijnhoogte:|text 50209 colon|tab 2|label right
 TFxPixelizeDlg|yEdit|TIntEdit|112,32,33,21|in panel|5|literal|tab 3|edit 1..200 at 5 '5'
 TFxPixelizeDlg|step x typed 9|changed X=5>9|notices +1|shows xEdit: edit 1..200 at 9 '9'; yEdit: edit 1..200 at 5 '5';
 TFxPixelizeDlg|step y typed abc|changed|notices +0|shows xEdit: edit 1..200 at 9 '9'; yEdit: edit 1..200 at 5 '5';

@@ -118,7 +118,7 @@ panel gamma|TFxGammaDlg|Gammacorrectie|208x167|controls 10|named 10
   9 Channels click|notices +0|red 1 green 1 blue 1 bind 0|shown 9:check off
   reload|notices +0|red 1 green 1 blue 1 bind 1
 panel levels|TFxLevelBalanceDlg|Compensatielaag|208x261|controls 20|named 20
-0|Label1|TLabel|12,12,40,13|in panel|'Kanaal:'|tab 0|
+0|Label1|TLabel|12,12,42,13|in panel|'Kanaal:'|tab 0|
 1|Label2|TLabel|60,52,84,13|in panel|'Waarde invoer'|tab 3|
 2|Label3|TLabel|60,188,83,13|in panel|'Uitvoerwaarde'|tab 11|
 3|GammaLabel|TLabel|16,216,49,13|in panel|'Gamma:'|tab 16|

@@ -64,7 +64,7 @@ TFxAddNoiseDlg|Label1|0|4,8,44,13|in |Sterkte:|tab 0||text 50049 colon|key |rang
 TFxAddNoiseDlg|AmountBar|1|56,6,121,25|in ||tab 3|bar 1..100 at 50|text 0|key Amount|range 1..100|scale 1|value 0|loaded
 TFxAddNoiseDlg|AmountEdit|3|176,6,25,21|in |50|tab 1|edit 1..100 at 50|text 0|key Amount|range 1..100|scale 1|value 0|loaded
 TFxAddNoiseDlg|Label2|0|4,40,56,13|in |Dichtheid:|tab 4||text 49378 colon|key |range 0..0|scale 1|value 0|loaded
-TFxAddNoiseDlg|DensityBar|1|56,38,121,25|in ||tab 5|bar 1..100 at 80|text 0|key Density|range 1..100|scale 1|value 0|loaded
+TFxAddNoiseDlg|DensityBar|1|64,38,121,25|in ||tab 5|bar 1..100 at 80|text 0|key Density|range 1..100|scale 1|value 0|loaded
 TFxAddNoiseDlg|DensityEdit|3|176,34,25,21|in |80|tab 2|edit 1..100 at 80|text 0|key Density|range 1..100|scale 1|value 0|loaded
 TFxAddNoiseDlg|ColorBox|4|8,66,81,17|in |gekleurd|tab 6|check on|text 49478|key Color|range 0..1|scale 1|value 0|loaded
 effect 24|TFxRandomizeDlg|Verstrooien|210x93|rows 6
@@ -106,11 +106,11 @@ effect 53|TFxNoiseSurpDlg|Ruisonderdrukking|208x35|rows 3
 TFxNoiseSurpDlg|Label1|0|8,8,44,13|in |Sterkte:|tab 0||text 50049 colon|key |range 0..0|scale 1|value 0|loaded
 TFxNoiseSurpDlg|AmountBar|1|64,6,117,25|in ||tab 2|bar 1..100 at 80|text 0|key Amount|range 1..100|scale 1|value 0|loaded
 TFxNoiseSurpDlg|AmountEdit|3|180,6,25,21|in |80|tab 1|edit 1..100 at 80|text 0|key Amount|range 1..100|scale 1|value 0|loaded
-effect 54|TFxNoiseSurpSelDlg|Ruisonderdrukking (selectief)|208x78|rows 4
+effect 54|TFxNoiseSurpSelDlg|Ruisonderdrukking (selectief)|208x93|rows 4
 TFxNoiseSurpSelDlg|Label1|0|8,8,36,13|in |Effect:|tab 0||text 50195 colon|key |range 0..0|scale 1|value 0|loaded
 TFxNoiseSurpSelDlg|AmountBar|1|0,22,177,25|in ||tab 2|bar 1..100 at 60|text 0|key Amount|range 1..100|scale 1|value 0|loaded
 TFxNoiseSurpSelDlg|AmountEdit|3|176,22,25,21|in |60|tab 1|edit 1..100 at 60|text 0|key Amount|range 1..100|scale 1|value 0|loaded
-TFxNoiseSurpSelDlg|HighBox|4|8,56,241,17|in |Zeer sterke correctie (zeer langzaam)|tab 3|check off|text 50003|key HQ|range 0..1|scale 1|value 0|loaded
+TFxNoiseSurpSelDlg|HighBox|4|8,56,198,32|in |Zeer sterke correctie (zeer langzaam)|tab 3|check off|text 50003|key HQ|range 0..1|scale 1|value 0|loaded
 effect 25|TFxDentBumpDlg|Deuk/bult|210x78|rows 5
 TFxDentBumpDlg|Label1|0|4,6,22,13|in |Bult|tab 0||text 49292|key |range 0..0|scale 1|value 0|loaded
 TFxDentBumpDlg|Label2|0|92,6,80,15|in |Deuk|tab 2||text 49368 right|key |range 0..0|scale 1|value 0|loaded
@@ -135,7 +135,7 @@ TFxPlanarWavesDlg|Horizontal|0|8,20,38,13|in GroupBox1|Lengte|tab 0||text 49667|
 TFxPlanarWavesDlg|HorzBar|1|62,16,106,25|in GroupBox1||tab 2|bar 0..100 at 30|text 0|key HWL|range 0..100|scale 1|value 0|loaded
 TFxPlanarWavesDlg|HorzEdit|3|169,16,25,21|in GroupBox1|30|tab 1|edit 0..100 at 30|text 0|key HWL|range 0..100|scale 1|value 0|loaded every
 TFxPlanarWavesDlg|Label2|0|8,52,61,13|in GroupBox1|Amplitude:|tab 4||text 49224 colon|key |range 0..0|scale 1|value 0|loaded
-TFxPlanarWavesDlg|HorzABar|1|62,48,106,25|in GroupBox1||tab 6|bar 0..100 at 2|text 0|key HA|range 0..100|scale 1|value 0|loaded
+TFxPlanarWavesDlg|HorzABar|1|73,48,95,25|in GroupBox1||tab 6|bar 0..100 at 2|text 0|key HA|range 0..100|scale 1|value 0|loaded
 TFxPlanarWavesDlg|HorzAEdit|3|169,48,25,21|in GroupBox1|2|tab 3|edit 0..100 at 2|text 0|key HA|range 0..100|scale 1|value 0|loaded every
 TFxPlanarWavesDlg|Label5|0|8,84,26,13|in GroupBox1|Fase|tab 7||text 49889|key |range 0..0|scale 1|value 0|loaded
 TFxPlanarWavesDlg|HorzOffsetBar|1|62,80,106,25|in GroupBox1||tab 8|bar 0..100 at 0|text 0|key HOffset|range 0..100|scale 1|value 0|loaded
@@ -145,7 +145,7 @@ TFxPlanarWavesDlg|Label1|0|8,20,38,13|in GroupBox2|Lengte|tab 0||text 49667|key 
 TFxPlanarWavesDlg|VertBar|1|62,16,106,25|in GroupBox2||tab 2|bar 0..100 at 30|text 0|key VWL|range 0..100|scale 1|value 0|loaded
 TFxPlanarWavesDlg|VertEdit|3|169,16,25,21|in GroupBox2|30|tab 1|edit 0..100 at 30|text 0|key VWL|range 0..100|scale 1|value 0|loaded every
 TFxPlanarWavesDlg|Label3|0|8,52,57,13|in GroupBox2|Amplitude|tab 4||text 49224|key |range 0..0|scale 1|value 0|loaded
-TFxPlanarWavesDlg|VertABar|1|62,48,106,25|in GroupBox2||tab 6|bar 0..100 at 2|text 0|key VA|range 0..100|scale 1|value 0|loaded
+TFxPlanarWavesDlg|VertABar|1|69,48,99,25|in GroupBox2||tab 6|bar 0..100 at 2|text 0|key VA|range 0..100|scale 1|value 0|loaded
 TFxPlanarWavesDlg|VertAEdit|3|169,48,25,21|in GroupBox2|2|tab 3|edit 0..100 at 2|text 0|key VA|range 0..100|scale 1|value 0|loaded every
 TFxPlanarWavesDlg|Offset|0|8,84,26,13|in GroupBox2|Fase|tab 7||text 49889|key |range 0..0|scale 1|value 0|loaded
 TFxPlanarWavesDlg|VertOffsetBar|1|62,80,106,25|in GroupBox2||tab 8|bar 0..100 at 0|text 0|key VOffset|range 0..100|scale 1|value 0|loaded
@@ -249,7 +249,7 @@ TFxBumpMapDlg|Label2|0|36,116,33,13|in PositionBox|onder|tab 2||text 50116|key |
 TFxBumpMapDlg|Memo1|11|60,40,120,34|in PositionBox|Positie van de\r\nlichtbron|tab 3||text 49909|key |range 0..0|scale 1|value 0|loaded
 TFxBumpMapDlg|Label3|0|72,94,25,13|in PositionBox|links|tab 4||text 49688|key |range 0..0|scale 1|value 0|loaded
 TFxBumpMapDlg|Label4|0|120,94,60,15|in PositionBox|rechts|tab 5||text 49942 right|key |range 0..0|scale 1|value 0|loaded
-TFxBumpMapDlg|HorzBar|1|66,112,116,25|in PositionBox||tab 6|bar 0..100 at 50|text 0|key HorzPos|range 0..100|scale 1|value 0|loaded
+TFxBumpMapDlg|HorzBar|1|73,112,112,25|in PositionBox||tab 6|bar 0..100 at 50|text 0|key HorzPos|range 0..100|scale 1|value 0|loaded
 TFxBumpMapDlg|PropBox|9|4,154,187,188|in |Eigenschappen|tab 1||text 49445|key |range 0..0|scale 1|value 0|loaded
 TFxBumpMapDlg|Label5|0|8,16,83,13|in PropBox|Bundelbreedte|tab 0||text 49343|key |range 0..0|scale 1|value 0|loaded
 TFxBumpMapDlg|WidthBar|1|4,30,178,25|in PropBox||tab 1|bar 1..100 at 90|text 0|key LightWidth|range 1..100|scale 1|value 0|loaded

@@ -198,7 +198,8 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
         TablePanel& panel = *panelMade;
         SCOPED_TRACE(std::string(panel.ClassName().c_str()) + " of effect " + std::to_string(id));
         EXPECT_EQ(panel.ClientWidth(), panel.Spec().clientWidth);
-        EXPECT_EQ(panel.ClientHeight(), panel.Spec().clientHeight);
+        // Taller only where a caption takes a second line.
+        EXPECT_GE(panel.ClientHeight(), panel.Spec().clientHeight);
 
         // Loading from parameters away from the defaults stores nothing and notifies nothing.
         for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {

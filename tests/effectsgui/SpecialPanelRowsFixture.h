@@ -19,8 +19,8 @@ work panel/TComboBox@12,224 end: nothing notices 0
 work panel/TComboBox@12,268 down: Mode=2 notices 1
 work panel/TComboBox@12,268 end: nothing notices 0
 panel TFxConvolutionDlg|Gebruikersfilter|210x257|Kernel=0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0;Divisor=1;Bias=0;
-panel/TEdit@164,152|37x21|0|tab 4 stop|visible|edit 0 colour -2147483643
-panel/TEdit@48,152|41x21|1|tab 2 stop|visible|edit 1 colour -2147483643
+panel/TEdit@173,152|35x21|0|tab 4 stop|visible|edit 0 colour -2147483643
+panel/TEdit@66,152|41x21|1|tab 2 stop|visible|edit 1 colour -2147483643
 panel/TGroupBox@8,0/TEdit@116,114|33x21|0|tab 23 stop|visible|edit 0 colour -2147483643
 panel/TGroupBox@8,0/TEdit@116,18|33x21|0|tab 3 stop|visible|edit 0 colour -2147483643
 panel/TGroupBox@8,0/TEdit@116,42|33x21|0|tab 8 stop|visible|edit 0 colour -2147483643
@@ -53,14 +53,14 @@ panel/XCustomControl@110,220|75x25||tab 7|visible|
 panel/XCustomControl@20,190/XComboBox@0,0|160x19||tab 0 stop|visible|combo  at -1 drop 30
 panel/XCustomControl@20,190|160x20||tab 5|visible|
 panel/XCustomControl@20,220|75x25||tab 6|visible|
-work panel/TEdit@164,152 7: Bias=7 notices 1
-work panel/TEdit@164,152 -3: Bias=-3 notices 2
-work panel/TEdit@164,152 x: Bias=0 notices 1
-work panel/TEdit@164,152 999: Bias=255 notices 3
-work panel/TEdit@48,152 7: Divisor=7 notices 1
-work panel/TEdit@48,152 -3: Divisor=31 notices 2
-work panel/TEdit@48,152 x: Divisor=1 notices 1
-work panel/TEdit@48,152 999: Divisor=255 notices 3
+work panel/TEdit@173,152 7: Bias=7 notices 1
+work panel/TEdit@173,152 -3: Bias=-3 notices 2
+work panel/TEdit@173,152 x: Bias=0 notices 1
+work panel/TEdit@173,152 999: Bias=255 notices 3
+work panel/TEdit@66,152 7: Divisor=7 notices 1
+work panel/TEdit@66,152 -3: Divisor=31 notices 2
+work panel/TEdit@66,152 x: Divisor=1 notices 1
+work panel/TEdit@66,152 999: Divisor=255 notices 3
 work panel/TGroupBox@8,0/TEdit@116,114 7: Kernel=0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,7,0 notices 1
 work panel/TGroupBox@8,0/TEdit@116,114 -3: Kernel=0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,-3,0 notices 2
 work panel/TGroupBox@8,0/TEdit@116,114 x: Kernel=0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0 notices 1
