@@ -295,10 +295,10 @@ TEST_F(ThumbBrowserTest, ThePictureBrowserFollowsTheOpenPictures)
     ASSERT_EQ(host.activated.size(), 1u);
     EXPECT_EQ(host.activated[0], square.get());
 
-    // A new name shows in the hint.
+    // A new name shows in the hint, as the user's own system names the file.
     square->SetFileName(GFileName("Z:\\pictures\\renamed.jpg"));
     b.UpdatePictureName(square.get());
-    EXPECT_EQ(std::string(squareItem.GetHint().c_str()), "Z:\\pictures\\renamed.jpg");
+    EXPECT_EQ(std::string(squareItem.GetHint().c_str()), "/pictures/renamed.jpg");
     EXPECT_EQ(std::string(squareItem.GetTitle().c_str()), "renamed.jpg");
 
     // Removing the selected picture leaves none selected; the rest moves up.
