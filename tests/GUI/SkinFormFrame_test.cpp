@@ -161,6 +161,34 @@ TEST_F(SkinFormFrameTest, MaximizeFillsTheWorkAreaWhereverItStarts)
     EXPECT_EQ(form->GetBoundsRect(), GRect(200, 150, 500, 400));
 }
 
+// A sizeable form (a tool window) opens over the middle of the form that owns it, with the size it
+// has when it first shows, and stays on the work area where the middle would put it above it.
+TEST_F(SkinFormFrameTest, AToolWindowOpensCentredOnItsOwnerInsideTheWorkArea)
+{
+    WorkAreaHost host(RECT{0, 30, 1280, 1000});
+    const struct {
+        const char* what;
+        GRect owner;
+        GSize size;
+        GRect expected;
+    } cases[] = {
+        {"owner in the middle", GRect(200, 150, 1000, 750), GSize(300, 200), GRect(450, 350, 750, 550)},
+        {"owner near the top", GRect(100, 40, 700, 140), GSize(320, 400), GRect(240, 30, 560, 430)},
+        {"owner near the right edge", GRect(1000, 300, 1280, 500), GSize(500, 120), GRect(780, 340, 1280, 460)},
+    };
+    for (const auto& c : cases) {
+        auto owner = Make<ResizeSkinForm>(c.owner);
+        auto tool = std::make_unique<ResizeSkinForm>(owner.get());
+        tool->SetBoundsRect(GRect(0, 0, 10, 10));
+        tool->SetSize(c.size);
+        tool->Show();
+        PumpMessages();
+        EXPECT_EQ(tool->GetBoundsRect(), c.expected) << c.what;
+        tool.reset();
+        owner.reset();
+    }
+}
+
 TEST_F(SkinFormFrameTest, MinimizedFormRestoresToItsRectangle)
 {
     auto form = Make<ResizeSkinForm>(GRect(200, 150, 500, 400));

@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -570,6 +571,90 @@ TEST_F(FontDialogTest, DrivenByInputWithScreenshot)
     EXPECT_EQ(lf.lfUnderline, 1);
     EXPECT_STREQ(lf.lfFaceName, "DejaVu Serif");
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+} // namespace
+
+namespace {
+
+// The font dialog speaks the program's language too: its caption, sample box, buttons and styles.
+TEST_F(FontDialogTest, TheDialogsTextsFollowTheProgramsLanguage)
+{
+    const struct {
+        LANGID language;
+        std::vector<std::string> texts; // caption, sample box, OK, Cancel, then the four styles
+    } cases[] = {
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT),
+         {"Lettertype", "Voorbeeld", "OK", "Annuleren", "Standaard", "Cursief", "Vet", "Vet cursief"}},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
+         {"Font", "Sample", "OK", "Cancel", "Regular", "Italic", "Bold", "Bold Italic"}},
+    };
+    const LANGID saved = DialogTextLanguage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.front());
+        SetDialogTextLanguage(c.language);
+        std::vector<std::string> texts;
+        Script({
+            [&] {
+                HWND dialog = GetActiveWindow();
+                char text[64] = {};
+                GetWindowTextA(dialog, text, sizeof text);
+                texts.push_back(text);
+                for (int id : {FONT_SAMPLE_BOX, IDOK, IDCANCEL}) {
+                    GetDlgItemTextA(dialog, id, text, sizeof text);
+                    texts.push_back(text);
+                }
+                for (int i = 0; i < 4; ++i) {
+                    SendDlgItemMessageA(dialog, FONT_STYLE, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                        reinterpret_cast<LPARAM>(text));
+                    texts.push_back(text);
+                }
+                InjectKeyPress(VK_ESCAPE);
+            },
+        });
+        LOGFONTA lf{};
+        std::strcpy(lf.lfFaceName, "DejaVu Sans");
+        CHOOSEFONTA cf = FontRequest(lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+        EXPECT_FALSE(ChooseFontA(&cf));
+        EXPECT_EQ(texts, c.texts);
+    }
+    SetDialogTextLanguage(saved);
+}
+
+// The print and font dialogs open centred on the window they were asked from, wherever that
+// stands (not at its client area's corner).
+TEST_F(DialogScriptTest, TheSystemsDialogsOpenCentredOnTheirOwner)
+{
+    HWND owner = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 140, 90, 620, 460);
+    RECT around{};
+    GetWindowRect(owner, &around);
+    const auto centreOffOwner = [&](RECT& shown) {
+        shown = RECT{};
+        GetWindowRect(GetActiveWindow(), &shown);
+        InjectKeyPress(VK_ESCAPE);
+    };
+    const auto expectCentred = [&](const RECT& shown, const char* which) {
+        EXPECT_NE(shown.right - shown.left, 0) << which;
+        EXPECT_LE(std::abs((shown.left + shown.right) - (around.left + around.right)), 3)
+            << which << " at " << shown.left << "," << shown.top;
+        EXPECT_LE(std::abs((shown.top + shown.bottom) - (around.top + around.bottom)), 3)
+            << which << " at " << shown.left << "," << shown.top;
+    };
+    RECT print{};
+    Script({[&] { centreOffOwner(print); }});
+    PRINTDLGA pd = PrintRequest(PD_PRINTSETUP | PD_NOPAGENUMS | PD_NOSELECTION);
+    pd.hwndOwner = owner;
+    EXPECT_FALSE(PrintDlgA(&pd));
+    expectCentred(print, "the print set-up dialog");
+
+    RECT font{};
+    Script({[&] { centreOffOwner(font); }});
+    LOGFONTA lf{};
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    CHOOSEFONTA cf = FontRequest(lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+    cf.hwndOwner = owner;
+    EXPECT_FALSE(ChooseFontA(&cf));
+    expectCentred(font, "the font dialog");
 }
 
 } // namespace
