@@ -176,7 +176,8 @@ TEST_F(CaptureDialogTest, FoldersTypedFolderGoesToTheFrontWithItsSeparator)
     in.saveToFile = true;
     in.folders = {GString("Z:\\caps\\"), GString("Z:\\other\\")};
     TCaptureDialog dialog(nullptr, in);
-    EXPECT_EQ(std::string(dialog.DestDirBox->Text().c_str()), "Z:\\caps\\");
+    // Shown as the user's own system names the folder; the settings keep the Windows form.
+    EXPECT_EQ(std::string(dialog.DestDirBox->Text().c_str()), "/caps/");
     EXPECT_EQ(dialog.DestDirBox->Items()->Count(), 2);
     // The same folder again: a second copy at the front.
     CaptureSettings out = in;
@@ -189,6 +190,11 @@ TEST_F(CaptureDialogTest, FoldersTypedFolderGoesToTheFrontWithItsSeparator)
     out = in;
     dialog.GetSettings(out);
     EXPECT_EQ(std::string(out.folders[0].c_str()), "Z:\\typed\\");
+    // Typed in the host's form, it is kept in the Windows form.
+    dialog.DestDirBox->SetText("/typed/too");
+    out = in;
+    dialog.GetSettings(out);
+    EXPECT_EQ(std::string(out.folders[0].c_str()), "Z:\\typed\\too\\");
 }
 
 TEST_F(CaptureDialogTest, DelayOfThousandSecondsAndNoSelectedFormat)
@@ -322,12 +328,12 @@ TEST_F(CaptureDialogTest, FolderButtonPutsTheChosenFolderIntoTheBox)
     });
     dialog.FolderClick(dialog.FolderButton.get());
     EXPECT_EQ(title, "Doelmap selecteren:");
-    EXPECT_EQ(std::string(dialog.DestDirBox->Text().c_str()), "Z:\\tmp\\");
+    EXPECT_EQ(std::string(dialog.DestDirBox->Text().c_str()), "/tmp/");
     lwplatform::SetFolderDialogHook([](const lwplatform::FolderDialogRequest&) -> std::optional<std::string> {
         return std::nullopt;
     });
     dialog.FolderClick(dialog.FolderButton.get());
-    EXPECT_EQ(std::string(dialog.DestDirBox->Text().c_str()), "Z:\\tmp\\") << "cancel keeps the text";
+    EXPECT_EQ(std::string(dialog.DestDirBox->Text().c_str()), "/tmp/") << "cancel keeps the text";
 }
 
 TEST_F(CaptureDialogTest, ScreenshotsOfDefaultAndTimerToFile)

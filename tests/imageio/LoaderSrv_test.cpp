@@ -15,6 +15,7 @@
 #include "libs/GCL/GMemStream.h"
 #include "libs/GCL/GResource.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -583,7 +584,10 @@ TEST_F(LoaderSrvTest, AFailedSaveNamesTheFileAndWhy)
         SCOPED_TRACE(c.file);
         EXPECT_EQ(service.Save(GFileName(c.file.c_str()), *picture, 10, nullptr), 2);
         const std::string message = service.GetSaveFailureMessage().c_str();
-        EXPECT_EQ(message.rfind("Fout bij opslaan! Het bestand " + c.file + " is niet opgeslagen: ", 0), 0u) << message;
+        // The file as the user's own system names it.
+        EXPECT_EQ(message.rfind("Fout bij opslaan! Het bestand " + lwplatform::DisplayPath(c.file) + " is niet opgeslagen: ", 0),
+                  0u)
+            << message;
         EXPECT_NE(message.find(c.why), std::string::npos) << message;
     }
     // A name with no host form names no file.
