@@ -276,8 +276,7 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
         }
         GString text;
         // Named as the user's own system names them: the damaged file and where it was put.
-        text.Format(LoadGStr(kStrSettingsKeptAside).c_str(), lwplatform::DisplayPath(file.c_str()).c_str(),
-                    lwplatform::DisplayPath(lwplatform::FromHostPath(aside)).c_str());
+        text.Format(LoadGStr(kStrSettingsKeptAside).c_str(), host.c_str(), aside.c_str());
         told.push_back(text);
     }
     // The folder takes a new file (the settings are written as a new file replacing the old one).
@@ -310,11 +309,12 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
         if (state == lwplatform::HostReplaceState::FileProtected) {
             reason = LoadGStr(kStrSettingsFileProtected);
         } else {
-            const std::string shown = lwplatform::FromHostPath(endFolder);
-            reason.Format(LoadGStr(kStrSettingsLinkFolder).c_str(), (shown.empty() ? endFolder : shown).c_str());
+            // The folder the link leads to, as the user's own system names it.
+            reason.Format(LoadGStr(kStrSettingsLinkFolder).c_str(), endFolder.c_str());
         }
+        // The file as the user's own system names it (the link's own path, not where it leads).
         GString text;
-        text.Format(LoadGStr(kStrSettingsFileNotReplaced).c_str(), file.c_str(), reason.c_str());
+        text.Format(LoadGStr(kStrSettingsFileNotReplaced).c_str(), host.c_str(), reason.c_str());
         told.push_back(text);
     }
     return told;

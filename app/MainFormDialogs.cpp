@@ -37,6 +37,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinRegistry.h"
 #include "platform/win32/WinSystem.h"
@@ -376,7 +377,8 @@ void TMainForm::PicWallpaperCenterClick(TObject* sender)
         else
             reason.Format(LoadGStr(kSystemErrorTextOfWallpaper).c_str(), static_cast<int>(error));
         GString text;
-        text.Format(LoadGStr(kWallpaperNotSetText).c_str(), file.c_str(), reason.c_str());
+        text.Format(LoadGStr(kWallpaperNotSetText).c_str(), lwplatform::DisplayPath(file.c_str()).c_str(),
+                    reason.c_str());
         ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
     }
 }

@@ -382,7 +382,8 @@ void TMainForm::OpenTemplateEditorPicture(const LW::Protocol::Command& command)
             SelectCut(*shown, command.rectangle);
             FramePanel->ActivateFrame(frame);
         } else {
-            ShowErrorBox(GString("Die Datei ") + path + " ist bereits " + "außerhalb des TemplateEditor-Kontext geöffnet!");
+            ShowErrorBox(GString("Die Datei ") + lwplatform::DisplayPath(path.c_str()).c_str() + " ist bereits " +
+                         "außerhalb des TemplateEditor-Kontext geöffnet!");
         }
         return;
     }

@@ -7,6 +7,7 @@
 #include "document/Picture.h"
 #include "libs/GCL/GResource.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +59,7 @@ void TMainForm::RestoreKeptPictures()
             m_keptPictureFiles.push_back(KeptPictureFile{shown, file});
             if (!names.IsEmpty())
                 names += "\n";
-            names += shown->GetFileName();
+            names += lwplatform::DisplayPath(shown->GetFileName().c_str()).c_str();
         } else {
             std::fprintf(stderr, "lumidarwell: the kept picture %s could not be read back\n", file.c_str());
             // A file that cannot be read back would fail the same way at every start.

@@ -21,7 +21,8 @@ bool AlbumIsFolder(const std::string& path)
 
 void ShowAlbumError(int id, const std::string& fileName)
 {
-    ShowErrorBox(GString(LoadGStr(id).c_str()) + "\n" + GString(fileName.c_str()));
+    // The album's file as the user's own system names it.
+    ShowErrorBox(GString(LoadGStr(id).c_str()) + "\n" + GString(lwplatform::DisplayPath(fileName).c_str()));
 }
 
 // The whole file through the file layer; false when it cannot be opened or read.

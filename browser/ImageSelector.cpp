@@ -407,7 +407,7 @@ void TImageSelector::DirViewChange()
     GetButton(AddAllButton)->SetEnabled(count > 0);
     std::string title = std::string(LoadGStr(kSelStrTitle).c_str()) + "... -- ";
     if (TListItem* first = DirView->Selected())
-        title += SelectorItemPath(first);
+        title += lwplatform::DisplayPath(SelectorItemPath(first));
     else
         title += std::to_string(count) + " afbeeldingen beschikbaar";
     SetCaption(GString(title.c_str()));

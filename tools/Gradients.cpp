@@ -334,6 +334,8 @@ constexpr ShownGradientNameEntry kShownGradientNames[] = {
     {"Violet", 60479},
     {"White to Transparent", 60480},
     {"Amber Glow", 60481},
+    // The gradient made when the folder holds none.
+    {"Default", 60482},
 };
 
 } // namespace

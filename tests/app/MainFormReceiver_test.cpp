@@ -23,6 +23,7 @@
 #include "platform/com/Ole.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinDragDrop.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -482,7 +483,8 @@ TEST_F(MainFormReceiverTest, TemplateEditorPicturesAreOpenedMovedOrRefused)
     other.hostWindow = command.hostWindow;
     EXPECT_EQ(Send(f, other), 1);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "Die Datei " + plain + " ist bereits außerhalb des TemplateEditor-Kontext geöffnet!");
+    EXPECT_EQ(m_messages[0], "Die Datei " + lwplatform::ToHostPath(plain) +
+                                 " ist bereits außerhalb des TemplateEditor-Kontext geöffnet!");
     EXPECT_TRUE(hostReplies.empty());
 }
 

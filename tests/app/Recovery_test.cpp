@@ -148,8 +148,9 @@ TEST_F(RecoveredPicturesTest, AKeptFileStaysUntilItsPictureIsSavedClosedWithNoOr
     PumpMessages();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("hersteld"), std::string::npos) << m_messages[0];
+    // Each named as the user's own system names it.
     for (const std::string& name : {saved, closed, ended})
-        EXPECT_NE(m_messages[0].find(name), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_messages[0].find("\n" + lwplatform::ToHostPath(name) + "\n"), std::string::npos) << m_messages[0];
 
     TPicFrame* frame = FrameOfRecovered(f, "saved.png");
     ASSERT_NE(frame, nullptr);

@@ -219,7 +219,8 @@ TEST_F(AlbumTest, AFailedWriteKeepsTheOldFileAndSaysSo)
         EXPECT_EQ(HostText("kept.vml"), "\"" + windows + "B.png\"\r\n");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("Fout tijdens schrijven"), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find(windows + "kept.vml"), std::string::npos) << boxes[0];
+        // The file as the user's own system names it.
+        EXPECT_NE(boxes[0].find("\n" + host + "/kept.vml"), std::string::npos) << boxes[0];
     }
     EXPECT_FALSE(std::filesystem::exists(host + "/kept.vml.tmp"));
     for (const auto& entry : std::filesystem::directory_iterator(host))
@@ -235,7 +236,7 @@ TEST_F(AlbumTest, AFailedReadShowsTheAlbumEmptyWithAnErrorBox)
     EXPECT_EQ(album.Paths()->Count(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Fout bij lezen"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find(windows + "nothing.vml"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("\n" + host + "/nothing.vml"), std::string::npos) << boxes[0];
     // What the album holds after a failed read is not written over the file.
     album.SetFileName("");
     EXPECT_FALSE(std::filesystem::exists(host + "/nothing.vml"));

@@ -150,7 +150,8 @@ TEST_F(ImageSelectorTest, FolderPageAddsAndRemovesPictures)
     std::filesystem::create_directories(host + "/sub");
     TImageSelector& s = Make(folder);
     EXPECT_EQ(s.GetDirectory(), folder + "\\") << "showing goes to the start folder";
-    EXPECT_EQ(Caption(), "Afbeeldingen selecteren... -- " + folder + "\\a.bmp") << "a listing selects its first item";
+    EXPECT_EQ(Caption(), "Afbeeldingen selecteren... -- " + host + "/a.bmp")
+        << "a listing selects its first item, named as the host names it";
     EXPECT_EQ(Found(), (std::set<std::string>{"a.bmp", "b.bmp", "c.bmp"})) << "pictures only, no folders";
     s.DirView->SetSelected(nullptr);
     s.DirViewChange();
@@ -164,7 +165,7 @@ TEST_F(ImageSelectorTest, FolderPageAddsAndRemovesPictures)
     EXPECT_FALSE(s.ClipboardCopyItem->Visible());
 
     SelectRows(s.DirView, {1});
-    EXPECT_EQ(Caption(), "Afbeeldingen selecteren... -- " + folder + "\\b.bmp");
+    EXPECT_EQ(Caption(), "Afbeeldingen selecteren... -- " + host + "/b.bmp");
     EXPECT_TRUE(s.GetButton(TImageSelector::AddButton)->IsEnabled());
     s.DirPopupPopup();
     EXPECT_TRUE(s.ClipboardCopyItem->Visible());

@@ -335,11 +335,13 @@ TEST_F(ReliabilityEndToEnd, ASettingsFileThatCannotBeReplacedIsToldOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<ImmutableEntryOfReliability> locked;
+        std::string settings;
+        std::string lockedFolder;
         Start({}, [&](ProgramHarness& p) {
-            const std::string settings = UserFolderOfReliability(p) + "/lumidarwell.ini";
+            settings = UserFolderOfReliability(p) + "/lumidarwell.ini";
             std::string file = settings;
             if (c.link) {
-                const std::string folder = p.ScratchPath() + "/locked";
+                const std::string folder = lockedFolder = p.ScratchPath() + "/locked";
                 fs::create_directories(folder);
                 file = folder + "/lumidarwell.ini";
                 fs::create_symlink(file, settings);
@@ -350,8 +352,12 @@ TEST_F(ReliabilityEndToEnd, ASettingsFileThatCannotBeReplacedIsToldOnce)
         }, false);
         const std::string box = WaitForBoxWith("kan niet worden vervangen");
         ASSERT_NE(box.find("kan niet worden vervangen"), std::string::npos) << box << m_program->Log();
-        EXPECT_NE(box.find("lumidarwell.ini"), std::string::npos) << box;
+        // The file, and the folder its link leads to, named as the user's own system names them.
+        EXPECT_NE(box.find(settings + " kan niet"), std::string::npos) << box;
         EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+        if (c.link) {
+            EXPECT_NE(box.find("map " + lockedFolder + ","), std::string::npos) << box;
+        }
         ASSERT_TRUE(m_program->X().Key("Return"));
         ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
         ASSERT_TRUE(m_program->X().Key("alt+F4"));

@@ -229,6 +229,8 @@ TEST(DeliveredGradients, TheProgramComesWithAtLeastFortyFiveReadableGradients)
         }
     }
     EXPECT_EQ(Gradients::ShownName(GString("Black to White")), GString("Zwart naar wit"));
+    const std::unique_ptr<Gradient> made(Gradients::NewDefault());
+    EXPECT_EQ(Gradients::ShownName(made->GetName()), GString("Standaard")) << "the gradient made for an empty folder";
     EXPECT_EQ(Gradients::ShownName(GString("My own")), GString("My own"));
 }
 
