@@ -3,7 +3,8 @@
 // is closed while its worker still renders. Closed that way again and again (Escape, Enter), the
 // effect cancelled and the picture closed, the program keeps running, held the picture that was
 // opened (a copy saved under a new name shows it) and leaves the file as it was; and a session's
-// end that takes the picture down under a rendering preview ends the program cleanly.
+// end that takes the picture down under a rendering preview ends the program cleanly. The preview
+// opens over the middle of the main window it belongs to.
 #include <gtest/gtest.h>
 
 #include "kit/GBitmap.h"
@@ -20,6 +21,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -187,10 +189,23 @@ TEST_F(PreviewLifetimeEndToEnd, PreviewsClosedWhileTheyRenderLeaveThePictureAsIt
     if (!button)
         SaveScreenshot(m_program->X().Grab(), "preview_lifetime_no_button.png");
     ASSERT_TRUE(button) << "no effect parameter window with its fast-preview button (screenshots/preview_lifetime_no_button.png)";
+    // The main window, the preview's owner: the program's largest window.
+    QRect mainFrame;
+    for (const XWindowInfo& w : m_program->ProgramWindows())
+        if (w.frame.width() * w.frame.height() > mainFrame.width() * mainFrame.height())
+            mainFrame = w.frame;
+    bool first = true;
     for (const char* key : {"Escape", "Return", "Escape", "Return"}) {
         SCOPED_TRACE(key);
         const std::optional<XWindowInfo> preview = OpenPreview(*button);
         ASSERT_TRUE(preview) << "the fast-preview window did not open";
+        if (first) {
+            // It opens over the middle of the main window, not at the screen's corner.
+            const QPoint off = preview->frame.center() - mainFrame.center();
+            EXPECT_TRUE(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2)
+                << "the fast-preview window stands off the main window's middle by " << off.x() << ", " << off.y();
+            first = false;
+        }
         ASSERT_NO_FATAL_FAILURE(KeyToPreview(*preview, key));
         ASSERT_TRUE(WaitForPreviewGone(*preview)) << "the fast-preview window stays open";
         ASSERT_TRUE(m_program->Running()) << m_program->Log();

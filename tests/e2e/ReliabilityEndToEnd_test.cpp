@@ -131,7 +131,8 @@ TEST_F(ReliabilityEndToEnd, ASaveOnAFullDiskNamesTheFileAndTheSystemsReason)
     const std::string reason = "de schijf is vol";
     const std::string box = WaitForBoxWith(reason);
     EXPECT_NE(box.find(reason), std::string::npos) << box;
-    EXPECT_NE(box.find("full\\picture.png"), std::string::npos) << box;
+    // The file as the user's own system names it.
+    EXPECT_NE(box.find(m_program->WorkFolder() + "/full/picture.png"), std::string::npos) << box;
     ASSERT_TRUE(m_program->X().Key("Return"));
     EXPECT_EQ(ReadFileOfReliability(m_program->WorkFolder() + "/full/picture.png"), original);
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
