@@ -158,6 +158,13 @@ TEST_F(PictureDialogTest, TheShadowDialogShowsItsCaptionsWhole)
     }
     EXPECT_EQ(captions, 9);
     EXPECT_GE(dialog.GetClientWidth(), 388) << "never below the designed size";
+    // The third button stands on the row of OK and Cancel, whole inside the client area.
+    const GRect preview = dialog.PreviewButton->GetBounds();
+    const GRect cancel = dialog.CancelButton->GetBounds();
+    EXPECT_EQ(preview.top, cancel.top);
+    EXPECT_EQ(preview.bottom, cancel.bottom);
+    EXPECT_GT(preview.left, cancel.right);
+    EXPECT_LE(preview.right, dialog.GetClientWidth());
 }
 
 TEST_F(PictureDialogTest, TheTrialShadowNeverEntersTheHistoryAndOkKeepsItAsShown)
