@@ -201,9 +201,9 @@ TEST_F(CoreTest, DamagedSettingsAreKeptAsideAndTheUserIsTold)
         EXPECT_FALSE(std::filesystem::exists(path)) << "the damaged file is still read as the settings";
         EXPECT_EQ(read(aside), c.text) << "kept as it was";
         ASSERT_EQ(boxes.size(), 1u) << "the user is told once";
-        const std::string windowsFile = std::string(Core::GetUserFolder().c_str()) + c.file;
-        EXPECT_NE(boxes[0].find(windowsFile), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find(lwplatform::FromHostPath(aside)), std::string::npos) << boxes[0];
+        // Both named as the user's own system names them.
+        EXPECT_NE(boxes[0].find("in " + path + " konden"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("als " + aside + " en"), std::string::npos) << boxes[0];
         EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Form", "Left", "default"), GString("default"));
     }
 }
