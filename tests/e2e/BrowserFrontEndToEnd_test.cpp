@@ -30,7 +30,12 @@ using namespace lwtest;
 
 const QRgb kFrontE2EColours[] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220)};
 const char* const kFrontE2ENames[] = {"red.png", "green.png", "blue.png"};
-const char* const kFrontE2EFolderTitle = "Bestandsbeheer -- Map: C:\\pics";
+// The browser names its folder C:\pics as the user's own system does: below the scratch folder's
+// profile, where the drive C: stands.
+std::string FrontE2EFolderTitle(const ProgramHarness& program)
+{
+    return "Bestandsbeheer -- Map: " + program.ScratchPath() + "/profile/c/pics";
+}
 // The capture dialog's client size.
 constexpr int kFrontE2ECaptureWidth = 393;
 constexpr int kFrontE2ECaptureHeight = 418;
@@ -119,7 +124,7 @@ protected:
         if (!m_program->X().Key("ctrl+b"))
             return std::nullopt;
         std::string seen;
-        const std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(*m_program, kFrontE2EFolderTitle, &seen);
+        const std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(*m_program, FrontE2EFolderTitle(*m_program), &seen);
         if (!browser) {
             ADD_FAILURE() << "no browser on C:\\pics; windows " << seen;
             return std::nullopt;
@@ -225,7 +230,7 @@ TEST_F(BrowserFrontEndToEnd, TheImageSelectorStartsInTheBrowsersFolderAndTakesIt
     ASSERT_TRUE(m_program->WaitForProgramAnswer("the program with the selector"));
     m_program->X().Click(thumbnails[1].center().x(), thumbnails[1].center().y());
     WindowMatch chosen;
-    chosen.titleContains = "C:\\pics\\green.png";
+    chosen.titleContains = m_program->ScratchPath() + "/profile/c/pics/green.png";
     const WindowWait taken = m_program->WaitForWindow(chosen, 20s);
     EXPECT_TRUE(taken) << "the first click into the list did not select the green picture; " << taken.report;
     ASSERT_TRUE(m_program->X().Key("Escape"));
@@ -243,14 +248,14 @@ TEST_F(BrowserFrontEndToEnd, EndAndHomeInTheFolderTreeShowTheFolderTheyReach)
     ASSERT_TRUE(m_program->WaitForProgramAnswer("the click into the folder tree"));
     std::string seen;
     ASSERT_TRUE(m_program->X().Key("End"));
-    EXPECT_TRUE(BrowserE2EWaitForTitle(*m_program, "Bestandsbeheer -- Map: Z:", &seen))
-        << "End in the tree did not show the drive Z:; windows " << seen;
+    EXPECT_TRUE(BrowserE2EWaitForTitle(*m_program, "Bestandsbeheer -- Map: /", &seen))
+        << "End in the tree did not show the drive Z: (the host's root); windows " << seen;
     ASSERT_TRUE(m_program->X().Key("Home"));
     const bool left = PollUntil(
         [&] {
             for (const XWindowInfo& w : m_program->ProgramWindows())
                 if (w.name.rfind("Bestandsbeheer", 0) == 0)
-                    return w.name != "Bestandsbeheer -- Map: Z:";
+                    return w.name != "Bestandsbeheer -- Map: /";
             return false;
         },
         20s);
