@@ -202,7 +202,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     // zooms, a slider of an effect panel moves), whichever control kept the keyboard. Over the
     // control with the keyboard that control's own handling takes it; over a window that takes no
     // wheel nothing happens.
-    OnMouseWheel = [this](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
+    OnMouseWheel = [](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
         static bool forwarding = false;
         if (forwarding)
             return;
