@@ -153,7 +153,10 @@ void SanitizeHeaderStrings(std::vector<BYTE>& bytes)
 
 namespace {
 
-// The drawing as SVG at width x height, or empty when the converter refuses the records.
+QByteArray EmfSvgThinPensOnePixel(const QByteArray& document, int width, int height);
+
+// The drawing as SVG at width x height (its thin pens one pixel wide: EmfSvgThinPensOnePixel), or
+// empty when the converter refuses the records.
 QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
 {
     std::string error;
@@ -173,12 +176,14 @@ QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
     const int converted = module->Emf2Svg(reinterpret_cast<char*>(bytes.data()), bytes.size(), &svg, &svgLength, &options);
     QByteArray document = converted && svg ? QByteArray(svg, static_cast<qsizetype>(svgLength)) : QByteArray();
     std::free(svg);
-    return document;
+    return EmfSvgThinPensOnePixel(document, width, height);
 }
 
 // The outlines worked out by the measuring since the play began, and whether the runs are measured
 // whole (past the limit) for a test.
 thread_local std::uint64_t t_emfOutlinesMeasured = 0;
+// The strokes of the last document converted that are drawn one pixel wide (EmfSvgThinPensOnePixel).
+thread_local std::uint64_t t_emfThinStrokes = 0;
 thread_local bool t_emfMeasureWhole = false;
 
 // The drawing is antialiased, and the rasterizer of antialiased outlines works in passes: each pass
@@ -909,6 +914,94 @@ QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height
     return out.toUtf8();
 }
 
+// A pen whose width maps to less than one pixel of the picture in every direction draws a line one
+// pixel wide, as a cosmetic pen does; the converter writes it as a stroke of its mapped width
+// (the default pen of a drawing scaled far down, a fraction of a pixel), which the drawing library
+// would outline at that width, flattening each curve ever finer the thinner the pen (16,586 small
+// ellipses under a pen of 0.0005 pixel took seconds). Each such stroke-width attribute of the
+// converter's elements becomes a stroke one pixel wide whatever the drawing's scale. The document
+// comes back as it is when it holds none, is not of the form the converter writes, or the size is
+// empty; t_emfThinStrokes counts the strokes changed.
+QByteArray EmfSvgThinPensOnePixel(const QByteArray& document, int width, int height)
+{
+    t_emfThinStrokes = 0;
+    static const QByteArray strokeWidth = QByteArrayLiteral("stroke-width=\"");
+    if (width <= 0 || height <= 0 || !document.contains(strokeWidth))
+        return document;
+    const QString text = QString::fromUtf8(document);
+    QXmlStreamReader reader(text);
+    std::vector<QTransform> placed; // the transform of each open element, to the picture's pixels
+    std::vector<qsizetype> thin;    // where the value of each thin stroke-width attribute starts
+    qsizetype tagFrom = 0;
+    while (!reader.atEnd()) {
+        tagFrom = reader.characterOffset();
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (!placed.empty())
+                placed.pop_back();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        QTransform parent;
+        if (placed.empty()) {
+            // The root: its width and height are drawn over the picture (no view box).
+            const std::optional<double> w = SvgNumberWinMetafile(attributes.value(QLatin1String("width")));
+            const std::optional<double> h = SvgNumberWinMetafile(attributes.value(QLatin1String("height")));
+            if (reader.name() != u"svg" || attributes.hasAttribute(QLatin1String("viewBox")) || !w || !h || !(*w > 0) || !(*h > 0))
+                return document;
+            parent = QTransform::fromScale(width / *w, height / *h);
+        } else {
+            parent = placed.back();
+        }
+        QTransform own;
+        if (attributes.hasAttribute(QLatin1String("transform"))) {
+            const std::optional<QTransform> t = SvgTransformWinMetafile(attributes.value(QLatin1String("transform")));
+            if (!t)
+                return document;
+            own = *t;
+        }
+        const QTransform device = own * parent;
+        placed.push_back(device);
+        if (!attributes.hasAttribute(QLatin1String("stroke-width")) || attributes.hasAttribute(QLatin1String("vector-effect")))
+            continue;
+        const std::optional<double> pen = SvgNumberWinMetafile(attributes.value(QLatin1String("stroke-width")));
+        if (!pen || !(*pen > 0))
+            continue;
+        // The longest a unit of the element's space becomes in the picture: the larger singular value
+        // of the transform's linear part.
+        const double a = device.m11(), b = device.m12(), c = device.m21(), d = device.m22();
+        const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+        const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+        if (!(*pen * stretch < 1))
+            continue;
+        // The attribute as the converter writes it, in the element's own tag.
+        const QStringView tag = QStringView(text).mid(tagFrom, reader.characterOffset() - tagFrom);
+        const qsizetype at = tag.indexOf(QLatin1String(" stroke-width=\""));
+        if (at < 0 || tag.indexOf(QLatin1String(" stroke-width=\""), at + 1) >= 0)
+            return document;
+        thin.push_back(tagFrom + at + 15);
+    }
+    if (reader.hasError() || thin.empty())
+        return document;
+    // Built in one pass: replacing in place would move the rest of the document for each stroke.
+    QString out;
+    out.reserve(text.size() + static_cast<qsizetype>(thin.size()) * 40);
+    qsizetype copied = 0;
+    for (const qsizetype at : thin) {
+        const qsizetype close = text.indexOf(u'"', at);
+        if (close < 0)
+            return document;
+        out.append(QStringView(text).mid(copied, at - copied));
+        out.append(QLatin1String("1\" vector-effect=\"non-scaling-stroke\""));
+        copied = close + 1;
+    }
+    out.append(QStringView(text).mid(copied));
+    t_emfThinStrokes = thin.size();
+    return out.toUtf8();
+}
+
 thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
 thread_local bool t_emfTextUncut = false;
 
@@ -956,9 +1049,11 @@ QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
         std::size_t count = 0;
         QByteArray document;
         EmfWork work; // pixels below 0: the converter or the SVG reader refused it
+        std::uint64_t thinStrokes = 0;
     };
     const auto measure = [&](std::size_t count) {
-        Run run{count, EmfToSvg(count == records ? shapes : FirstEmfRecords(shapes, starts, count), width, height), {}};
+        Run run{count, EmfToSvg(count == records ? shapes : FirstEmfRecords(shapes, starts, count), width, height), {},
+                t_emfThinStrokes};
         const double whole = std::numeric_limits<double>::infinity();
         if (!run.document.isEmpty())
             run.work = MeasureEmfSvg(run.document, width, height, t_emfMeasureWhole ? whole : budget,
@@ -997,7 +1092,7 @@ QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
             return {};
     }
     t_lastEmfPlay = {records,   drawn.count, drawn.work.pixels, drawn.work.steps, text.kept, text.leftOut, 0,
-                     t_emfOutlinesMeasured};
+                     t_emfOutlinesMeasured, drawn.thinStrokes};
     // The run measured is drawn with its text, cut to what the picture shows.
     return text.kept == 0
                ? drawn.document

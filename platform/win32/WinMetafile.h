@@ -105,6 +105,7 @@ struct EnhMetaFilePlay {
     std::uint64_t charactersLeftOut = 0;
     std::uint64_t charactersOffPicture = 0;
     std::uint64_t outlinesMeasured = 0;
+    std::uint64_t thinStrokes = 0; // strokes of a pen thinner than a pixel, drawn one pixel wide
 };
 EnhMetaFilePlay LastEnhMetaFilePlay();
 

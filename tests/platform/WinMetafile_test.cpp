@@ -645,6 +645,52 @@ TEST(WinMetafile, TheRasterizersStepsAreBoundedByTheBytes)
     EXPECT_GT(eight.play.rasterSteps, 2.5 * four.play.rasterSteps);
 }
 
+// A pen whose width maps to less than a pixel draws lines one pixel wide, as a cosmetic pen does,
+// not a faint line of its fraction of a pixel (which the drawing library outlined ever more finely
+// the thinner the pen: thousands of small ellipses under the default pen of a drawing scaled far
+// down took seconds). A pen of a few pixels keeps its width.
+TEST(WinMetafile, PensThinnerThanAPixelDrawOnePixelWide)
+{
+    using namespace hostilemetafiles;
+    // Drawings of 4000 units played into 400 x 400 pixels: a unit is a tenth of a pixel.
+    const auto line = [](int pen) {
+        std::vector<Bytes> records = EmfBlackPen(pen);
+        records.push_back(EmfPoly16(87, 4000, {{200, 2005}, {3800, 2005}}));
+        return Emf(4000, records);
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::uint64_t thinStrokes;
+        int darkRows; // black rows across the line in its middle
+    };
+    const Case cases[] = {
+        {"a pen of a fifth of a pixel", line(2), 1, 1},
+        {"a pen of half a pixel", line(5), 1, 1},
+        {"a pen of three pixels", line(30), 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayedWinMetafile played = PlayIntoSectionWinMetafile(c.bytes, 400, 400);
+        ASSERT_TRUE(played.played);
+        EXPECT_EQ(played.play.thinStrokes, c.thinStrokes);
+        int dark = 0;
+        for (int y = 190; y < 210; ++y)
+            dark += (played.pixels[static_cast<std::size_t>(y) * 400 + 200] & 0xFF) < 0x40 ? 1 : 0;
+        EXPECT_EQ(dark, c.darkRows);
+    }
+    // 300 ellipses of a pixel under the default pen (a tenth of a pixel): each stroke is drawn one
+    // pixel wide, and all of them are drawn.
+    std::vector<Bytes> small = EmfBlackBrush();
+    for (std::uint32_t i = 0; i < 300; ++i)
+        small.push_back(EmfRecord(42, {i % 20 * 200, i / 20 * 200, i % 20 * 200 + 9, i / 20 * 200 + 9}));
+    const PlayedWinMetafile ellipses = PlayIntoSectionWinMetafile(Emf(4000, small), 400, 400);
+    ASSERT_TRUE(ellipses.played);
+    EXPECT_EQ(ellipses.play.recordsDrawn, ellipses.play.records);
+    EXPECT_EQ(ellipses.play.thinStrokes, 300u);
+    EXPECT_LT(ellipses.pixels[0] & 0xFF, 0x40u);
+}
+
 // Played straight into a picture's pixels, a metafile comes out as played into a section selected
 // into a memory DC: shapes, a wide pen, text.
 TEST(WinMetafile, PlayingIntoPixelsDrawsAsIntoASection)
