@@ -964,9 +964,14 @@ QByteArray EmfSvgThinPensOnePixel(const QByteArray& document, int width, int hei
         }
         const QTransform device = own * parent;
         placed.push_back(device);
-        if (!attributes.hasAttribute(QLatin1String("stroke-width")) || attributes.hasAttribute(QLatin1String("vector-effect")))
+        // A dashed stroke is left as it is: its dashes are lengths of its own space.
+        if (!attributes.hasAttribute(QLatin1String("stroke-width")) || attributes.hasAttribute(QLatin1String("vector-effect"))
+            || attributes.hasAttribute(QLatin1String("stroke-dasharray")))
             continue;
-        const std::optional<double> pen = SvgNumberWinMetafile(attributes.value(QLatin1String("stroke-width")));
+        QStringView penText = attributes.value(QLatin1String("stroke-width"));
+        if (penText.endsWith(QLatin1String("px")))
+            penText.chop(2);
+        const std::optional<double> pen = SvgNumberWinMetafile(penText);
         if (!pen || !(*pen > 0))
             continue;
         // The longest a unit of the element's space becomes in the picture: the larger singular value
