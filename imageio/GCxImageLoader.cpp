@@ -5,6 +5,7 @@
 #include "imageio/CxKit.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLimits.h"
+#include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinGdi.h"
 
 #include <algorithm>
@@ -167,6 +168,30 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
 std::uint16_t GCxImageLoader::ColorModeOfKitDepth(int depth, std::uint16_t current)
 {
     return ColorModeOfDepth(depth, current);
+}
+
+GImageStatus GCxImageLoader::ReadPixelsInto(const GFileName& fileName, GImage& image, DecodeInto decode)
+{
+    if (image.GetKitPicture())
+        return GCxImageLoader::ReadFilePixels(fileName, image);
+    if (image.GetLayers().empty())
+        return ImgNoHeader;
+    if (!image.GetLayers()[0].pixels)
+        return ImgNoPixelMemory;
+    GLayerDesc& layer = image.GetLayers()[0];
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
+    if (!stream) {
+        m_lastError = "the file cannot be opened";
+        return ImgBadSignature;
+    }
+    GString error;
+    bool otherSize = false;
+    if (!decode(*stream, reinterpret_cast<std::uint32_t*>(layer.pixels), static_cast<int>(layer.width),
+                static_cast<int>(layer.height), error, otherSize)) {
+        m_lastError = error;
+        return otherSize ? ImgInvalidHeader : ImgBadSignature;
+    }
+    return ImgOk;
 }
 
 GImageStatus GCxImageLoader::ReadFilePixels(const GFileName& fileName, GImage& image)

@@ -186,4 +186,11 @@ protected:
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
     // The colour mode of a picture of the kit's depth (current for a depth without one).
     static std::uint16_t ColorModeOfKitDepth(int depth, std::uint16_t current);
+    // A kit decoder that draws its file straight into pixels of width x height (0x00RRGGBB, rows
+    // without gaps); otherSize set when the file's picture is of another size.
+    using DecodeInto = bool (*)(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error,
+                                bool& otherSize);
+    // The pixel read of a format whose header read made no reduced copy: the file decoded straight
+    // into the first layer; with a reduced copy held, the kit's own read.
+    GImageStatus ReadPixelsInto(const GFileName& fileName, GImage& image, DecodeInto decode);
 };

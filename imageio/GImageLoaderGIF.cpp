@@ -70,26 +70,7 @@ GImageStatus GImageLoaderGIF::ReadFileHeader(const GFileName& fileName, GImage& 
 GImageStatus GImageLoaderGIF::ReadFilePixels(const GFileName& fileName, GImage& image)
 {
     // A header read that made a reduced copy holds the decoded picture: the kit draws it.
-    if (image.GetKitPicture())
-        return GCxImageLoader::ReadFilePixels(fileName, image);
-    if (image.GetLayers().empty())
-        return ImgNoHeader;
-    if (!image.GetLayers()[0].pixels)
-        return ImgNoPixelMemory;
-    GLayerDesc& layer = image.GetLayers()[0];
-    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
-    if (!stream) {
-        m_lastError = "the file cannot be opened";
-        return ImgBadSignature;
-    }
-    GString error;
-    bool otherSize = false;
-    if (!cxkit::DecodeGifInto(*stream, reinterpret_cast<std::uint32_t*>(layer.pixels), static_cast<int>(layer.width),
-                              static_cast<int>(layer.height), error, otherSize)) {
-        m_lastError = error;
-        return otherSize ? ImgInvalidHeader : ImgBadSignature;
-    }
-    return ImgOk;
+    return ReadPixelsInto(fileName, image, cxkit::DecodeGifInto);
 }
 
 GImageStatus GImageLoaderGIF::WriteFile(const GFileName& fileName, GImage& image)
