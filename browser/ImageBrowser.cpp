@@ -76,6 +76,16 @@ std::string ImageBrowserParentPath(TDirTree* tree, TTreeNode* node)
     return parent ? tree->GetNodePath(parent) : std::string();
 }
 
+// A path below the albums folder as the user's own system writes it: "trips/Summer.vml", a
+// folder without its closing separator.
+std::string ImageBrowserShownRelative(std::string relative)
+{
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    while (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+    return relative;
+}
+
 } // namespace
 
 const TImageBrowser::FixedTexts& TImageBrowser::Texts()
@@ -831,7 +841,7 @@ void TImageBrowser::UpdateCaption()
         // folder itself, or a path outside both (the albums folder gone from outside), leaves
         // nothing.
         const std::string& selected = m_albumTree->GetSelectedPath();
-        const std::string relative = m_albumTree->RelativePath(selected);
+        const std::string relative = ImageBrowserShownRelative(m_albumTree->RelativePath(selected));
         bool addFlag = false;
         if (!node || relative.empty()) {
             title = texts.albums;

@@ -742,7 +742,7 @@ void TImageBrowser::JPG90ItemClick(TObject* sender)
             const std::string path = BrowserCmdPathOf(item);
             if (!TransformJpegFile(GString(path.c_str()), code)) {
                 failed += "\n";
-                failed += path.c_str();
+                failed += lwplatform::DisplayPath(path).c_str();
                 continue;
             }
             desc->LoadInfo();

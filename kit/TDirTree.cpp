@@ -3,11 +3,14 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinImageList.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinShellItems.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,9 +179,9 @@ void TDirTree::FillLevel(IShellFolder* folder, LPCITEMIDLIST absolute, TTreeNode
         }
         if (bound)
             folder = bound;
-        char name[MAX_PATH] = "";
-        m_desktop->GetDisplayNameOf(rootList, SHGDN_NORMAL, name, sizeof name);
-        node = Items()->AddObject(nullptr, name, nullptr);
+        std::string name;
+        GetDisplayName(m_desktop, rootList, name);
+        node = Items()->AddObject(nullptr, name.c_str(), nullptr);
         const int icon = m_rootPath.empty() ? static_cast<int>(lwplatform::SmallIcon::Desktop) : IconOf(m_rootPath, false);
         node->SetImageIndex(icon);
         node->SetSelectedIndex(icon);
@@ -231,7 +234,52 @@ bool TDirTree::GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, std:
     if (!folder || folder->GetDisplayNameOf(relative, SHGDN_NORMAL, text, sizeof text) != S_OK)
         return false;
     name = text;
+    // A drive is labelled with the host folder it stands for ("/" for the host's root), the form
+    // the user finds in his own file manager, shortened to fit the tree; the node keeps its
+    // Windows-form path, and the browser's title shows the folder's whole host path.
+    char path[MAX_PATH] = "";
+    if (name.size() == 2 && name[1] == ':' &&
+        folder->GetDisplayNameOf(relative, SHGDN_FORPARSING, path, sizeof path) == S_OK &&
+        std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\' && path[3] == '\0') {
+        const std::string host = lwplatform::DisplayPath(path);
+        if (!host.empty() && host[0] == '/')
+            name = ShortHostPath(host, lwplatform::HostHomeFolder());
+    }
     return true;
+}
+
+std::string TDirTree::ShortHostPath(const std::string& path, std::string home)
+{
+    if (path.empty() || path[0] != '/')
+        return path;
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    std::string lead;
+    std::string_view rest = path;
+    if (home.size() > 1 && home[0] == '/' && path.compare(0, home.size(), home) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/')) {
+        lead = "~";
+        rest.remove_prefix(home.size());
+    }
+    std::vector<std::string_view> elements;
+    for (std::size_t start = 0; start < rest.size();) {
+        std::size_t end = rest.find('/', start);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        if (end > start)
+            elements.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    // More than two folders deep: the folder's own name after an ellipsis (a drive's node sits two
+    // levels into the tree, where a longer label would run past the tree's edge).
+    std::string shown = lead;
+    if (elements.size() > 2) {
+        shown += "/\xE2\x80\xA6"; // "/…"
+        elements.erase(elements.begin(), elements.end() - 1);
+    }
+    for (const std::string_view element : elements)
+        (shown += '/') += element;
+    return shown.empty() ? std::string("/") : shown;
 }
 
 void TDirTree::GetIconIndexes(LPCITEMIDLIST absolute, int& image, int& selected)

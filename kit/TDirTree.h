@@ -62,6 +62,13 @@ public:
 
     TDirChangeEvent OnDirChange;
 
+    // A host path as a drive's node shows it, shortened as file managers show paths: the home
+    // folder (when it is not the root) as "~", and of a path more than two folders deep only the
+    // folder's own name after "/…" ("/home/anna/.local/share/app/c" with home "/home/anna" shows
+    // as "~/…/c"; the browser's title names the whole path). Any other text is returned as it
+    // stands.
+    static std::string ShortHostPath(const std::string& path, std::string home);
+
     // Item id list helpers over the shell's one walk (ILGetNext, ILGetSize).
     static UINT PidlSize(LPCITEMIDLIST list);
     static LPITEMIDLIST ConcatPidls(LPCITEMIDLIST first, LPCITEMIDLIST second);
@@ -74,7 +81,8 @@ protected:
     virtual bool AddFolderItem(TTreeNode* parent, IShellFolder* folder, LPCITEMIDLIST relative,
                                LPCITEMIDLIST parentAbsolute, bool checkDuplicates);
     void WndProc(TMessage& message) override;
-    // The item's normal display name; false when the folder cannot give it.
+    // The item's normal display name (a drive as the host folder it stands for); false when the
+    // folder cannot give it.
     static bool GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, std::string& name);
     // The small system icons of an absolute item (closed and open): computer, drive, folder, or
     // the file's kind.

@@ -8,13 +8,39 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// An environment variable set for one test and restored after it.
+class ScopedDirTreeVariable {
+public:
+    ScopedDirTreeVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedDirTreeVariable()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedDirTreeVariable(const ScopedDirTreeVariable&) = delete;
+    ScopedDirTreeVariable& operator=(const ScopedDirTreeVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 class DirTreeTest : public KitTest {
 protected:
@@ -106,6 +132,12 @@ TEST_F(DirTreeTest, SelectPathExpandsTheWayAndReportsOnce)
 
 TEST_F(DirTreeTest, DesktopRootReachesOtherFoldersThroughTheComputer)
 {
+    // The user's home and the program's folder of drive C: in it, where a user has them.
+    const std::string home = host + "/home/anna";
+    const std::string profile = home + "/.local/share/lumidarwell";
+    std::filesystem::create_directories(profile + "/c");
+    const ScopedDirTreeVariable homeVariable("HOME", home);
+    const ScopedDirTreeVariable profileVariable("LW_PROFILE_DIR", profile);
     TDirTree& t = Tree();
     t.Rebuild();
     TTreeNode* root = t.Items()->GetFirstNode();
@@ -119,8 +151,59 @@ TEST_F(DirTreeTest, DesktopRootReachesOtherFoldersThroughTheComputer)
     TTreeNode* found = t.FindNode(windows + "a\\m");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(t.GetNodePath(found), windows + "a\\m\\");
-    const std::vector<std::string> drives = Children(computer);
-    EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
+    // The drives in drive order, each labelled with its host folder as a file manager shows it
+    // (C: in the home folder, shortened) while its node keeps the Windows-form path the tree
+    // selects and reports.
+    std::vector<std::string> paths;
+    for (TTreeNode* drive = computer->GetFirstChild(); drive; drive = drive->GetNextSibling())
+        paths.push_back(t.GetNodePath(drive));
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\", "Z:\\"}));
+    EXPECT_EQ(Children(computer), (std::vector<std::string>{"~/\u2026/c", "/"}));
+    TTreeNode* hostRoot = t.FindNode("Z:\\");
+    ASSERT_NE(hostRoot, nullptr);
+    EXPECT_EQ(hostRoot->Text(), "/");
+    t.SelectPath("Z:\\");
+    EXPECT_EQ(t.Selected(), hostRoot);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), "Z:\\") << "the drive is reported in its Windows form";
+    t.SelectPath("C:\\");
+    EXPECT_EQ(t.Selected(), computer->GetFirstChild());
+    EXPECT_EQ(changes.back(), "C:\\");
+    // A tree rooted at a drive shows the same label on its root.
+    t.SetRootPath("Z:\\");
+    ASSERT_NE(t.Items()->GetFirstNode(), nullptr);
+    EXPECT_EQ(t.Items()->GetFirstNode()->Text(), "/");
+    EXPECT_EQ(t.GetNodePath(t.Items()->GetFirstNode()), "Z:\\");
+}
+
+TEST(DirTreeLabels, HostPathsShortenAsAFileManagerShowsThem)
+{
+    const std::string home = "/home/anna";
+    const struct {
+        std::string path;
+        std::string home;
+        std::string shown;
+    } cases[] = {
+        {"/", home, "/"},
+        {"/home/anna", home, "~"},
+        {"/home/anna/foto", home, "~/foto"},
+        {"/home/anna/a/b", "/home/anna/", "~/a/b"},
+        {"/home/anna/a/b/c", home, "~/\u2026/c"},
+        {"/home/anna/.local/share/lumidarwell/c", home, "~/\u2026/c"},
+        // Only the home folder itself, not a name that begins alike.
+        {"/home/annabel", home, "/home/annabel"},
+        {"/tmp/run-1/program/profile/c", home, "/\u2026/c"},
+        {"/srv/a", home, "/srv/a"},
+        {"/srv/a/b", home, "/\u2026/b"},
+        // No home, or the root as home, gives no "~".
+        {"/home/anna", "", "/home/anna"},
+        {"/data/x", "/", "/data/x"},
+        // A text that is no host path stands as it is.
+        {"C:\\", home, "C:\\"},
+        {"", home, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDirTree::ShortHostPath(c.path, c.home), c.shown) << c.path << " with home " << c.home;
 }
 
 TEST_F(DirTreeTest, NewFoldersAndFilesTakeFreeNames)

@@ -544,7 +544,9 @@ TEST_F(ImageBrowserCommandsTest, JpegTransformsTurnJpegsOnlyAndNameTheFilesThatF
     EXPECT_EQ(read("Zee.PNG"), pngBefore);
     EXPECT_EQ(read("broken.jpg"), brokenBefore);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("broken.jpg"), std::string::npos);
+    EXPECT_NE(boxes[0].find("\n" + host + "/broken.jpg"), std::string::npos)
+        << "the file is named by its host path: " << boxes[0];
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[0].find("a.jpg"), std::string::npos);
 }
 

@@ -283,7 +283,7 @@ TEST_F(ImageBrowserTest, AlbumModeTitlesAndTheAddButton)
         bool add;
         std::vector<std::string> listed;
     } cases[] = {
-        {album, "Albums -- Album: trips\\Summer.VML", true, {"a.jpg"}},
+        {album, "Albums -- Album: trips/Summer.VML", true, {"a.jpg"}},
         {lwplatform::FromHostPath(AlbumsHost() + "/one.vml"), "Albums -- Album: one.vml", true, {"m.bmp"}},
         {lwplatform::FromHostPath(AlbumsHost() + "/notes.txt"), "Albums -- Bestand: notes.txt", false, {}},
     };
@@ -317,7 +317,7 @@ TEST_F(ImageBrowserTest, AlbumModeTitlesAndTheAddButton)
     // A sub-folder of the albums.
     browser->AlbumTree()->SelectPath(lwplatform::FromHostPath(AlbumsHost() + "/trips"));
     PumpMessages();
-    EXPECT_EQ(Title(), "Albums -- Map: trips\\");
+    EXPECT_EQ(Title(), "Albums -- Map: trips");
     EXPECT_FALSE(browser->AddImgButton->Enabled());
     EXPECT_EQ(browser->FileViewer()->Items()->Count(), 0);
 

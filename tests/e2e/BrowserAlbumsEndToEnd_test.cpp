@@ -67,8 +67,11 @@ QRect AlbumsE2ETreeArea(const QImage& screen, const QRect& frame)
     int right = x0;
     while (isWhite(right + 1, bottom))
         ++right;
+    // Up the inner line of the left border to its corner: a row's label may run to the right edge.
+    const auto pixel = [&](int x, int y) { return screen.rect().contains(x, y) ? screen.pixel(x, y) & 0xFFFFFFu : 0u; };
+    const unsigned border = pixel(x0 - 1, bottom);
     int top = bottom;
-    while (isWhite(right, top - 1))
+    while (top > frame.top() && pixel(x0 - 1, top - 1) == border)
         --top;
     const QRect area(QPoint(x0, top), QPoint(right, bottom));
     return area.width() > 100 && area.height() > 100 ? area : QRect();

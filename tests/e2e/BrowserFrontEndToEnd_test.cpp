@@ -62,8 +62,11 @@ QRect FrontE2ETreeArea(const QImage& screen, const QRect& frame)
     int right = x0;
     while (isWhite(right + 1, bottom))
         ++right;
+    // Up the inner line of the left border to its corner: a row's label may run to the right edge.
+    const auto pixel = [&](int x, int y) { return screen.rect().contains(x, y) ? screen.pixel(x, y) & 0xFFFFFFu : 0u; };
+    const unsigned border = pixel(x0 - 1, bottom);
     int top = bottom;
-    while (isWhite(right, top - 1))
+    while (top > frame.top() && pixel(x0 - 1, top - 1) == border)
         --top;
     const QRect area(QPoint(x0, top), QPoint(right, bottom));
     return area.width() > 100 && area.height() > 100 ? area : QRect();
@@ -238,8 +241,8 @@ TEST_F(BrowserFrontEndToEnd, TheImageSelectorStartsInTheBrowsersFolderAndTakesIt
     EXPECT_TRUE(closed.empty()) << closed;
 }
 
-// The folder tree with the keyboard: End goes to its last row, the drive Z:, and the browser shows
-// it; Home goes to its first row, and the browser leaves Z:.
+// The folder tree with the keyboard: End goes to its last row, the host's root "/", and the browser
+// shows it; Home goes to its first row, and the browser leaves the root.
 TEST_F(BrowserFrontEndToEnd, EndAndHomeInTheFolderTreeShowTheFolderTheyReach)
 {
     ASSERT_TRUE(OpenBrowser());
@@ -249,7 +252,7 @@ TEST_F(BrowserFrontEndToEnd, EndAndHomeInTheFolderTreeShowTheFolderTheyReach)
     std::string seen;
     ASSERT_TRUE(m_program->X().Key("End"));
     EXPECT_TRUE(BrowserE2EWaitForTitle(*m_program, "Bestandsbeheer -- Map: /", &seen))
-        << "End in the tree did not show the drive Z: (the host's root); windows " << seen;
+        << "End in the tree did not show the host's root; windows " << seen;
     ASSERT_TRUE(m_program->X().Key("Home"));
     const bool left = PollUntil(
         [&] {
@@ -259,7 +262,7 @@ TEST_F(BrowserFrontEndToEnd, EndAndHomeInTheFolderTreeShowTheFolderTheyReach)
             return false;
         },
         20s);
-    EXPECT_TRUE(left) << "Home in the tree did not leave Z:; windows " << m_program->DescribeWindows();
+    EXPECT_TRUE(left) << "Home in the tree did not leave the host's root; windows " << m_program->DescribeWindows();
 }
 
 // The main window over the browser (a click on its menu bar): Ctrl+B brings the browser to the

@@ -11,6 +11,7 @@
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinSystem.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/BrowserEndToEndSupport.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
@@ -69,26 +70,6 @@ QRect BrowserE2EBox(const QImage& screen, const QRect& area, QRgb colour)
             if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
                 box = box.united(QRect(x, y, 1, 1));
     return box;
-}
-
-// The band of rows of `area` holding `run` to `most` pixels of exactly the colour: its box.
-QRect BrowserE2EBand(const QImage& screen, const QRect& area, QRgb colour, int run, int most)
-{
-    QRect band;
-    const QRect within = area.intersected(screen.rect());
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        int count = 0;
-        int left = -1, right = -1;
-        for (int x = within.left(); x <= within.right(); ++x)
-            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
-                ++count;
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        if (count >= run && count <= most)
-            band = band.united(QRect(left, y, right - left + 1, 1));
-    }
-    return band;
 }
 
 QImage BrowserE2EPhase(const GBitmap* bitmap)
@@ -173,31 +154,54 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     EXPECT_EQ(frame.topLeft(), QPoint(60, 70));
     EXPECT_EQ(frame.size(), QSize(900, 640));
 
-    // The folder tree shows C: selected (grey while the tree has no focus) with its folders below,
-    // "pics" first: a click on its name lists it.
+    // The folder tree shows the C: drive selected (grey while the tree has no focus) with its
+    // folders below, "pics" first: a click on its name lists it. The rows are found by what they
+    // show: the tree's rows of text, the selected one the row with the most of the selection's
+    // grey behind its label (a drive's icon is grey too, but small), "pics" the row below it.
     // The window may still be painting (the start's remaining work runs beside it): the tree is
     // waited for.
     const QRgb white = BrowserE2ESysColour(COLOR_WINDOW);
+    const QRgb selectionGrey = qRgb(212, 208, 200);
     QRect tree;
-    QRect selected;
+    std::vector<QRect> rows;
+    std::size_t selectedRow = 0;
     const ScreenWait treeShown = program.WaitForScreen(
-        "the folder tree with a selected folder",
+        "the folder tree with a selected folder and a folder below it",
         [&](const QImage& now) {
-            tree = BrowserE2EBox(now, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
-            if (tree.height() <= 200)
+            const QRect box = BrowserE2EBox(now, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
+            if (box.height() <= 200)
                 return false;
-            selected = BrowserE2EBand(now, tree.adjusted(2, 2, -2, -2), qRgb(212, 208, 200), 10, 60);
-            return selected.isValid() && selected.height() < 30;
+            // The client area inside the tree's border: the empty white below the rows grown to the
+            // border, then up its left margin, which no row reaches, to the top.
+            tree = BrowserE2EGrowArea(now, QPoint(box.left() + 8, box.bottom() - 8), white);
+            while (tree.top() > box.top() && (now.pixel(tree.left(), tree.top() - 1) & 0xFFFFFF) == (white & 0xFFFFFF))
+                tree.setTop(tree.top() - 1);
+            rows = BrowserE2ETextRows(now, tree);
+            int most = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const QRect band(tree.left(), rows[i].top(), tree.width(), rows[i].height());
+                const int grey = BrowserE2ECount(now, band, selectionGrey, 0);
+                if (grey > most) {
+                    most = grey;
+                    selectedRow = i;
+                }
+            }
+            return most > 0 && selectedRow + 1 < rows.size() && rows[selectedRow].height() < 30;
         },
         20s,
         [&](const QImage&) {
-            return "a tree " + std::to_string(tree.width()) + "x" + std::to_string(tree.height()) + ", its selection " +
-                   std::to_string(selected.x()) + "," + std::to_string(selected.y()) + " " +
-                   std::to_string(selected.width()) + "x" + std::to_string(selected.height());
+            return "a tree " + std::to_string(tree.width()) + "x" + std::to_string(tree.height()) + " with " +
+                   std::to_string(rows.size()) + " rows of text, the selected one " + std::to_string(selectedRow);
         });
     ASSERT_TRUE(treeShown) << "no folder tree in the browser: " << treeShown.report;
     QImage screen = treeShown.screen;
-    program.X().Click(selected.right() + 10, selected.center().y() + selected.height());
+    // Every label, the drive's (its host folder) too, ends inside the tree: none runs into the edge.
+    for (const QRect& row : rows)
+        EXPECT_LT(row.right(), tree.right() - 3) << "a label runs to the tree's edge at row " << row.top() << " (saved as "
+                                                 << SaveTestGrab(screen, "tree-label-at-the-edge") << ")";
+    // The last dark pixels of the row are its label's.
+    const QRect below = rows[selectedRow + 1];
+    program.X().Click(below.right() - 2, below.center().y());
     const QRect list(frame.left() + 180, frame.top() + 60, frame.width() - 190, frame.height() - 100);
     // The status bar below the list shows the count: dark text in its first panel.
     const QRect status(frame.left() + 8, frame.bottom() - 24, 200, 20);
