@@ -423,6 +423,28 @@ protected:
         }, 10s);
         SaveScreenshot(m_program->X().Grab(), "tutor_painterly_typed.png");
         ASSERT_TRUE(typed) << "the text does not stand in the picture";
+        // The text shows while it is edited, caret and all: what the callers take for the picture
+        // with its text is the one after Ctrl+Enter. A menu opened after the key shows once the
+        // program has read it; from then on the caret no longer blinks, so the picture reads the
+        // same across more than one blink.
+        {
+            MenuDriver menus(*m_program);
+            ASSERT_TRUE(menus.Open(0)) << "no menu opened after Ctrl+Enter";
+            menus.CloseAll();
+        }
+        QImage last;
+        const bool settled = PollUntil([&] {
+            const QImage screen = m_program->X().Grab();
+            const std::optional<QPoint> at = FindOnScreen(screen, m_picture.copy(below));
+            if (!at)
+                return false;
+            area = QRect(*at - below.topLeft(), m_picture.size());
+            const QImage now = screen.copy(area);
+            const bool same = !last.isNull() && now == last;
+            last = now;
+            return same;
+        }, 20s, 1700ms); // the caret blinks every 0.8 s
+        ASSERT_TRUE(settled) << "the picture with its text does not settle after Ctrl+Enter";
     }
     // The part of the picture below the text.
     QRect BelowText() const { return QRect(0, 90, m_picture.width(), m_picture.height() - 90); }
