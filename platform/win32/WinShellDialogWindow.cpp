@@ -173,8 +173,10 @@ void Paint(HWND window, DialogStateWinShellDialogWindow& s)
     RECT r = kTitleRect;
     DrawTextA(dc, s.request.title.c_str(), -1, &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     r = kPathRect;
-    const std::string shown =
-        s.current.empty() ? std::string(lwplatform::DialogTextOf(lwplatform::DialogText::Computer)) : s.current;
+    // Folders and drives are shown as the folders of the user's own system they stand for.
+    const std::string shown = s.current.empty()
+                                  ? std::string(lwplatform::DialogTextOf(lwplatform::DialogText::Computer))
+                                  : lwplatform::DisplayPath(s.current);
     DrawTextA(dc, shown.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     RECT list = kListRect;
@@ -194,7 +196,8 @@ void Paint(HWND window, DialogStateWinShellDialogWindow& s)
         }
         RECT text = row;
         text.left += 4;
-        const std::string& name = s.entries[static_cast<std::size_t>(index)];
+        const std::string& entry = s.entries[static_cast<std::size_t>(index)];
+        const std::string name = s.current.empty() ? lwplatform::DisplayPath(entry) : entry;
         DrawTextA(dc, name.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     DrawButton(dc, kOkRect, lwplatform::DialogTextOf(lwplatform::DialogText::Ok), s.pressedButton == 1);
