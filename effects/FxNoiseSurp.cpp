@@ -137,25 +137,18 @@ bool FxNoiseSurp::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
 {
     const int t = 101 - std::clamp(Values().amount, -1000, 1000);
     const PixelPath path = ActivePixelPath();
-    if (path == PixelPath::Scalar)
-        return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
-            const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    PutScalar(m, x, y, t);
-        });
     return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        WindowRows<1> window;
+        if (path == PixelPath::Scalar) {
+            windowrows::ForEachPixel(x0, x1, y0, y1, [&](int x, int y) { PutScalar(m, x, y, t); });
+            return;
+        }
         SortedColumns sorted{};
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0, n = 0; x < x1; x += n) {
-                n = windowrows::NextRun(x, x1, m.width, 1);
-                window.Load(m, x, n, y);
-                if (path == PixelPath::Avx512)
-                    SurpRun512(m, window, sorted, x, n, y, t);
-                else
-                    SurpRun256(m, window, sorted, x, n, y, t);
-            }
+        windowrows::ForEachRun<1>(m, x0, x1, y0, y1, [&](const WindowRows<1>& window, int x, int n, int y) {
+            if (path == PixelPath::Avx512)
+                SurpRun512(m, window, sorted, x, n, y, t);
+            else
+                SurpRun256(m, window, sorted, x, n, y, t);
+        });
     });
 }

@@ -212,32 +212,22 @@ bool FxNoiseSurpSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARG
     const NoiseSurpSelParams p = Values();
     const int r = p.strong ? 2 : 1;
     const int tolerance = p.amount * 128 / 100;
-    if (ActivePixelPath() != PixelPath::Avx512)
-        return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
-            const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    PutScalar(m, x, y, r, tolerance);
-        });
+    const bool vectors = ActivePixelPath() == PixelPath::Avx512;
     return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        if (r == 1) {
-            WindowRows<1> window;
-            SortedColumns sorted{};
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0, n = 0; x < x1; x += n) {
-                    n = windowrows::NextRun(x, x1, m.width, 1);
-                    window.Load(m, x, n, y);
-                    SelRun512(m, window, sorted, x, n, y, tolerance);
-                }
+        if (!vectors) {
+            windowrows::ForEachPixel(x0, x1, y0, y1, [&](int x, int y) { PutScalar(m, x, y, r, tolerance); });
             return;
         }
-        WindowRows<2> window;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0, n = 0; x < x1; x += n) {
-                n = windowrows::NextRun(x, x1, m.width, 2);
-                window.Load(m, x, n, y);
-                StrongRun512(m, window, x, n, y, tolerance);
-            }
+        if (r == 1) {
+            SortedColumns sorted{};
+            windowrows::ForEachRun<1>(m, x0, x1, y0, y1, [&](const WindowRows<1>& window, int x, int n, int y) {
+                SelRun512(m, window, sorted, x, n, y, tolerance);
+            });
+            return;
+        }
+        windowrows::ForEachRun<2>(m, x0, x1, y0, y1, [&](const WindowRows<2>& window, int x, int n, int y) {
+            StrongRun512(m, window, x, n, y, tolerance);
+        });
     });
 }

@@ -58,6 +58,30 @@ private:
     std::uint32_t pad[kRows][3 * R] = {};
 };
 
+// Calls run(window, x, n, y) for every run of the outputs x0..x1-1 of the rows y0..y1-1, with the
+// run's window loaded.
+template <int R, class Run>
+void ForEachRun(const areaframe::Maps& m, int x0, int x1, int y0, int y1, Run&& run)
+{
+    WindowRows<R> window;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0, n = 0; x < x1; x += n) {
+            n = NextRun(x, x1, m.width, R);
+            window.Load(m, x, n, y);
+            run(static_cast<const WindowRows<R>&>(window), x, n, y);
+        }
+}
+
+// Calls put(x, y) for every output of the rows y0..y1-1, columns x0..x1-1 (the paths without
+// vector loops).
+template <class Put>
+void ForEachPixel(int x0, int x1, int y0, int y1, Put&& put)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            put(x, y);
+}
+
 } // namespace windowrows
 
 namespace windowrows {
