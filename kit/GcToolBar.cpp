@@ -4,6 +4,10 @@
 #include "kit/GCanvas.h"
 #include "kit/GSkin.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 struct PieceNames {
@@ -18,6 +22,38 @@ constexpr PieceNames kColumn{"TopEnd", "BottomEnd", "VertDivider", "VertGradient
 
 // Gap between an end piece and the first or last child.
 constexpr int kEndGap = 2;
+
+// Draws the gradient piece at every position from 0 to length - 1 along the bar, each copy over
+// the one before, in one copy to the canvas: the strip those copies leave (the piece's first
+// column or row repeated, then the rest of the last copy) is put together in memory first. A bar
+// is a thousand pixels long and its piece one pixel wide.
+void DrawToolBarGradient(GCanvas& canvas, const GBitmap& piece, int length, bool horizontal)
+{
+    const int pieceWidth = piece.GetWidth();
+    const int pieceHeight = piece.GetHeight();
+    const std::uint32_t* from = piece.GetPixels();
+    if (length <= 0 || !from || pieceWidth <= 0 || pieceHeight <= 0)
+        return;
+    const int width = horizontal ? length - 1 + pieceWidth : pieceWidth;
+    const int height = horizontal ? pieceHeight : length - 1 + pieceHeight;
+    GBitmap strip(width, height);
+    std::uint32_t* to = strip.GetPixels();
+    if (!to)
+        return;
+    const auto pieceRow = [&](int y) { return from + static_cast<std::size_t>(y) * pieceWidth; };
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = to + static_cast<std::size_t>(y) * width;
+        if (horizontal) {
+            const std::uint32_t* source = pieceRow(y);
+            std::fill(row, row + length - 1, source[0]);
+            std::copy(source, source + pieceWidth, row + length - 1);
+        } else {
+            const std::uint32_t* source = pieceRow(y < length ? 0 : y - (length - 1));
+            std::copy(source, source + pieceWidth, row);
+        }
+    }
+    canvas.DrawBitmap(GPoint(0, 0), strip);
+}
 
 } // namespace
 
@@ -87,10 +123,8 @@ void GcToolBar::Paint(GCanvas& canvas)
     const bool horizontal = IsHorizontal();
     const PieceNames& names = horizontal ? kRow : kColumn;
     const int length = horizontal ? GetWidth() : GetHeight();
-    if (const GBitmap* gradient = Piece(names.gradient)) {
-        for (int at = 0; at < length; ++at)
-            canvas.DrawBitmap(horizontal ? GPoint(at, 0) : GPoint(0, at), *gradient);
-    }
+    if (const GBitmap* gradient = Piece(names.gradient))
+        DrawToolBarGradient(canvas, *gradient, length, horizontal);
     if (const GBitmap* start = Piece(names.start))
         canvas.DrawBitmap(GPoint(0, 0), *start);
     if (const GBitmap* divider = Piece(names.divider)) {
