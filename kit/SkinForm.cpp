@@ -424,6 +424,10 @@ HRGN SkinForm::NonClientRegion()
 
 void SkinForm::PaintFrame()
 {
+    // A hidden window's frame is painted when it shows (WM_NCPAINT); painted now, nobody would
+    // see it.
+    if (HandleAllocated() && !IsWindowVisible(Handle()))
+        return;
     WithWindowCanvas(NonClientRegion(), [this](TCanvas* canvas) {
         if (!IsFrameless())
             PaintBorder(canvas);
