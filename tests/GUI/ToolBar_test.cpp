@@ -165,6 +165,34 @@ TEST_F(ToolBarTest, PaintsAColumn)
     EXPECT_TRUE(ShowsPicture(*bar, GPoint(15, 119), 35, 10));
 }
 
+TEST_F(ToolBarTest, AWideGradientShowsItsFirstColumnOrRowAllAlongTheBar)
+{
+    // Gradient pieces four pixels thick along the bar, and no other pieces.
+    const auto wide = MakeSkin("<IntValues><Height>30</Height><Width>30</Width></IntValues><Snippets>"
+                               "<HorzGradient>(13,0,17,30)</HorzGradient><VertGradient>(20,13,50,17)</VertGradient>"
+                               "</Snippets>");
+    GcPanel panel(nullptr, nullptr);
+    panel.SetBounds(0, 0, 230, 150);
+    auto* row = new GcToolBar(&panel, wide.get());
+    panel.AddChild(row);
+    auto* west = new GcPanel(&panel, nullptr);
+    west->SetLayoutRegion(GcComponent::RegionWest);
+    panel.AddChild(west);
+    auto* column = new GcToolBar(west, wide.get());
+    west->AddChild(column);
+    panel.SetParentWindow(Form());
+    row->SetBounds(0, 0, 150, 30);
+    west->SetBounds(170, 0, 30, 120);
+    column->SetBounds(0, 0, 30, 120);
+    ASSERT_TRUE(row->IsHorizontal());
+    ASSERT_FALSE(column->IsHorizontal());
+    PaintNow();
+    for (const int x : {0, 1, 3, 4, 75, 146, 147, 149})
+        EXPECT_TRUE(ShowsPicture(*row, GPoint(x, 7), 13, 7)) << x;
+    for (const int y : {0, 1, 3, 4, 60, 116, 117, 119})
+        EXPECT_TRUE(ShowsPicture(*column, GPoint(9, y), 29, 13)) << y;
+}
+
 TEST_F(ToolBarTest, ASkinWithoutPiecesLaysOutAndPaintsWithoutThem)
 {
     const auto empty = MakeSkin("<Snippets><LeftEnd>(70,0,80,30)</LeftEnd></Snippets>");
