@@ -204,6 +204,8 @@ constexpr double kEmfRasterOverflowPasses = 2;
 // and kEmfStrokeElementsPerCaps more for the caps of each piece.
 constexpr double kEmfStrokeElementsPerPoint = 6;
 constexpr double kEmfStrokeElementsPerCaps = 12;
+// The fill pixels each pixel of a smoothly stretched image costs (EmfMeasuringEngine::ImagePixels).
+constexpr double kEmfScaledImageCost = 4;
 
 struct EmfRasterEdges {
     struct Edge {
@@ -367,10 +369,10 @@ public:
         if (!Beyond())
             QPaintEngine::drawEllipse(r);
     }
-    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(RectanglePixels(r)); }
-    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF& source) override { Add(ImagePixels(r, source)); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF& source, Qt::ImageConversionFlags) override
     {
-        Add(RectanglePixels(r));
+        Add(ImagePixels(r, source));
     }
     void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { Add(RectanglePixels(r)); }
     void drawTextItem(const QPointF& p, const QTextItem& text) override
@@ -436,6 +438,18 @@ private:
                       * PenPixels();
         }
         return std::min(pixels, 2 * m_area + static_cast<double>(outline.size()));
+    }
+
+    // An image drawn at its own size is copied, about a fill's work a pixel; one stretched, shrunk or
+    // turned is drawn smoothly (the drawing asks for it), each pixel of the picture mixed from four
+    // of the image: kEmfScaledImageCost fill pixels for each (a bitmap of a few bytes stretched
+    // over 4096 x 4096 took 0.36 s of CPU, some 20 ns a pixel).
+    double ImagePixels(const QRectF& r, const QRectF& source) const
+    {
+        const QRectF device = m_transform.mapRect(r);
+        const bool copied = m_transform.type() <= QTransform::TxScale && std::abs(device.width() - source.width()) < 1
+                            && std::abs(device.height() - source.height()) < 1;
+        return RectanglePixels(r) * (copied ? 1 : kEmfScaledImageCost);
     }
 
     double RectanglePixels(const QRectF& r) const
@@ -816,20 +830,64 @@ QString SvgTextInPicture(const QString& string, const QXmlStreamAttributes& attr
     return string;
 }
 
-// The pixels a character of a text element may cover in the picture: the square of its font size
-// in the picture's pixels (the size mapped along and across the line), never more than the
-// picture. A glyph that large is turned into its outline and filled, not taken from a cache: its
-// drawing costs about these pixels.
+// The SVG renderer turns every glyph into its outline and fills it (antialiased), whatever its
+// size: some kEmfGlyphCost pixels of the drawing work for each pixel of its size squared (glyphs
+// 20 to 2,000 pixels high took 17 to 35 ns a pixel, where a fill takes about 1 ns and the work's
+// pixels are bounded to spend well under a second). A string drawn as one outline
+// (EmfSvgTextSplits) costs more with each glyph, whose outline joins the edges of all before it
+// on the line: the k-th glyph kEmfWholeLineCost times k times its size more (80 letters 63 pixels
+// high on one line took 70 ms).
+constexpr double kEmfGlyphCost = 8;
+constexpr double kEmfWholeLineCost = 68;
+
+// What a character of a text element costs to draw, in pixels of the drawing work: the square of
+// its font size in the picture's pixels (the size mapped along and across the line), never more
+// than the picture, kEmfGlyphCost times over.
 double SvgGlyphPixels(const QXmlStreamAttributes& attributes, const QTransform& device, int width, int height)
 {
     const std::optional<double> size = SvgNumberWinMetafile(attributes.value(QLatin1String("font-size")));
     const double picture = static_cast<double>(width) * static_cast<double>(height);
     if (!size || !(*size > 0))
-        return picture;
+        return picture * kEmfGlyphCost;
     const double along = QLineF(device.map(QPointF(0, 0)), device.map(QPointF(1, 0))).length();
     const double across = QLineF(device.map(QPointF(0, 0)), device.map(QPointF(0, 1))).length();
     const double pixels = *size * *size * along * across;
-    return std::isfinite(pixels) ? std::min(std::max(pixels, 1.0), picture) : picture;
+    return (std::isfinite(pixels) ? std::min(std::max(pixels, 1.0), picture) : picture) * kEmfGlyphCost;
+}
+
+// The renderer draws a text element's string (each span of it) as one outline of all its glyphs,
+// whose rasterizer walks the edges of every glyph on the line for each band of its rows: the work
+// grows with the square of the string's length (a line of 400 letters 20 pixels high took half a
+// second, ten such lines five). A string of the scripts whose glyphs stand each on its own
+// (Latin, Greek, Cyrillic and the common signs, Chinese and Japanese characters) is drawn in
+// pieces of kEmfSvgTextPiece characters, each a span of the element after the one before on the
+// same line (a mark stays with the character it marks); a string of any other script, whose
+// glyphs join or are shaped by their neighbours, is drawn whole.
+constexpr qsizetype kEmfSvgTextPiece = 2;
+
+bool EmfSvgTextSplits(QStringView string)
+{
+    for (qsizetype i = 0; i < string.size(); ++i) {
+        const char32_t c = string[i].isHighSurrogate() && i + 1 < string.size() && string[i + 1].isLowSurrogate()
+                               ? QChar::surrogateToUcs4(string[i], string[i + 1])
+                               : string[i].unicode();
+        if (c > 0xFFFF)
+            ++i;
+        switch (QChar::script(c)) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 // The SVG document with its text strings cut to what a picture of width x height pixels can show
@@ -839,7 +897,7 @@ double SvgGlyphPixels(const QXmlStreamAttributes& attributes, const QTransform& 
 // for each character. The document comes back as it is when it holds nothing to cut, is not of
 // the form the converter writes, or the size is empty.
 QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height, std::uint64_t& leftOut,
-                               double glyphBudget)
+                               double glyphBudget, double& glyphsSpent)
 {
     if (width <= 0 || height <= 0)
         return document;
@@ -890,16 +948,20 @@ QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height
             return document;
         QString kept = SvgTextInPicture(string, attributes, placed.back(), width, height);
         const double glyph = SvgGlyphPixels(attributes, placed.back(), width, height);
+        // Drawn whole, each glyph joins the outline of those before it on the line.
+        const double joined = EmfSvgTextSplits(kept) ? 0 : kEmfWholeLineCost * std::sqrt(glyph / kEmfGlyphCost);
         const bool fromEnd = attributes.value(QLatin1String("text-anchor")) == u"end";
         for (qsizetype k = 0; k < kept.size(); ++k) {
             const QChar c = kept[fromEnd ? kept.size() - 1 - k : k];
             if (c.isSpace())
                 continue;
-            if (glyphBudget < glyph) {
+            const double cost = glyph + joined * static_cast<double>(k);
+            if (glyphBudget < cost) {
                 kept = fromEnd ? kept.right(k) : kept.left(k);
                 break;
             }
-            glyphBudget -= glyph;
+            glyphBudget -= cost;
+            glyphsSpent += cost;
         }
         if (kept.size() != string.size()) {
             leftOut += static_cast<std::uint64_t>(string.size() - kept.size());
@@ -1007,6 +1069,64 @@ QByteArray EmfSvgThinPensOnePixel(const QByteArray& document, int width, int hei
     return out.toUtf8();
 }
 
+// The document with each text element's string that EmfSvgTextSplits in pieces of
+// kEmfSvgTextPiece characters, each a span of the element; the document comes back as it is when
+// it holds no such string or is not of the form the converter writes.
+QByteArray EmfSvgTextInPieces(const QByteArray& document, std::uint64_t& pieceCount)
+{
+    static const QByteArray textTag = QByteArrayLiteral("<text ");
+    if (!document.contains(textTag))
+        return document;
+    const QString text = QString::fromUtf8(document);
+    QXmlStreamReader reader(text);
+    std::vector<SvgTextCut> pieces;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"text")
+            continue;
+        // Spans of an element whose spaces are not kept as they are would be joined by spaces.
+        if (!reader.attributes().value(QLatin1String("style")).contains(u"white-space:pre"))
+            continue;
+        // A string of one piece in a character data section, exactly where the document holds it.
+        if (reader.readNext() != QXmlStreamReader::Characters || !reader.isCDATA())
+            continue;
+        const QString string = reader.text().toString();
+        const qsizetype end = reader.characterOffset();
+        const qsizetype from = end - 3 - string.size() - 9;
+        if (string.size() <= kEmfSvgTextPiece || !EmfSvgTextSplits(string))
+            continue;
+        if (from < 0 || QStringView(text).mid(from, 9) != u"<![CDATA[" || QStringView(text).mid(from + 9, string.size()) != string
+            || QStringView(text).mid(end - 3, 3) != u"]]>")
+            return document;
+        QString spans;
+        for (qsizetype at = 0; at < string.size();) {
+            qsizetype length = std::min(kEmfSvgTextPiece, string.size() - at);
+            // A pair of surrogates, and a character and the marks after it, stay in one piece.
+            while (at + length < string.size()
+                   && (string[at + length].isLowSurrogate() || string[at + length].isMark()
+                       || QChar::script(string[at + length].unicode()) == QChar::Script_Inherited))
+                ++length;
+            spans.append(QLatin1String("<tspan><![CDATA["));
+            spans.append(QStringView(string).mid(at, length));
+            spans.append(QLatin1String("]]></tspan>"));
+            at += length;
+            ++pieceCount;
+        }
+        pieces.push_back({from, end - from, spans});
+    }
+    if (reader.hasError() || pieces.empty())
+        return document;
+    QString out;
+    out.reserve(text.size() + static_cast<qsizetype>(pieces.size()) * 64);
+    qsizetype copied = 0;
+    for (const SvgTextCut& piece : pieces) {
+        out.append(QStringView(text).mid(copied, piece.from - copied));
+        out.append(piece.kept);
+        copied = piece.from + piece.length;
+    }
+    out.append(QStringView(text).mid(copied));
+    return out.toUtf8();
+}
+
 thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
 thread_local bool t_emfTextUncut = false;
 
@@ -1101,10 +1221,12 @@ QByteArray EmfDrawing(HENHMETAFILE metafile, int width, int height)
     // The run measured is drawn with its text, cut to what the picture shows.
     return text.kept == 0
                ? drawn.document
-               : EmfSvgTextInPicture(
-                     EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count), width, height),
-                     t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height, t_lastEmfPlay.charactersOffPicture,
-                     budget);
+               : EmfSvgTextInPieces(
+                     EmfSvgTextInPicture(EmfToSvg(drawn.count == records ? bytes : FirstEmfRecords(bytes, starts, drawn.count),
+                                                  width, height),
+                                         t_emfTextUncut ? 0 : width, t_emfTextUncut ? 0 : height,
+                                         t_lastEmfPlay.charactersOffPicture, budget, t_lastEmfPlay.glyphPixels),
+                     t_lastEmfPlay.textPieces);
 }
 
 } // namespace

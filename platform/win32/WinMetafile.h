@@ -106,6 +106,11 @@ struct EnhMetaFilePlay {
     std::uint64_t charactersOffPicture = 0;
     std::uint64_t outlinesMeasured = 0;
     std::uint64_t thinStrokes = 0; // strokes of a pen thinner than a pixel, drawn one pixel wide
+    // The drawing work the glyphs of the characters drawn cost, in pixels (each glyph's size squared
+    // in the picture several times over, more for each glyph of a line drawn as one outline),
+    // bounded as the drawing's pixels are; and the pieces the strings were drawn in.
+    double glyphPixels = 0;
+    std::uint64_t textPieces = 0;
 };
 EnhMetaFilePlay LastEnhMetaFilePlay();
 

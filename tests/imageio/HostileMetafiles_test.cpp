@@ -256,3 +256,65 @@ TEST_F(HostileMetafiles, ManyClippingRecords)
          })
         ReadOnBothRoads(family);
 }
+
+// Enhanced metafile text: the drawing library turns every glyph into its outline and fills it, and
+// a line's glyphs into one outline whose work grows with the square of their number (100 lines of
+// 200 letters 63 pixels high took 15 s to open, one line of letters 2,000 pixels high a second).
+// Lines are drawn in pieces of a few letters, and glyphs are paid for from the drawing work the
+// bytes buy at several times their pixels: on both roads the first letters are drawn and the rest
+// left out, and the read allocates the picture (opened) and a little.
+TEST_F(HostileMetafiles, EnhancedTextOfLongLinesAndLargeGlyphs)
+{
+    struct TextCase {
+        const char* what;
+        const char* name;
+        hm::Bytes file;
+        double side; // the glyphs' size in the opened picture
+    };
+    for (const TextCase& c : {
+             TextCase{"100 lines of 200 letters 63 pixels high", "lines.emf", hm::EmfTextLines(8192, 2048, 63, 200, 100), 63},
+             TextCase{"a line of 3,000 letters 2,000 pixels high", "large.emf", hm::EmfTextLines(8192, 2048, 2000, 3000, 1),
+                      2000},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string host = dir.File(c.name);
+        pnmoracle::WriteHostFile(host, c.file);
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(open ? "File > Open" : "browser");
+            const RoadOfHostileMetafiles road = open ? OpenHostileMetafile(service, host) : BrowseHostileMetafile(host);
+            ASSERT_TRUE(road.read);
+            const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+            const double budget = static_cast<double>(
+                lwplatform::MetafileDrawingBudget(c.file.size(), std::uint64_t{road.width} * road.height));
+            const std::uint64_t drawn = play.characters - play.charactersOffPicture;
+            EXPECT_GT(drawn, 0u) << "the first letters are drawn";
+            EXPECT_GT(play.charactersLeftOut + play.charactersOffPicture, 0u);
+            EXPECT_LE(play.glyphPixels, budget);
+            if (open) {
+                // Each glyph costs several times its size squared: a few large glyphs, or a few
+                // thousand small ones.
+                EXPECT_LE(static_cast<double>(drawn) * c.side * c.side * 4, budget);
+                // Lines of many letters are drawn in pieces of at most two.
+                if (drawn > 2 * play.records) {
+                    EXPECT_GE(2 * play.textPieces, drawn);
+                }
+            }
+            const std::uint64_t pictureBytes = open ? std::uint64_t{road.width} * road.height * 4 : 0;
+            EXPECT_LE(road.allocated, pictureBytes + 8 * c.file.size() + (std::uint64_t{16} << 20));
+        }
+    }
+}
+
+// Bitmaps of 2 x 2 pixels stretched over the whole picture (the drawing library smooths each pixel
+// of the picture from four of the bitmap's, some 20 ns a pixel): 600 of them in 60 KB took 1.3 s
+// of CPU to open. A stretched bitmap's pixels cost several times a copied one's, so one or two of
+// them are drawn at 4096 x 4096 and the rest left out.
+TEST_F(HostileMetafiles, BitmapsStretchedOverThePicture)
+{
+    const hm::Bytes file = hm::EmfStretchedBitmaps(4096, 480);
+    ReadOnBothRoads({"480 bitmaps", "stretched.emf", file, true, true, kAnyCentreHostileMetafiles});
+    const RoadOfHostileMetafiles road = OpenHostileMetafile(service, dir.File("stretched.emf"));
+    ASSERT_TRUE(road.read);
+    EXPECT_GE(road.shapes, 1u) << "the first bitmap is drawn";
+    EXPECT_LE(road.shapes * 4096 * 4096 * 4, lwplatform::MetafileDrawingBudget(file.size(), 4096 * 4096));
+}

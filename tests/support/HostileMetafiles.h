@@ -8,6 +8,8 @@
 // - a long Bezier curve zig-zagging the same way (enhanced metafiles);
 // - many clipping records before a shape.
 // - a line under a pen that the mapping stretches (Windows metafiles).
+// - long lines of text in a large font, and small bitmaps stretched over the whole picture
+//   (enhanced metafiles).
 // Each takes the sizes that make a member of its family; the worst members are the largest that
 // fit in a few tens of kilobytes.
 #pragma once
@@ -246,6 +248,56 @@ inline Bytes EmfClipRecords(int side, int clips)
     }
     records.push_back(EmfRecord(43, {0, 0, s - 1, s - 1}));
     return Emf(side, records);
+}
+
+// Lines of text in an enhanced metafile of width x height: an Arial font fontHeight pixels high,
+// then lines records each of letters capital letters at the left edge, one below the other (and
+// from the top again past the bottom).
+inline Bytes EmfTextLines(int width, int height, int fontHeight, int letters, int lines)
+{
+    Bytes font = EmfRecord(82, {1, static_cast<std::uint32_t>(-fontHeight), 0, 0, 0, 400, 0, 0});
+    const char face[] = "Arial";
+    for (int i = 0; i < 32; ++i)
+        lwtest::PutLe16(font, i < 5 ? static_cast<std::uint32_t>(face[i]) : 0);
+    font[4] = static_cast<std::uint8_t>(font.size());
+    std::vector<Bytes> records = {font, EmfRecord(37, {1})};
+    for (int line = 0; line < lines; ++line) {
+        const std::uint32_t y = static_cast<std::uint32_t>(line * fontHeight % height);
+        // The wide text record: no bounds, the advanced graphics mode's scales of 1, the string at
+        // its reference point (76 bytes in), no clipping rectangle or advances.
+        Bytes r = EmfRecord(84, {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0x3F800000u, 0x3F800000u, 0, y,
+                                 static_cast<std::uint32_t>(letters), 76, 0, 0, 0, 0, 0, 0});
+        for (int i = 0; i < letters; ++i)
+            lwtest::PutLe16(r, static_cast<std::uint32_t>('A' + (i * 7 + line) % 26));
+        if (r.size() % 4)
+            lwtest::PutLe16(r, 0);
+        const std::uint32_t size = static_cast<std::uint32_t>(r.size());
+        for (int i = 0; i < 4; ++i)
+            r[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+        records.push_back(r);
+    }
+    // The picture's bounds and frame are those of width x height.
+    Bytes out = Emf(width, records);
+    const std::uint32_t frameHeight = static_cast<std::uint32_t>(std::int64_t{height} * 2540 / 96);
+    for (int i = 0; i < 4; ++i) {
+        out[20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height - 1) >> (8 * i));
+        out[36 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(frameHeight >> (8 * i));
+    }
+    return out;
+}
+
+// count bitmaps of 2 x 2 pixels each stretched over a picture of side x side.
+inline Bytes EmfStretchedBitmaps(int side, int count)
+{
+    const std::uint32_t s = static_cast<std::uint32_t>(side);
+    // Bounds, destination and source places and sizes, where the bitmap's header and bits lie,
+    // colours as RGB, a copy, the destination's size; then the header and two rows of two pixels.
+    Bytes r = EmfRecord(81, {0, 0, s, s, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020u, s, s,
+                             40, 2, 2, 0x00180001u, 0, 16, 0, 0, 0, 0});
+    for (std::uint32_t v : {0x0000FFu, 0xFF0000u, 0x00FF00u, 0xFFFFFFu})
+        lwtest::PutLe32(r, v);
+    r[4] = static_cast<std::uint8_t>(r.size());
+    return Emf(side, std::vector<Bytes>(static_cast<std::size_t>(count), r));
 }
 
 } // namespace hostilemetafiles
