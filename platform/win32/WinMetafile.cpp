@@ -1086,6 +1086,7 @@ QByteArray EmfSvgTextInPieces(const QByteArray& document, std::uint64_t& pieceCo
         // Spans of an element whose spaces are not kept as they are would be joined by spaces.
         if (!reader.attributes().value(QLatin1String("style")).contains(u"white-space:pre"))
             continue;
+        const bool anchoredAtEnd = reader.attributes().value(QLatin1String("text-anchor")) == u"end";
         // A string of one piece in a character data section, exactly where the document holds it.
         if (reader.readNext() != QXmlStreamReader::Characters || !reader.isCDATA())
             continue;
@@ -1097,18 +1098,36 @@ QByteArray EmfSvgTextInPieces(const QByteArray& document, std::uint64_t& pieceCo
         if (from < 0 || QStringView(text).mid(from, 9) != u"<![CDATA[" || QStringView(text).mid(from + 9, string.size()) != string
             || QStringView(text).mid(end - 3, 3) != u"]]>")
             return document;
+        // Pieces are counted from the end the element is anchored at, so that a string cut at its
+        // other end (SvgTextInPicture) keeps the same pieces.
+        const auto joined = [&](qsizetype i) {
+            return string[i].isLowSurrogate() || string[i].isMark()
+                   || QChar::script(string[i].unicode()) == QChar::Script_Inherited;
+        };
+        std::vector<qsizetype> bounds; // where each piece starts
+        if (anchoredAtEnd) {
+            for (qsizetype at = string.size(); at > 0;) {
+                qsizetype start = std::max<qsizetype>(0, at - kEmfSvgTextPiece);
+                while (start > 0 && joined(start))
+                    --start;
+                bounds.push_back(start);
+                at = start;
+            }
+            std::reverse(bounds.begin(), bounds.end());
+        } else {
+            for (qsizetype at = 0; at < string.size();) {
+                bounds.push_back(at);
+                at = std::min(string.size(), at + kEmfSvgTextPiece);
+                while (at < string.size() && joined(at))
+                    ++at;
+            }
+        }
         QString spans;
-        for (qsizetype at = 0; at < string.size();) {
-            qsizetype length = std::min(kEmfSvgTextPiece, string.size() - at);
-            // A pair of surrogates, and a character and the marks after it, stay in one piece.
-            while (at + length < string.size()
-                   && (string[at + length].isLowSurrogate() || string[at + length].isMark()
-                       || QChar::script(string[at + length].unicode()) == QChar::Script_Inherited))
-                ++length;
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            const qsizetype next = i + 1 < bounds.size() ? bounds[i + 1] : string.size();
             spans.append(QLatin1String("<tspan><![CDATA["));
-            spans.append(QStringView(string).mid(at, length));
+            spans.append(QStringView(string).mid(bounds[i], next - bounds[i]));
             spans.append(QLatin1String("]]></tspan>"));
-            at += length;
             ++pieceCount;
         }
         pieces.push_back({from, end - from, spans});

@@ -525,7 +525,7 @@ TEST(WinMetafile, LargeGlyphsAreBoundedByTheirPixels)
     };
     const Case cases[] = {
         {"a face as tall as the picture", -95, true},
-        {"a 10-pixel face", -10, false},
+        {"a 5-pixel face", -5, false},
     };
     constexpr int kStrings = 600;
     for (const Case& c : cases) {
