@@ -11,6 +11,9 @@
 // - an enhanced metafile's Bezier curve of 31 and of 15,001 points zig-zagging alike;
 // - 2,500 (60 KB) and 100,000 (2.4 MB) clipping records before one rectangle, and 50,000 clipping
 //   records each before a rectangle of a pixel;
+// - enhanced metafile text over 8192 x 2048: 100 lines of 200 letters 63 pixels high, 10 lines of 400
+//   letters 20 pixels high, one line of 3,000 letters 2,000 pixels high;
+// - 480 bitmaps of 2 x 2 pixels each stretched over 4096 x 4096 (enhanced metafile);
 // - for reference, a metafile of 8192 x 2048 and of 4096 x 4096 holding one small square.
 // The members that just fit the work their bytes buy are the costliest drawn; the larger ones are
 // left out from their costly record on.
@@ -82,6 +85,10 @@ void WriteFiles(Write write)
     write("clips-2500.emf", EmfClipRecords(4096, 2500));
     write("clips-100000.emf", EmfClipRecords(4096, 100000));
     write("clipped-rects-50000.emf", ClippedRectangles());
+    write("text-lines-63.emf", EmfTextLines(8192, 2048, 63, 200, 100));
+    write("text-lines-20.emf", EmfTextLines(8192, 2048, 20, 400, 10));
+    write("text-2000.emf", EmfTextLines(8192, 2048, 2000, 3000, 1));
+    write("stretched-480.emf", EmfStretchedBitmaps(4096, 480));
 }
 
 const char* const kFiles[] = {
@@ -89,7 +96,8 @@ const char* const kFiles[] = {
     "text-30000.wmf",      "zigzag-16.wmf",    "zigzag-300.wmf",   "zigzag-15000.wmf",  "zigzag-3.emf",
     "zigzag-50.emf",       "zigzag-15000.emf", "pen300-2.wmf",     "pen300-30.wmf",     "pen300-15000.wmf",
     "pen-stretched.wmf",   "pen1-6.emf",       "pen300-5.emf",     "pen300-15000.emf",  "bezier-31.emf",
-    "bezier-15001.emf",    "clips-2500.wmf",   "clips-2500.emf",   "clips-100000.emf",  "clipped-rects-50000.emf"};
+    "bezier-15001.emf",    "clips-2500.wmf",   "clips-2500.emf",   "clips-100000.emf",  "clipped-rects-50000.emf",
+    "text-lines-63.emf",   "text-lines-20.emf", "text-2000.emf",    "stretched-480.emf"};
 
 void WriteHostFile(const std::string& path, const Bytes& bytes)
 {
