@@ -949,7 +949,9 @@ QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height
         QString kept = SvgTextInPicture(string, attributes, placed.back(), width, height);
         const double glyph = SvgGlyphPixels(attributes, placed.back(), width, height);
         // Drawn whole, each glyph joins the outline of those before it on the line.
-        const double joined = EmfSvgTextSplits(kept) ? 0 : kEmfWholeLineCost * std::sqrt(glyph / kEmfGlyphCost);
+        const bool inPieces = close != 0 && EmfSvgTextSplits(kept)
+                              && attributes.value(QLatin1String("style")).contains(u"white-space:pre");
+        const double joined = inPieces ? 0 : kEmfWholeLineCost * std::sqrt(glyph / kEmfGlyphCost);
         const bool fromEnd = attributes.value(QLatin1String("text-anchor")) == u"end";
         for (qsizetype k = 0; k < kept.size(); ++k) {
             const QChar c = kept[fromEnd ? kept.size() - 1 - k : k];

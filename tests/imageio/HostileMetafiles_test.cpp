@@ -275,6 +275,9 @@ TEST_F(HostileMetafiles, EnhancedTextOfLongLinesAndLargeGlyphs)
              TextCase{"100 lines of 200 letters 63 pixels high", "lines.emf", hm::EmfTextLines(8192, 2048, 63, 200, 100), 63},
              TextCase{"a line of 3,000 letters 2,000 pixels high", "large.emf", hm::EmfTextLines(8192, 2048, 2000, 3000, 1),
                       2000},
+             // Letters that join their neighbours are drawn whole, each paying for those before it.
+             TextCase{"100 lines of 200 Arabic letters 63 pixels high", "arabic.emf",
+                      hm::EmfTextLines(8192, 2048, 63, 200, 100, u'\u0627'), 63},
          }) {
         SCOPED_TRACE(c.what);
         const std::string host = dir.File(c.name);
@@ -294,8 +297,10 @@ TEST_F(HostileMetafiles, EnhancedTextOfLongLinesAndLargeGlyphs)
                 // Each glyph costs several times its size squared: a few large glyphs, or a few
                 // thousand small ones.
                 EXPECT_LE(static_cast<double>(drawn) * c.side * c.side * 4, budget);
-                // Lines of many letters are drawn in pieces of at most two.
-                if (drawn > 2 * play.records) {
+                // Lines of many Latin letters are drawn in pieces of at most two, Arabic ones whole.
+                if (c.name == std::string("arabic.emf")) {
+                    EXPECT_EQ(play.textPieces, 0u);
+                } else if (drawn > 2 * play.records) {
                     EXPECT_GE(2 * play.textPieces, drawn);
                 }
             }

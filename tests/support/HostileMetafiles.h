@@ -251,9 +251,9 @@ inline Bytes EmfClipRecords(int side, int clips)
 }
 
 // Lines of text in an enhanced metafile of width x height: an Arial font fontHeight pixels high,
-// then lines records each of letters capital letters at the left edge, one below the other (and
-// from the top again past the bottom).
-inline Bytes EmfTextLines(int width, int height, int fontHeight, int letters, int lines)
+// then lines records each of letters letters (of the 26 from first: capitals by default) at the
+// left edge, one below the other (and from the top again past the bottom).
+inline Bytes EmfTextLines(int width, int height, int fontHeight, int letters, int lines, char16_t first = u'A')
 {
     Bytes font = EmfRecord(82, {1, static_cast<std::uint32_t>(-fontHeight), 0, 0, 0, 400, 0, 0});
     const char face[] = "Arial";
@@ -268,7 +268,7 @@ inline Bytes EmfTextLines(int width, int height, int fontHeight, int letters, in
         Bytes r = EmfRecord(84, {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0x3F800000u, 0x3F800000u, 0, y,
                                  static_cast<std::uint32_t>(letters), 76, 0, 0, 0, 0, 0, 0});
         for (int i = 0; i < letters; ++i)
-            lwtest::PutLe16(r, static_cast<std::uint32_t>('A' + (i * 7 + line) % 26));
+            lwtest::PutLe16(r, static_cast<std::uint32_t>(first + (i * 7 + line) % 26));
         if (r.size() % 4)
             lwtest::PutLe16(r, 0);
         const std::uint32_t size = static_cast<std::uint32_t>(r.size());
