@@ -66,3 +66,11 @@ bool EmfModuleLoaded()
 }
 
 } // namespace lwplatform
+
+// The metafile converter ends fontconfig (FcFini) after each font it looks up for a text record,
+// while Qt's fonts still hold fontconfig's caches: fontconfig then stops the process on its own
+// check that no cache is still in use, or frees what Qt's fonts go on using. The window system
+// keeps fontconfig for the life of the process; this definition, in a library the program loads
+// before fontconfig, is the one the converter's call reaches, and it leaves fontconfig as it is.
+extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
+

@@ -767,3 +767,23 @@ TEST(WinMetafile, ClippingRecordsTheNextOneReplacesAreLeftOut)
     EXPECT_EQ(many.pixels, last.pixels);
     EXPECT_EQ(std::count(last.pixels.begin(), last.pixels.end(), 0u), 100 * 100);
 }
+
+// The converter's end of fontconfig after a font lookup reaches the window system's definition,
+// which keeps fontconfig for Qt's fonts: an ended fontconfig stops the process on its check that no
+// cache is in use, or leaves Qt's fonts with freed caches. Qt's text still draws after the call.
+TEST(WinMetafile, TheConverterCannotEndFontconfigUnderQtsFonts)
+{
+    void* fini = dlsym(RTLD_DEFAULT, "FcFini");
+    ASSERT_NE(fini, nullptr);
+    Dl_info info{};
+    ASSERT_NE(dladdr(fini, &info), 0);
+    ASSERT_NE(info.dli_fname, nullptr);
+    EXPECT_NE(std::string(info.dli_fname).find("liblwplatform.so"), std::string::npos)
+        << "FcFini comes from " << info.dli_fname;
+    reinterpret_cast<void (*)()>(fini)();
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, "Hi", 2, &size));
+    EXPECT_GT(size.cx, 0);
+    DeleteDC(dc);
+}
