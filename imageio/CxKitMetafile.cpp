@@ -603,6 +603,15 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
     wmfD_Rect scanned{};
     const MetafileTextWidths widths(api);
     ok = ok && wmf->wmf_scan(api, 0, &scanned) == wmf_E_None;
+    // The device draws straight into the picture's pixels (the target's, or the decoded picture's),
+    // which are converted in place once it is done.
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::uint32_t* pixels = into ? into->pixels : nullptr;
+    if (ok && !into) {
+        out.pixels.resize(count);
+        pixels = out.pixels.data();
+    }
+    MetafileCanvas canvas(api, pixels, width, height);
     if (ok) {
         device->bbox = box;
         device->width = static_cast<unsigned>(width);
@@ -610,30 +619,29 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         const MetafileWorkLimit limit(api, bytes.size());
         ok = wmf->wmf_play(api, 0, &box) == wmf_E_None;
     }
-    const int* drawn = ok && device->gd_image ? wmf->wmf_gd_image_pixels(device->gd_image) : nullptr;
-    if (drawn) {
-        out.width = width;
-        out.height = height;
-        out.depth = 24;
-        const auto* words = reinterpret_cast<const std::uint32_t*>(drawn);
-        const std::size_t count = static_cast<std::size_t>(width) * height;
-        if (into) {
-            // The library's alpha bits cleared: the colours as a picture's layer holds them.
-            for (std::size_t i = 0; i < count; ++i)
-                into->pixels[i] = words[i] & 0xFFFFFFu;
-        } else {
-            // Copied as they are, then made opaque: one pass over the picture besides the copy.
-            out.pixels.assign(words, words + count);
-            for (std::uint32_t& word : out.pixels)
-                word = 0xFF000000u | (word & 0xFFFFFFu);
-        }
-    } else {
-        error = "the metafile cannot be drawn";
-    }
+    const bool drawn = ok && canvas.Attached() && device->gd_image
+                       && wmf->wmf_gd_image_pixels(device->gd_image) == reinterpret_cast<int*>(pixels);
+    canvas.Detach();
     void* picture = device->gd_image;
     wmf->wmf_api_destroy(api);
     ReleaseDrawnPicture(picture);
-    return drawn != nullptr;
+    if (!drawn) {
+        error = "the metafile cannot be drawn";
+        out.pixels = {};
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.depth = 24;
+    if (into) {
+        // The colours as a picture's layer holds them: no bits above them.
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] &= 0xFFFFFFu;
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] = 0xFF000000u | (pixels[i] & 0xFFFFFFu);
+    }
+    return true;
 }
 
 bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)

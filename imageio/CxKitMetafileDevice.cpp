@@ -7,12 +7,14 @@
 #include <libwmf/defs.h>
 #include <libwmf/font.h>
 #include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -29,6 +31,7 @@ constexpr double kMaxTextStretch = 32;
 
 // The device's own operations, taken once (they are the same for every drawing).
 struct DeviceFunctions {
+    void (*deviceBegin)(wmfAPI*) = nullptr;
     void (*drawLine)(wmfAPI*, wmfDrawLine_t*) = nullptr;
     void (*polyLine)(wmfAPI*, wmfPolyLine_t*) = nullptr;
     void (*drawPolygon)(wmfAPI*, wmfPolyLine_t*) = nullptr;
@@ -46,6 +49,7 @@ struct DeviceFunctions {
 DeviceFunctions g_device;
 
 thread_local MetafileWorkLimit* t_workLimit = nullptr;
+thread_local MetafileCanvas* t_canvas = nullptr;
 std::atomic<bool> g_libraryTextLayout{false};
 
 // The font functions' string measure, taken once as the device's operations are.
@@ -906,6 +910,30 @@ float MeasureString(wmfAPI* api, wmfFont* font, char* str)
     return widths->Width(font, str);
 }
 
+// The device's picture begun on the canvas's pixels: the device makes its picture of 1 x 1 (and
+// fills that pixel white), whose store is then exchanged for the canvas's rows. The device keeps
+// its picture first in its private data; a picture found there that is not the one just begun is
+// left as it is, and the drawing stops.
+void DeviceBegin(wmfAPI* api)
+{
+    MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    wmf_gd_t* device = WMF_GD_GetData(api);
+    if (!canvas || !device || !device->gd_data || device->width != static_cast<unsigned>(canvas->Width())
+        || device->height != static_cast<unsigned>(canvas->Height())) {
+        g_device.deviceBegin(api);
+        return;
+    }
+    const unsigned width = device->width, height = device->height;
+    device->width = device->height = 1;
+    g_device.deviceBegin(api);
+    device->width = width;
+    device->height = height;
+    if (api->err != wmf_E_None)
+        return;
+    if (!canvas->Attach(*static_cast<void**>(device->gd_data)))
+        api->err = wmf_E_DeviceError;
+}
+
 } // namespace
 
 void GuardMetafileDevice(wmfAPI* api)
@@ -915,6 +943,7 @@ void GuardMetafileDevice(wmfAPI* api)
     static std::once_flag once;
     std::call_once(once, [f, fonts] {
         g_libraryStringWidth = fonts ? fonts->stringwidth : nullptr;
+        g_device.deviceBegin = f->device_begin;
         g_device.drawLine = f->draw_line;
         g_device.polyLine = f->poly_line;
         g_device.drawPolygon = f->draw_polygon;
@@ -931,6 +960,8 @@ void GuardMetafileDevice(wmfAPI* api)
     });
     if (!g_device.drawLine || !g_device.polyLine || !g_device.drawPolygon)
         return;
+    if (g_device.deviceBegin)
+        f->device_begin = DeviceBegin;
     f->draw_line = DrawLine;
     f->poly_line = PolyLine;
     f->draw_polygon = DrawPolygon;
@@ -970,6 +1001,61 @@ void test::UseLibraryTextLayout(bool on)
 void test::UseLibraryStringWidths(bool on)
 {
     g_libraryStringWidths = on;
+}
+
+MetafileCanvas::MetafileCanvas(wmfAPI* api, std::uint32_t* pixels, int width, int height)
+    : m_api(api), m_pixels(pixels), m_width(width), m_height(height), m_outer(t_canvas)
+{
+    t_canvas = this;
+}
+
+MetafileCanvas::~MetafileCanvas()
+{
+    Detach();
+    t_canvas = m_outer;
+}
+
+MetafileCanvas* MetafileCanvas::Of(const wmfAPI* api)
+{
+    for (MetafileCanvas* canvas = t_canvas; canvas; canvas = canvas->m_outer) {
+        if (canvas->m_api == api)
+            return canvas;
+    }
+    return nullptr;
+}
+
+bool MetafileCanvas::Attach(void* picture)
+{
+    auto* im = static_cast<gdImage*>(picture);
+    if (m_picture || !im || !m_pixels || m_width <= 0 || m_height <= 0 || !im->trueColor || im->pixels
+        || im->sx != 1 || im->sy != 1 || !im->tpixels || !im->_tpixels || im->tpixels[0] != im->_tpixels)
+        return false;
+    // The picture's rows, freed with it by the library (its allocator is the C library's).
+    auto** rows = static_cast<int**>(std::malloc(sizeof(int*) * static_cast<std::size_t>(m_height)));
+    if (!rows)
+        return false;
+    auto* first = reinterpret_cast<int*>(m_pixels);
+    for (int y = 0; y < m_height; ++y)
+        rows[y] = first + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    // The device's white: opaque in its terms, no bits above the colour.
+    std::fill(m_pixels, m_pixels + static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0x00FFFFFFu);
+    std::free(im->tpixels);
+    std::free(im->_tpixels);
+    im->tpixels = rows;
+    im->_tpixels = first;
+    im->sx = m_width;
+    im->sy = m_height;
+    m_picture = im;
+    return true;
+}
+
+void MetafileCanvas::Detach()
+{
+    if (!m_picture)
+        return;
+    // The rows stay with the picture (the library frees them); its store is no longer these pixels.
+    static_cast<gdImage*>(m_picture)->_tpixels = nullptr;
+    m_picture = nullptr;
 }
 
 MetafileTextWidths::MetafileTextWidths(wmfAPI* api) : m_api(api), m_outer(t_textWidths)

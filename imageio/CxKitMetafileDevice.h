@@ -2,6 +2,7 @@
 #pragma once
 
 #include <libwmf/api.h>
+#include <libwmf/gd.h>
 #include <libwmf/ipa.h>
 
 #include "imageio/CxKitMetafile.h"
@@ -54,6 +55,40 @@ private:
     bool m_spent = false;
     bool m_glyphsSpent = false;
     MetafileWorkLimit* m_outer = nullptr;
+};
+
+// The pixels the device draws into, for one drawing on the calling thread while this lives: its
+// own picture would be a second one of the same size, filled white pixel by pixel and then copied
+// out. Here the device's picture takes these pixels (width x height, rows without gaps, 0x00RRGGBB
+// as the device writes them) for its rows when its drawing begins, filled white at once; what it
+// draws is then in them. Detach() hands the device's picture back without them before the library
+// is destroyed (the library would free them with its picture).
+class MetafileCanvas {
+public:
+    MetafileCanvas(wmfAPI* api, std::uint32_t* pixels, int width, int height);
+    ~MetafileCanvas();
+    MetafileCanvas(const MetafileCanvas&) = delete;
+    MetafileCanvas& operator=(const MetafileCanvas&) = delete;
+
+    // The canvas of the drawing of api on this thread, or null.
+    static MetafileCanvas* Of(const wmfAPI* api);
+
+    // Makes the device's picture (just begun at 1 x 1) one of these pixels; false, leaving it as it
+    // was, when it is not the picture expected.
+    bool Attach(void* picture);
+    // True while the device's picture is made of these pixels.
+    bool Attached() const { return m_picture != nullptr; }
+    void Detach();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    wmfAPI* m_api;
+    std::uint32_t* m_pixels;
+    int m_width, m_height;
+    void* m_picture = nullptr;
+    MetafileCanvas* m_outer = nullptr;
 };
 
 // The widths of the strings of one drawing (while this lives, on the calling thread): the library
