@@ -779,6 +779,76 @@ bool BackgroundInPicture(wmfDrawText_t& text, const Visible& v, double& pixels)
     return true;
 }
 
+// The device's place of a point of the drawing, in pixels (its own arithmetic); false when it lies
+// beyond what a picture's pixels can number.
+bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, long long& py)
+{
+    double x = static_cast<double>(p.x) - static_cast<double>(device->bbox.TL.x);
+    x /= static_cast<double>(device->bbox.BR.x) - static_cast<double>(device->bbox.TL.x);
+    x *= static_cast<double>(device->width);
+    double y = static_cast<double>(p.y) - static_cast<double>(device->bbox.TL.y);
+    y /= static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
+    y *= static_cast<double>(device->height);
+    constexpr double kFar = 1e9;
+    if (!(std::abs(x) < kFar) || !(std::abs(y) < kFar))
+        return false;
+    px = static_cast<long long>(std::floor(x));
+    py = static_cast<long long>(std::floor(y));
+    return true;
+}
+
+// A string's opaque background filled straight into the picture's pixels where its box (cut to
+// the region, as the device would be handed it) has level sides in pixels: the device fills the
+// box as a polygon pixel by pixel, each row from its left to its right side, the last row
+// included, and nothing for a box of no height. False, nothing drawn, where the device is to draw
+// it (a turned box, or no canvas).
+bool FillTextBackground(wmfAPI* api, const wmfDrawText_t& text)
+{
+    MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    if (!canvas || !canvas->Attached() || !text.dc)
+        return false;
+    wmfD_Coord corners[4];
+    if (text.BR.x > text.TL.x && text.BR.y > text.TL.y) {
+        corners[0] = text.TL;
+        corners[1] = {text.BR.x, text.TL.y};
+        corners[2] = text.BR;
+        corners[3] = {text.TL.x, text.BR.y};
+    } else {
+        corners[0] = text.bbox.TL;
+        corners[1] = text.bbox.TR;
+        corners[2] = text.bbox.BR;
+        corners[3] = text.bbox.BL;
+    }
+    const wmf_gd_t* device = WMF_GD_GetData(api);
+    long long x[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!DevicePixel(device, corners[i], x[i], y[i]))
+            return false;
+    }
+    // Every side level or upright: the polygon is the rectangle of its corners.
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if (x[i] != x[j] && y[i] != y[j])
+            return false;
+    }
+    const long long left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
+    const long long top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+    if (top == bottom)
+        return true;
+    const wmfRGB* bg = WMF_DC_BACKGROUND(text.dc);
+    const std::uint32_t colour = std::uint32_t{bg->r} << 16 | std::uint32_t{bg->g} << 8 | bg->b;
+    return canvas->Fill(left, top, right, bottom, colour);
+}
+
+// The string handed to the device with its background already filled: no background box.
+wmfDrawText_t WithoutBackground(const wmfDrawText_t& text)
+{
+    wmfDrawText_t bare = text;
+    bare.TL = bare.BR = {0, 0};
+    bare.bbox.TL = bare.bbox.TR = bare.bbox.BR = bare.bbox.BL = {0, 0};
+    return bare;
+}
+
 // Takes a character's cell from the drawing's glyph limit: false when it is to be left out.
 bool AffordGlyph(double pixels)
 {
@@ -860,7 +930,12 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
         } else if (BackgroundInPicture(cut, v, pixels)) {
             if (!Afford(pixels))
                 return;
-            g_device.drawText(api, &cut);
+            if (FillTextBackground(api, cut)) {
+                wmfDrawText_t bare = WithoutBackground(cut);
+                g_device.drawText(api, &bare);
+            } else {
+                g_device.drawText(api, &cut);
+            }
         } else {
             // None of the background shows: the character alone.
             WMF_DC_SET_TRANSPARENT(text->dc);
@@ -878,7 +953,7 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
         wmfDrawText_t background = *text;
         background.str = space;
         double pixels = 0;
-        if (BackgroundInPicture(background, v, pixels) && Afford(pixels))
+        if (BackgroundInPicture(background, v, pixels) && Afford(pixels) && !FillTextBackground(api, background))
             g_device.drawText(api, &background);
     }
     if (line.Misses())
@@ -1046,6 +1121,33 @@ bool MetafileCanvas::Attach(void* picture)
     im->sx = m_width;
     im->sy = m_height;
     m_picture = im;
+    return true;
+}
+
+bool MetafileCanvas::Fill(long long left, long long top, long long right, long long bottom, std::uint32_t colour)
+{
+    const auto* im = static_cast<const gdImage*>(m_picture);
+    if (!im)
+        return false;
+    const auto fill = [&](long long x0, long long y0, long long x1, long long y1) {
+        x0 = std::max({x0, left, 0LL});
+        y0 = std::max({y0, top, 0LL});
+        x1 = std::min({x1, right, static_cast<long long>(m_width) - 1});
+        y1 = std::min({y1, bottom, static_cast<long long>(m_height) - 1});
+        for (long long y = y0; y <= y1 && x0 <= x1; ++y) {
+            std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+            std::fill(row + x0, row + x1 + 1, colour);
+        }
+    };
+    if (!im->clip || im->clip->count <= 0) {
+        fill(0, 0, m_width - 1, m_height - 1);
+        return true;
+    }
+    // A pixel is set when any clipping rectangle holds it; those overlapping set it twice alike.
+    for (int i = 0; i < im->clip->count; ++i) {
+        const gdClipRectangle& r = im->clip->list[i];
+        fill(r.x_min, r.y_min, r.x_max, r.y_max);
+    }
     return true;
 }
 

@@ -80,6 +80,11 @@ public:
     bool Attached() const { return m_picture != nullptr; }
     void Detach();
 
+    // Fills the pixels of columns left to right and rows top to bottom (both included, in the
+    // picture's pixels) with the colour (0x00RRGGBB) as the device's picture sets them: only within
+    // the picture and its clipping rectangles. False, nothing filled, when not attached.
+    bool Fill(long long left, long long top, long long right, long long bottom, std::uint32_t colour);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
