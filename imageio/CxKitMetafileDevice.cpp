@@ -797,15 +797,16 @@ bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, lon
     return true;
 }
 
-// A string's opaque background filled straight into the picture's pixels where its box (cut to
-// the region, as the device would be handed it) has level sides in pixels: the device fills the
-// box as a polygon pixel by pixel, each row from its left to its right side, the last row
-// included, and nothing for a box of no height. False, nothing drawn, where the device is to draw
-// it (a turned box, or no canvas).
+// A string's opaque background filled straight into the picture's pixels, as the device fills
+// the box it is handed (cut to the region): a polygon of its four corners in whole pixels, each
+// row from the least to the greatest of its sides' crossings there (worked out in the device's
+// integer arithmetic, each side counted from its upper end and the bottom row included), pixel by
+// pixel. False, nothing drawn, where the device is to draw it (no canvas, or corners too far out
+// for that arithmetic).
 bool FillTextBackground(wmfAPI* api, const wmfDrawText_t& text)
 {
     MetafileCanvas* canvas = MetafileCanvas::Of(api);
-    if (!canvas || !canvas->Attached() || !text.dc)
+    if (!canvas || !canvas->PlainLines() || !text.dc)
         return false;
     wmfD_Coord corners[4];
     if (text.BR.x > text.TL.x && text.BR.y > text.TL.y) {
@@ -820,24 +821,42 @@ bool FillTextBackground(wmfAPI* api, const wmfDrawText_t& text)
         corners[3] = text.bbox.BL;
     }
     const wmf_gd_t* device = WMF_GD_GetData(api);
+    // Within these the device's sums of products stay inside its integers.
+    constexpr long long kReach = 1 << 14;
     long long x[4], y[4];
     for (int i = 0; i < 4; ++i) {
-        if (!DevicePixel(device, corners[i], x[i], y[i]))
+        if (!DevicePixel(device, corners[i], x[i], y[i]) || std::abs(x[i]) > kReach || std::abs(y[i]) > kReach)
             return false;
     }
-    // Every side level or upright: the polygon is the rectangle of its corners.
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        if (x[i] != x[j] && y[i] != y[j])
-            return false;
-    }
-    const long long left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
-    const long long top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
-    if (top == bottom)
-        return true;
     const wmfRGB* bg = WMF_DC_BACKGROUND(text.dc);
     const std::uint32_t colour = std::uint32_t{bg->r} << 16 | std::uint32_t{bg->g} << 8 | bg->b;
-    return canvas->Fill(left, top, right, bottom, colour);
+    const long long top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+    const long long firstRow = std::max(top, 0LL), lastRow = std::min(bottom, static_cast<long long>(canvas->Height()) - 1);
+    for (long long row = firstRow; row <= lastRow; ++row) {
+        long long crossings[4];
+        int count = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int from = (i + 3) % 4;
+            long long x1 = x[from], y1 = y[from], x2 = x[i], y2 = y[i];
+            if (y1 > y2) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            } else if (y1 == y2) {
+                continue;
+            }
+            if ((row >= y1 && row < y2) || (row == bottom && row > y1 && row <= y2))
+                crossings[count++] = (row - y1) * (x2 - x1) / (y2 - y1) + x1;
+        }
+        if (count % 2)
+            return false; // not a box the device fills in pairs: it draws it
+        for (int i = 1; i < count; ++i) {
+            for (int j = i; j > 0 && crossings[j - 1] > crossings[j]; --j)
+                std::swap(crossings[j - 1], crossings[j]);
+        }
+        for (int i = 0; i < count; i += 2)
+            canvas->Fill(crossings[i], row, crossings[i + 1], row, colour);
+    }
+    return true;
 }
 
 // The string handed to the device with its background already filled: no background box.
@@ -1149,6 +1168,12 @@ bool MetafileCanvas::Fill(long long left, long long top, long long right, long l
         fill(r.x_min, r.y_min, r.x_max, r.y_max);
     }
     return true;
+}
+
+bool MetafileCanvas::PlainLines() const
+{
+    const auto* im = static_cast<const gdImage*>(m_picture);
+    return im && im->thick == 1 && !im->alphaBlendingFlag;
 }
 
 void MetafileCanvas::Detach()
