@@ -619,8 +619,13 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         const MetafileWorkLimit limit(api, bytes.size());
         ok = wmf->wmf_play(api, 0, &box) == wmf_E_None;
     }
-    const bool drawn = ok && canvas.Attached() && device->gd_image
-                       && wmf->wmf_gd_image_pixels(device->gd_image) == reinterpret_cast<int*>(pixels);
+    // Drawn into the pixels, or (as tests may have it) into the library's own picture, copied.
+    const int* drawnPixels = ok && device->gd_image ? wmf->wmf_gd_image_pixels(device->gd_image) : nullptr;
+    bool drawn = drawnPixels != nullptr;
+    if (drawn && !canvas.Attached())
+        std::memcpy(pixels, drawnPixels, count * sizeof(std::uint32_t));
+    else if (drawn)
+        drawn = drawnPixels == reinterpret_cast<const int*>(pixels);
     canvas.Detach();
     void* picture = device->gd_image;
     wmf->wmf_api_destroy(api);

@@ -26,4 +26,14 @@ constexpr std::uint64_t kMetafileMaxShapePixels = std::uint64_t{1} << 25;
 bool DecodeMetafileInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& tooLarge,
                         bool& otherSize);
 
+namespace test {
+// The bytes of pixels the drawing library has allocated for the pictures it draws Windows metafiles
+// into, on this thread so far: none but a pixel a drawing while it draws into the picture's own
+// pixels.
+std::uint64_t LibraryPictureBytes();
+// Has the drawing library draw Windows metafiles into a picture of its own, then copied out, and
+// fill opaque text backgrounds itself, for tests comparing the two; off again with false.
+void UseLibraryPicture(bool on);
+} // namespace test
+
 } // namespace cxkit

@@ -50,6 +50,8 @@ DeviceFunctions g_device;
 
 thread_local MetafileWorkLimit* t_workLimit = nullptr;
 thread_local MetafileCanvas* t_canvas = nullptr;
+thread_local std::uint64_t t_libraryPictureBytes = 0;
+std::atomic<bool> g_libraryPicture{false};
 std::atomic<bool> g_libraryTextLayout{false};
 
 // The font functions' string measure, taken once as the device's operations are.
@@ -1013,10 +1015,13 @@ void DeviceBegin(wmfAPI* api)
     MetafileCanvas* canvas = MetafileCanvas::Of(api);
     wmf_gd_t* device = WMF_GD_GetData(api);
     if (!canvas || !device || !device->gd_data || device->width != static_cast<unsigned>(canvas->Width())
-        || device->height != static_cast<unsigned>(canvas->Height())) {
+        || device->height != static_cast<unsigned>(canvas->Height()) || g_libraryPicture) {
+        if (device)
+            t_libraryPictureBytes += std::uint64_t{device->width} * device->height * 4;
         g_device.deviceBegin(api);
         return;
     }
+    t_libraryPictureBytes += 4;
     const unsigned width = device->width, height = device->height;
     device->width = device->height = 1;
     g_device.deviceBegin(api);
@@ -1090,6 +1095,16 @@ void GuardMetafileDevice(wmfAPI* api)
 void test::UseLibraryTextLayout(bool on)
 {
     g_libraryTextLayout = on;
+}
+
+std::uint64_t test::LibraryPictureBytes()
+{
+    return t_libraryPictureBytes;
+}
+
+void test::UseLibraryPicture(bool on)
+{
+    g_libraryPicture = on;
 }
 
 void test::UseLibraryStringWidths(bool on)

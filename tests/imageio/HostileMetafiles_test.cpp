@@ -323,3 +323,119 @@ TEST_F(HostileMetafiles, BitmapsStretchedOverThePicture)
     EXPECT_GE(road.shapes, 1u) << "the first bitmap is drawn";
     EXPECT_LE(road.shapes * 4096 * 4096 * 4, lwplatform::MetafileDrawingBudget(file.size(), 4096 * 4096));
 }
+
+namespace {
+
+// The library's pictures' bytes made on this thread while the reads run.
+class LibraryPicturesOfHostileMetafiles {
+public:
+    std::uint64_t Bytes() const { return cxkit::test::LibraryPictureBytes() - m_before; }
+
+private:
+    std::uint64_t m_before = cxkit::test::LibraryPictureBytes();
+};
+
+// The opened picture's pixels (0xAARRGGBB), or none when the open failed.
+std::vector<std::uint32_t> OpenedPixelsOfHostileMetafile(LoaderSrv& service, const std::string& host)
+{
+    std::unique_ptr<LW::Picture> picture;
+    if (service.Load(GFileName(lwplatform::FromHostPath(host).c_str()), picture, 0, false, false, nullptr)
+            != LoaderSrv::Loaded
+        || !picture)
+        return {};
+    const LW::Layer* background = picture->GetBackground();
+    const std::uint32_t* bits = background->GetPixMap()->GetBits();
+    return std::vector<std::uint32_t>(bits, bits + std::size_t(background->GetWidth()) * background->GetHeight());
+}
+
+} // namespace
+
+// A Windows metafile of the largest box and nothing, or little, to draw: the drawing library drew
+// into a picture of its own, filled white pixel by pixel and copied into the layer (0.4 to 0.9 s and
+// the picture twice for a 110-byte file). It draws into the picture's own pixels, filled at once;
+// many strings of two large turned letters on the opaque background fill their boxes there row by
+// row. On both roads nothing beyond a pixel a drawing goes to a picture of the library's own, as it
+// did before (the road's whole picture again).
+TEST_F(HostileMetafiles, TheLargestBoxDrawnIntoThePicturesOwnPixels)
+{
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"8192 x 2048, empty", "empty-wide.wmf", hm::WmfEmptyBox(8192, 2048), false, false,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"4096 x 4096, empty", "empty.wmf", hm::WmfEmptyBox(4096, 4096), false, false, 0xFFFFFFu},
+             FamilyOfHostileMetafiles{"4,000 strings turned by 45 degrees", "turned.wmf",
+                                      hm::WmfManyTurnedTexts(8192, 2048, 2000, 450, 4000), false, true,
+                                      kAnyCentreHostileMetafiles},
+         }) {
+        const LibraryPicturesOfHostileMetafiles library;
+        ReadOnBothRoads(family);
+        EXPECT_LE(library.Bytes(), 2u * 4u) << family.what;
+    }
+    // As the library drew them: its own picture of the whole box on each road.
+    const std::string host = dir.File("empty-again.wmf");
+    pnmoracle::WriteHostFile(host, hm::WmfEmptyBox(4096, 4096));
+    cxkit::test::UseLibraryPicture(true);
+    const LibraryPicturesOfHostileMetafiles library;
+    const RoadOfHostileMetafiles open = OpenHostileMetafile(service, host);
+    const std::uint64_t opened = library.Bytes();
+    const RoadOfHostileMetafiles browsed = BrowseHostileMetafile(host);
+    cxkit::test::UseLibraryPicture(false);
+    ASSERT_TRUE(open.read && browsed.read);
+    EXPECT_GE(opened, std::uint64_t{4096} * 4096 * 4);
+    EXPECT_GE(library.Bytes() - opened, std::uint64_t{browsed.width} * browsed.height * 4);
+}
+
+// What a metafile draws into the picture's own pixels, its opaque text backgrounds filled there, is
+// what the drawing library draws into its own picture and fills itself, to the pixel: strings level
+// and turned (by 30, 45 and 90 degrees) on coloured backgrounds, inside and beyond the picture and
+// within a clipping rectangle, a character in an opaque rectangle beyond the picture, and shapes
+// under pens and brushes, hatched too.
+TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
+{
+    const auto font = [](int height, int angle) {
+        return hm::WmfRecord(0x02FB, {height, 0, angle, angle, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+    };
+    const auto textOut = [](int x, int y, const std::string& text) {
+        hm::Bytes data(text.begin(), text.end());
+        if (data.size() % 2)
+            data.push_back(0);
+        lwtest::PutLe16(data, static_cast<std::uint32_t>(y) & 0xFFFF);
+        lwtest::PutLe16(data, static_cast<std::uint32_t>(x) & 0xFFFF);
+        return hm::WmfRecord(0x0521, {static_cast<int>(text.size())}, data);
+    };
+    const hm::Bytes background = hm::WmfRecord(0x0201, {0x80FF, 0x0020}); // a pink background colour
+    const hm::Bytes textColour = hm::WmfRecord(0x0209, {0x0080, 0x0000});
+    const hm::Bytes clip = hm::WmfRecord(0x0416, {260, 700, 40, 90}); // intersecting 90,40 - 700,260
+    const hm::Bytes opaqueRectangle = hm::WmfRecord(0x0A32, {150, 300, 1, 2, -3000, -3000, 4000, 3300, 'W'});
+    const std::string line = "The quick brown fox jumps over the lazy dog, WAVE To AVA";
+    struct Case {
+        const char* what;
+        std::vector<hm::Bytes> records;
+    };
+    const Case cases[] = {
+        {"level strings", {background, textColour, font(40, 0), hm::WmfSelect(0), textOut(-50, 20, line), textOut(300, 260, line)}},
+        {"strings turned by 30, 45 and 90 degrees",
+         {background, font(36, 300), hm::WmfSelect(0), textOut(-40, 120, line), font(36, 450), hm::WmfSelect(1),
+          textOut(200, 290, line), font(50, 900), hm::WmfSelect(2), textOut(500, 299, line)}},
+        {"within a clipping rectangle", {background, clip, font(60, 150), hm::WmfSelect(0), textOut(0, 100, line)}},
+        {"a character in an opaque rectangle beyond the picture",
+         {background, font(120, 0), hm::WmfSelect(0), opaqueRectangle}},
+        {"shapes",
+         {hm::WmfRecord(0x02FC, {2, 0x00FF, 0x0040, 3}), hm::WmfSelect(0), hm::WmfBlackPen(7), hm::WmfSelect(1),
+          hm::WmfPoly(0x0324, {{10, 10}, {700, 40}, {300, 280}, {-50, 200}}), hm::WmfRecord(0x0418, {290, 780, 100, 400}),
+          hm::WmfRecord(0x0817, {0, 700, 300, 600, 250, 750, 10, 450}),
+          hm::WmfPoly(0x0325, {{0, 299}, {799, 0}, {400, 150}})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string host = dir.File("same.wmf");
+        pnmoracle::WriteHostFile(host, hm::Wmf(800, 300, c.records));
+        const std::vector<std::uint32_t> ours = OpenedPixelsOfHostileMetafile(service, host);
+        cxkit::test::UseLibraryPicture(true);
+        const std::vector<std::uint32_t> library = OpenedPixelsOfHostileMetafile(service, host);
+        cxkit::test::UseLibraryPicture(false);
+        ASSERT_EQ(ours.size(), std::size_t{800} * 300);
+        // Something drawn, in more than one colour.
+        EXPECT_LT(std::count(ours.begin(), ours.end(), ours.front()), 800 * 300 - 1000);
+        EXPECT_TRUE(ours == library);
+    }
+}

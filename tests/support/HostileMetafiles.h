@@ -149,6 +149,25 @@ inline Bytes WmfClipRecords(int side, int clips)
     return Wmf(side, side, records);
 }
 
+// ---- Windows metafiles drawn into a large picture ----
+
+// A Windows metafile of a box of w x h pixels and no drawing at all (the smallest file of that
+// picture).
+inline Bytes WmfEmptyBox(int w, int h) { return Wmf(w, h, {}); }
+
+// records strings of "WM" at the top left of a picture of w x h, in an Arial font fontHeight units
+// high turned by angle tenths of a degree, each on the default opaque background (the drawing
+// library fills each string's turned box and draws each glyph whole, in or out of the picture).
+inline Bytes WmfManyTurnedTexts(int w, int h, int fontHeight, int angle, int records)
+{
+    std::vector<Bytes> all = {WmfRecord(0x02FB, {fontHeight, 0, angle, angle, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C}),
+                              WmfSelect(0)};
+    const Bytes text = {'W', 'M', 0, 0, 0, 0}; // the string, then y and x
+    for (int i = 0; i < records; ++i)
+        all.push_back(WmfRecord(0x0521, {2}, text));
+    return Wmf(w, h, all);
+}
+
 // ---- Enhanced metafiles ----
 
 inline Bytes EmfRecord(std::uint32_t type, const std::vector<std::uint32_t>& fields)
