@@ -791,7 +791,7 @@ bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, lon
     double y = static_cast<double>(p.y) - static_cast<double>(device->bbox.TL.y);
     y /= static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
     y *= static_cast<double>(device->height);
-    constexpr double kFar = 1e9;
+    constexpr double kFar = 1 << 29;
     if (!(std::abs(x) < kFar) || !(std::abs(y) < kFar))
         return false;
     px = static_cast<long long>(std::floor(x));
@@ -823,13 +823,16 @@ bool FillTextBackground(wmfAPI* api, const wmfDrawText_t& text)
         corners[3] = text.bbox.BL;
     }
     const wmf_gd_t* device = WMF_GD_GetData(api);
-    // Within these the device's sums of products stay inside its integers.
-    constexpr long long kReach = 1 << 14;
     long long x[4], y[4];
     for (int i = 0; i < 4; ++i) {
-        if (!DevicePixel(device, corners[i], x[i], y[i]) || std::abs(x[i]) > kReach || std::abs(y[i]) > kReach)
+        if (!DevicePixel(device, corners[i], x[i], y[i]))
             return false;
     }
+    // Within this the device's products of a side's rows and columns stay inside its integers.
+    const long long across = std::max({x[0], x[1], x[2], x[3]}) - std::min({x[0], x[1], x[2], x[3]});
+    const long long down = std::max({y[0], y[1], y[2], y[3]}) - std::min({y[0], y[1], y[2], y[3]});
+    if (across * down >= std::numeric_limits<int>::max() / 2)
+        return false;
     const wmfRGB* bg = WMF_DC_BACKGROUND(text.dc);
     const std::uint32_t colour = std::uint32_t{bg->r} << 16 | std::uint32_t{bg->g} << 8 | bg->b;
     const long long top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
@@ -868,6 +871,101 @@ wmfDrawText_t WithoutBackground(const wmfDrawText_t& text)
     bare.TL = bare.BR = {0, 0};
     bare.bbox.TL = bare.bbox.TR = bare.bbox.BR = bare.bbox.BL = {0, 0};
     return bare;
+}
+
+// A character's glyph drawn straight into the picture's pixels as the device draws it: the font
+// sized and turned, and the pen placed, in the device's own arithmetic, the glyph rendered by the
+// font, and each of its pixels that is not background set in the text colour, or (partly covered)
+// in its blend with the background colour (white on a transparent background) rounded as the
+// device rounds; but only the glyph's pixels inside the picture are walked, where the device walks
+// every one (a glyph of a large font mostly beyond the picture cost the device all of them). Only
+// for a character whose background the device would not draw (a transparent one, or one handed
+// without a box); false, nothing drawn, where the device is to draw it.
+bool DrawGlyph(wmfAPI* api, const wmfDrawText_t& text)
+{
+    MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    if (!canvas || !canvas->PlainLines() || !text.dc || !text.dc->font || !text.str)
+        return false;
+    FT_Face face = WMF_FONT_FTFACE(text.dc->font);
+    if (!face)
+        return false;
+    const wmf_gd_t* device = WMF_GD_GetData(api);
+    double height = static_cast<double>(static_cast<float>(text.font_height)) * static_cast<double>(device->height);
+    height /= static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
+    const float fontHeight = static_cast<float>(height);
+    double width = static_cast<double>(static_cast<float>(text.font_height * text.font_ratio)) * static_cast<double>(device->width);
+    width /= static_cast<double>(device->bbox.BR.x) - static_cast<double>(device->bbox.TL.x);
+    float fontRatio = static_cast<float>(width);
+    fontRatio /= fontHeight;
+    const float charWidth = 64 * fontHeight * fontRatio, charHeight = 64 * fontHeight;
+    if (!(std::abs(charWidth) < 1e9f) || !(std::abs(charHeight) < 1e9f))
+        return false;
+    double x = static_cast<double>(text.pt.x) - static_cast<double>(device->bbox.TL.x);
+    x /= static_cast<double>(device->bbox.BR.x) - static_cast<double>(device->bbox.TL.x);
+    x *= static_cast<double>(device->width);
+    double y = static_cast<double>(text.pt.y) - static_cast<double>(device->bbox.TL.y);
+    y /= static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
+    y *= static_cast<double>(device->height);
+    constexpr double kFar = 1 << 30;
+    if (!(std::abs(x) < kFar) || !(std::abs(y) < kFar))
+        return false;
+    FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(charWidth), static_cast<FT_F26Dot6>(charHeight), 0, 0);
+    const double theta = -WMF_TEXT_ANGLE(text.dc->font);
+    const double phi = std::atan2(std::sin(theta), fontRatio * std::cos(theta));
+    FT_Vector pen;
+    pen.x = static_cast<FT_Pos>(std::floor((x - std::floor(x)) * 64));
+    pen.y = static_cast<FT_Pos>(std::floor((y - std::floor(y)) * 64));
+    FT_Matrix matrix;
+    matrix.xx = static_cast<FT_Fixed>(std::cos(phi) * 0x10000L);
+    matrix.xy = static_cast<FT_Fixed>(std::sin(phi) * 0x10000L);
+    matrix.yx = static_cast<FT_Fixed>(-std::sin(phi) * 0x10000L);
+    matrix.yy = static_cast<FT_Fixed>(std::cos(phi) * 0x10000L);
+    FT_Set_Transform(face, &matrix, &pen);
+    // The character's code taken as the device takes it, sign and all.
+    if (FT_Load_Char(face, static_cast<FT_ULong>(text.str[0]), FT_LOAD_RENDER))
+        return true;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pitch < 0)
+        return false;
+    const long long left = static_cast<long long>(std::floor(x)) + face->glyph->bitmap_left;
+    const long long top = static_cast<long long>(std::floor(y)) - face->glyph->bitmap_top;
+    const wmfRGB* fg = WMF_DC_TEXTCOLOR(text.dc);
+    static const wmfRGB kWhite = {255, 255, 255};
+    const wmfRGB* bg = WMF_DC_OPAQUE(text.dc) ? WMF_DC_BACKGROUND(text.dc) : &kWhite;
+    const auto pack = [](int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); };
+    // The library's colour of fractions of each primary, rounded down in 256ths.
+    const auto channel = [](float fraction) {
+        fraction = std::clamp(fraction, 0.0f, 1.0f);
+        return std::clamp(static_cast<int>(fraction * static_cast<float>(256)), 0, 255);
+    };
+    const std::uint32_t fgPixel = pack(fg->r, fg->g, fg->b);
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO, grays = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    if (!mono && !grays)
+        return true; // the device sets none of its pixels
+    const long long rows = bitmap.rows, cols = bitmap.width;
+    const long long rowFrom = std::max(0LL, -top), rowTo = std::min(rows, canvas->Height() - top);
+    const long long colFrom = std::max(0LL, -left), colTo = std::min(cols, canvas->Width() - left);
+    for (long long row = rowFrom; row < rowTo; ++row) {
+        const unsigned char* buffer = bitmap.buffer + row * bitmap.pitch;
+        for (long long col = colFrom; col < colTo; ++col) {
+            float grey = 0;
+            if (grays)
+                grey = static_cast<float>(buffer[col]) / static_cast<float>(bitmap.num_grays - 1);
+            else
+                grey = ((buffer[col >> 3] << (col & 7)) & 128) ? 1 : 0;
+            if (!(grey > 0))
+                continue;
+            std::uint32_t colour = fgPixel;
+            if (!(grey >= 1) || mono) {
+                const float red = grey * static_cast<float>(fg->r) + (1 - grey) * static_cast<float>(bg->r);
+                const float green = grey * static_cast<float>(fg->g) + (1 - grey) * static_cast<float>(bg->g);
+                const float blue = grey * static_cast<float>(fg->b) + (1 - grey) * static_cast<float>(bg->b);
+                colour = pack(channel(red / 255), channel(green / 255), channel(blue / 255));
+            }
+            canvas->SetPixel(left + col, top + row, colour);
+        }
+    }
+    return true;
 }
 
 // Takes a character's cell from the drawing's glyph limit: false when it is to be left out.
@@ -947,20 +1045,23 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
         wmfDrawText_t cut = *text;
         double pixels = 0;
         if (!WMF_DC_OPAQUE(text->dc)) {
-            g_device.drawText(api, text);
+            if (!DrawGlyph(api, *text))
+                g_device.drawText(api, text);
         } else if (BackgroundInPicture(cut, v, pixels)) {
             if (!Afford(pixels))
                 return;
             if (FillTextBackground(api, cut)) {
                 wmfDrawText_t bare = WithoutBackground(cut);
-                g_device.drawText(api, &bare);
+                if (!DrawGlyph(api, bare))
+                    g_device.drawText(api, &bare);
             } else {
                 g_device.drawText(api, &cut);
             }
         } else {
             // None of the background shows: the character alone.
             WMF_DC_SET_TRANSPARENT(text->dc);
-            g_device.drawText(api, text);
+            if (!DrawGlyph(api, *text))
+                g_device.drawText(api, text);
             WMF_DC_SET_OPAQUE(text->dc);
         }
         readwork::Add(readwork::MetafileCharactersDrawn, length);
@@ -993,7 +1094,8 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
             continue;
         one[0] = text->str[i];
         readwork::Add(readwork::MetafileCharactersDrawn, 1);
-        g_device.drawText(api, &character);
+        if (!DrawGlyph(api, character))
+            g_device.drawText(api, &character);
     }
 }
 
@@ -1183,6 +1285,23 @@ bool MetafileCanvas::Fill(long long left, long long top, long long right, long l
         fill(r.x_min, r.y_min, r.x_max, r.y_max);
     }
     return true;
+}
+
+void MetafileCanvas::SetPixel(long long x, long long y, std::uint32_t colour)
+{
+    const auto* im = static_cast<const gdImage*>(m_picture);
+    if (!im || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    if (im->clip && im->clip->count > 0) {
+        bool inside = false;
+        for (int i = 0; i < im->clip->count && !inside; ++i) {
+            const gdClipRectangle& r = im->clip->list[i];
+            inside = y >= r.y_min && y <= r.y_max && x >= r.x_min && x <= r.x_max;
+        }
+        if (!inside)
+            return;
+    }
+    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = colour;
 }
 
 bool MetafileCanvas::PlainLines() const

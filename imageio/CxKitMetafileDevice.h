@@ -84,6 +84,9 @@ public:
     // picture's pixels) with the colour (0x00RRGGBB) as the device's picture sets them: only within
     // the picture and its clipping rectangles. False, nothing filled, when not attached.
     bool Fill(long long left, long long top, long long right, long long bottom, std::uint32_t colour);
+    // Sets one pixel as the device's picture does: only within the picture and its clipping
+    // rectangles.
+    void SetPixel(long long x, long long y, std::uint32_t colour);
     // True while the device's picture draws its lines a pixel thick and sets its pixels without
     // blending (as Fill does).
     bool PlainLines() const;
