@@ -553,6 +553,24 @@ void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* bitmap)
         g_device.bmpDraw(api, bitmap);
 }
 
+// The device's place of a point of the drawing, in pixels (its own arithmetic); false when it lies
+// beyond what a picture's pixels can number.
+bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, long long& py)
+{
+    double x = static_cast<double>(p.x) - static_cast<double>(device->bbox.TL.x);
+    x /= static_cast<double>(device->bbox.BR.x) - static_cast<double>(device->bbox.TL.x);
+    x *= static_cast<double>(device->width);
+    double y = static_cast<double>(p.y) - static_cast<double>(device->bbox.TL.y);
+    y /= static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
+    y *= static_cast<double>(device->height);
+    constexpr double kFar = 1 << 29;
+    if (!(std::abs(x) < kFar) || !(std::abs(y) < kFar))
+        return false;
+    px = static_cast<long long>(std::floor(x));
+    py = static_cast<long long>(std::floor(y));
+    return true;
+}
+
 // A flood fills at most the whole picture.
 template <void (*DeviceFunctions::*Function)(wmfAPI*, wmfFlood_t*)>
 void Flood(wmfAPI* api, wmfFlood_t* flood)
@@ -560,8 +578,20 @@ void Flood(wmfAPI* api, wmfFlood_t* flood)
     if (Spent())
         return;
     const wmf_gd_t* device = WMF_GD_GetData(api);
-    if (Afford(static_cast<double>(device->width) * device->height))
-        (g_device.*Function)(api, flood);
+    if (!Afford(static_cast<double>(device->width) * device->height))
+        return;
+    // Filled straight in the picture's pixels where it is drawn into them: the device's fill reads
+    // every pixel of it and those beside it through its bounds checks and recursion, some 30 ns a
+    // pixel. An interior fill runs to a border of the fill's colour; so does an exterior one but a
+    // surface fill, which takes the pixels of the colour where it starts.
+    MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    long long x = 0, y = 0;
+    const bool surface = Function != &DeviceFunctions::floodInterior && flood->type == FLOODFILLSURFACE;
+    const std::uint32_t colour =
+        std::uint32_t{flood->color.r} << 16 | std::uint32_t{flood->color.g} << 8 | flood->color.b;
+    if (canvas && DevicePixel(device, flood->pt, x, y) && canvas->Flood(x, y, colour, surface))
+        return;
+    (g_device.*Function)(api, flood);
 }
 
 void DrawPixel(wmfAPI* api, wmfDrawPixel_t* pixel)
@@ -778,24 +808,6 @@ bool BackgroundInPicture(wmfDrawText_t& text, const Visible& v, double& pixels)
         || !CutBackgroundBox(text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL, v))
         return false;
     pixels = OutlineWalkPixels({text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL}, v);
-    return true;
-}
-
-// The device's place of a point of the drawing, in pixels (its own arithmetic); false when it lies
-// beyond what a picture's pixels can number.
-bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, long long& py)
-{
-    double x = static_cast<double>(p.x) - static_cast<double>(device->bbox.TL.x);
-    x /= static_cast<double>(device->bbox.BR.x) - static_cast<double>(device->bbox.TL.x);
-    x *= static_cast<double>(device->width);
-    double y = static_cast<double>(p.y) - static_cast<double>(device->bbox.TL.y);
-    y /= static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
-    y *= static_cast<double>(device->height);
-    constexpr double kFar = 1 << 29;
-    if (!(std::abs(x) < kFar) || !(std::abs(y) < kFar))
-        return false;
-    px = static_cast<long long>(std::floor(x));
-    py = static_cast<long long>(std::floor(y));
     return true;
 }
 
@@ -1283,6 +1295,48 @@ bool MetafileCanvas::Fill(long long left, long long top, long long right, long l
     for (int i = 0; i < im->clip->count; ++i) {
         const gdClipRectangle& r = im->clip->list[i];
         fill(r.x_min, r.y_min, r.x_max, r.y_max);
+    }
+    return true;
+}
+
+bool MetafileCanvas::Flood(long long x, long long y, std::uint32_t colour, bool surface)
+{
+    const auto* im = static_cast<const gdImage*>(m_picture);
+    if (!im || (im->clip && im->clip->count > 0))
+        return false;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return true;
+    const auto rowOf = [&](long long row) { return m_pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width); };
+    const std::uint32_t old = rowOf(y)[x];
+    // Filled pixels hold the colour, which neither kind of fill takes again.
+    const auto fills = [&](std::uint32_t p) { return surface ? p == old && p != colour : p != colour; };
+    // Runs to fill, one row at a time, from a pixel of each: the device's own fill recurses into
+    // every run beside a filled one, and sets the same pixels.
+    std::vector<std::pair<int, int>> seeds{{static_cast<int>(x), static_cast<int>(y)}};
+    while (!seeds.empty()) {
+        const auto [seedX, seedY] = seeds.back();
+        seeds.pop_back();
+        std::uint32_t* row = rowOf(seedY);
+        if (!fills(row[seedX]))
+            continue;
+        int left = seedX, right = seedX;
+        while (left > 0 && fills(row[left - 1]))
+            --left;
+        while (right < m_width - 1 && fills(row[right + 1]))
+            ++right;
+        std::fill(row + left, row + right + 1, colour);
+        for (const int next : {seedY - 1, seedY + 1}) {
+            if (next < 0 || next >= m_height)
+                continue;
+            const std::uint32_t* beside = rowOf(next);
+            bool inRun = false;
+            for (int i = left; i <= right; ++i) {
+                const bool takes = fills(beside[i]);
+                if (takes && !inRun)
+                    seeds.emplace_back(i, next);
+                inRun = takes;
+            }
+        }
     }
     return true;
 }

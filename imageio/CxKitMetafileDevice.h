@@ -84,6 +84,11 @@ public:
     // picture's pixels) with the colour (0x00RRGGBB) as the device's picture sets them: only within
     // the picture and its clipping rectangles. False, nothing filled, when not attached.
     bool Fill(long long left, long long top, long long right, long long bottom, std::uint32_t colour);
+    // Floods from the pixel at x, y with the colour as the device's picture does, the pixels
+    // 4-connected to it that hold its colour (surface), or that do not hold the fill's colour
+    // (border); nothing when it lies outside the picture. False, nothing filled, when not attached
+    // or while clipping rectangles are set (the device's own fill reads and writes through them).
+    bool Flood(long long x, long long y, std::uint32_t colour, bool surface);
     // Sets one pixel as the device's picture does: only within the picture and its clipping
     // rectangles.
     void SetPixel(long long x, long long y, std::uint32_t colour);

@@ -387,8 +387,9 @@ TEST_F(HostileMetafiles, TheLargestBoxDrawnIntoThePicturesOwnPixels)
 // What a metafile draws into the picture's own pixels, its opaque text backgrounds filled there, is
 // what the drawing library draws into its own picture and fills itself, to the pixel: strings level
 // and turned (by 30, 45 and 90 degrees) on coloured backgrounds, inside and beyond the picture and
-// within a clipping rectangle, a character in an opaque rectangle beyond the picture, and shapes
-// under pens and brushes, hatched too.
+// within a clipping rectangle, a character in an opaque rectangle beyond the picture, shapes under
+// pens and brushes, hatched too, and flood fills to a border and over a surface (one from outside
+// the picture).
 TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
 {
     const auto font = [](int height, int angle) {
@@ -424,6 +425,11 @@ TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
           hm::WmfPoly(0x0324, {{10, 10}, {700, 40}, {300, 280}, {-50, 200}}), hm::WmfRecord(0x0418, {290, 780, 100, 400}),
           hm::WmfRecord(0x0817, {0, 700, 300, 600, 250, 750, 10, 450}),
           hm::WmfPoly(0x0325, {{0, 299}, {799, 0}, {400, 150}})}},
+        {"flood fills to a border and over a surface",
+         {hm::WmfRecord(0x02FA, {0, 3, 3, 0x00FF, 0}), hm::WmfSelect(0), hm::WmfRecord(0x0418, {250, 500, 50, 100}),
+          hm::WmfPoly(0x0325, {{0, 150}, {799, 160}}), hm::WmfRecord(0x0548, {0, 0x00FF, 0, 150, 300}),
+          hm::WmfRecord(0x0548, {1, 0, 0x00FF, 5, 5}), hm::WmfRecord(0x0548, {1, 0xFF00, 0, 290, 790}),
+          hm::WmfRecord(0x0548, {1, 0xFF00, 0, -40, 900})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
