@@ -954,6 +954,8 @@ bool DrawGlyph(wmfAPI* api, const wmfDrawText_t& text)
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO, grays = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
     if (!mono && !grays)
         return true; // the device sets none of its pixels
+    if (grays && bitmap.num_grays < 2)
+        return false;
     const long long rows = bitmap.rows, cols = bitmap.width;
     const long long rowFrom = std::max(0LL, -top), rowTo = std::min(rows, canvas->Height() - top);
     const long long colFrom = std::max(0LL, -left), colTo = std::min(cols, canvas->Width() - left);
