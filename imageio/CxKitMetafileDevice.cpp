@@ -426,6 +426,51 @@ void DrawPolypolygon(wmfAPI* api, wmfPolyPoly_t* polygons)
     g_device.drawPolypolygon(api, &shape);
 }
 
+// The pattern of each hatch style, a row a byte, its leftmost pixel the highest bit.
+constexpr std::uint8_t kHatches[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}, // vertical
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // forward diagonal
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // backward diagonal
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
+};
+
+bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, long long& py);
+
+// A rectangle's fill straight into the picture's pixels, as the device fills it: every pixel from
+// its top left corner to its bottom right one, both included (none when they are the other way
+// round), in the brush's colour, or for a hatched brush in its 8 x 8 pattern of the brush's colour
+// on the background colour (opaque or not) laid from the picture's top left; a brush of any other
+// style but a bitmap pattern fills solid. False, nothing drawn, where the device is to fill it.
+bool FillRectangle(wmfAPI* api, const wmfDrawRectangle_t& rectangle)
+{
+    MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    const wmfBrush* brush = rectangle.dc ? WMF_DC_BRUSH(rectangle.dc) : nullptr;
+    if (!canvas || !canvas->PlainLines() || !brush)
+        return false;
+    const int style = WMF_BRUSH_STYLE(brush);
+    if (style == BS_DIBPATTERN || style == BS_NULL)
+        return false;
+    const wmf_gd_t* device = WMF_GD_GetData(api);
+    long long left = 0, top = 0, right = 0, bottom = 0;
+    if (!DevicePixel(device, rectangle.TL, left, top) || !DevicePixel(device, rectangle.BR, right, bottom))
+        return false;
+    const auto pack = [](const wmfRGB& c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; };
+    const std::uint32_t fg = pack(*WMF_BRUSH_COLOR(brush));
+    if (style != BS_HATCHED)
+        return canvas->Fill(left, top, right, bottom, fg);
+    const unsigned hatch = WMF_BRUSH_HATCH(brush);
+    const std::uint8_t* bits = kHatches[hatch < 6 ? hatch : 5]; // an unknown style crosses diagonally
+    const std::uint32_t bg = pack(*WMF_DC_BACKGROUND(rectangle.dc));
+    std::uint32_t tile[64];
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 8; ++i)
+            tile[j * 8 + i] = bits[j] & (1 << (7 - i)) ? fg : bg;
+    }
+    return canvas->FillTiled(left, top, right, bottom, tile);
+}
+
 void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
 {
     if (Spent())
@@ -441,8 +486,21 @@ void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
                                ? 2 * (SegmentPixels(clipped.TL, {clipped.BR.x, clipped.TL.y}, v)
                                       + SegmentPixels(clipped.TL, {clipped.TL.x, clipped.BR.y}, v))
                                : 0;
-    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v) + outline))
+    if (!Afford(RectanglePixels(clipped.TL, clipped.BR, v) + outline))
+        return;
+    // The fill straight into the picture's pixels where it is drawn into them, the outline by the
+    // device with no brush.
+    if (TO_FILL(&clipped) && FillRectangle(api, clipped)) {
+        if (!TO_DRAW(&clipped))
+            return;
+        wmfBrush* brush = WMF_DC_BRUSH(clipped.dc);
+        const auto style = brush->lbStyle;
+        WMF_BRUSH_SET_STYLE(brush, BS_NULL);
         g_device.drawRectangle(api, &clipped);
+        brush->lbStyle = style;
+        return;
+    }
+    g_device.drawRectangle(api, &clipped);
 }
 
 void RopDraw(wmfAPI* api, wmfROP_Draw_t* rop)
@@ -1276,6 +1334,24 @@ bool MetafileCanvas::Attach(void* picture)
 
 bool MetafileCanvas::Fill(long long left, long long top, long long right, long long bottom, std::uint32_t colour)
 {
+    return FillWith(left, top, right, bottom, [colour](std::uint32_t* row, long long from, long long to, long long) {
+        std::fill(row + from, row + to + 1, colour);
+    });
+}
+
+bool MetafileCanvas::FillTiled(long long left, long long top, long long right, long long bottom,
+                               const std::uint32_t (&tile)[64])
+{
+    return FillWith(left, top, right, bottom, [&tile](std::uint32_t* row, long long from, long long to, long long y) {
+        const std::uint32_t* tileRow = tile + (y % 8) * 8;
+        for (long long x = from; x <= to; ++x)
+            row[x] = tileRow[x % 8];
+    });
+}
+
+template <class FillRun>
+bool MetafileCanvas::FillWith(long long left, long long top, long long right, long long bottom, FillRun fillRun)
+{
     const auto* im = static_cast<const gdImage*>(m_picture);
     if (!im)
         return false;
@@ -1284,10 +1360,8 @@ bool MetafileCanvas::Fill(long long left, long long top, long long right, long l
         y0 = std::max({y0, top, 0LL});
         x1 = std::min({x1, right, static_cast<long long>(m_width) - 1});
         y1 = std::min({y1, bottom, static_cast<long long>(m_height) - 1});
-        for (long long y = y0; y <= y1 && x0 <= x1; ++y) {
-            std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
-            std::fill(row + x0, row + x1 + 1, colour);
-        }
+        for (long long y = y0; y <= y1 && x0 <= x1; ++y)
+            fillRun(m_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width), x0, x1, y);
     };
     if (!im->clip || im->clip->count <= 0) {
         fill(0, 0, m_width - 1, m_height - 1);

@@ -84,6 +84,8 @@ public:
     // picture's pixels) with the colour (0x00RRGGBB) as the device's picture sets them: only within
     // the picture and its clipping rectangles. False, nothing filled, when not attached.
     bool Fill(long long left, long long top, long long right, long long bottom, std::uint32_t colour);
+    // The same with the colours of an 8 x 8 tile (row by row) laid from the picture's top left.
+    bool FillTiled(long long left, long long top, long long right, long long bottom, const std::uint32_t (&tile)[64]);
     // Floods from the pixel at x, y with the colour as the device's picture does, the pixels
     // 4-connected to it that hold its colour (surface), or that do not hold the fill's colour
     // (border); nothing when it lies outside the picture. False, nothing filled, when not attached
@@ -100,6 +102,9 @@ public:
     int Height() const { return m_height; }
 
 private:
+    template <class FillRun>
+    bool FillWith(long long left, long long top, long long right, long long bottom, FillRun fillRun);
+
     wmfAPI* m_api;
     std::uint32_t* m_pixels;
     int m_width, m_height;

@@ -387,9 +387,10 @@ TEST_F(HostileMetafiles, TheLargestBoxDrawnIntoThePicturesOwnPixels)
 // What a metafile draws into the picture's own pixels, its opaque text backgrounds filled there, is
 // what the drawing library draws into its own picture and fills itself, to the pixel: strings level
 // and turned (by 30, 45 and 90 degrees) on coloured backgrounds, inside and beyond the picture and
-// within a clipping rectangle, a character in an opaque rectangle beyond the picture, shapes under
-// pens and brushes, hatched too, and flood fills to a border and over a surface (one from outside
-// the picture).
+// within a clipping rectangle, a character in an opaque rectangle beyond the picture, shapes and
+// rectangles under pens and brushes, solid and hatched (of a style it does not know too), within a
+// clipping rectangle and beyond the picture, and flood fills to a border and over a surface (one
+// from outside the picture).
 TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
 {
     const auto font = [](int height, int angle) {
@@ -424,7 +425,11 @@ TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
          {hm::WmfRecord(0x02FC, {2, 0x00FF, 0x0040, 3}), hm::WmfSelect(0), hm::WmfBlackPen(7), hm::WmfSelect(1),
           hm::WmfPoly(0x0324, {{10, 10}, {700, 40}, {300, 280}, {-50, 200}}), hm::WmfRecord(0x0418, {290, 780, 100, 400}),
           hm::WmfRecord(0x0817, {0, 700, 300, 600, 250, 750, 10, 450}),
-          hm::WmfPoly(0x0325, {{0, 299}, {799, 0}, {400, 150}})}},
+          hm::WmfPoly(0x0325, {{0, 299}, {799, 0}, {400, 150}}), hm::WmfRecord(0x041B, {280, 700, 180, 420}),
+          hm::WmfRecord(0x02FC, {0, 0x8000, 0x0080, 0}), hm::WmfSelect(2), hm::WmfRecord(0x041B, {120, 300, -30, -20}),
+          hm::WmfRecord(0x02FA, {5, 1, 1, 0, 0}), hm::WmfSelect(3), hm::WmfRecord(0x02FC, {2, 0x00FF, 0, 9}),
+          hm::WmfSelect(4), hm::WmfRecord(0x041B, {295, 790, 200, 600}), hm::WmfRecord(0x0416, {150, 700, 20, 500}),
+          hm::WmfRecord(0x041B, {300, 800, 0, 450})}},
         {"flood fills to a border and over a surface",
          {hm::WmfRecord(0x02FA, {0, 3, 3, 0x00FF, 0}), hm::WmfSelect(0), hm::WmfRecord(0x0418, {250, 500, 50, 100}),
           hm::WmfPoly(0x0325, {{0, 150}, {799, 160}}), hm::WmfRecord(0x0548, {0, 0x00FF, 0, 150, 300}),
