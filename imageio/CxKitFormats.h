@@ -80,7 +80,8 @@ bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error);
 // The bytes of that entry when it is a PNG (false when it is a bitmap or there is none).
 bool ReadIcoPngEntry(GStream& stream, std::vector<std::uint8_t>& png, GString& error);
 // Decodes that entry straight into width x height 0xAARRGGBB pixels (rows without gaps), which
-// must be its size (else false with otherSize set).
+// must be its size (else false with otherSize set, the pixels untouched). Once an entry was
+// decoded into them, every pixel is defined: the entry's, or 0 when every entry failed.
 bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize);
 // One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).
 bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);

@@ -126,13 +126,9 @@ void OnPngError(png_structp png, png_const_charp)
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Rows of B, G, R, A into out (width x height words, allocated by the caller), or with out null
-// the rows as stored (packed samples, without any conversion) through one scratch row of
-// scratchBytes, which tries the whole entry for the cost of inflating it, without memory for its
-// picture. Grey and palette rows of at most 8 bits go through the scratch row and the table of
-// their values. Plain data only between setjmp and the jump.
-bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, png_bytep scratch,
-                 std::size_t scratchBytes, png_uint_32 width, png_uint_32 height)
+// Reads the entry's information up to its image data; false on a library error or when it
+// describes another size than its header. Plain data only between setjmp and the jump.
+bool ReadPngEntryInfo(png_structp png, png_infop info, PngMemory* memory, png_uint_32 width, png_uint_32 height)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -145,65 +141,42 @@ bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
     png_set_chunk_malloc_max(png, kPngChunkBytes);
     png_read_info(png, info);
-    if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
-        return false;
-    if (!out) {
-        const int passes = png_set_interlace_handling(png);
-        png_read_update_info(png, info);
-        if (png_get_rowbytes(png, info) > scratchBytes)
-            return false;
-        for (int pass = 0; pass < passes; ++pass)
-            for (png_uint_32 y = 0; y < height; ++y) {
-                png_read_row(png, scratch, nullptr);
-                readwork::Add(readwork::PngEntryRows, 1);
-            }
-        return true;
-    }
-    // Grey or palette samples of at most 8 bits, not interlaced, through the table of their values.
-    PngStoredPixels stored;
-    ReadPngStoredPixels(png, info, stored);
-    PngSampleTable table;
-    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && table.Set(stored)) {
-        png_read_update_info(png, info);
-        if (png_get_rowbytes(png, info) > scratchBytes)
-            return false;
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, scratch, nullptr);
-            table.Convert(scratch, out + static_cast<std::size_t>(y) * width, width);
-            readwork::Add(readwork::PngEntryRows, 1);
-        }
-        return true;
-    }
-    const int colorType = png_get_color_type(png, info);
-    const int bitDepth = png_get_bit_depth(png, info);
-    if (bitDepth < 8)
-        png_set_packing(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (bitDepth == 16)
-        png_set_strip_16(png);
-    png_set_bgr(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4)
-        return false;
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, reinterpret_cast<png_bytep>(out + static_cast<std::size_t>(y) * width), nullptr);
-            readwork::Add(readwork::PngEntryRows, 1);
-        }
-    return true;
+    return png_get_image_width(png, info) == width && png_get_image_height(png, info) == height;
 }
 
-// Decodes a PNG entry into pixels (width x height words), or with pixels null only reads it to the
-// end through one row of scratch memory as it is stored.
+// Sets the rows up: as stored (tabled, or without pixels to fill), else transformed into B, G, R, A
+// words. The bytes of a row, 0 on a library error. Plain data only between setjmp and the jump.
+png_size_t SetPngEntryRows(png_structp png, png_infop info, bool transformed)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+    if (transformed) {
+        const int colorType = png_get_color_type(png, info);
+        const int bitDepth = png_get_bit_depth(png, info);
+        if (bitDepth < 8)
+            png_set_packing(png);
+        if (colorType == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
+        if (bitDepth == 16)
+            png_set_strip_16(png);
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info);
+}
+
+// Decodes a PNG entry into pixels (width x height words, rows of B, G, R, A), or with pixels null
+// only reads it to the end through one row as it is stored (inflated, not converted), which tries
+// the whole entry for the cost of its data, without memory for its picture. Grey and palette rows
+// of at most 8 bits go through the table of their values; an interlaced entry's rows are read pass
+// by pass as stored.
 bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
@@ -212,11 +185,40 @@ bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    // A stored row holds at most 64 bits a pixel.
-    std::vector<png_byte> scratch(static_cast<std::size_t>(e.width) * 8);
+    const auto width = static_cast<png_uint_32>(e.width);
+    const auto height = static_cast<png_uint_32>(e.height);
     PngMemory memory{e.data, e.bytes};
-    const bool ok = ReadPngRows(png, info, &memory, pixels, scratch.data(), scratch.size(),
-                                static_cast<png_uint_32>(e.width), static_cast<png_uint_32>(e.height));
+    bool ok = ReadPngEntryInfo(png, info, &memory, width, height);
+    PngPassRead read;
+    PngSampleTable table;
+    std::vector<png_byte> scratch, held;
+    if (ok) {
+        PngStoredPixels stored;
+        ReadPngStoredPixels(png, info, stored);
+        const bool tabled = pixels && table.Set(stored);
+        const png_size_t rowBytes = SetPngEntryRows(png, info, pixels && !tabled);
+        // A stored row holds at most 64 bits a pixel; a transformed one exactly 32.
+        ok = rowBytes > 0 && rowBytes <= std::size_t{width} * 8
+             && (!pixels || tabled || rowBytes == static_cast<png_size_t>(width) * 4);
+        read.passes = PngPassesOf(width, height, png_get_interlace_type(png, info) != PNG_INTERLACE_NONE);
+        read.table = tabled ? &table : nullptr;
+        read.out = pixels;
+        read.width = width;
+        try {
+            if (ok) {
+                scratch.resize(rowBytes);
+                held.resize(PngHeldBytes(read, png_get_bit_depth(png, info) * png_get_channels(png, info)));
+            }
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (ok) {
+            read.scratch = scratch.data();
+            read.held.bytes = held.empty() ? nullptr : held.data();
+            ok = ReadPngPasses(png, read, nullptr);
+            readwork::Add(readwork::PngEntryRows, PngRowsRead(read));
+        }
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
 }
@@ -380,6 +382,12 @@ const Entry* ChosenEntry(const IconEntries& icon, std::size_t from, GString& err
     return nullptr;
 }
 
+// The icon's directory read and the entry a read takes; null (error set) when there is none.
+const Entry* ReadChosenEntry(GStream& stream, IconEntries& icon, GString& error)
+{
+    return ReadIconEntries(stream, 0, icon, error) ? ChosenEntry(icon, 0, error) : nullptr;
+}
+
 } // namespace
 
 bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
@@ -407,9 +415,7 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
 bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error)
 {
     IconEntries icon;
-    if (!ReadIconEntries(stream, 0, icon, error))
-        return false;
-    const Entry* e = ChosenEntry(icon, 0, error);
+    const Entry* e = ReadChosenEntry(stream, icon, error);
     if (!e)
         return false;
     size.width = static_cast<int>(e->width);
@@ -421,9 +427,7 @@ bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error)
 bool ReadIcoPngEntry(GStream& stream, std::vector<std::uint8_t>& png, GString& error)
 {
     IconEntries icon;
-    if (!ReadIconEntries(stream, 0, icon, error))
-        return false;
-    const Entry* e = ChosenEntry(icon, 0, error);
+    const Entry* e = ReadChosenEntry(stream, icon, error);
     if (!e || !e->png)
         return false;
     png.assign(e->data, e->data + e->bytes);
@@ -436,17 +440,31 @@ bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height
     IconEntries icon;
     if (!ReadIconEntries(stream, 0, icon, error))
         return false;
-    const Entry* e = ChosenEntry(icon, 0, error);
-    if (!e)
-        return false;
-    if (e->width != width || e->height != height) {
-        otherSize = true;
-        error = "the file describes another picture";
-        return false;
+    // The entry ChosenEntry takes, found by decoding: a PNG entry of the picture's size is decoded
+    // straight away instead of being tried through first (a failing one is passed over as the trial
+    // passes over it); a bitmap entry, or a PNG entry of another size that reads through, is the
+    // one chosen.
+    for (const Entry& e : icon.candidates) {
+        const bool sameSize = e.width == width && e.height == height;
+        if (e.png && sameSize) {
+            if (DecodePngEntry(e, pixels))
+                return true;
+            continue;
+        }
+        if (e.png && !DecodePngEntry(e, nullptr))
+            continue;
+        if (!sameSize) {
+            otherSize = true;
+            error = "the file describes another picture";
+            return false;
+        }
+        if (DecodeBitmapEntry(e, pixels))
+            return true;
+        break;
     }
-    if (e->png ? DecodePngEntry(*e, pixels) : DecodeBitmapEntry(*e, pixels))
-        return true;
-    error = "the icon's entry is damaged";
+    // An entry that failed part way may have left some rows: the picture holds none of them.
+    std::fill_n(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    error = "every entry of the icon is damaged";
     return false;
 }
 

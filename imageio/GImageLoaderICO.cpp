@@ -67,6 +67,12 @@ GImageStatus GImageLoaderICO::ReadFileHeader(const GFileName& fileName, GImage& 
     return ImgOk;
 }
 
+bool GImageLoaderICO::DefinesEveryPixel(const GImageSource&, const GImage& image) const
+{
+    const GLayerDescs& layers = image.GetLayers();
+    return layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
+}
+
 GImageStatus GImageLoaderICO::ReadFilePixels(const GFileName& fileName, GImage& image)
 {
     // A header read that made a reduced copy holds the decoded picture: the kit copies it.

@@ -16,6 +16,8 @@ public:
     int GetKitType() const override { return 2; }
     // Sides above 255 pixels, which the caller scales down (the codec does not).
     void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;
+    // The pixel read gives every pixel its word: the entry's, or 0 when its entries failed.
+    bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const override;
 
 protected:
     // The header read of an open reads the entry's size only (its PNG data inflated, not

@@ -233,9 +233,9 @@ std::uint64_t BytesBesideImageData(PngFile& f)
     return size < 0 ? 0 : static_cast<std::uint64_t>(size) - std::min(data, static_cast<std::uint64_t>(size));
 }
 
-// Asks the library for rows of B, G, R, A bytes (see the header). The number of bytes a row then
-// takes, 0 on a library error.
-png_size_t SetReadTransformations(PngFile& f, int& passes)
+// Asks the library for rows of B, G, R, A bytes (see the header); an interlaced picture's rows
+// come pass by pass, as stored. The number of bytes a row then takes, 0 on a library error.
+png_size_t SetReadTransformations(PngFile& f)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return 0;
@@ -263,28 +263,8 @@ png_size_t SetReadTransformations(PngFile& f, int& passes)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (f.bitDepth == 16)
         png_set_strip_16(png);
-    passes = png_set_interlace_handling(png);
     png_read_update_info(png, f.info);
     return png_get_rowbytes(png, f.info);
-}
-
-// Reads every row of every pass straight into the picture memory (rows of stride bytes).
-bool ReadAllRows(PngFile& f, int passes, std::uint8_t* pixels, std::size_t stride, GProgressListener* progress)
-{
-    if (setjmp(png_jmpbuf(f.png)))
-        return false;
-    if (progress)
-        progress->Begin(static_cast<unsigned>(f.height) * static_cast<unsigned>(passes));
-    for (int pass = 0; pass < passes; ++pass) {
-        std::uint8_t* row = pixels;
-        for (png_uint_32 i = 0; i < f.height; ++i, row += stride) {
-            if (progress)
-                progress->Step(static_cast<unsigned>(i) * static_cast<unsigned>(pass + 1));
-            png_read_row(f.png, row, nullptr);
-            readwork::Add(readwork::PngPixelsConverted, f.width);
-        }
-    }
-    return true;
 }
 
 // Reads what the conversion of stored pixels needs. Plain data only between setjmp and the jump.
@@ -297,66 +277,47 @@ bool ReadStoredPixels(PngFile& f, PngStoredPixels& p)
 }
 
 // Reads every row of every pass as stored (packed samples, no conversion) through one row; only
-// the sampled pixels that each pass delivers are converted, straight into the copy's rows (output
-// row j of stride boxWidth words), so the passes of an interlaced file combine there and the
-// work of a row is its inflating, whatever the picture's depth.
-bool ReadSampledRows(PngFile& f, int passes, const PngStoredPixels& stored, const ThumbnailSampler& sampler,
-                     std::uint32_t* out, std::size_t boxWidth, png_bytep scratch)
+// the sampled pixels that each pass row holds are converted, straight into the copy's rows (output
+// row j of stride boxWidth words), so the passes of an interlaced file combine there and the work
+// of a row is its inflating, whatever the picture's depth.
+bool ReadSampledRows(PngFile& f, const PngPasses& passes, const PngStoredPixels& stored,
+                     const ThumbnailSampler& sampler, std::uint32_t* out, std::size_t boxWidth, png_bytep scratch)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
-    const bool interlaced = passes > 1;
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int p = 0; p < passes.count; ++p) {
+        const PngPass& pass = passes.pass[p];
         std::int32_t next = 0;
-        for (png_uint_32 i = 0; i < f.height; ++i) {
+        for (png_uint_32 r = 0; r < pass.rows; ++r) {
             png_read_row(f.png, scratch, nullptr);
-            if (next >= sampler.ResultHeight() || sampler.SourceRow(next) != static_cast<std::int64_t>(i))
+            const std::int64_t y = pass.firstRow + std::int64_t{r} * pass.rowStep;
+            while (next < sampler.ResultHeight() && sampler.SourceRow(next) < y)
+                ++next;
+            if (next >= sampler.ResultHeight() || sampler.SourceRow(next) != y)
                 continue;
             std::uint32_t* row = out + static_cast<std::size_t>(next) * boxWidth;
-            ++next;
-            if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(i, pass))
-                continue;
+            std::uint64_t converted = 0;
             for (std::int32_t k = 0; k < sampler.ResultWidth(); ++k) {
-                const auto x = static_cast<png_uint_32>(sampler.SourceColumn(k));
-                if (!interlaced || PNG_COL_IN_INTERLACE_PASS(x, pass))
-                    row[k] = PngStoredPixel(stored, scratch, x);
+                const std::int64_t x = sampler.SourceColumn(k) - pass.firstColumn;
+                if (x < 0 || x % pass.columnStep != 0)
+                    continue;
+                row[k] = PngStoredPixel(stored, scratch, static_cast<png_uint_32>(x / pass.columnStep));
+                ++converted;
             }
-            readwork::Add(readwork::PngPixelsConverted, static_cast<std::uint64_t>(sampler.ResultWidth()));
+            readwork::Add(readwork::PngPixelsConverted, converted);
         }
     }
     return true;
 }
 
-// Sets the stored rows up for reading (the passes of an interlaced file combined into a row):
-// the bytes of a stored row, 0 on a library error.
-png_size_t SetStoredRows(PngFile& f, int& passes)
+// Sets the stored rows up for reading (pass by pass for an interlaced picture): the bytes of a
+// stored row, 0 on a library error.
+png_size_t SetStoredRows(PngFile& f)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return 0;
-    passes = png_set_interlace_handling(f.png);
     png_read_update_info(f.png, f.info);
     return png_get_rowbytes(f.png, f.info);
-}
-
-// Reads every row as stored through one row of scratch and turns it into the picture's row
-// through the table of its sample values (a picture that is not interlaced). The rows of stride
-// bytes.
-bool ReadTableRows(PngFile& f, const PngSampleTable& table, std::uint8_t* pixels, std::size_t stride, png_bytep scratch,
-                   GProgressListener* progress)
-{
-    if (setjmp(png_jmpbuf(f.png)))
-        return false;
-    if (progress)
-        progress->Begin(static_cast<unsigned>(f.height));
-    std::uint8_t* row = pixels;
-    for (png_uint_32 i = 0; i < f.height; ++i, row += stride) {
-        if (progress)
-            progress->Step(static_cast<unsigned>(i));
-        png_read_row(f.png, scratch, nullptr);
-        table.Convert(scratch, reinterpret_cast<std::uint32_t*>(row), f.width);
-        readwork::Add(readwork::PngPixelsConverted, f.width);
-    }
-    return true;
 }
 
 // True when some pixel of the layer is not fully opaque.
@@ -480,9 +441,8 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
         return ImgOk;
     }
 
-    int passes = 1;
     PngStoredPixels stored;
-    const png_size_t rowBytes = ReadStoredPixels(f, stored) ? SetStoredRows(f, passes) : 0;
+    const png_size_t rowBytes = ReadStoredPixels(f, stored) ? SetStoredRows(f) : 0;
     if (rowBytes == 0) {
         if (f.message[0])
             m_lastError = f.message;
@@ -501,7 +461,8 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
     for (std::int32_t j = 0; j < resultHeight; ++j)
         std::fill_n(request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth),
                     resultWidth, 0u);
-    const bool read = ReadSampledRows(f, passes, stored, sampler, request->buffer,
+    const bool read = ReadSampledRows(f, PngPassesOf(f.width, f.height, f.interlace != PNG_INTERLACE_NONE), stored,
+                                      sampler, request->buffer,
                                       static_cast<std::size_t>(request->boxWidth), scratch);
     if (read) {
         request->resultWidth = resultWidth;
@@ -533,38 +494,50 @@ GImageStatus GImageLoaderPNG::ReadSourcePixels(const GImageSource& source, GImag
         ClosePng(f);
         return ImgInvalidHeader;
     }
-    int passes = 1;
-    // Grey or palette samples of at most 8 bits, not interlaced, through the table of their values.
+    // Grey or palette samples of at most 8 bits as stored, through the table of their values; any
+    // other rows as the library transforms them.
     PngStoredPixels stored;
     PngSampleTable table;
-    if (f.interlace == PNG_INTERLACE_NONE && ReadStoredPixels(f, stored) && table.Set(stored)) {
-        const png_size_t storedBytes = SetStoredRows(f, passes);
-        std::vector<png_byte> scratch;
-        try {
-            scratch.resize(storedBytes);
-        } catch (const std::bad_alloc&) {
-            ClosePng(f);
-            return ImgNoMemory;
-        }
-        const bool read = storedBytes > 0 && ReadTableRows(f, table, desc.pixels, static_cast<std::size_t>(f.width) * 4,
-                                                           scratch.data(), image.GetProgressListener());
-        if (!read && f.message[0])
-            m_lastError = f.message;
-        ClosePng(f);
-        return read ? ImgOk : ImgLibraryError;
-    }
-    const png_size_t rowBytes = SetReadTransformations(f, passes);
-    if (rowBytes != static_cast<png_size_t>(f.width) * 4u) {
+    const bool tabled = ReadStoredPixels(f, stored) && table.Set(stored);
+    const png_size_t rowBytes = tabled ? SetStoredRows(f) : SetReadTransformations(f);
+    if (rowBytes == 0 || (!tabled && rowBytes != static_cast<png_size_t>(f.width) * 4u)) {
         if (f.message[0])
             m_lastError = f.message;
         ClosePng(f);
         return rowBytes == 0 ? ImgLibraryError : ImgInvalidHeader;
     }
-    const bool read = ReadAllRows(f, passes, desc.pixels, rowBytes, image.GetProgressListener());
-    if (!read && f.message[0])
-        m_lastError = f.message;
+    PngPassRead read;
+    read.passes = PngPassesOf(f.width, f.height, f.interlace != PNG_INTERLACE_NONE);
+    read.table = tabled ? &table : nullptr;
+    read.out = reinterpret_cast<std::uint32_t*>(desc.pixels);
+    read.width = f.width;
+    std::vector<png_byte> scratch, held;
+    try {
+        scratch.resize(rowBytes);
+        held.resize(PngHeldBytes(read, png_get_bit_depth(f.png, f.info) * png_get_channels(f.png, f.info)));
+    } catch (const std::bad_alloc&) {
+        ClosePng(f);
+        return ImgNoMemory;
+    }
+    read.scratch = scratch.data();
+    read.held.bytes = held.empty() ? nullptr : held.data();
+    const bool done = ReadPngPasses(f.png, read, image.GetProgressListener());
+    if (!done) {
+        // The memory was not zeroed first (DefinesEveryPixel): the rows not read are given 0.
+        FinishFailedPngRead(read);
+        if (f.message[0])
+            m_lastError = f.message;
+    }
     ClosePng(f);
-    return read ? ImgOk : ImgLibraryError;
+    return done ? ImgOk : ImgLibraryError;
+}
+
+bool GImageLoaderPNG::DefinesEveryPixel(const GImageSource&, const GImage& image) const
+{
+    // The read gives every pixel of every pass its word, and a read that fails after its first row
+    // gives the rows it did not reach 0, as zeroed memory would hold.
+    const GLayerDescs& layers = image.GetLayers();
+    return layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
 }
 
 GImageStatus GImageLoaderPNG::WriteFile(const GFileName& fileName, GImage& image)

@@ -1,8 +1,9 @@
 // GImageLoaderPNG: Portable Network Graphics files through libpng. Reads every colour type and
 // depth: the library unpacks, expands palettes and grey to RGB, orders the bytes B, G, R, adds a
-// opaque filler where the file has no alpha, strips 16-bit samples to their high byte and handles
-// interlacing, so every row arrives as width pixels of B, G, R, A; the file's alpha (an alpha
-// channel or a tRNS chunk) is kept. Writes 8-bit files with a pHYs chunk: RGB when every pixel is
+// opaque filler where the file has no alpha and strips 16-bit samples to their high byte, so every
+// row arrives as pixels of B, G, R, A (grey and palette samples of at most 8 bits are converted
+// through a table of their values instead); an interlaced file's rows are read pass by pass and
+// each pixel put in its place once. The file's alpha (an alpha channel or a tRNS chunk) is kept. Writes 8-bit files with a pHYs chunk: RGB when every pixel is
 // opaque, RGB with alpha otherwise. File-based: the codec opens the file itself (binary, buffered) through the host
 // path of the platform layer.
 #pragma once
@@ -18,6 +19,7 @@ public:
     bool IsWritable() const override { return true; }
     bool HasSaveParams() const override { return false; }
     bool KeepsAlpha() const override { return true; }
+    bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const override;
 
     // The colour-mode code of a PNG colour type and bit depth (0 for a pair the format lacks).
     static std::uint16_t ColorModeOf(int colorType, int bitDepth);

@@ -1,5 +1,11 @@
 #include "imageio/PngStored.h"
 
+#include "document/GProgressListener.h"
+#include "imageio/ReadWork.h"
+
+#include <csetjmp>
+#include <cstring>
+
 void ReadPngStoredPixels(png_structp png, png_infop info, PngStoredPixels& p)
 {
     const int colorType = png_get_color_type(png, info);
@@ -100,24 +106,249 @@ bool PngSampleTable::Set(const PngStoredPixels& p)
     m_depth = p.depth;
     for (unsigned v = 0; v < (1u << p.depth); ++v)
         m_words[v] = SingleSampleWord(p, v);
+    if (m_depth < 8) {
+        const unsigned perByte = 8u / static_cast<unsigned>(m_depth);
+        const unsigned mask = (1u << m_depth) - 1;
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned k = 0; k < perByte; ++k)
+                m_byteWords[byte * perByte + k] = m_words[(byte >> (8 - static_cast<unsigned>(m_depth) * (k + 1))) & mask];
+    }
     return true;
 }
 
+namespace {
+
+// Whole bytes of PerByte packed samples, each byte's words copied at once (the compiler makes
+// the copy of a known length a few vector moves), then the pixels of a last partial byte.
+template <unsigned PerByte>
+void ConvertPackedRow(const std::uint32_t* byteWords, const png_byte* row, std::uint32_t* out, png_uint_32 width)
+{
+    png_uint_32 x = 0;
+    for (; width - x >= PerByte; x += PerByte, ++row)
+        std::memcpy(out + x, byteWords + std::size_t{*row} * PerByte, PerByte * sizeof(std::uint32_t));
+    if (x < width) {
+        const std::uint32_t* words = byteWords + std::size_t{*row} * PerByte;
+        for (unsigned k = 0; x < width; ++k, ++x)
+            out[x] = words[k];
+    }
+}
+
+template <unsigned PerByte>
+void ConvertPackedSpaced(const std::uint32_t* byteWords, const png_byte* row, std::uint32_t* out, png_uint_32 count,
+                         std::size_t step)
+{
+    for (png_uint_32 x = 0; x < count; ++row) {
+        const std::uint32_t* words = byteWords + std::size_t{*row} * PerByte;
+        for (unsigned k = 0; k < PerByte && x < count; ++k, ++x, out += step)
+            *out = words[k];
+    }
+}
+
+} // namespace
+
 void PngSampleTable::Convert(const png_byte* row, std::uint32_t* out, png_uint_32 width) const
 {
-    if (m_depth == 8) {
+    switch (m_depth) {
+    case 1: ConvertPackedRow<8>(m_byteWords, row, out, width); break;
+    case 2: ConvertPackedRow<4>(m_byteWords, row, out, width); break;
+    case 4: ConvertPackedRow<2>(m_byteWords, row, out, width); break;
+    default:
         for (png_uint_32 x = 0; x < width; ++x)
             out[x] = m_words[row[x]];
+        break;
+    }
+}
+
+void PngSampleTable::ConvertSpaced(const png_byte* row, std::uint32_t* out, png_uint_32 count, std::size_t step) const
+{
+    if (step == 1) {
+        Convert(row, out, count);
         return;
     }
-    const unsigned perByte = 8u / static_cast<unsigned>(m_depth);
-    const unsigned mask = (1u << m_depth) - 1;
-    png_uint_32 x = 0;
-    for (; x + perByte <= width; ++row) {
-        const unsigned byte = *row;
-        for (unsigned k = 0; k < perByte; ++k, ++x)
-            out[x] = m_words[(byte >> (8 - static_cast<unsigned>(m_depth) * (k + 1))) & mask];
+    switch (m_depth) {
+    case 1: ConvertPackedSpaced<8>(m_byteWords, row, out, count, step); break;
+    case 2: ConvertPackedSpaced<4>(m_byteWords, row, out, count, step); break;
+    case 4: ConvertPackedSpaced<2>(m_byteWords, row, out, count, step); break;
+    default:
+        for (png_uint_32 x = 0; x < count; ++x, out += step)
+            *out = m_words[row[x]];
+        break;
     }
-    for (unsigned k = 0; x < width; ++k, ++x)
-        out[x] = m_words[(*row >> (8 - static_cast<unsigned>(m_depth) * (k + 1))) & mask];
+}
+
+std::uint64_t PngPasses::Rows() const
+{
+    std::uint64_t rows = 0;
+    for (int i = 0; i < count; ++i)
+        rows += pass[i].rows;
+    return rows;
+}
+
+PngPasses PngPassesOf(png_uint_32 width, png_uint_32 height, bool interlaced)
+{
+    PngPasses passes;
+    if (!interlaced) {
+        passes.pass[0] = PngPass{width, height, 0, 0, 1, 1};
+        passes.count = width > 0 && height > 0 ? 1 : 0;
+        return passes;
+    }
+    for (int p = 0; p < 7; ++p) {
+        PngPass pass;
+        pass.columns = PNG_PASS_COLS(width, p);
+        pass.rows = PNG_PASS_ROWS(height, p);
+        pass.firstRow = PNG_PASS_START_ROW(p);
+        pass.firstColumn = PNG_PASS_START_COL(p);
+        pass.rowStep = 1u << PNG_PASS_ROW_SHIFT(p);
+        pass.columnStep = 1u << PNG_PASS_COL_SHIFT(p);
+        if (pass.columns > 0 && pass.rows > 0)
+            passes.pass[passes.count++] = pass;
+    }
+    return passes;
+}
+
+namespace {
+
+// The first word of pass row r's pixels in the picture (width words a row).
+std::uint32_t* PassRowStart(std::uint32_t* out, png_uint_32 width, const PngPass& pass, png_uint_32 r)
+{
+    const std::size_t y = pass.firstRow + std::size_t{r} * pass.rowStep;
+    return out + y * width + pass.firstColumn;
+}
+
+// Pass row r (as read) into its places in the picture.
+void PlacePassRow(const PngPassRead& read, int p, png_uint_32 r, const png_byte* row)
+{
+    const PngPass& pass = read.passes.pass[p];
+    std::uint32_t* target = PassRowStart(read.out, read.width, pass, r);
+    if (read.table) {
+        read.table->ConvertSpaced(row, target, pass.columns, pass.columnStep);
+    } else {
+        const std::size_t step = pass.columnStep;
+        for (png_uint_32 k = 0; k < pass.columns; ++k, target += step)
+            std::memcpy(target, row + std::size_t{k} * 4, 4);
+    }
+    readwork::Add(readwork::PngPixelsConverted, pass.columns);
+}
+
+// The held rows of the first five passes that belong to picture row y, put in place.
+void PlaceHeldRows(const PngPassRead& read, png_uint_32 y, const png_uint_32 (&rowsRead)[5])
+{
+    for (int p = 0; p < 5; ++p) {
+        const PngPass& pass = read.passes.pass[p];
+        if (y < pass.firstRow || (y - pass.firstRow) % pass.rowStep != 0)
+            continue;
+        const png_uint_32 r = (y - pass.firstRow) / pass.rowStep;
+        if (r < rowsRead[p])
+            PlacePassRow(read, p, r, read.held.bytes + read.held.offset[p] + r * read.held.rowBytes[p]);
+    }
+}
+
+// Whether the read holds the first five passes' rows: an interlaced picture of all seven passes
+// (the sixth then covers every even row, the seventh every odd one).
+bool HoldsRows(const PngPassRead& read)
+{
+    return read.held.bytes && read.out && read.passes.count == 7;
+}
+
+} // namespace
+
+std::size_t PngHeldBytes(PngPassRead& read, unsigned bitsPerPixel)
+{
+    read.held = PngHeldRows{};
+    if (!read.out || read.passes.count != 7)
+        return 0;
+    std::size_t total = 0;
+    for (int p = 0; p < 5; ++p) {
+        const PngPass& pass = read.passes.pass[p];
+        const std::size_t rowBytes = (std::size_t{pass.columns} * bitsPerPixel + 7) / 8;
+        read.held.offset[p] = total;
+        read.held.rowBytes[p] = rowBytes;
+        total += rowBytes * pass.rows;
+        if (total > PngHeldRowsMaxBytes)
+            return 0;
+    }
+    return total;
+}
+
+bool ReadPngPasses(png_structp png, PngPassRead& read, GProgressListener* progress)
+{
+    read.reached = PngRowsReached{};
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    if (progress)
+        progress->Begin(static_cast<unsigned>(read.passes.Rows()));
+    const bool held = HoldsRows(read);
+    // Rows the library transforms, of a picture not interlaced, go straight into place.
+    const bool straight = read.out && !read.table && read.passes.count == 1;
+    unsigned done = 0;
+    for (int p = 0; p < read.passes.count; ++p) {
+        const PngPass& pass = read.passes.pass[p];
+        for (png_uint_32 r = 0; r < pass.rows; ++r) {
+            read.reached.pass = p;
+            read.reached.row = r;
+            if (progress)
+                progress->Step(done++);
+            if (straight) {
+                png_read_row(png, reinterpret_cast<png_bytep>(PassRowStart(read.out, read.width, pass, r)), nullptr);
+                readwork::Add(readwork::PngPixelsConverted, pass.columns);
+                continue;
+            }
+            png_read_row(png, read.scratch, nullptr);
+            if (!read.out)
+                continue;
+            if (held && p < 5) {
+                std::memcpy(read.held.bytes + read.held.offset[p] + r * read.held.rowBytes[p], read.scratch,
+                            read.held.rowBytes[p]);
+                continue;
+            }
+            if (held && p == 5) {
+                // The sixth pass's row r is picture row 2r: its pixels of the first passes first.
+                const png_uint_32 all[5] = {read.passes.pass[0].rows, read.passes.pass[1].rows, read.passes.pass[2].rows,
+                                            read.passes.pass[3].rows, read.passes.pass[4].rows};
+                PlaceHeldRows(read, pass.firstRow + r * pass.rowStep, all);
+            }
+            PlacePassRow(read, p, r, read.scratch);
+        }
+    }
+    read.reached.pass = read.passes.count;
+    read.reached.row = 0;
+    return true;
+}
+
+void FinishFailedPngRead(const PngPassRead& read)
+{
+    if (!read.out)
+        return;
+    const PngRowsReached& reached = read.reached;
+    if (HoldsRows(read) && reached.pass < 6) {
+        // Held rows read and not yet placed: those of the even rows the sixth pass did not reach.
+        png_uint_32 rowsRead[5] = {};
+        for (int p = 0; p < 5; ++p)
+            rowsRead[p] = p < reached.pass ? read.passes.pass[p].rows : p == reached.pass ? reached.row : 0;
+        const PngPass& sixth = read.passes.pass[5];
+        const png_uint_32 from = reached.pass == 5 ? sixth.firstRow + reached.row * sixth.rowStep : 0;
+        for (std::uint64_t y = from; y < std::uint64_t{sixth.firstRow} + std::uint64_t{sixth.rows} * sixth.rowStep;
+             y += sixth.rowStep)
+            PlaceHeldRows(read, static_cast<png_uint_32>(y), rowsRead);
+    }
+    for (int p = reached.pass; p < read.passes.count; ++p) {
+        const PngPass& pass = read.passes.pass[p];
+        for (png_uint_32 r = p == reached.pass ? reached.row : 0; r < pass.rows; ++r) {
+            std::uint32_t* target = PassRowStart(read.out, read.width, pass, r);
+            if (pass.columnStep == 1) {
+                std::memset(target, 0, std::size_t{pass.columns} * 4);
+                continue;
+            }
+            for (png_uint_32 k = 0; k < pass.columns; ++k, target += pass.columnStep)
+                *target = 0;
+        }
+    }
+}
+
+std::uint64_t PngRowsRead(const PngPassRead& read)
+{
+    std::uint64_t rows = read.reached.row;
+    for (int p = 0; p < read.reached.pass && p < read.passes.count; ++p)
+        rows += read.passes.pass[p].rows;
+    return rows;
 }

@@ -5,6 +5,7 @@
 
 #include "PNMOracle.h"
 #include "imageio/CxKit.h"
+#include "imageio/GImageLoaderPNG.h"
 #include "imageio/GImageLoaderPool.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +425,52 @@ TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)
     ASSERT_EQ(r.pixels, ImgOk);
     EXPECT_EQ(r.picture.width, 48);
     EXPECT_EQ(ColoursIco(r.picture), ColoursIco(MakePicture(48, 48, 48, 4)));
+}
+
+// PNG entries of the layouts the icon reader converts its own ways (grey and palette samples
+// through the table of their values, colour and alpha through the library, interlaced ones pass by
+// pass) give the pixels the PNG reader gives the same file.
+TEST_F(IcoTest, PngEntriesOfEveryLayoutAsThePngReaderReadsThem)
+{
+    PNMORACLE_REQUIRE(kPnmToPng);
+    constexpr int W = 37, H = 23;
+    const Picture colours = MakePicture(W, H, 4, 4); // few enough colours for a palette
+    const std::string ppm = m_dir.File("colours.ppm");
+    WriteHostFile(ppm, MakePpm(colours));
+    Picture greys = Channel(colours, 8);
+    const std::string pgm = m_dir.File("greys.pgm");
+    Bytes grey = {'P', '5', '\n', '3', '7', ' ', '2', '3', '\n', '2', '5', '5', '\n'};
+    for (std::uint32_t v : greys.pixels)
+        grey.push_back(static_cast<std::uint8_t>(v));
+    WriteHostFile(pgm, grey);
+    Bytes bits = {'P', '4', '\n', '3', '7', ' ', '2', '3', '\n'};
+    for (int i = 0; i < H * 5; ++i)
+        bits.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    const std::string pbm = m_dir.File("bits.pbm");
+    WriteHostFile(pbm, bits);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"1-bit grey", {kPnmToPng, pbm}},
+        {"1-bit grey, interlaced", {kPnmToPng, "-interlace", pbm}},
+        {"8-bit grey, interlaced", {kPnmToPng, "-interlace", pgm}},
+        {"palette, interlaced", {kPnmToPng, "-interlace", ppm}},
+        {"colour, interlaced", {kPnmToPng, "-force", "-interlace", ppm}},
+        {"colour and alpha, interlaced", {kPnmToPng, "-force", "-interlace", "-alpha=" + pgm, ppm}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string png = m_dir.File("entry.png");
+        ASSERT_EQ(RunTool(c.args, "", png), 0);
+        GImageLoaderPNG pngCodec;
+        const FileResult expected = DecodeFile(pngCodec, png);
+        ASSERT_EQ(expected.pixels, ImgOk);
+        const FileResult got = Load(Write(MakeIco({ReadHostFile(png)})));
+        ASSERT_EQ(got.pixels, ImgOk);
+        EXPECT_EQ(got.picture, expected.picture);
+    }
 }
 
 TEST_F(IcoTest, OutsideToolsReadOurIcons)

@@ -272,6 +272,9 @@ TEST(PngCodec, EveryColourTypeAndDepthAgainstNetpbm)
         {"pal4interlaced", true, 255, 16, nullptr, true, 4, 3, 104},
         {"grey2interlaced", false, 3, 0, nullptr, true, 2, 0, 202},
         {"rgba16interlaced", true, 65535, 0, "alpha", true, 16, 6, 64},
+        {"grey1interlaced", false, 1, 0, nullptr, true, 1, 0, 201},
+        {"pal8interlaced", true, 255, 200, nullptr, true, 8, 3, 108},
+        {"greyalpha8interlaced", false, 255, 0, "alpha", true, 8, 4, 308},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
@@ -573,6 +576,75 @@ TEST(PngCodec, RefusedAndDamagedFiles)
     GImageSource missing;
     missing.fileName = WinName(dir.File("missing.png"));
     EXPECT_EQ(codec.ReadHeader(missing, image, nullptr), ImgBadSignature);
+}
+
+// The pixel read defines every pixel itself (the memory is not zeroed first): a file whose data
+// ends in the middle, plain or interlaced, grey through the table of its values or colour through
+// the library, gives each pixel it delivered its value and every other pixel 0, never what the
+// memory held before. Cut in each stretch of an interlaced file: its first five passes (held until
+// the sixth puts the even rows together), its sixth and its seventh.
+TEST(PngCodec, DataEndingEarlyLeavesNoPixelUndefined)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    // Each some 120 KB of rows as stored, which the library reads in several pieces.
+    struct Case {
+        const char* name;
+        bool colour, interlace;
+        unsigned maxval;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"grey1", false, false, 1, 1203, 913},
+        {"grey1 interlaced", false, true, 1, 1203, 913},
+        {"grey8 interlaced", false, true, 255, 401, 301},
+        {"rgb8", true, false, 255, 241, 171},
+        {"rgb8 interlaced", true, true, 255, 241, 171},
+    };
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+        const std::string pnm = dir.File("in.pnm");
+        WriteHostFile(pnm, MakeAnyPnm(c.width, c.height, c.colour, c.maxval,
+                                      RandomSamples(count * (c.colour ? 3 : 1), c.maxval, ++seed)));
+        std::vector<std::string> args{kPnmToPngPng, "-force", "-compression=0"};
+        if (c.interlace)
+            args.push_back("-interlace");
+        args.push_back(pnm);
+        ASSERT_EQ(RunTool(args, "", dir.File("whole.png")), 0);
+        const Bytes whole = ReadHostFile(dir.File("whole.png"));
+        const FileResult full = DecodeFile(dir.File("whole.png"));
+        ASSERT_EQ(full.pixels, ImgOk);
+        const std::string text(whole.begin(), whole.end());
+        const std::size_t data = text.find("IDAT") + 4;
+        const std::size_t dataBytes = text.find("IEND") - 8 - data;
+        // Uncompressed deflate: the cut falls at that share of the rows as stored.
+        for (const double share : {0.1, 0.35, 0.8}) {
+            SCOPED_TRACE(share);
+            const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(data + dataBytes * share));
+            GImageLoaderPNG codec;
+            GImage image(nullptr);
+            GImageSource source;
+            WriteHostFile(dir.File("cut.png"), cut);
+            source.fileName = WinName(dir.File("cut.png"));
+            ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+            std::vector<std::uint32_t> pixels(count, 0xABABABABu);
+            GLayerDesc& layer = image.GetLayers()[0];
+            layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+            layer.bitsPerPixel = 32;
+            ASSERT_TRUE(codec.DefinesEveryPixel(source, image));
+            EXPECT_EQ(codec.ReadPixels(source, image), ImgLibraryError);
+            std::size_t delivered = 0, other = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                delivered += pixels[i] != 0 ? 1 : 0;
+                other += pixels[i] != 0 && pixels[i] != full.picture.pixels[i] ? 1 : 0;
+            }
+            EXPECT_EQ(other, 0u);
+            EXPECT_GT(delivered, 0u);
+            EXPECT_LT(delivered, pixels.size());
+        }
+    }
 }
 
 // The pixel read writes into memory sized by the header read: when the file has been replaced
