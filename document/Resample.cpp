@@ -333,13 +333,13 @@ bool MakeBoxPlan(int oldW, int oldH, int newW, int newH, BoxPlan& box)
     return box.shiftX >= 0 && box.shiftY >= 0 && box.shiftX + box.shiftY > 0;
 }
 
-void BoxRow(const unsigned char* src, unsigned char* d, int i, int newW, int oldW, int bpp, const BoxPlan& box)
+// An output row from the ky source rows from top on.
+void BoxRow(const unsigned char* top, unsigned char* d, int newW, int oldW, int bpp, const BoxPlan& box)
 {
     const int kx = 1 << box.shiftX, ky = 1 << box.shiftY;
     const int shift = box.shiftX + box.shiftY;
     const unsigned half = 1u << (shift - 1);
     const std::size_t srcRowBytes = static_cast<std::size_t>(oldW) * bpp;
-    const unsigned char* top = src + static_cast<std::size_t>(i) * ky * srcRowBytes;
     int p = 0;
 #ifdef __SSE2__
     if (bpp == 4 && kx == 2 && ky == 2) {
@@ -395,8 +395,9 @@ struct WorkerResample {
     }
     float* Out() { return memory + 4 * rowFloats; }
 
-    const float* SourceRow(int row, const unsigned char* src, std::size_t srcRowBytes, const AxisPlan& plan, int bpp,
-                           char filter)
+    // Source row `row` resampled horizontally; rows(first, count) gives the source's rows.
+    template <class Rows>
+    const float* SourceRow(int row, Rows& rows, const AxisPlan& plan, int bpp, char filter)
     {
         for (int s = 0; s < 4; ++s)
             if (cached[s] == row)
@@ -407,7 +408,7 @@ struct WorkerResample {
             if (cached[s] < cached[slot])
                 slot = s;
         float* dst = memory + static_cast<std::size_t>(slot) * rowFloats;
-        ResampleRowAny(src + static_cast<std::size_t>(row) * srcRowBytes, dst, plan, bpp, filter);
+        ResampleRowAny(rows(row, 1), dst, plan, bpp, filter);
         cached[slot] = row;
         return dst;
     }
@@ -422,17 +423,16 @@ void ResampleUseIntegerBoxPath(bool enabled)
     boxPathEnabled = enabled;
 }
 
-bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, int newHeight, int oldWidth,
-                    int oldHeight, int bytesPerPixel, char filter, GProgressListener* progress)
-{
-    // An empty source has no row to read, an empty target nothing to fill.
-    if (!src || !dst || newWidth <= 0 || newHeight <= 0 || oldWidth <= 0 || oldHeight <= 0 || bytesPerPixel <= 0)
-        return false;
-    const std::size_t rowFloats = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(bytesPerPixel);
-    const std::size_t srcRowBytes = static_cast<std::size_t>(oldWidth) * static_cast<std::size_t>(bytesPerPixel);
+namespace {
 
+// The resampling of a source whose rows rows(first, count) gives (count consecutive rows, each
+// oldWidth x bytesPerPixel bytes, contiguous) on that many threads.
+template <class Rows>
+bool ResampleFromRows(Rows& rows, unsigned char* dst, int newWidth, int newHeight, int oldWidth, int oldHeight,
+                      int bytesPerPixel, char filter, GProgressListener* progress, int threads)
+{
+    const std::size_t rowFloats = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(bytesPerPixel);
     AxisPlan horizontal, vertical;
-    const int threads = PixelThreadsFor(static_cast<long long>(newWidth) * newHeight, 1 << 17);
     std::vector<std::unique_ptr<WorkerResample>> workers;
     bool ok = MakePlan(oldWidth, newWidth, horizontal) && MakePlan(oldHeight, newHeight, vertical);
     if (ok) {
@@ -472,14 +472,16 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
         float* out = w.Out();
         for (int i = begin; i < end; ++i) {
             if (useBox) {
-                BoxRow(src, dst + static_cast<std::size_t>(i) * rowFloats, i, newWidth, oldWidth, bytesPerPixel, box);
+                const int ky = 1 << box.shiftY;
+                BoxRow(rows(i * ky, ky), dst + static_cast<std::size_t>(i) * rowFloats, newWidth, oldWidth, bytesPerPixel,
+                       box);
                 ReportRow(workerIndex);
                 continue;
             }
             const float* result = out;
             switch (vertical.kind) {
             case AxisKind::Equal:
-                result = w.SourceRow(i, src, srcRowBytes, horizontal, bytesPerPixel, filter);
+                result = w.SourceRow(i, rows, horizontal, bytesPerPixel, filter);
                 break;
             case AxisKind::Shrink: {
                 std::memset(out, 0, rowFloats * sizeof(float));
@@ -487,7 +489,7 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
                 const int k1 = vertical.first[static_cast<std::size_t>(i) + 1];
                 for (int k = k0; k < k1; ++k) {
                     const TapResample tap = vertical.taps[static_cast<std::size_t>(k)];
-                    const float* row = w.SourceRow(tap.index, src, srcRowBytes, horizontal, bytesPerPixel, filter);
+                    const float* row = w.SourceRow(tap.index, rows, horizontal, bytesPerPixel, filter);
                     AccumulateScaled(out, row, tap.weight, rowFloats);
                 }
                 break;
@@ -496,23 +498,23 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
                 const int h = vertical.base[static_cast<std::size_t>(i)];
                 const float t = vertical.frac[static_cast<std::size_t>(i)];
                 if (filter == 0) {
-                    result = w.SourceRow(h, src, srcRowBytes, horizontal, bytesPerPixel, filter);
+                    result = w.SourceRow(h, rows, horizontal, bytesPerPixel, filter);
                 } else if (filter == 1) {
                     if (h < oldHeight - 1) {
-                        const float* r0 = w.SourceRow(h, src, srcRowBytes, horizontal, bytesPerPixel, filter);
-                        const float* r1 = w.SourceRow(h + 1, src, srcRowBytes, horizontal, bytesPerPixel, filter);
+                        const float* r0 = w.SourceRow(h, rows, horizontal, bytesPerPixel, filter);
+                        const float* r1 = w.SourceRow(h + 1, rows, horizontal, bytesPerPixel, filter);
                         Lerp(out, r0, r1, t, rowFloats);
                     } else {
-                        result = w.SourceRow(h, src, srcRowBytes, horizontal, bytesPerPixel, filter);
+                        result = w.SourceRow(h, rows, horizontal, bytesPerPixel, filter);
                     }
                 } else if (filter == 2) {
                     const int i0 = h < 1 ? h : h - 1;
                     const int i2 = h >= oldHeight - 1 ? h : h + 1;
                     const int i3 = h >= oldHeight - 2 ? h : h + 2;
-                    const float* r0 = w.SourceRow(i0, src, srcRowBytes, horizontal, bytesPerPixel, filter);
-                    const float* r1 = w.SourceRow(h, src, srcRowBytes, horizontal, bytesPerPixel, filter);
-                    const float* r2 = w.SourceRow(i2, src, srcRowBytes, horizontal, bytesPerPixel, filter);
-                    const float* r3 = w.SourceRow(i3, src, srcRowBytes, horizontal, bytesPerPixel, filter);
+                    const float* r0 = w.SourceRow(i0, rows, horizontal, bytesPerPixel, filter);
+                    const float* r1 = w.SourceRow(h, rows, horizontal, bytesPerPixel, filter);
+                    const float* r2 = w.SourceRow(i2, rows, horizontal, bytesPerPixel, filter);
+                    const float* r3 = w.SourceRow(i3, rows, horizontal, bytesPerPixel, filter);
                     const float t2 = t * t;
                     const float t3 = t2 * t;
                     const float weights[4] = {0.5f * (-t3 + 2.0f * t2 - t), 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f),
@@ -536,4 +538,26 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
         progress->End();
     }
     return true;
+}
+
+} // namespace
+
+bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, int newHeight, int oldWidth,
+                    int oldHeight, int bytesPerPixel, char filter, GProgressListener* progress)
+{
+    // An empty source has no row to read, an empty target nothing to fill.
+    if (!src || !dst || newWidth <= 0 || newHeight <= 0 || oldWidth <= 0 || oldHeight <= 0 || bytesPerPixel <= 0)
+        return false;
+    const std::size_t srcRowBytes = static_cast<std::size_t>(oldWidth) * static_cast<std::size_t>(bytesPerPixel);
+    const auto rows = [src, srcRowBytes](int first, int) { return src + static_cast<std::size_t>(first) * srcRowBytes; };
+    return ResampleFromRows(rows, dst, newWidth, newHeight, oldWidth, oldHeight, bytesPerPixel, filter, progress,
+                            PixelThreadsFor(static_cast<long long>(newWidth) * newHeight, 1 << 17));
+}
+
+bool ResampleBitmapRows(const ResampleRowSource& rows, unsigned char* dst, int newWidth, int newHeight, int oldWidth,
+                        int oldHeight, int bytesPerPixel, char filter, GProgressListener* progress)
+{
+    if (!rows || !dst || newWidth <= 0 || newHeight <= 0 || oldWidth <= 0 || oldHeight <= 0 || bytesPerPixel <= 0)
+        return false;
+    return ResampleFromRows(rows, dst, newWidth, newHeight, oldWidth, oldHeight, bytesPerPixel, filter, progress, 1);
 }

@@ -59,6 +59,26 @@ struct GifSize {
     std::uint64_t covered = 0; // pixels of the picture the first image covers
 };
 bool ReadGifSize(GStream& stream, GifSize& size, GString& error);
+// The first image of a GIF kept as indices on its colours, for a reduced copy made row by row: the
+// image's part on the picture (columns x rows from left, top) and which of its rows the data
+// reached; every other pixel of the picture is uncovered (0). A byte a pixel of the image instead
+// of four of the picture.
+struct GifIndexedPicture {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    int left = 0;
+    int top = 0;
+    int columns = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> indices;
+    std::vector<bool> reached;
+    std::vector<std::uint32_t> colours; // 256 words, the transparent index 0
+
+    // Picture row y (0 to height - 1) as width 0xAARRGGBB words, as DecodeGif gives it.
+    void Row(int y, std::uint32_t* out) const;
+};
+bool DecodeGifIndexed(GStream& stream, GifIndexedPicture& out, GString& error, std::uint64_t maxPixels);
 // Decodes the first image straight into width x height 0xAARRGGBB pixels (rows without gaps),
 // which must be the picture's size (else false with otherSize set); pixels it does not cover or
 // its data does not reach are left as they are.

@@ -300,6 +300,43 @@ bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64
     return true;
 }
 
+bool DecodeGifIndexed(GStream& stream, GifIndexedPicture& out, GString& error, std::uint64_t maxPixels)
+{
+    GifFirstImage first;
+    if (!OpenFirstGifImage(stream, maxPixels, false, first, error))
+        return false;
+    const GifImageDesc& desc = first.gif->Image;
+    out.width = first.width;
+    out.height = first.height;
+    out.depth = first.depth;
+    out.left = first.left;
+    out.top = first.top;
+    out.columns = std::max(0, std::min(desc.Width, first.width - first.left));
+    out.rows = std::max(0, std::min(desc.Height, first.height - first.top));
+    out.colours = first.colours;
+    out.indices.assign(static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows), 0);
+    out.reached.assign(static_cast<std::size_t>(out.rows), false);
+    // Data that ends early leaves its other rows uncovered, as DecodeGif leaves them.
+    ReadPlacedGifRows(first, [&](int row, int, const GifPixelType* indices, int visible) {
+        const auto r = static_cast<std::size_t>(row - out.top);
+        std::copy(indices, indices + visible, out.indices.begin() + static_cast<std::ptrdiff_t>(r * static_cast<std::size_t>(out.columns)));
+        out.reached[r] = true;
+    });
+    return true;
+}
+
+void GifIndexedPicture::Row(int y, std::uint32_t* out) const
+{
+    std::fill_n(out, width, 0u);
+    const int r = y - top;
+    if (r < 0 || r >= rows || !reached[static_cast<std::size_t>(r)])
+        return;
+    const std::uint8_t* in = indices.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+    std::uint32_t* target = out + left;
+    for (int x = 0; x < columns; ++x)
+        target[x] = colours[in[x]];
+}
+
 bool ReadGifSize(GStream& stream, GifSize& size, GString& error)
 {
     GifFirstImage first;

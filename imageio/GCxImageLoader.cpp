@@ -93,24 +93,21 @@ std::uint16_t ColorModeOfDepth(int depth, std::uint16_t current)
     }
 }
 
-// The reduced copy: the picture fitted into the box and resampled (not sampled).
-GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& request)
+// The reduced copy of a picture of nominalWidth x nominalHeight: fitted into the box, resampled
+// (not sampled) by resample(target, width, height) and copied into the request's rows.
+template <class Resample>
+GImageStatus ReducedCopy(std::int64_t nominalWidth, std::int64_t nominalHeight, ThumbnailRequest& request,
+                         Resample resample)
 {
-    DrawnSection section;
-    GImageStatus status = section.Draw(picture);
-    if (status != ImgOk)
-        return status;
     std::int32_t resultWidth = 0, resultHeight = 0;
-    FitThumbnail(picture.GetNominalWidth(), picture.GetNominalHeight(), request.boxWidth, request.boxHeight, resultWidth,
-                 resultHeight);
+    FitThumbnail(nominalWidth, nominalHeight, request.boxWidth, request.boxHeight, resultWidth, resultHeight);
     std::vector<std::uint8_t> reduced;
     try {
         reduced.resize(static_cast<std::size_t>(resultWidth) * resultHeight * 4);
     } catch (const std::bad_alloc&) {
         return ImgNoMemory;
     }
-    if (!ResampleBitmap(section.Bits(), reduced.data(), resultWidth, resultHeight, picture.GetWidth(),
-                        picture.GetHeight(), 4, 1, nullptr))
+    if (!resample(reduced.data(), resultWidth, resultHeight))
         return ImgNoMemory;
     for (std::int32_t y = 0; y < resultHeight; ++y) {
         CopyWithoutAlpha(reduced.data() + static_cast<std::size_t>(y) * resultWidth * 4,
@@ -120,6 +117,20 @@ GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& reques
     request.resultWidth = resultWidth;
     request.resultHeight = resultHeight;
     return ImgOk;
+}
+
+// The reduced copy of a decoded picture: drawn into a section, which is resampled.
+GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& request)
+{
+    DrawnSection section;
+    GImageStatus status = section.Draw(picture);
+    if (status != ImgOk)
+        return status;
+    return ReducedCopy(picture.GetNominalWidth(), picture.GetNominalHeight(), request,
+                       [&](std::uint8_t* reduced, std::int32_t width, std::int32_t height) {
+                           return ResampleBitmap(section.Bits(), reduced, width, height, picture.GetWidth(),
+                                                 picture.GetHeight(), 4, 1, nullptr);
+                       });
 }
 
 } // namespace
@@ -163,6 +174,37 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
     if (!request)
         return ImgOk;
     return RenderReduced(*picture, *request);
+}
+
+GImageStatus GCxImageLoader::ReadSizeHeader(const GFileName& fileName, GImage& image, ReadKitSize read)
+{
+    image.SetKitPicture(nullptr);
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
+    if (!stream) {
+        m_lastError = "the file cannot be opened";
+        return ImgBadSignature;
+    }
+    KitSize size;
+    GString error;
+    if (!read(*stream, size, error)) {
+        m_lastError = error;
+        return ImgBadSignature;
+    }
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(size.width);
+    desc.height = static_cast<std::uint32_t>(size.height);
+    image.AddLayer(desc);
+    image.SetResolution(96, 96);
+    image.SetColorMode(ColorModeOfDepth(size.depth, image.GetColorMode()));
+    image.SetFillDemand(size.demand);
+    return ImgOk;
+}
+
+GImageStatus GCxImageLoader::ReduceRows(int width, int height, const ResampleRowSource& rows, ThumbnailRequest& request)
+{
+    return ReducedCopy(width, height, request, [&](std::uint8_t* reduced, std::int32_t resultWidth, std::int32_t resultHeight) {
+        return ResampleBitmapRows(rows, reduced, resultWidth, resultHeight, width, height, 4, 1, nullptr);
+    });
 }
 
 std::uint16_t GCxImageLoader::ColorModeOfKitDepth(int depth, std::uint16_t current)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "document/GImageFormat.h"
+#include "document/Resample.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/GImageStatus.h"
 #include "imageio/GThumbnail.h"
@@ -186,6 +187,20 @@ protected:
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
     // The colour mode of a picture of the kit's depth (current for a depth without one).
     static std::uint16_t ColorModeOfKitDepth(int depth, std::uint16_t current);
+    // What a header read that reads the picture's size alone (no decode) gives: one layer of that
+    // size at 96 dots per inch, the colour mode of the kit's depth and what the file's bytes fill.
+    struct KitSize {
+        int width = 0;
+        int height = 0;
+        int depth = 0;
+        GFillDemand demand;
+    };
+    using ReadKitSize = bool (*)(GStream& stream, KitSize& size, GString& error);
+    GImageStatus ReadSizeHeader(const GFileName& fileName, GImage& image, ReadKitSize read);
+    // The reduced copy of a picture of width x height whose rows of 0xAARRGGBB words rows(first,
+    // count) gives, fitted into the request's box and resampled as the kit's own pictures are
+    // (the same result as drawing the whole picture first, in the memory of a few rows).
+    static GImageStatus ReduceRows(int width, int height, const ResampleRowSource& rows, ThumbnailRequest& request);
     // A kit decoder that draws its file straight into pixels of width x height (0x00RRGGBB, rows
     // without gaps); otherSize set when the file's picture is of another size.
     using DecodeInto = bool (*)(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error,

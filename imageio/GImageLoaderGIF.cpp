@@ -42,29 +42,63 @@ void GImageLoaderGIF::AddEncodingLimits(const GImage&, GEncodingLimits& limits) 
 GImageStatus GImageLoaderGIF::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
 {
     if (request)
-        return GCxImageLoader::ReadFileHeader(fileName, image, request);
+        return ReadReducedCopy(fileName, image, *request);
     // The size alone: the pixel read decodes the file again, straight into the layer.
+    return ReadSizeHeader(fileName, image, [](GStream& stream, KitSize& size, GString& error) {
+        cxkit::GifSize gif;
+        if (!cxkit::ReadGifSize(stream, gif, error))
+            return false;
+        size.width = gif.width;
+        size.height = gif.height;
+        size.depth = gif.depth;
+        // The image's pixels come from LZW codes; the screen beyond it from no byte of the file.
+        const std::uint64_t pixels = static_cast<std::uint64_t>(gif.width) * static_cast<std::uint64_t>(gif.height);
+        size.demand = {gif.covered / LzwMostBytesPerByte, pixels - gif.covered};
+        return true;
+    });
+}
+
+GImageStatus GImageLoaderGIF::ReadReducedCopy(const GFileName& fileName, GImage& image, ThumbnailRequest& request)
+{
+    // The image kept as indices, a byte a pixel, and resampled from rows made as they are asked for:
+    // the copy the kit's decoded and drawn picture gives, without two pictures of four bytes a pixel.
     image.SetKitPicture(nullptr);
     std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
     if (!stream) {
         m_lastError = "the file cannot be opened";
         return ImgBadSignature;
     }
-    cxkit::GifSize size;
+    cxkit::GifIndexedPicture picture;
     GString error;
-    if (!cxkit::ReadGifSize(*stream, size, error)) {
+    bool decoded = false;
+    try {
+        decoded = cxkit::DecodeGifIndexed(*stream, picture, error, ImagePreviewMaxBytes / 8);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    if (!decoded) {
         m_lastError = error;
         return ImgBadSignature;
     }
     GLayerDesc desc;
-    desc.width = static_cast<std::uint32_t>(size.width);
-    desc.height = static_cast<std::uint32_t>(size.height);
+    desc.width = static_cast<std::uint32_t>(picture.width);
+    desc.height = static_cast<std::uint32_t>(picture.height);
     image.AddLayer(desc);
+    image.SetFillDemand({0, 0});
     image.SetResolution(96, 96);
-    image.SetColorMode(size.depth == 1 ? 101 : size.depth == 4 ? 104 : 108);
-    // The image's pixels come from LZW codes; the screen beyond it from no byte of the file.
-    image.SetFillDemand({size.covered / LzwMostBytesPerByte, desc.PixelCount() - size.covered});
-    return ImgOk;
+    image.SetColorMode(ColorModeOfKitDepth(picture.depth, image.GetColorMode()));
+    std::vector<std::uint32_t> band;
+    const ResampleRowSource rows = [&](int first, int count) {
+        band.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(picture.width));
+        for (int k = 0; k < count; ++k)
+            picture.Row(first + k, band.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(picture.width));
+        return reinterpret_cast<const unsigned char*>(band.data());
+    };
+    try {
+        return ReduceRows(picture.width, picture.height, rows, request);
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
 }
 
 GImageStatus GImageLoaderGIF::ReadFilePixels(const GFileName& fileName, GImage& image)

@@ -2,8 +2,9 @@
 // its logical screen (clipped to it); its transparent index and what the image leaves of the
 // screen uncovered open transparent (alpha 0). The header read of an open reads the picture's
 // size only and the pixel read decodes the image straight into the layer, so the picture is never
-// held twice; a reduced copy is made from the kit's decoded picture. A picture with pixels less than half opaque is written with 255
-// colours and index 255 as the transparent one. Writing reduces the picture
+// held twice; a reduced copy keeps the image as indices and resamples the picture's rows as they
+// are made, as the kit resamples its pictures. A picture with pixels less than half opaque is
+// written with 255 colours and index 255 as the transparent one. Writing reduces the picture
 // to a 256-colour palette of the colour quantizer with error diffusion and codes it as the
 // "Compression" setting says: 0 uncompressed, 1 LZW, 2 run-length (any other value LZW).
 #pragma once
@@ -27,4 +28,7 @@ protected:
     GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
     GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
+
+private:
+    GImageStatus ReadReducedCopy(const GFileName& fileName, GImage& image, ThumbnailRequest& request);
 };

@@ -44,27 +44,17 @@ GImageStatus GImageLoaderICO::ReadFileHeader(const GFileName& fileName, GImage& 
         }
         return GCxImageLoader::ReadFileHeader(fileName, image, request);
     }
-    image.SetKitPicture(nullptr);
-    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
-    if (!stream) {
-        m_lastError = "the file cannot be opened";
-        return ImgBadSignature;
-    }
-    cxkit::IcoSize size;
-    GString error;
-    if (!cxkit::ReadIcoSize(*stream, size, error)) {
-        m_lastError = error;
-        return ImgBadSignature;
-    }
-    GLayerDesc desc;
-    desc.width = static_cast<std::uint32_t>(size.width);
-    desc.height = static_cast<std::uint32_t>(size.height);
-    image.AddLayer(desc);
-    image.SetResolution(96, 96);
-    image.SetColorMode(ColorModeOfKitDepth(size.depth, image.GetColorMode()));
-    // An entry holds what it declares (its bitmap rows, its PNG data read through).
-    image.SetFillDemand({0, 0});
-    return ImgOk;
+    return ReadSizeHeader(fileName, image, [](GStream& stream, KitSize& size, GString& error) {
+        cxkit::IcoSize icon;
+        if (!cxkit::ReadIcoSize(stream, icon, error))
+            return false;
+        size.width = icon.width;
+        size.height = icon.height;
+        size.depth = icon.depth;
+        // An entry holds what it declares (its bitmap rows, its PNG data read through).
+        size.demand = {0, 0};
+        return true;
+    });
 }
 
 bool GImageLoaderICO::DefinesEveryPixel(const GImageSource&, const GImage& image) const

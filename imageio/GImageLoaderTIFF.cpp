@@ -851,7 +851,13 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     }
     if (progress)
         progress->Step(50);
-    for (std::uint32_t y = 0; y < height; ++y) {
+    // Grey samples without alpha come out with red, green and blue alike and alpha 255: exchanging
+    // red and blue would change nothing, and the pass over the picture is left out.
+    std::uint16_t samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool grey = Tiff().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) && samples == 1
+                      && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+    for (std::uint32_t y = 0; y < height && !grey; ++y) {
         std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
         if (alpha == AlphaKind::Associated) {
             for (std::uint32_t x = 0; x < width; ++x)

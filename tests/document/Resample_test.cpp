@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "document/GProgressListener.h"
@@ -230,6 +231,52 @@ TEST(Resample, IntegerPathOfPowerOfTwoShrinksMatchesTheFloatPath)
         EXPECT_EQ(fast, general) << c.oldW << "x" << c.oldH << " / " << c.kx << "x" << c.ky << " bpp " << c.bpp;
         EXPECT_EQ(general, ReferenceResample(src, c.oldW, c.oldH, newW, newH, c.bpp, 1));
     }
+}
+
+// Rows handed out on request give the bytes of the whole source: a source row is asked for once
+// its turn comes (never one before a row already given out) and at most 16 at a time, whether
+// the resampler shrinks (by areas or, by powers of two, in its integer form), enlarges with any
+// filter or keeps the size.
+TEST(Resample, RowsOnRequestGiveTheSameBytesAsTheWholeSource)
+{
+    std::mt19937 rng(12);
+    const int w = 97, h = 64;
+    Bytes src(static_cast<std::size_t>(w) * h * 4);
+    for (auto& b : src)
+        b = static_cast<unsigned char>(rng());
+    struct Case {
+        int newW, newH, filter;
+    };
+    for (const Case c : {Case{40, 27, 1}, Case{97, 4, 1}, Case{97, 64, 0}, Case{150, 99, 0}, Case{150, 99, 1},
+                         Case{120, 130, 2}, Case{3, 1, 2}}) {
+        SCOPED_TRACE(std::to_string(c.newW) + "x" + std::to_string(c.newH) + " filter " + std::to_string(c.filter));
+        const Bytes whole = Resample(src, w, h, c.newW, c.newH, 4, c.filter);
+        int lastFirst = -1;
+        bool ordered = true;
+        Bytes band;
+        const ResampleRowSource rows = [&](int first, int count) {
+            ordered = ordered && first >= lastFirst && count >= 1 && count <= 16 && first + count <= h;
+            lastFirst = first;
+            // A copy of its own, so that only the rows asked for are there to read.
+            band.assign(src.begin() + static_cast<long>(first) * w * 4, src.begin() + static_cast<long>(first + count) * w * 4);
+            return band.data();
+        };
+        Bytes dst(static_cast<std::size_t>(c.newW) * c.newH * 4, 0xCD);
+        ASSERT_TRUE(ResampleBitmapRows(rows, dst.data(), c.newW, c.newH, w, h, 4, static_cast<char>(c.filter), nullptr));
+        EXPECT_TRUE(ordered);
+        EXPECT_EQ(dst, whole);
+    }
+    // A power-of-two shrink of 16 rows an output row takes them in one piece.
+    const Bytes whole = Resample(src, w, h, w, h / 16, 4, 1);
+    Bytes dst(static_cast<std::size_t>(w) * (h / 16) * 4, 0xCD);
+    int widest = 0;
+    const ResampleRowSource rows = [&](int first, int count) {
+        widest = std::max(widest, count);
+        return src.data() + static_cast<std::size_t>(first) * w * 4;
+    };
+    ASSERT_TRUE(ResampleBitmapRows(rows, dst.data(), w, h / 16, w, h, 4, 1, nullptr));
+    EXPECT_EQ(dst, whole);
+    EXPECT_EQ(widest, 16);
 }
 
 class RecordingListener : public GProgressListener {

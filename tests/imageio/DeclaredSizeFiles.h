@@ -83,13 +83,14 @@ inline void PngChunk(Bytes& png, const char* type, const Bytes& data)
 
 // A PNG of width x height with the colour type and bit depth, whose image data are the given
 // deflated bytes.
-inline Bytes Png(std::uint32_t width, std::uint32_t height, int depth, int colourType, const Bytes& deflated)
+inline Bytes Png(std::uint32_t width, std::uint32_t height, int depth, int colourType, const Bytes& deflated,
+                 bool interlaced = false)
 {
     Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes header;
     Be32(header, width);
     Be32(header, height);
-    for (int v : {depth, colourType, 0, 0, 0})
+    for (int v : {depth, colourType, 0, 0, interlaced ? 1 : 0})
         header.push_back(static_cast<std::uint8_t>(v));
     PngChunk(png, "IHDR", header);
     PngChunk(png, "IDAT", deflated);
@@ -98,16 +99,32 @@ inline Bytes Png(std::uint32_t width, std::uint32_t height, int depth, int colou
 }
 
 // A genuine 1-bit grey PNG of side x side pixels: black, with a white square in the middle (each
-// row its filter byte and its packed bits, deflated). 33 KB at 16384.
-inline Bytes BitmapPng(std::uint32_t side)
+// row its filter byte and its packed bits, deflated). 33 KB at 16384. Interlaced, the rows of its
+// seven passes in turn (a pass row's pixels are white where the picture's are), 37 KB at 16384.
+inline Bytes BitmapPng(std::uint32_t side, bool interlaced = false)
 {
-    const std::size_t rowBytes = (side + 7) / 8;
-    Bytes raw((rowBytes + 1) * side, 0);
-    for (std::uint32_t y = side / 4; y < side * 3 / 4; ++y) {
-        std::uint8_t* row = raw.data() + y * (rowBytes + 1) + 1;
-        std::fill(row + rowBytes / 4, row + rowBytes * 3 / 4, 0xFF);
+    const auto white = [side](std::uint64_t x, std::uint64_t y) {
+        return y >= side / 4 && y < side * 3 / 4 && x >= side / 4 && x < side * 3 / 4;
+    };
+    Bytes raw;
+    // The passes' first row and column and their steps (one pass of steps 1 when not interlaced).
+    static constexpr unsigned kPasses[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                                               {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+    for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
+        const unsigned top = interlaced ? kPasses[p][0] : 0, left = interlaced ? kPasses[p][1] : 0;
+        const unsigned rowStep = interlaced ? kPasses[p][2] : 1, columnStep = interlaced ? kPasses[p][3] : 1;
+        const std::uint64_t columns = side > left ? (side - left + columnStep - 1) / columnStep : 0;
+        if (columns == 0 || side <= top)
+            continue;
+        for (std::uint64_t y = top; y < side; y += rowStep) {
+            const std::size_t at = raw.size() + 1;
+            raw.resize(at + (columns + 7) / 8, 0);
+            for (std::uint64_t k = 0; k < columns; ++k)
+                if (white(left + k * columnStep, y))
+                    raw[at + k / 8] |= static_cast<std::uint8_t>(0x80 >> (k % 8));
+        }
     }
-    return Png(side, side, 1, 0, Deflated(raw));
+    return Png(side, side, 1, 0, Deflated(raw), interlaced);
 }
 
 // 69 bytes: an 8-bit RGBA PNG declaring 16384 x 16384 over the deflate of a few zero bytes.
@@ -130,9 +147,9 @@ inline Bytes PngOfEmptyDataChunks()
 }
 
 // An icon of one entry: the PNG of side x side 1-bit pixels above.
-inline Bytes IconOfBitmapPng(std::uint32_t side)
+inline Bytes IconOfBitmapPng(std::uint32_t side, bool interlaced = false)
 {
-    const Bytes png = BitmapPng(side);
+    const Bytes png = BitmapPng(side, interlaced);
     Bytes icon = {0, 0, 1, 0, 1, 0};
     for (int i = 0; i < 4; ++i)
         icon.push_back(0);
@@ -181,6 +198,60 @@ inline Bytes WideScreenGif(unsigned side, std::size_t totalBytes, unsigned image
     gif.push_back(2);
     gif.push_back(0x4C);
     gif.push_back(0x01);
+    gif.push_back(0);
+    gif.push_back(0x3B);
+    return gif;
+}
+
+// A genuine flat GIF of side x side grey pixels (an image covering its screen, colour 0 of four)
+// whose LZW codes are the longest runs its tables hold: after each clear code the codes 0, 6, 7 …
+// stand for runs of 1, 2, 3 … pixels, 8 million pixels a table of 4096 codes. 24 KB at 5792.
+inline Bytes FlatGif(unsigned side)
+{
+    Bytes gif;
+    Append(gif, std::string("GIF89a"));
+    Le16(gif, side);
+    Le16(gif, side);
+    gif.push_back(0x81); // a global table of four colours
+    gif.push_back(0);
+    gif.push_back(0);
+    for (std::uint8_t v : {128, 128, 128, 255, 255, 255, 0, 0, 0, 0, 0, 0})
+        gif.push_back(v);
+    gif.push_back(0x2C);
+    for (unsigned v : {0u, 0u, side, side})
+        Le16(gif, v);
+    gif.push_back(0);
+    gif.push_back(2); // minimum code size: clear 4, end 5, first free code 6
+    Bytes codes;
+    std::uint32_t bits = 0;
+    int count = 0, width = 3;
+    const auto put = [&](unsigned code) {
+        bits |= std::uint32_t{code} << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            codes.push_back(static_cast<std::uint8_t>(bits));
+    };
+    std::uint64_t left = std::uint64_t{side} * side;
+    while (left > 0) {
+        put(4);
+        width = 3;
+        put(0);
+        --left;
+        // Code c, the next free one, is the run of the previous code and one more pixel.
+        for (unsigned c = 6; c < 4096 && c - 4 <= left; ++c) {
+            put(c);
+            left -= c - 4;
+            if (c + 1 == (1u << width) && width < 12)
+                ++width;
+        }
+    }
+    put(5);
+    if (count > 0)
+        codes.push_back(static_cast<std::uint8_t>(bits));
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+        gif.push_back(static_cast<std::uint8_t>(n));
+        gif.insert(gif.end(), codes.begin() + static_cast<std::ptrdiff_t>(at), codes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
     gif.push_back(0);
     gif.push_back(0x3B);
     return gif;
@@ -765,6 +836,9 @@ inline std::vector<Member> WorstMembers()
                      return "L" + std::to_string(i);
                  })});
     m.push_back({"1-bit PNG 16384^2", "bitmap.png", BitmapPng(16384)});
+    m.push_back({"1-bit interlaced PNG 16384^2", "interlaced.png", BitmapPng(16384, true)});
+    m.push_back({"icon of an interlaced 16384^2 PNG", "interlaced-entry.ico", IconOfBitmapPng(16384, true)});
+    m.push_back({"flat GIF 5792^2 of the longest LZW runs", "flat.gif", FlatGif(5792)});
     return m;
 }
 

@@ -343,6 +343,73 @@ TEST(DeclaredSizes, IconOfALargePngEntry)
     EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kDeclaredMegabyte);
 }
 
+// Genuine 1-bit pictures of few bytes, interlaced, as a PNG and as an icon's entry: each pixel is
+// converted once, straight into its place (the passes were widened to the picture's width and laid
+// over it one after another, seven times the picture's pixels), within the picture's memory and a
+// fraction of its bytes as stored; the browser's copy converts only its own pixels.
+TEST(DeclaredSizes, InterlacedBitmapsConvertEachPixelOnce)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr std::uint32_t kSide = 3072;
+    const std::uint64_t picture = std::uint64_t{kSide} * kSide * 4;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"interlaced.png", declared::BitmapPng(kSide, true)},
+        {"interlaced-entry.ico", declared::IconOfBitmapPng(kSide, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t before = DeclaredWork(readwork::PngPixelsConverted);
+        const std::uint64_t rowsBefore = DeclaredWork(readwork::PngEntryRows);
+        const DeclaredOpen opened = OpenDeclared(dir, c.name, c.bytes);
+        ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+        EXPECT_EQ(opened.width, static_cast<int>(kSide));
+        EXPECT_EQ(opened.centre, 0xFFFFFFFFu);
+        EXPECT_EQ(opened.corner, 0xFF000000u);
+        EXPECT_EQ(DeclaredWork(readwork::PngPixelsConverted) - before, std::uint64_t{kSide} * kSide);
+        // An icon's entry: read through once by the header read, once decoded; the passes hold
+        // under twice the picture's rows.
+        EXPECT_LE(DeclaredWork(readwork::PngEntryRows) - rowsBefore, 2u * 2u * kSide);
+        EXPECT_LT(opened.heapTotal, c.bytes.size() + picture / 64 + 4 * kDeclaredMegabyte);
+        EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kDeclaredMegabyte);
+
+        before = DeclaredWork(readwork::PngPixelsConverted);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.name, c.bytes);
+        ASSERT_TRUE(browsed.copied);
+        EXPECT_EQ(browsed.copyWidth, 120);
+        EXPECT_LE(DeclaredWork(readwork::PngPixelsConverted) - before, 160u * 120);
+        EXPECT_LT(browsed.copyHeap, 2 * c.bytes.size() + 4 * kDeclaredMegabyte);
+        EXPECT_EQ(browsed.box[60 * 160 + 60], 0xFFFFFFFFu);
+        EXPECT_EQ(browsed.box[0], 0xFF000000u);
+    }
+}
+
+// A genuine flat GIF of 4096 x 4096 in 12 KB of the longest LZW runs: the browser's copy keeps the
+// image as indices, a byte a pixel, and resamples rows as they are made (the kit's picture and the
+// section it was drawn into took eight bytes a pixel); the open decodes straight into its layer.
+TEST(DeclaredSizes, FlatGifCopyWithinAByteAPixel)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr unsigned kSide = 4096;
+    const Bytes gif = declared::FlatGif(kSide);
+    ASSERT_LT(gif.size(), std::size_t{16} << 10);
+    const std::uint64_t pixels = std::uint64_t{kSide} * kSide;
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "flat.gif", gif);
+    ASSERT_TRUE(browsed.copied);
+    EXPECT_EQ(browsed.copyWidth, 120);
+    EXPECT_LT(browsed.copyHeap, pixels + 4 * kDeclaredMegabyte);
+    EXPECT_EQ(browsed.box[60 * 160 + 60], 0x808080u);
+    const DeclaredOpen opened = OpenDeclared(dir, "flat.gif", gif);
+    ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+    EXPECT_EQ(opened.centre, 0xFF808080u);
+    EXPECT_LT(opened.heapLargest, kDeclaredMegabyte);
+}
+
 // A GIF of 33 KB whose logical screen is 16384 x 16384 and whose one image is a single pixel: the
 // header still gives the screen's size, but the reduced copy is refused without building the
 // screen, and the open is refused as damaged before its picture is made. A screen within what a

@@ -6,6 +6,7 @@
 #include "imageio/GImageLoaderGIF.h"
 
 #include "PNMOracle.h"
+#include "document/Resample.h"
 #include "imageio/GImageLoaderPool.h"
 #include "tests/imageio/AllocationWatch.h"
 
@@ -276,6 +277,71 @@ TEST_F(GifTest, ReadsWhatTheOutsideWriterWrites)
         const FileResult r = Load(gif);
         ASSERT_EQ(r.pixels, ImgOk);
         EXPECT_EQ(Colours(r.picture), Colours(picture));
+    }
+}
+
+// The reduced copy, made from the image kept as indices row by row, is the whole picture resampled:
+// an image that covers its screen (shrunk by areas, and by a power of two), one on a larger screen
+// that it leaves partly uncovered, one with a transparent colour, an interlaced one and one whose
+// data ends early.
+TEST_F(GifTest, ReducedCopyIsTheWholePictureResampled)
+{
+    PNMORACLE_REQUIRE(kPamToGif);
+    // 216 colours, black among them.
+    const std::string ppm = m_dir.File("levels.ppm");
+    WriteHostFile(ppm, MakePpm(MakePicture(301, 207, 3, 6)));
+    const Bytes covering = ReadHostFile(Save(Blocks(301, 207), 1, "covering.gif"));
+    Bytes screen = covering;
+    screen[6] = 400 & 255; // a logical screen of 400 x 300 around the image at its corner
+    screen[7] = 400 >> 8;
+    screen[8] = 300 & 255;
+    screen[9] = 300 >> 8;
+    ASSERT_EQ(RunTool({kPamToGif, "-transparent=rgb:00/00/00", ppm}, "", m_dir.File("transparent.gif")), 0);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    std::vector<Case> cases = {
+        {"covering", covering},
+        {"power of two", ReadHostFile(Save(Blocks(320, 240), 1, "halves.gif"))},
+        {"larger screen", screen},
+        {"transparent", ReadHostFile(m_dir.File("transparent.gif"))},
+        {"data ending early", Bytes(covering.begin(), covering.begin() + static_cast<long>(covering.size() / 2))},
+    };
+    if (lwtest::OutsidePresent(HaveTool(kConvertGif), kConvertGif)) {
+        ASSERT_EQ(RunTool({kConvertGif, ppm, "-interlace", "GIF", "gif:" + m_dir.File("interlaced.gif")}), 0);
+        cases.push_back({"interlaced", ReadHostFile(m_dir.File("interlaced.gif"))});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("copied.gif");
+        WriteHostFile(path, c.bytes);
+        const FileResult whole = Load(path);
+        ASSERT_EQ(whole.pixels, ImgOk);
+        std::int32_t width = 0, height = 0;
+        FitThumbnail(whole.picture.width, whole.picture.height, 160, 120, width, height);
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(width) * height);
+        ASSERT_TRUE(ResampleBitmap(reinterpret_cast<const unsigned char*>(whole.picture.pixels.data()),
+                                   reinterpret_cast<unsigned char*>(expected.data()), width, height,
+                                   whole.picture.width, whole.picture.height, 4, 1, nullptr));
+
+        GImageLoaderGIF codec;
+        GImage image(nullptr);
+        std::vector<std::uint32_t> box(160 * 120, 0xEEEEEEEEu);
+        ThumbnailRequest request;
+        request.boxWidth = 160;
+        request.boxHeight = 120;
+        request.buffer = box.data();
+        GImageSource source;
+        source.fileName = WinName(path);
+        ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+        ASSERT_EQ(request.resultWidth, width);
+        ASSERT_EQ(request.resultHeight, height);
+        std::size_t differing = 0;
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x)
+                differing += box[static_cast<std::size_t>(y) * 160 + x] != (expected[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0u);
     }
 }
 
