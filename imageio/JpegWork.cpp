@@ -8,7 +8,7 @@ namespace jpegwork {
 
 std::uint64_t CoefficientMemory(std::int64_t fileBytes, std::uint64_t cap)
 {
-    constexpr std::uint64_t kCoefficientBytesPerFileByte = 4 * 8 * 128;
+    constexpr std::uint64_t kCoefficientBytesPerFileByte = 8 * 128;
     constexpr std::uint64_t kLeast = std::uint64_t{16} << 20;
     if (fileBytes < 0)
         return cap;

@@ -19,9 +19,11 @@ constexpr std::uint64_t ScanBlocksPerByte = 256;
 // The working memory of a decode of JPEG data of fileBytes bytes (negative: not known), within cap.
 // A multi-scan file holds all its blocks' coefficients at once, 128 bytes a block; a Huffman-coded
 // file spends at least a bit on each block's first coefficient, so n bytes hold the data of at most
-// 8n blocks, 1 KB of coefficients (a flat picture comes close). A file far smaller than its
-// picture's blocks need is cut short to almost nothing or a lie (empty scans): it may take four
-// times that, 4 KB a byte, and 16 MB in any case.
+// 8n blocks, 1 KB of coefficients a byte (a flat picture comes close), and 16 MB in any case. An
+// arithmetic-coded file may code a flat picture in fewer bytes still, but a photograph spends
+// bytes on every block whatever the coding: a file far smaller than its picture's blocks need is a
+// flat drawing, cut short to almost nothing or a lie (empty scans), and its coefficients are held
+// to the same 1 KB a byte (60 KB of file, 60 MB of coefficients).
 std::uint64_t CoefficientMemory(std::int64_t fileBytes, std::uint64_t cap);
 
 // What the markers of one JPEG stream say of its decoding: its frame was found, its scans, the

@@ -276,7 +276,7 @@ TEST(JpegScanWork, GenuineProgressiveFilesReadEveryScan)
 }
 
 // A multi-scan file holds all its blocks' coefficients while it is read (128 bytes a block): a
-// reduced copy or an open may take 4 KB of them for each byte of the file, at least 16 MB. A 2 KB
+// reduced copy or an open may take 1 KB of them for each byte of the file, at least 16 MB. A 2 KB
 // file claiming 11000 x 11000 grey pixels (242 MB of coefficients) gets no reduced copy (out of
 // memory), and one claiming 3072 x 3072 (19 MB) opens as damaged at once, its layer untouched; a
 // flat genuine picture of 17 MB of coefficients in 34 KB gets both.
@@ -409,7 +409,7 @@ TEST(JpegScanWork, PixelReadRefusalIsToldBeforeThePicture)
         {"grey 11000 x 11000 of 499 empty scans in 5 KB", WithEmptyScans(grey, 499, 11000), ImgLibraryError, false},
         {"grey 3072 x 3072 of 100 empty scans", WithEmptyScans(grey, 100, 3072), ImgLibraryError, true},
         {"CMYK 16383 x 16383 in 10 KB", cmyk, ImgLibraryError, false},
-        {"CMYK 16383 x 16383 behind 590 KB of comments", WithComments(cmyk, 9), ImgNoMemory, false},
+        {"CMYK 16383 x 16383 behind 2 MB of comments", WithComments(cmyk, 33), ImgNoMemory, false},
         {"baseline grey claiming 11000 x 11000", baseline, ImgOk, false},
         {"genuine flat grey 2048 x 2048", flat, ImgOk, true},
         {"genuine colour noise, arithmetic", ProgressiveJpeg(300, 200, 3, Content::Noise, true), ImgOk, true},
@@ -456,7 +456,7 @@ TEST(JpegScanWork, RefusedOpenTakesNoPictureMemory)
         {"empty-scans.jpg", WithEmptyScans(ProgressiveJpeg(64, 64, 1, Content::Noise, false), 499, 11000),
          LoaderSrv::Failed, ImgLibraryError},
         {"cmyk.jpg", cmyk, LoaderSrv::Failed, ImgLibraryError},
-        {"cmyk-comments.jpg", WithComments(cmyk, 9), LoaderSrv::Failed, ImgNoMemory},
+        {"cmyk-comments.jpg", WithComments(cmyk, 33), LoaderSrv::Failed, ImgNoMemory},
         {"genuine.jpg", ProgressiveJpeg(1536, 1024, 3, Content::Flat, false), LoaderSrv::Loaded, ImgOk},
     };
     LoaderSrv service;
