@@ -352,6 +352,26 @@ inline Bytes WithFrameSize(Bytes jpeg, unsigned width, unsigned height)
     return jpeg;
 }
 
+// A flat arithmetic-coded progressive JPEG (its data that of 64 x 64 grey pixels, which decodes to
+// the same level wherever it runs out) claiming width x height, padded by a comment to totalBytes:
+// the most blocks whose coefficients its bytes may hold.
+inline Bytes PaddedArithmeticProgressiveJpeg(unsigned width, unsigned height, std::size_t totalBytes)
+{
+    JpegMaking m;
+    m.progressive = true;
+    m.arithmetic = true;
+    m.flat = 128;
+    const Bytes jpeg = WithFrameSize(SmallJpeg(m), width, height);
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    if (totalBytes > jpeg.size() + 4) {
+        const std::size_t pad = std::min<std::size_t>(totalBytes - jpeg.size() - 4, 0xFFFD);
+        out.insert(out.end(), {0xFF, 0xFE, static_cast<std::uint8_t>((pad + 2) >> 8), static_cast<std::uint8_t>(pad + 2)});
+        out.insert(out.end(), pad, 'c');
+    }
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
 // A progressive JPEG of width x height whose first scan (the first coefficients, with the data of
 // a 64 x 64 picture) is followed by emptyScans copies of the second scan's header without data.
 inline Bytes ProgressiveOfEmptyScans(unsigned width, unsigned height, int emptyScans)
@@ -811,6 +831,8 @@ inline std::vector<Member> WorstMembers()
                      a.flat = 200;
                      return SmallJpeg(a);
                  }()});
+    m.push_back({"arithmetic progressive JPEG 11000^2 in 60 KB", "arithprog.jpg",
+                 PaddedArithmeticProgressiveJpeg(11000, 11000, 60 << 10)});
     m.push_back({"few bytes: TGA", "tiny.tga", TinyTga()});
     m.push_back({"few bytes: PBM text", "tiny.pbm", Bytes{'P', '1', '\n', '1', '6', '3', '8', '4', ' ', '1', '6', '3', '8',
                                                          '4', '\n', '0', ' ', '1', ' ', '0', ' ', '1', '\n'}});

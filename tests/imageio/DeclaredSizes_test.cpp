@@ -548,6 +548,29 @@ TEST(DeclaredSizes, ArithmeticCodedDecodeWithinItsBytes)
     }
 }
 
+// A flat arithmetic-coded progressive JPEG padded to 60 KB by a comment, claiming 11000 x 11000
+// grey pixels: its 1.9 million blocks' coefficients (236 MB, held at once) are more than 60 KB may
+// hold, a kilobyte a byte; the open is refused before its picture is made and the browser makes
+// no copy, neither taking the coefficients. 2000 x 2000 (8 MB of them) in the same bytes opens.
+TEST(DeclaredSizes, ArithmeticProgressiveCoefficientsWithinItsBytes)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes claiming = declared::PaddedArithmeticProgressiveJpeg(11000, 11000, 60 << 10);
+    ASSERT_LE(claiming.size(), std::size_t{60} << 10);
+    const DeclaredOpen refused = OpenDeclared(dir, "claiming.jpg", claiming);
+    EXPECT_EQ(refused.result, LoaderSrv::Failed);
+    EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+    EXPECT_LT(refused.heapTotal, 2 * kDeclaredMegabyte);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "claiming.jpg", claiming);
+    EXPECT_TRUE(browsed.header);
+    EXPECT_FALSE(browsed.copied);
+    EXPECT_LT(browsed.copyHeap, 2 * kDeclaredMegabyte);
+
+    const DeclaredOpen opened = OpenDeclared(dir, "within.jpg", declared::PaddedArithmeticProgressiveJpeg(2000, 2000, 60 << 10));
+    EXPECT_EQ(opened.result, LoaderSrv::Loaded);
+}
+
 // Layered files of many layers open in work that grows with their layers, not with its square or
 // cube: 16,000 layers of one pixel without names (the reader names them), and 1,600 layers named
 // "Object 401" down to "Object 2" over and over (each new layer's default name was searched for
