@@ -672,9 +672,11 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
     const bool wholeBytes = bitsPerPixel % 8 == 0 || (bitsPerPixel < 8 && 8 % bitsPerPixel == 0);
+    // JPEG strips too: the interface has the library's JPEG decoding give RGB rows (a YCbCr file
+    // then counts as RGB), which it decodes a row at a time, so a strip of thousands of rows costs
+    // a row of memory (a progressive strip's coefficients are bounded by CheckJpegSegments).
     const bool byScanlines = !Tiff().TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
-                             && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG
-                             && rgba.put.contig != nullptr;
+                             && compression != COMPRESSION_OJPEG && rgba.put.contig != nullptr;
     // Bands are decoded whole (a strip or tile of a picture the file cannot fill may stand for any
     // of its bytes): only a picture the bytes fill is copied by bands.
     GImageStatus status = ImgReadWriteError;
@@ -797,7 +799,14 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     // KB of tiles sharing one block inflated a quarter of a gigabyte; 48 KB of planar JPEG strips
     // took 258 MB of bands).
     if (request && status == ImgOk) {
+        // What the file fills is asked of the whole file: the library has moved the open file's
+        // position on, and the bytes from there would leave a genuine picture unfillable.
+        const std::int32_t at = source.stream ? source.stream->Tell() : 0;
+        if (source.stream)
+            source.stream->Seek(0, 0);
         const bool fillable = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image)) == ImgOk;
+        if (source.stream)
+            source.stream->Seek(at, 0);
         status = ReadThumbnail(tif, width, height, *request, fillable);
         if (status != ImgOk && file.message[0])
             m_lastError = file.message;

@@ -274,6 +274,52 @@ TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
     }
 }
 
+// Genuine JPEG-compressed TIFF pictures of one strip of 3000 x 3000 pixels (beyond what a read may
+// leave unfilled), grey and colour (YCbCr, which the library decodes to RGB): the browser's copy
+// decodes the strip a row at a time (it took a band of the whole picture, 36 MB) and gives the
+// picture's colour; the copy was refused outright when the library had left the open file's
+// position near its end, the bytes from there taken for all the file held.
+TEST(DeclaredSizes, JpegTiffStripCopiedARowAtATime)
+{
+    PNMORACLE_REQUIRE("/usr/bin/tiffcp");
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr int kSide = 3000;
+    struct Case {
+        const char* name;
+        bool colour;
+        std::uint32_t level; // B, G, R of the flat picture
+    };
+    for (const Case& c : {Case{"grey.tif", false, 0x808080u}, Case{"colour.tif", true, 0x3264C8u}}) {
+        SCOPED_TRACE(c.name);
+        std::string header = std::string(c.colour ? "P6\n" : "P5\n") + std::to_string(kSide) + " " + std::to_string(kSide) + "\n255\n";
+        Bytes pnm(header.begin(), header.end());
+        for (int i = 0; i < kSide * kSide; ++i) {
+            if (c.colour) {
+                pnm.push_back(static_cast<std::uint8_t>(c.level >> 16));
+                pnm.push_back(static_cast<std::uint8_t>(c.level >> 8));
+            }
+            pnm.push_back(static_cast<std::uint8_t>(c.level));
+        }
+        pnmoracle::WriteHostFile(dir.File("in.pnm"), pnm);
+        ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/pnmtotiff", "-truecolor", dir.File("in.pnm")}, "", dir.File("raw.tif")), 0);
+        // One strip: its rows a multiple of 16, as YCbCr subsampling asks.
+        ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/tiffcp", "-c", "jpeg", "-r", std::to_string(kSide + 8), dir.File("raw.tif"),
+                                      dir.File(c.name)}),
+                  0);
+        const Bytes file = pnmoracle::ReadHostFile(dir.File(c.name));
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.name, file);
+        ASSERT_TRUE(browsed.copied);
+        EXPECT_EQ(browsed.copyWidth, 120);
+        EXPECT_LT(browsed.copyHeap, 4 * kDeclaredMegabyte);
+        const std::uint32_t middle = browsed.box[60 * 160 + 60];
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>(middle >> shift & 255), static_cast<int>(c.level >> shift & 255), 2) << shift;
+        const DeclaredOpen opened = OpenDeclared(dir, c.name, file);
+        EXPECT_EQ(opened.result, LoaderSrv::Loaded);
+    }
+}
+
 // An icon whose one entry is a genuine 1-bit PNG of 3072 x 3072: the browser's header read inflates
 // the entry's rows once to try it and takes no memory for its picture; the open decodes it straight
 // into the layer, holding the picture once (its pixel memory and mask, no copy of it on the heap).
