@@ -264,14 +264,21 @@ GImageStatus GImage::CheckPixelRead(const GFileName& fileName)
     return CheckPixelReadOf(source);
 }
 
-GImageStatus GImage::CheckPixelReadStream(GStream& stream)
+GImageStatus GImage::StreamSourceOf(GStream& stream, GImageSource& source) const
 {
     if (!m_loader)
         return ImgNoCodec;
     if (!m_loader->IsStreamBased())
         return ImgNotStreamBased;
-    GImageSource source;
     source.stream = &stream;
+    return ImgOk;
+}
+
+GImageStatus GImage::CheckPixelReadStream(GStream& stream)
+{
+    GImageSource source;
+    if (const GImageStatus status = StreamSourceOf(stream, source); status != ImgOk)
+        return status;
     const std::int32_t start = stream.Tell();
     const GImageStatus status = CheckPixelReadOf(source);
     if (!stream.Seek(start, 0))
@@ -281,12 +288,9 @@ GImageStatus GImage::CheckPixelReadStream(GStream& stream)
 
 GImageStatus GImage::ReadPixelsStream(GStream& stream)
 {
-    if (!m_loader)
-        return ImgNoCodec;
-    if (!m_loader->IsStreamBased())
-        return ImgNotStreamBased;
     GImageSource source;
-    source.stream = &stream;
+    if (const GImageStatus status = StreamSourceOf(stream, source); status != ImgOk)
+        return status;
     return ReadPixelsFrom(source);
 }
 

@@ -130,6 +130,9 @@ private:
     // an open file the kept file at its start (opened, and kept, when none of that name is open).
     // ImgOk or ImgReadWriteError.
     GImageStatus SourceOf(const GFileName& fileName, GImageSource& source);
+    // The source of a read of the stream by the current codec, which must work on streams: ImgOk,
+    // ImgNoCodec or ImgNotStreamBased.
+    GImageStatus StreamSourceOf(GStream& stream, GImageSource& source) const;
     // Pixels set, 32 bits and the file's layer sizes as described; then zeroes the memory.
     GImageStatus PreparePixelRead(const GImageSource& source);
     GImageStatus ReadPixelsFrom(const GImageSource& source);

@@ -426,6 +426,17 @@ std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t hei
     }
 }
 
+// The open directory's strips (tiles): their number and their tables of offsets and byte counts
+// (the library's); false when a table is not there.
+bool StripTables(TIFF* tif, std::uint32_t& count, std::uint64_t*& offsets, std::uint64_t*& byteCounts)
+{
+    const bool tiled = Tiff().TIFFIsTiled(tif) != 0;
+    count = tiled ? Tiff().TIFFNumberOfTiles(tif) : Tiff().TIFFNumberOfStrips(tif);
+    return Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets)
+           && Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &byteCounts) && offsets
+           && byteCounts;
+}
+
 // The bytes of the file that hold none of the open directory's strip or tile data: the file less
 // the union of its strips' (tiles') byte ranges within it. Strips that share their bytes hold them
 // once, and the directory and the tables of offsets and counts fill no pixel (16,384 one-row strips
@@ -433,13 +444,10 @@ std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t hei
 // there (the library refuses such a file itself).
 std::uint64_t BytesBesideStrips(TIFF* tif, toff_t fileBytes)
 {
-    const bool tiled = Tiff().TIFFIsTiled(tif) != 0;
-    const std::uint32_t count = tiled ? Tiff().TIFFNumberOfTiles(tif) : Tiff().TIFFNumberOfStrips(tif);
+    std::uint32_t count = 0;
     std::uint64_t* offsets = nullptr;
     std::uint64_t* byteCounts = nullptr;
-    if (!Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets)
-        || !Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &byteCounts) || !offsets
-        || !byteCounts)
+    if (!StripTables(tif, count, offsets, byteCounts))
         return 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
     ranges.reserve(count);
@@ -473,13 +481,10 @@ GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCa
     Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression != COMPRESSION_JPEG)
         return ImgOk;
-    const bool tiled = Tiff().TIFFIsTiled(tif) != 0;
-    const std::uint32_t count = tiled ? Tiff().TIFFNumberOfTiles(tif) : Tiff().TIFFNumberOfStrips(tif);
+    std::uint32_t count = 0;
     std::uint64_t* offsets = nullptr;
     std::uint64_t* byteCounts = nullptr;
-    if (!Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets)
-        || !Tiff().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &byteCounts) || !offsets
-        || !byteCounts)
+    if (!StripTables(tif, count, offsets, byteCounts))
         return ImgOk; // the library refuses such a file itself
     const toff_t fileBytes = SizeProc(&file);
     const toff_t resume = SeekProc(&file, 0, SEEK_CUR);
