@@ -679,9 +679,12 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     const bool wholeBytes = bitsPerPixel % 8 == 0 || (bitsPerPixel < 8 && 8 % bitsPerPixel == 0);
     // JPEG strips too: the interface has the library's JPEG decoding give RGB rows (a YCbCr file
     // then counts as RGB), which it decodes a row at a time, so a strip of thousands of rows costs
-    // a row of memory (a progressive strip's coefficients are bounded by CheckJpegSegments).
+    // a row of memory (a progressive strip's coefficients are bounded by CheckJpegSegments). Their
+    // rows are decoded whole up to each row the copy takes, blocks whatever bytes hold them: only
+    // a picture the bytes fill is copied so.
     const bool byScanlines = !Tiff().TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
-                             && compression != COMPRESSION_OJPEG && rgba.put.contig != nullptr;
+                             && compression != COMPRESSION_OJPEG && (compression != COMPRESSION_JPEG || fillable)
+                             && rgba.put.contig != nullptr;
     // Bands are decoded whole (a strip or tile of a picture the file cannot fill may stand for any
     // of its bytes): only a picture the bytes fill is copied by bands.
     GImageStatus status = ImgReadWriteError;

@@ -318,6 +318,18 @@ TEST(DeclaredSizes, JpegTiffStripCopiedARowAtATime)
         const DeclaredOpen opened = OpenDeclared(dir, c.name, file);
         EXPECT_EQ(opened.result, LoaderSrv::Loaded);
     }
+    // A strip of a baseline JPEG claiming 16384 x 16384 over a few bytes: its rows, decoded from
+    // nothing, are not worth a copy (the open refuses the file as damaged).
+    const Bytes lie = declared::Tiff({{256, 4, 1, 16384}, {257, 4, 1, 16384}, {258, 3, 1, 8}, {259, 3, 1, 7}, {262, 3, 1, 1},
+                                      {273, 4, 1, declared::kDataOffsets}, {277, 3, 1, 1}, {278, 4, 1, 16384},
+                                      {279, 4, 1, declared::kDataCounts}},
+                                     {declared::TinyBaselineJpeg(16384)});
+    const std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, "lie.tif", lie);
+    EXPECT_TRUE(browsed.header);
+    EXPECT_FALSE(browsed.copied);
+    EXPECT_EQ(DeclaredWork(readwork::JpegRowsDecoded), before);
+    EXPECT_EQ(OpenDeclared(dir, "lie.tif", lie).result, LoaderSrv::Failed);
 }
 
 // An icon whose one entry is a genuine 1-bit PNG of 3072 x 3072: the browser's header read inflates
