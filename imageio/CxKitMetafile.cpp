@@ -66,6 +66,11 @@ constexpr unsigned kSaveDc = 0x001E;
 constexpr unsigned kRestoreDc = 0x0127;
 constexpr unsigned kDeleteObject = 0x01F0;
 constexpr unsigned kSetRop2 = 0x0104;
+// A flood fill up to a border of a colour: the plain record holds the colour and the point, the
+// extended one the kind of fill before them.
+constexpr unsigned kFloodFill = 0x0419;
+constexpr unsigned kExtFloodFill = 0x0548;
+constexpr std::uint16_t kFloodFillBorder = 0;
 constexpr int kCopyPen = 13;
 
 // Shapes drawn with the pen and the brush from their parameters alone (not from the current
@@ -235,6 +240,8 @@ struct WindowsMetafile {
     std::size_t end = 0; // just after the end record
     // Repeated shape records left out of the drawing: the offsets and sizes in bytes of their runs.
     std::vector<std::pair<std::size_t, std::size_t>> repeats;
+    // Flood fills of the plain kind (colour and point): their offsets.
+    std::vector<std::size_t> plainFloods;
     std::optional<int> mapMode;
     std::optional<Point> windowOrg, windowExt, viewportOrg, viewportExt;
 };
@@ -311,6 +318,8 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         }
         if (function == kSetRop2 && words >= 4)
             rop2 = static_cast<int>(lw::LoadLE16(params));
+        if (function == kFloodFill && words == 7)
+            mf.plainFloods.push_back(at);
         if (CreatesObject(function)) {
             if (freePlaces.empty()) {
                 error = "the metafile creates more objects than its table holds";
@@ -471,24 +480,46 @@ bool Layout(const WindowsMetafile& mf, double& w, double& h, wmfD_Rect& box, GSt
 }
 
 // The bytes the library draws: the checked metafile up to its end record, without the repeated
-// shapes (the header's file size follows).
+// shapes, and with each plain flood fill written as the extended record of the same fill (the
+// library takes only the extended one: a plain one made it give up the whole file). The header's
+// file size and largest record follow.
 std::vector<std::uint8_t> PlayedBytes(const std::vector<std::uint8_t>& bytes, const WindowsMetafile& mf)
 {
     std::vector<std::uint8_t> played;
-    played.reserve(mf.end);
+    played.reserve(mf.end + 2 * mf.plainFloods.size());
     std::size_t from = 0;
-    for (const auto& [at, size] : mf.repeats) {
+    const auto copyTo = [&](std::size_t to) {
         played.insert(played.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
-        from = at + size;
+                      bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    auto repeat = mf.repeats.begin();
+    auto flood = mf.plainFloods.begin();
+    while (repeat != mf.repeats.end() || flood != mf.plainFloods.end()) {
+        if (flood == mf.plainFloods.end() || (repeat != mf.repeats.end() && repeat->first < *flood)) {
+            copyTo(repeat->first);
+            from = repeat->first + repeat->second;
+            ++repeat;
+            continue;
+        }
+        // Size 8 words, the extended function, the kind of fill, then the plain record's colour
+        // and point as they stand.
+        copyTo(*flood);
+        const std::uint8_t head[] = {8, 0, 0, 0, kExtFloodFill & 0xFF, kExtFloodFill >> 8,
+                                     kFloodFillBorder & 0xFF, kFloodFillBorder >> 8};
+        played.insert(played.end(), std::begin(head), std::end(head));
+        from = *flood + 6;
+        copyTo(*flood + 14);
+        from = *flood + 14;
+        ++flood;
     }
-    played.insert(played.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(mf.end));
-    if (!mf.repeats.empty()) {
+    copyTo(mf.end);
+    if (!mf.repeats.empty() || !mf.plainFloods.empty()) {
         const std::size_t header = mf.placeable ? kPlaceableBytes : 0;
         const std::uint32_t words = static_cast<std::uint32_t>((played.size() - header) / 2);
         for (int i = 0; i < 4; ++i)
             played[header + 6 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(words >> (8 * i));
+        if (!mf.plainFloods.empty() && lw::LoadLE32(played.data() + header + 12) < 8)
+            played[header + 12] = 8;
     }
     return played;
 }

@@ -313,6 +313,27 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
+// A flood fill of the plain kind (colour and point) fills as the extended record of a fill up to a
+// border of that colour does: the drawing library takes only the extended one, and a plain one
+// made it give up the whole file.
+TEST_F(MetafileTest, APlainFloodFillFillsAsTheExtendedOne)
+{
+    const Placeable box{0, 0, 120, 80, 96};
+    // A black outline round a white inside, then a blue brush and a flood of the inside up to black.
+    const std::vector<Bytes> outline = {Rec(0x02FA, {0, 1, 0, 0, 0}), Select(2), Rectangle(20, 10, 100, 70),
+                                        Brush(kBlue), Select(3)};
+    std::vector<Bytes> plain = outline, extended = outline;
+    plain.push_back(Rec(0x0419, {0, 0, 40, 60}));
+    extended.push_back(Rec(0x0548, {0, 0, 0, 40, 60}));
+    const FileResult ours = Load(MakeWmf(Scene(120, 80, plain), &box), "plain.wmf");
+    const FileResult theirs = Load(MakeWmf(Scene(120, 80, extended), &box), "extended.wmf");
+    ASSERT_EQ(ours.pixels, ImgOk);
+    ASSERT_EQ(theirs.pixels, ImgOk);
+    EXPECT_NE(ours.picture.At(60, 40) & 0xFFFFFFu, 0xFFFFFFu) << "the inside was not flooded";
+    EXPECT_EQ(ours.picture.At(10, 5) & 0xFFFFFFu, 0xFFFFFFu) << "the flood left the outline";
+    EXPECT_EQ(ours.picture.pixels, theirs.picture.pixels);
+}
+
 // A shape record repeating the one just before it is drawn once when drawing it again cannot
 // change a pixel (a found file of 169 KB repeated one full-picture ellipse 12,000 times and spent
 // the drawing's whole work on it); under a raster operation that changes the pixel again, or with
