@@ -128,6 +128,65 @@ void ColumnPassScalar(const unsigned char* const* rows, const double* weights, i
     }
 }
 
+// Memory the next group of rows will read, asked for a few cache lines at a time while the group
+// before it is worked on (each sweep of the vector passes along a row ticks), so that the rows'
+// first reads find it in the cache instead of waiting for it line by line. The lines of a group
+// are spread over about as many ticks as the group before it had. Only speed depends on it.
+class SoftenAhead {
+public:
+    static constexpr int kMaxSpans = 12;
+
+    // A new group: no spans yet.
+    void Clear()
+    {
+        spans = 0;
+        lines = 0;
+    }
+
+    void Add(const void* p, size_t bytes)
+    {
+        if (bytes == 0 || spans == kMaxSpans)
+            return;
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t first = at / 64 * 64, end = (at + bytes + 63) / 64 * 64;
+        from[spans] = first;
+        to[spans] = end;
+        lines += (end - first) / 64;
+        ++spans;
+    }
+
+    // The spans added are asked for over the coming ticks.
+    void Start()
+    {
+        const long long expected = std::max(ticks, 16LL);
+        perTick = static_cast<int>(std::min<long long>(8, (lines + expected - 1) / expected));
+        ticks = 0;
+        span = 0;
+        next = spans ? from[0] : 0;
+    }
+
+    __attribute__((always_inline)) inline void Tick()
+    {
+        ++ticks;
+        for (int i = 0; i < perTick && span < spans; ++i) {
+            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T1);
+            next += 64;
+            if (next == to[span] && ++span < spans)
+                next = from[span];
+        }
+    }
+
+private:
+    std::uintptr_t from[kMaxSpans] = {};
+    std::uintptr_t to[kMaxSpans] = {};
+    int spans = 0;
+    int span = 0;
+    std::uintptr_t next = 0;
+    long long lines = 0;
+    long long ticks = 0; // in the group so far
+    int perTick = 0;
+};
+
 // Column sums of up to kSoftenRowsAtOnce output rows in one sweep over their source rows: output m
 // gets col[m][c] = sum over i = 0..taps[m]-1 (ascending) of rows[first[m] + i][c] * weights[m][i].
 // Each source row is read and widened once for all the outputs it belongs to; every output keeps
@@ -140,6 +199,7 @@ struct ColumnRows {
     int taps[kSoftenRowsAtOnce];      // rows summed by output m (0: no output m)
     const double* weights[kSoftenRowsAtOnce];
     double* col[kSoftenRowsAtOnce];
+    SoftenAhead* ahead = nullptr; // ticked along the sweep, or null
 };
 
 void ColumnRowsScalar(const ColumnRows& j, size_t w)
@@ -256,6 +316,7 @@ struct ColumnRowsFast {
     int taps[kSoftenRowsAtOnce];
     const float* weights[kSoftenRowsAtOnce];
     float* col[kSoftenRowsAtOnce];
+    SoftenAhead* ahead = nullptr; // ticked along the sweep, or null
 };
 
 // The outputs of windows whose every column sums equal samples c, by c, for one set of row weights,
@@ -395,6 +456,7 @@ struct SoftenExactRow {
     int rangeC0;
     int rangeC1;
     bool wideRanges; // the ranges taken on 64 bytes at a time
+    SoftenAhead* ahead = nullptr; // ticked along the row pass, or null
 };
 
 // Inlined into its vector callers: a call into code without vector registers from code with dirty
@@ -1837,6 +1899,14 @@ __attribute__((target("avx512f"))) void JoinAvx512(const unsigned char* b, const
     JoinScalar(b + x, g + x, r + x, out + x, n - x);
 }
 
+// Where the rectangle form's rows go: joined into pixels for `rows`, or as planes to `planes`; and
+// the memory the sink reads and writes per row.
+struct RectSink {
+    const SoftenRowSink* rows = nullptr;
+    const SoftenPlanesSink* planes = nullptr;
+    std::span<const SoftenSinkMemory> memory;
+};
+
 class RectWorker {
 public:
     bool Allocate(const RectJob& j)
@@ -1863,7 +1933,7 @@ public:
         return planes && pad && (padFast || !j.fast) && result && row;
     }
 
-    void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
+    void Rows(const RectJob& j, int y0, int y1, const RectSink& sink)
     {
         const size_t cols = static_cast<size_t>(j.c1 - j.c0 + 1);
         const int n = j.r.right - j.r.left;
@@ -1878,9 +1948,10 @@ public:
             const int outputs = std::min(kSoftenRowsAtOnce, y1 - y);
             for (; loaded <= std::min(j.height - 1, y + outputs - 1 + j.radius); ++loaded)
                 Split(j, loaded);
+            AheadOf(j, sink, y + outputs, y1, loaded);
             // Output m sums the rows y + m - R .. y + m + R, edge rows repeated: rows[m .. m + 2R].
-            ColumnRows job{rows, taps + outputs - 1, {}, {}, {}, {}};
-            ColumnRowsFast fast{rows, taps + outputs - 1, {}, {}, {}, {}};
+            ColumnRows job{rows, taps + outputs - 1, {}, {}, {}, {}, &ahead};
+            ColumnRowsFast fast{rows, taps + outputs - 1, {}, {}, {}, {}, &ahead};
             for (int m = 0; m < outputs; ++m) {
                 job.first[m] = fast.first[m] = m;
                 job.taps[m] = fast.taps[m] = taps;
@@ -1907,7 +1978,7 @@ public:
                         g.exact[m] = SoftenExactRow{rows + m, taps, j.k, j.k, j.radius, j.s2, -inside0,
                                                     static_cast<int>(cols), true, &flat,
                                                     group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr,
-                                                    nullptr, nullptr, 0, 0, false};
+                                                    nullptr, nullptr, 0, 0, false, &ahead};
                     }
                     SoftenFastGroupRows(j.path, *j.fast, j.radius, g, &levels[p]);
                 } else {
@@ -1923,11 +1994,15 @@ public:
             }
             for (int m = 0; m < outputs; ++m) {
                 const unsigned char* b = Result(m);
+                if (sink.planes) {
+                    (*sink.planes)(y + m, b, b + n, b + 2 * n);
+                    continue;
+                }
                 if (j.path == Path::Avx512)
                     JoinAvx512(b, b + n, b + 2 * n, row.get(), n);
                 else
                     JoinScalar(b, b + n, b + 2 * n, row.get(), n);
-                sink(y + m, row.get());
+                (*sink.rows)(y + m, row.get());
             }
         }
         AddSoftenFixCounts(flat);
@@ -1935,6 +2010,24 @@ public:
     }
 
 private:
+    // The memory of the group from row `next` on (below y1): the source rows its split reads after
+    // the rows up to `loaded` and the rows its sink reads and writes.
+    void AheadOf(const RectJob& j, const RectSink& sink, int next, int y1, int loaded)
+    {
+        ahead.Clear();
+        if (next < y1) {
+            const int outputs = std::min(kSoftenRowsAtOnce, y1 - next);
+            const size_t cols = static_cast<size_t>(j.c1 - j.c0 + 1);
+            for (int r = loaded; r <= std::min(j.height - 1, next + outputs - 1 + j.radius); ++r)
+                ahead.Add(j.pixels + static_cast<size_t>(r) * static_cast<size_t>(j.width) + static_cast<size_t>(j.c0),
+                          cols * 4);
+            for (const SoftenSinkMemory& m : sink.memory)
+                for (int r = next; r < next + outputs && m.base; ++r)
+                    ahead.Add(static_cast<const unsigned char*>(m.base) + static_cast<std::ptrdiff_t>(r) * m.stride, m.bytes);
+        }
+        ahead.Start();
+    }
+
     double* Pad(int m) { return pad.get() + static_cast<size_t>(m) * padLen; }
     float* PadFast(int m) { return padFast.get() + static_cast<size_t>(m) * padLen; }
     unsigned char* Result(int m) { return result.get() + static_cast<size_t>(m) * 3 * outLen; }
@@ -1967,6 +2060,7 @@ private:
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
     SoftenLevelsRoute levels[3];
+    SoftenAhead ahead;
 };
 
 } // namespace
@@ -2157,8 +2251,10 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     return true;
 }
 
-bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
-                      const SoftenRowSink& sink, const SoftenRowTaken& taken)
+namespace {
+
+bool SoftenRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect, const RectSink& sink,
+                const SoftenRowTaken& taken)
 {
     if (radius <= 0 || radius > kMaxSoftenRadius || !pixels)
         return false;
@@ -2204,4 +2300,19 @@ bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size
     for (; reported < r.bottom; ++reported)
         taken(reported);
     return true;
+}
+
+} // namespace
+
+bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
+                      const SoftenRowSink& sink, const SoftenRowTaken& taken, std::span<const SoftenSinkMemory> memory)
+{
+    return SoftenRect(radius, pixels, size, rect, RectSink{&sink, nullptr, memory}, taken);
+}
+
+bool SoftenPixelsRectPlanes(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
+                            const SoftenPlanesSink& sink, const SoftenRowTaken& taken,
+                            std::span<const SoftenSinkMemory> memory)
+{
+    return SoftenRect(radius, pixels, size, rect, RectSink{nullptr, &sink, memory}, taken);
 }

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GSize.h"
@@ -75,7 +76,25 @@ std::size_t SoftenKeptMemoryBytes();
 // bytes with alpha 0 (the row is the sink's to change); taken(y) runs on the calling thread, in row order, as the rows are taken up.
 // Rows go in bands over the pixel threads; the result does not depend on their number. False,
 // nothing done, for a radius outside 1..kMaxSoftenRadius or when the work memory cannot be had.
+//
+// `memory` names what the sink reads and writes for each row; the rows' share of it is asked for
+// while the rows before them are worked on, so that the sink finds it in the cache. Only speed
+// depends on it.
+struct SoftenSinkMemory {
+    const void* base = nullptr; // row y's bytes from base + y * stride; null: none
+    std::ptrdiff_t stride = 0;
+    std::size_t bytes = 0;
+};
 using SoftenRowSink = std::function<void(int y, std::uint32_t* blurred)>;
 using SoftenRowTaken = std::function<void(int y)>;
 bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
-                      const SoftenRowSink& sink, const SoftenRowTaken& taken);
+                      const SoftenRowSink& sink, const SoftenRowTaken& taken,
+                      std::span<const SoftenSinkMemory> memory = {});
+
+// The rectangle form with each row as three planes: sink(y, blue, green, red) gets the result of
+// the pixels left..right-1 as right-left bytes each, valid until it returns.
+using SoftenPlanesSink =
+    std::function<void(int y, const unsigned char* blue, const unsigned char* green, const unsigned char* red)>;
+bool SoftenPixelsRectPlanes(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
+                            const SoftenPlanesSink& sink, const SoftenRowTaken& taken,
+                            std::span<const SoftenSinkMemory> memory = {});

@@ -124,8 +124,11 @@ SOFTEN_LANES inline void ColumnBlocks(const Job& j, size_t w)
         k[i] = Ops::Set1(j.weights[0][i]);
     constexpr size_t wide = static_cast<size_t>(Ops::kN * Ops::kBlocks);
     size_t c = 0;
-    for (; c + wide <= w; c += wide)
+    for (; c + wide <= w; c += wide) {
         ColumnBlock<Ops, Ops::kBlocks, T>(j, c, k);
+        if (j.ahead)
+            j.ahead->Tick();
+    }
     for (; c + Ops::kN <= w; c += Ops::kN)
         ColumnBlock<Ops, 1, T>(j, c, k);
 }
@@ -197,8 +200,11 @@ SOFTEN_LANES inline void ColumnPass(const Job& j, size_t w)
         // As many vectors a row as leave room for the sums of all the outputs.
         constexpr int A = L::kF == 16 ? 4 : 2;
         size_t c = 0;
-        for (; c + static_cast<size_t>(Ops::kN * A) <= w; c += static_cast<size_t>(Ops::kN * A))
+        for (; c + static_cast<size_t>(Ops::kN * A) <= w; c += static_cast<size_t>(Ops::kN * A)) {
             FullColumnBlock<Ops, A>(j, c, n);
+            if (j.ahead)
+                j.ahead->Tick();
+        }
         for (; c + Ops::kN <= w; c += Ops::kN)
             FullColumnBlock<Ops, 1>(j, c, n);
     } else {
@@ -290,7 +296,9 @@ SOFTEN_LANES void RowPassFTaps(const float* pad, const float* k, int taps, float
     for (int t = 0; t < T; ++t)
         kv[t] = L::Set1F(k[t]);
     int x = 0;
-    for (; x + 64 <= width; x += 64)
+    for (; x + 64 <= width; x += 64) {
+        if (e.ahead)
+            e.ahead->Tick();
         if (std::uint64_t near = RowBlockFast<64, T>(pad + x, k, kv, taps, bound, out + x)) {
             // A few lanes in doubt among lanes the float sums settled (noise, edges): summing them
             // costs less than looking for flat windows and levels around them.
@@ -317,6 +325,7 @@ SOFTEN_LANES void RowPassFTaps(const float* pad, const float* k, int taps, float
             }
             FixSoftenBlock(e, x, 64, near, out + x);
         }
+    }
     for (; x + 16 <= width; x += 16)
         if (const std::uint64_t near = RowBlockFast<16, T>(pad + x, k, kv, taps, bound, out + x))
             FixSoftenBlock(e, x, 16, near, out + x);

@@ -542,6 +542,19 @@ RectRun RunRect(const std::vector<std::uint32_t>& in, int w, int h, int radius, 
         [&](int y) { run.taken.push_back(y); });
     for (int s : seen)
         EXPECT_EQ(s, run.ok ? 1 : 0);
+    // The planes form gives the same bytes, whatever memory the sink names for its rows.
+    std::vector<std::uint32_t> planes(run.pixels.size(), 0xDEADBEEFu);
+    const SoftenSinkMemory memory[2] = {{in.data(), static_cast<std::ptrdiff_t>(w) * 4, static_cast<size_t>(w) * 4}, {}};
+    const bool planesOk = SoftenPixelsRectPlanes(
+        radius, in.data(), GSize(w, h), r,
+        [&](int y, const unsigned char* blue, const unsigned char* green, const unsigned char* red) {
+            std::uint32_t* row = planes.data() + static_cast<std::ptrdiff_t>(y - top) * cols;
+            for (int x = 0; x < cols; ++x)
+                row[x] = blue[x] | static_cast<std::uint32_t>(green[x]) << 8 | static_cast<std::uint32_t>(red[x]) << 16;
+        },
+        [](int) {}, memory);
+    EXPECT_EQ(planesOk, run.ok);
+    EXPECT_EQ(planes, run.pixels);
     return run;
 }
 

@@ -143,25 +143,49 @@ TEST(BoxBlurTest, ProgressCountsFromTheRectanglesTopAndOpensEarlierForTallBoxes)
     SetPixelThreadCount(0);
 }
 
-TEST(GaussBlurTest, MatchesTheDefinitionWithEdgesRepeated)
+namespace {
+
+// The 1024-entry table the blur's taps come from.
+std::vector<double> GaussTableOfTheDefinition()
 {
-    // The blur written out per pixel: taps from the 1024-entry table at the start of each of the
-    // 2r + 1 slices, column values over clamped rows, then the row over clamped columns.
-    double g[1024];
+    std::vector<double> g(1024);
     for (int i = 0; i < 1024; ++i) {
         const double x = i * 6.6 / 1024 - 3.3;
-        g[i] = std::exp(-x * x / 2) * 0.15915494309189535;
+        g[static_cast<size_t>(i)] = std::exp(-x * x / 2) * 0.15915494309189535;
     }
+    return g;
+}
+
+// The blur written out for channel c of pixel (x, y): taps from the table at the start of each of
+// the 2r + 1 slices, column values over clamped rows, then the row over clamped columns.
+int GaussOfTheDefinition(const PixMapARGB32& src, int x, int y, int c, int r)
+{
+    static const std::vector<double> g = GaussTableOfTheDefinition();
+    const int n = 2 * r + 1;
+    std::vector<double> k(static_cast<size_t>(n));
+    double s = 0;
+    for (int i = 0; i < n; ++i) {
+        k[static_cast<size_t>(i)] = g[static_cast<size_t>(static_cast<double>(i) / n * 1024)];
+        s += k[static_cast<size_t>(i)];
+    }
+    const int w = src.GetWidth(), h = src.GetHeight();
+    double p = 0;
+    for (int i = 0; i < n; ++i) {
+        double column = 0;
+        for (int l = 0; l < n; ++l)
+            column += k[static_cast<size_t>(l)] * Channel(At(src, std::clamp(x - r + i, 0, w - 1), std::clamp(y - r + l, 0, h - 1)), c);
+        p += k[static_cast<size_t>(i)] * column;
+    }
+    return static_cast<int>(p / (s * s));
+}
+
+} // namespace
+
+TEST(GaussBlurTest, MatchesTheDefinitionWithEdgesRepeated)
+{
     const auto src = RandomMap(19, 14, 6);
     for (float radius : {1.0f, 2.0f, 2.9995f, 6.0f}) {
         const int r = static_cast<int>(radius + 0.001);
-        const int n = 2 * r + 1;
-        std::vector<double> k(n);
-        double s = 0;
-        for (int i = 0; i < n; ++i) {
-            k[i] = g[static_cast<int>(static_cast<double>(i) / n * 1024)];
-            s += k[i];
-        }
         // The radius as a stored parameter set holds it, a float: the whole number the blur takes.
         FxGaussBlur fx;
         GParamSet set;
@@ -171,25 +195,53 @@ TEST(GaussBlurTest, MatchesTheDefinitionWithEdgesRepeated)
         const PixMapARGB32 out = Applied(fx, *src);
         for (int y = 0; y < 14; ++y)
             for (int x = 0; x < 19; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    double p = 0;
-                    for (int i = 0; i < n; ++i) {
-                        double column = 0;
-                        for (int l = 0; l < n; ++l)
-                            column += k[l] * Channel(At(*src, std::clamp(x - r + i, 0, 18), std::clamp(y - r + l, 0, 13)), c);
-                        p += k[i] * column;
-                    }
-                    ASSERT_EQ(Channel(At(out, x, y), c), static_cast<int>(p / (s * s))) << radius << " " << x << "," << y;
-                }
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(Channel(At(out, x, y), c), GaussOfTheDefinition(*src, x, y, c, r))
+                        << radius << " " << x << "," << y;
     }
     // Radius 2 takes the entries 0, 204, 409, 614 and 819: the centre tap and the next are the
     // largest.
+    const std::vector<double> g = GaussTableOfTheDefinition();
     double taps[5];
     SoftenKernel(2, taps);
     const int entries[5] = {0, 204, 409, 614, 819};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(taps[i], g[entries[i]]);
+        EXPECT_EQ(taps[i], g[static_cast<size_t>(entries[i])]);
     EXPECT_GT(taps[3], taps[1]);
+}
+
+// Rows wide enough for the vector loops' whole blocks and every kind of tail, on every path: each
+// selected pixel of the rectangle gets the blur's colour and a pixel whose mask byte is 0 the
+// source's, both under the destination's own alpha; everything else keeps its bytes.
+TEST(GaussBlurTest, WideRowsTakeTheBlurUnderTheMaskAndKeepTheDestinationsAlpha)
+{
+    const int w = 160, h = 9;
+    const auto src = RandomMap(w, h, 31);
+    const auto before = RandomMap(w, h, 32);
+    const auto mask = efftest::RandomMask(w, h, 33);
+    FxGaussBlur fx;
+    fx.SetValues({2});
+    for (const GRect& rect : {GRect(0, 0, w, h), GRect(3, 1, 150, 8), GRect(10, 2, 91, 5)})
+        for (const PixChannel* m : {static_cast<const PixChannel*>(nullptr), static_cast<const PixChannel*>(mask.get())})
+            for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512}) {
+                efftest::PathLimit limit(path);
+                PixMapARGB32 dst(*before);
+                ASSERT_TRUE(fx.Apply(rect, dst, *src, const_cast<PixChannel*>(m)));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        std::uint32_t expected = At(*before, x, y);
+                        if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) {
+                            std::uint32_t colour = At(*src, x, y) & 0xFFFFFFu;
+                            if (!m || m->GetBits()[static_cast<size_t>(y) * w + x] != 0)
+                                colour = static_cast<std::uint32_t>(GaussOfTheDefinition(*src, x, y, 0, 2)) |
+                                         static_cast<std::uint32_t>(GaussOfTheDefinition(*src, x, y, 1, 2)) << 8 |
+                                         static_cast<std::uint32_t>(GaussOfTheDefinition(*src, x, y, 2, 2)) << 16;
+                            expected = (expected & 0xFF000000u) | colour;
+                        }
+                        ASSERT_EQ(At(dst, x, y), expected) << "rect from " << rect.left << " mask " << (m != nullptr)
+                                                           << " path " << static_cast<int>(path) << " at " << x << "," << y;
+                    }
+            }
 }
 
 TEST(GaussBlurTest, AFlatPictureKeepsItsLevelUpToTheCorners)
