@@ -158,8 +158,10 @@ public:
     // The spans added are asked for over the coming ticks.
     void Start()
     {
+        // Lines a tick, in 1/256ths.
         const long long expected = std::max(ticks, 16LL);
-        perTick = static_cast<int>(std::min<long long>(8, (lines + expected - 1) / expected));
+        rate = static_cast<int>(std::min<long long>(8 * 256, (lines * 256 + expected - 1) / expected));
+        credit = 0;
         ticks = 0;
         span = 0;
         next = spans ? from[0] : 0;
@@ -168,7 +170,7 @@ public:
     __attribute__((always_inline)) inline void Tick()
     {
         ++ticks;
-        for (int i = 0; i < perTick && span < spans; ++i) {
+        for (credit += rate; credit >= 256 && span < spans; credit -= 256) {
             _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T1);
             next += 64;
             if (next == to[span] && ++span < spans)
@@ -184,7 +186,8 @@ private:
     std::uintptr_t next = 0;
     long long lines = 0;
     long long ticks = 0; // in the group so far
-    int perTick = 0;
+    int rate = 0;
+    int credit = 0;
 };
 
 // Column sums of up to kSoftenRowsAtOnce output rows in one sweep over their source rows: output m
@@ -1051,6 +1054,87 @@ SOFTEN_RANGES_512 void SoftenSlideRanges512(unsigned char* lo, unsigned char* hi
     }
 }
 
+// The column ranges of a full group's outputs (output m over the rows m..m+Taps-1) for the 64
+// columns from x on, those outside `inside` read as 0: the rows the outputs share taken once, as
+// SoftenGroupColumnRanges512 takes them.
+template <int Taps>
+SOFTEN_RANGES_512 __attribute__((always_inline)) inline void SoftenColumnRanges4(const unsigned char* const* rows, int x,
+                                                                                __mmask64 inside,
+                                                                                __m512i (&mn)[kSoftenRowsAtOnce],
+                                                                                __m512i (&mx)[kSoftenRowsAtOnce])
+{
+    constexpr int M = kSoftenRowsAtOnce;
+    static_assert(Taps >= M, "the outputs share rows");
+    __m512i coreMn = _mm512_maskz_loadu_epi8(inside, rows[M - 1] + x), coreMx = coreMn;
+    #pragma GCC unroll 16
+    for (int r = M; r < Taps; ++r) {
+        const __m512i v = _mm512_maskz_loadu_epi8(inside, rows[r] + x);
+        coreMn = _mm512_min_epu8(coreMn, v);
+        coreMx = _mm512_max_epu8(coreMx, v);
+    }
+    mn[M - 1] = coreMn;
+    mx[M - 1] = coreMx;
+    __m512i upMn = coreMn, upMx = coreMx;
+    #pragma GCC unroll 4
+    for (int m = M - 2; m >= 0; --m) {
+        const __m512i v = _mm512_maskz_loadu_epi8(inside, rows[m] + x);
+        upMn = _mm512_min_epu8(upMn, v);
+        upMx = _mm512_max_epu8(upMx, v);
+        mn[m] = upMn;
+        mx[m] = upMx;
+    }
+    __m512i downMn = _mm512_set1_epi8(-1), downMx = _mm512_setzero_si512();
+    #pragma GCC unroll 4
+    for (int m = 1; m < M; ++m) {
+        const __m512i v = _mm512_maskz_loadu_epi8(inside, rows[Taps + m - 1] + x);
+        downMn = _mm512_min_epu8(downMn, v);
+        downMx = _mm512_max_epu8(downMx, v);
+        mn[m] = _mm512_min_epu8(mn[m], downMn);
+        mx[m] = _mm512_max_epu8(mx[m], downMx);
+    }
+}
+
+// SoftenGroupColumnRanges512 and SoftenSlideRanges512 at once for a full group of Taps-tap
+// windows: each output's column ranges stay in registers and its window ranges (place i: columns
+// c0 + i .. c0 + i + Taps - 1) are taken from them and the next 64 columns' by byte permutes. Places
+// whose windows reach past c1 - 1 are left with ranges of no meaning, as the slide leaves them.
+template <int Taps>
+SOFTEN_RANGES_512 void SoftenGroupWindowRanges512(const unsigned char* const* rows, int c0, int c1,
+                                                  unsigned char* const* lo, unsigned char* const* hi)
+{
+    constexpr int M = kSoftenRowsAtOnce;
+    // Byte i of shift t takes byte i + t of the pair (this vector, the next).
+    __m512i shift[Taps];
+    alignas(64) unsigned char bytes[64];
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = static_cast<unsigned char>(i);
+    const __m512i iota = _mm512_load_si512(bytes);
+    #pragma GCC unroll 16
+    for (int t = 1; t < Taps; ++t)
+        shift[t] = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(t)));
+    const auto insideFrom = [c1](int x) {
+        return x >= c1 ? __mmask64{0} : c1 - x >= 64 ? ~__mmask64{0} : (__mmask64{1} << (c1 - x)) - 1;
+    };
+    __m512i mn[M], mx[M], nextMn[M], nextMx[M];
+    SoftenColumnRanges4<Taps>(rows, c0, insideFrom(c0), mn, mx);
+    for (int x = c0; x < c1; x += 64) {
+        SoftenColumnRanges4<Taps>(rows, x + 64, insideFrom(x + 64), nextMn, nextMx);
+        #pragma GCC unroll 4
+        for (int m = 0; m < M; ++m) {
+            __m512i wMn = mn[m], wMx = mx[m];
+            #pragma GCC unroll 16
+            for (int t = 1; t < Taps; ++t) {
+                wMn = _mm512_min_epu8(wMn, _mm512_permutex2var_epi8(mn[m], shift[t], nextMn[m]));
+                wMx = _mm512_max_epu8(wMx, _mm512_permutex2var_epi8(mx[m], shift[t], nextMx[m]));
+            }
+            _mm512_storeu_si512(lo[m] + (x - c0), wMn);
+            _mm512_storeu_si512(hi[m] + (x - c0), wMx);
+            mn[m] = nextMn[m];
+            mx[m] = nextMx[m];
+        }
+    }
+}
+
 // SoftenSettleByRanges on a block at a time.
 SOFTEN_RANGES_512 void SoftenSettleByRanges512(const unsigned char* lo, const unsigned char* hi, int c0, int c1,
                                                int colBase, int taps, int b0, int b1, const SoftenFastKernel& levels,
@@ -1555,10 +1639,15 @@ __attribute__((target("popcnt"))) void SoftenFastGroupRows(Path path, const Soft
                 lo[m] = ranges.Lo(m);
                 hi[m] = ranges.Hi(m);
             }
-            (wide ? SoftenGroupColumnRanges512 : SoftenGroupColumnRanges)(g.exact[0].rows, taps, g.outputs, c0, c1, lo,
-                                                                          hi);
+            if (wide && taps == 5 && g.outputs == kSoftenRowsAtOnce) {
+                SoftenGroupWindowRanges512<5>(g.exact[0].rows, c0, c1, lo, hi);
+            } else {
+                (wide ? SoftenGroupColumnRanges512 : SoftenGroupColumnRanges)(g.exact[0].rows, taps, g.outputs, c0, c1,
+                                                                              lo, hi);
+                for (int m = 0; m < g.outputs; ++m)
+                    (wide ? SoftenSlideRanges512 : SoftenSlideRanges)(lo[m], hi[m], c1 - c0, taps);
+            }
             for (int m = 0; m < g.outputs; ++m) {
-                (wide ? SoftenSlideRanges512 : SoftenSlideRanges)(lo[m], hi[m], c1 - c0, taps);
                 exact[m].wideRanges = wide;
                 exact[m].rangeLo = lo[m];
                 exact[m].rangeHi = hi[m];
