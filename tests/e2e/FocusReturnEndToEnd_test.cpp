@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,7 @@ TEST_F(FocusReturnEndToEnd, TheNameDialogTakesReturnAndEscapeAndKeepsTheKeyboard
         ASSERT_TRUE(opened) << "Save opened no name dialog; " << opened.report;
         ASSERT_TRUE(m_program->WaitForProgramAnswer("the program with the name dialog"));
         const QRect dialog = opened.window->frame;
+        const QImage drawn = m_program->X().Grab(dialog);
         ASSERT_TRUE(m_program->X().Type("Abc"));
         if (c.clickCaption) {
             const QImage typed = m_program->X().Grab(dialog);
@@ -235,16 +237,27 @@ TEST_F(FocusReturnEndToEnd, TheNameDialogTakesReturnAndEscapeAndKeepsTheKeyboard
             const ScreenWait more = m_program->WaitForScreenChange("the name typed on", typed, std::chrono::seconds(10), dialog);
             ASSERT_TRUE(more) << "the keys after the click on the caption did not reach the name; " << more.report;
         }
-        const QImage last = m_program->X().Grab(dialog);
         ASSERT_NO_FATAL_FAILURE(Keys({c.finish}));
         const std::string closed = WaitForWindowClosed(*m_program, opened.window->id, "the name dialog");
         ASSERT_TRUE(closed.empty()) << c.finish << " did not close the name dialog; " << closed;
-        // The next case tells its dialog by what it draws over the screen before it: the panel
-        // under this one must be drawn again first, or the new dialog, standing where this one
-        // stood and looking like it, would change nothing.
-        const ScreenWait uncovered =
-            m_program->WaitForScreenChange("the panel under the closed name dialog drawn again", last,
-                                           std::chrono::seconds(10), dialog);
+        // The next case tells its dialog by its top and bottom rows drawn over the screen before
+        // it: the window under this one must be drawn again there first, or the new dialog,
+        // standing where this one stood and looking like it, would change nothing. The display
+        // keeps a closed window's pixels until the window under it repaints, and any change in
+        // the area is no sign of that repaint (the last keys typed may still be drawn then): the
+        // wait is for this dialog's own rows to be gone.
+        const auto rowsOfDialog = [&](const QImage& area) {
+            return std::array<QImage, 2>{area.copy(0, 0, area.width(), 1), area.copy(0, area.height() - 1, area.width(), 1)};
+        };
+        const std::array<QImage, 2> dialogRows = rowsOfDialog(drawn);
+        const ScreenWait uncovered = m_program->WaitForScreen(
+            "the window under the closed name dialog drawn again",
+            [&](const QImage& now) {
+                const std::array<QImage, 2> rows = rowsOfDialog(now);
+                return rows[0] != dialogRows[0] && rows[1] != dialogRows[1];
+            },
+            std::chrono::seconds(10), [](const QImage&) { return std::string("the dialog's top or bottom row still there"); },
+            dialog);
         ASSERT_TRUE(uncovered) << uncovered.report;
         if (c.savedName) {
             std::string now;
