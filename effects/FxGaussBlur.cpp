@@ -63,15 +63,17 @@ LW_TARGET_AVX2 void CombineGaussPlanesAvx2(const std::uint32_t* s, const unsigne
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
                             _mm256_or_si256(_mm256_and_si256(old, alpha), _mm256_andnot_si256(alpha, t)));
     }
+    // The scalar tail runs with clean upper vector halves.
+    _mm256_zeroupper();
     CombineGaussPlanesScalar(s + i, b + i, g + i, r + i, d + i, m ? m + i : nullptr, n - i);
 }
 
 // Bytes 4j, 4j + 1 and 4j + 2 of the q-th 16 pixels of 64: blue and green from the interleaved
 // pairs (table a, pixels 32 * (q / 2) on), red from table b; byte 4j + 3 is the destination's.
 struct GaussJoinPermutes {
-    alignas(64) unsigned char pairs[2][64];
-    alignas(64) unsigned char pixels[4][64];
-    GaussJoinPermutes()
+    alignas(64) unsigned char pairs[2][64] = {};
+    alignas(64) unsigned char pixels[4][64] = {};
+    constexpr GaussJoinPermutes()
     {
         for (int i = 0; i < 32; ++i)
             for (int h = 0; h < 2; ++h) {
@@ -88,15 +90,17 @@ struct GaussJoinPermutes {
     }
 };
 
+// Made at compile time: no first-use guard inside the vector code.
+constexpr GaussJoinPermutes kGaussJoin{};
+
 LW_TARGET_AVX512 void CombineGaussPlanesAvx512(const std::uint32_t* s, const unsigned char* b, const unsigned char* g,
                                           const unsigned char* r, std::uint32_t* d, const std::uint8_t* m, int n)
 {
-    static const GaussJoinPermutes kJoin;
     constexpr __mmask64 alphaBytes = 0x8888888888888888ull;
-    const __m512i pairs0 = _mm512_load_si512(kJoin.pairs[0]), pairs1 = _mm512_load_si512(kJoin.pairs[1]);
+    const __m512i pairs0 = _mm512_load_si512(kGaussJoin.pairs[0]), pairs1 = _mm512_load_si512(kGaussJoin.pairs[1]);
     __m512i pixels[4];
     for (int q = 0; q < 4; ++q)
-        pixels[q] = _mm512_load_si512(kJoin.pixels[q]);
+        pixels[q] = _mm512_load_si512(kGaussJoin.pixels[q]);
     int i = 0;
     for (; i + 64 <= n; i += 64) {
         const __m512i vb = _mm512_loadu_si512(b + i), vg = _mm512_loadu_si512(g + i), vr = _mm512_loadu_si512(r + i);
@@ -126,6 +130,8 @@ LW_TARGET_AVX512 void CombineGaussPlanesAvx512(const std::uint32_t* s, const uns
         }
         _mm512_storeu_si512(d + i, _mm512_mask_blend_epi8(alphaBytes, t, _mm512_loadu_si512(d + i)));
     }
+    // The scalar tail runs with clean upper vector halves.
+    _mm256_zeroupper();
     CombineGaussPlanesScalar(s + i, b + i, g + i, r + i, d + i, m ? m + i : nullptr, n - i);
 }
 
