@@ -42,7 +42,6 @@ struct DeviceFunctions {
     void (*regionPaint)(wmfAPI*, wmfPolyRectangle_t*) = nullptr;
     void (*drawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
     void (*bmpDraw)(wmfAPI*, wmfBMP_Draw_t*) = nullptr;
-    void (*bmpRead)(wmfAPI*, wmfBMP_Read_t*) = nullptr;
     void (*floodInterior)(wmfAPI*, wmfFlood_t*) = nullptr;
     void (*floodExterior)(wmfAPI*, wmfFlood_t*) = nullptr;
     void (*drawPixel)(wmfAPI*, wmfDrawPixel_t*) = nullptr;
@@ -610,20 +609,6 @@ void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* bitmap)
     const double h = 1 + std::abs(static_cast<double>(bitmap->crop.h) * bitmap->pixel_height) / v.unitsY;
     if (Afford(w * h))
         g_device.bmpDraw(api, bitmap);
-}
-
-// The player asks for a bitmap read at the size of its destination, which a record states freely
-// (30,000 x 30,000 pixels from a few bytes: gigabytes before a pixel is drawn). A bitmap that would
-// be larger so than the whole picture is read at its stored size, and the drawing scales it.
-void BmpRead(wmfAPI* api, wmfBMP_Read_t* read)
-{
-    const wmf_gd_t* device = WMF_GD_GetData(api);
-    const std::uint64_t asked = std::uint64_t{read->width} * read->height;
-    if (asked > std::uint64_t{device->width} * device->height) {
-        read->width = 0;
-        read->height = 0;
-    }
-    g_device.bmpRead(api, read);
 }
 
 // The device's place of a point of the drawing, in pixels (its own arithmetic); false when it lies
@@ -1242,7 +1227,6 @@ void GuardMetafileDevice(wmfAPI* api)
         g_device.regionPaint = f->region_paint;
         g_device.drawText = f->draw_text;
         g_device.bmpDraw = f->bmp_draw;
-        g_device.bmpRead = f->bmp_read;
         g_device.floodInterior = f->flood_interior;
         g_device.floodExterior = f->flood_exterior;
         g_device.drawPixel = f->draw_pixel;
@@ -1272,8 +1256,6 @@ void GuardMetafileDevice(wmfAPI* api)
         f->draw_text = DrawText;
     if (g_device.bmpDraw)
         f->bmp_draw = BmpDraw;
-    if (g_device.bmpRead)
-        f->bmp_read = BmpRead;
     if (g_device.floodInterior)
         f->flood_interior = Flood<&DeviceFunctions::floodInterior>;
     if (g_device.floodExterior)

@@ -313,31 +313,6 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
-// A bitmap drawn stretched: the drawing library reads it scaled to its destination, whose size
-// the record states freely; one stated far beyond the picture (30,000 x 30,000 from a 2 x 2 black
-// bitmap: gigabytes) is read at its own size, and the drawing does the rest within its work.
-TEST_F(MetafileTest, ABitmapIsNotReadAtADestinationBeyondThePicture)
-{
-    const Placeable box{0, 0, 100, 100, 96};
-    const auto stretched = [](int size) {
-        std::vector<int> params = {0x0020, 0x00CC, 0, 2, 2, 0, 0, size, size, 0, 0};
-        const std::vector<int> header = {40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        params.insert(params.end(), header.begin(), header.end());
-        params.insert(params.end(), 8, 0); // two rows of two black pixels, padded
-        return Rec(0x0F43, params);
-    };
-    struct Case {
-        int size;
-        bool drawn;
-    };
-    for (const Case c : {Case{50, true}, Case{30000, false}}) {
-        const FileResult r = Load(MakeWmf(Scene(100, 100, {stretched(c.size)}), &box));
-        ASSERT_EQ(r.pixels, ImgOk) << c.size;
-        EXPECT_EQ((r.picture.At(25, 25) & 0xFFFFFFu) == 0, c.drawn) << c.size;
-        EXPECT_EQ(r.picture.At(75, 75) & 0xFFFFFFu, 0xFFFFFFu) << c.size;
-    }
-}
-
 // A flood fill of the plain kind (colour and point) fills as the extended record of a fill up to a
 // border of that colour does: the drawing library takes only the extended one, and a plain one
 // made it give up the whole file.
