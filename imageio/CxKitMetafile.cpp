@@ -175,12 +175,15 @@ bool DibFits(const std::uint8_t* dib, std::uint64_t bytes)
     if (CheckImageSize(width, height) != ImgOk
         || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return false;
-    // Colour entries take 2 bytes (palette indices) or more.
+    // Colour entries take 2 bytes (palette indices) or more. The drawing library makes as many as
+    // the header says are used, whatever the depth: they must lie in the bytes too.
     std::uint64_t entries = 0;
     if (bits <= 8)
-        entries = used > 0 && used < (1u << bits) ? used : (1u << bits);
+        entries = used > 0 ? used : (1u << bits);
     else if (compression == 3)
-        entries = 6; // three 32-bit masks
+        entries = 6 + used; // three 32-bit masks
+    else
+        entries = used;
     if (headerBytes + 2 * entries > bytes)
         return false;
     const std::uint64_t rest = bytes - headerBytes - 2 * entries;

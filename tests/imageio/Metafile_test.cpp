@@ -313,6 +313,27 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
+// A bitmap's header says how many colour entries follow it, whatever its depth, and the drawing
+// library makes that many: a count the record cannot hold (a 2 x 2 true-colour bitmap claiming
+// 1.7 thousand million entries asked for 5 GB) is refused before drawing; one it holds is drawn.
+TEST_F(MetafileTest, ABitmapsColourCountMustLieInItsRecord)
+{
+    const Placeable box{0, 0, 100, 100, 96};
+    const auto stretched = [](int usedLow, int usedHigh, int entries) {
+        std::vector<int> params = {0x0020, 0x00CC, 0, 2, 2, 0, 0, 50, 50, 0, 0};
+        const std::vector<int> header = {40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, usedLow, usedHigh, 0, 0};
+        params.insert(params.end(), header.begin(), header.end());
+        params.insert(params.end(), static_cast<std::size_t>(2 * entries), 0); // the colour entries
+        params.insert(params.end(), 8, 0); // two rows of two black pixels, padded
+        return Rec(0x0F43, params);
+    };
+    const FileResult held = Load(MakeWmf(Scene(100, 100, {stretched(4, 0, 4)}), &box), "held.wmf");
+    ASSERT_EQ(held.pixels, ImgOk);
+    EXPECT_EQ(held.picture.At(25, 25) & 0xFFFFFFu, 0u);
+    const FileResult lying = Load(MakeWmf(Scene(100, 100, {stretched(0, 0x6548, 0)}), &box), "lying.wmf");
+    EXPECT_NE(lying.header, ImgOk);
+}
+
 // A flood fill of the plain kind (colour and point) fills as the extended record of a fill up to a
 // border of that colour does: the drawing library takes only the extended one, and a plain one
 // made it give up the whole file.
