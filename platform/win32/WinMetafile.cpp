@@ -890,6 +890,32 @@ bool EmfSvgTextSplits(QStringView string)
     return true;
 }
 
+// Where the element the reader has just started lies: its user space mapped to the pixels of a
+// picture of width x height, given the places of the elements open around it (placed, outermost
+// first). The root is drawn over the whole picture (its width and height, no view box). Nothing
+// when the document is not of the form the converter writes (another root, a view box, an empty
+// size, a transform not read).
+std::optional<QTransform> SvgElementPlacement(const QXmlStreamReader& reader, const QXmlStreamAttributes& attributes,
+                                              const std::vector<QTransform>& placed, int width, int height)
+{
+    QTransform parent;
+    if (placed.empty()) {
+        const std::optional<double> w = SvgNumberWinMetafile(attributes.value(QLatin1String("width")));
+        const std::optional<double> h = SvgNumberWinMetafile(attributes.value(QLatin1String("height")));
+        if (reader.name() != u"svg" || attributes.hasAttribute(QLatin1String("viewBox")) || !w || !h || !(*w > 0) || !(*h > 0))
+            return std::nullopt;
+        parent = QTransform::fromScale(width / *w, height / *h);
+    } else {
+        parent = placed.back();
+    }
+    if (!attributes.hasAttribute(QLatin1String("transform")))
+        return parent;
+    const std::optional<QTransform> own = SvgTransformWinMetafile(attributes.value(QLatin1String("transform")));
+    if (!own)
+        return std::nullopt;
+    return *own * parent;
+}
+
 // The SVG document with its text strings cut to what a picture of width x height pixels can show
 // (SvgTextInPicture), and then, in document order, to the glyph pixels glyphBudget pays for
 // (SvgGlyphPixels for each character but spaces): the characters cut are added to leftOut. A
@@ -915,25 +941,10 @@ QByteArray EmfSvgTextInPicture(const QByteArray& document, int width, int height
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
-        QTransform parent;
-        if (placed.empty()) {
-            // The root: its width and height are drawn over the picture (no view box).
-            const std::optional<double> w = SvgNumberWinMetafile(attributes.value(QLatin1String("width")));
-            const std::optional<double> h = SvgNumberWinMetafile(attributes.value(QLatin1String("height")));
-            if (reader.name() != u"svg" || attributes.hasAttribute(QLatin1String("viewBox")) || !w || !h || !(*w > 0) || !(*h > 0))
-                return document;
-            parent = QTransform::fromScale(width / *w, height / *h);
-        } else {
-            parent = placed.back();
-        }
-        QTransform own;
-        if (attributes.hasAttribute(QLatin1String("transform"))) {
-            const std::optional<QTransform> t = SvgTransformWinMetafile(attributes.value(QLatin1String("transform")));
-            if (!t)
-                return document;
-            own = *t;
-        }
-        placed.push_back(own * parent);
+        const std::optional<QTransform> device = SvgElementPlacement(reader, attributes, placed, width, height);
+        if (!device)
+            return document;
+        placed.push_back(*device);
         if (reader.name() != u"text")
             continue;
         // A string of one piece, its characters exactly where the document holds them.
@@ -1008,26 +1019,10 @@ QByteArray EmfSvgThinPensOnePixel(const QByteArray& document, int width, int hei
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
-        QTransform parent;
-        if (placed.empty()) {
-            // The root: its width and height are drawn over the picture (no view box).
-            const std::optional<double> w = SvgNumberWinMetafile(attributes.value(QLatin1String("width")));
-            const std::optional<double> h = SvgNumberWinMetafile(attributes.value(QLatin1String("height")));
-            if (reader.name() != u"svg" || attributes.hasAttribute(QLatin1String("viewBox")) || !w || !h || !(*w > 0) || !(*h > 0))
-                return document;
-            parent = QTransform::fromScale(width / *w, height / *h);
-        } else {
-            parent = placed.back();
-        }
-        QTransform own;
-        if (attributes.hasAttribute(QLatin1String("transform"))) {
-            const std::optional<QTransform> t = SvgTransformWinMetafile(attributes.value(QLatin1String("transform")));
-            if (!t)
-                return document;
-            own = *t;
-        }
-        const QTransform device = own * parent;
-        placed.push_back(device);
+        const std::optional<QTransform> device = SvgElementPlacement(reader, attributes, placed, width, height);
+        if (!device)
+            return document;
+        placed.push_back(*device);
         // A dashed stroke is left as it is: its dashes are lengths of its own space.
         if (!attributes.hasAttribute(QLatin1String("stroke-width")) || attributes.hasAttribute(QLatin1String("vector-effect"))
             || attributes.hasAttribute(QLatin1String("stroke-dasharray")))
@@ -1040,7 +1035,7 @@ QByteArray EmfSvgThinPensOnePixel(const QByteArray& document, int width, int hei
             continue;
         // The longest a unit of the element's space becomes in the picture: the larger singular value
         // of the transform's linear part.
-        const double a = device.m11(), b = device.m12(), c = device.m21(), d = device.m22();
+        const double a = device->m11(), b = device->m12(), c = device->m21(), d = device->m22();
         const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
         const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
         if (!(*pen * stretch < 1))
