@@ -22,9 +22,13 @@ CKV_LayeredWindow::CKV_LayeredWindow(CWnd* owner)
     LPCSTR windowClass =
         AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
                             static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)), ::LoadIconA(nullptr, IDI_APPLICATION));
-    if (!CreateEx(WS_EX_TOOLWINDOW, windowClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1,
-                  owner ? owner->GetSafeHwnd() : nullptr, 0))
+    // Created hidden and then shown without activation, as tool tips are: a popup created visible
+    // would take the activation from the window the user works in for a moment, whose frame is
+    // drawn inactive and active again (the news drop-down makes one at start). A later SW_SHOW
+    // activates it as before.
+    if (!CreateEx(WS_EX_TOOLWINDOW, windowClass, "", WS_POPUP, 0, 0, 1, 1, owner ? owner->GetSafeHwnd() : nullptr, 0))
         return;
+    ::ShowWindow(m_hWnd, SW_SHOWNA);
     if (!g_user32)
         g_user32 = ::LoadLibraryA("User32.DLL");
     if (!g_user32)

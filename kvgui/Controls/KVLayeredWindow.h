@@ -29,7 +29,8 @@ private:
 class CKV_LayeredWindow : public CWnd, public CKV_LayeredWindowListenerAccu {
     DECLARE_MESSAGE_MAP()
 public:
-    // Creates the 1 x 1 popup at the screen origin, owned by the owner's window (none for null).
+    // Creates the 1 x 1 popup at the screen origin, owned by the owner's window (none for null),
+    // shown without taking the activation.
     explicit CKV_LayeredWindow(CWnd* owner);
     ~CKV_LayeredWindow() override;
 

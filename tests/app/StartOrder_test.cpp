@@ -1,7 +1,8 @@
 // The order of the program's start, run in a process of its own through the program's entry: the
 // main window shows first, and what its first look does not need is made only after it is on the
 // screen (the news panel) or when it is first needed (the effect browser's samples). Watched at the start's own marks, so
-// the check is of the order, whatever the machine's speed.
+// the check is of the order, whatever the machine's speed. The main window keeps the activation
+// from its showing to the start's end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -33,6 +34,7 @@ constexpr char kStartOrderChild[] = "StartOrderChild.RunsTheProgramsStart";
 struct StartOrderStep {
     std::string mark;
     bool mainWindowShown = false;
+    bool mainWindowActive = false;
     bool newsPanelMade = false;
     int effectSamples = -1; // the effect browser's items; -1 without an effect browser
 };
@@ -43,13 +45,34 @@ std::vector<StartOrderStep>& StartOrderSteps()
     return steps;
 }
 
+// The main window's deactivations from its showing on (WM_ACTIVATE with WA_INACTIVE, WM_NCACTIVATE
+// drawing its frame inactive: a flicker of its caption), counted by a subclass of its window.
+int g_startOrderDeactivations = 0;
+WNDPROC g_startOrderMainProc = nullptr;
+
+LRESULT CALLBACK StartOrderMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || (message == WM_NCACTIVATE && !wParam))
+        ++g_startOrderDeactivations;
+    return CallWindowProcA(g_startOrderMainProc, window, message, wParam, lParam);
+}
+
 void WatchStartOrder(const char* name)
 {
     TMainForm* main = GetMainWindow();
     StartOrderStep step;
     step.mark = name;
     step.mainWindowShown = main && main->HandleAllocated() && IsWindowVisible(main->Handle());
+    step.mainWindowActive = main && main->HandleAllocated() && GetActiveWindow() == main->Handle();
     step.newsPanelMade = main && main->NewsPanel;
+    if (step.mark == "shown" && step.mainWindowShown)
+        g_startOrderMainProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(main->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StartOrderMainProc)));
+    if (step.mark == "completed" && g_startOrderMainProc &&
+        GetWindowLongPtrA(main->Handle(), GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&StartOrderMainProc)) {
+        SetWindowLongPtrA(main->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_startOrderMainProc));
+        g_startOrderMainProc = nullptr;
+    }
     step.effectSamples = TheCore && TheCore->fxBrowser ? TheCore->fxBrowser->ItemCount() : -1;
     StartOrderSteps().push_back(step);
     // Once the start is complete the user opens the effect browser: its samples are read then.
@@ -108,6 +131,11 @@ LW_CHILD_TEST(StartOrderChild, RunsTheProgramsStart)
     const StartOrderStep* completed = StartOrderStepAt("completed");
     ASSERT_NE(completed, nullptr) << "the start was not completed after the window showed";
     EXPECT_TRUE(completed->newsPanelMade);
+    // The main window stays active while the rest of the start (the news panel with its pop-ups)
+    // is made: its caption is never drawn inactive.
+    EXPECT_TRUE(shown->mainWindowActive);
+    EXPECT_TRUE(completed->mainWindowActive);
+    EXPECT_EQ(g_startOrderDeactivations, 0) << "the main window was deactivated during the start";
     EXPECT_EQ(completed->effectSamples, 0) << "the effect samples were read at the start with the browser hidden";
     const StartOrderStep* opened = StartOrderStepAt("browser opened");
     ASSERT_NE(opened, nullptr);

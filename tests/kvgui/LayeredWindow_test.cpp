@@ -120,4 +120,44 @@ TEST_F(LayeredWindow, PaintReachesListenersByMaskAndNeverNests)
     EXPECT_EQ(window.SendMessage(WM_ERASEBKGND, 0, 0), TRUE);
 }
 
+// The owner's deactivations (WM_ACTIVATE with WA_INACTIVE, WM_NCACTIVATE drawing the frame
+// inactive), counted by a subclass of the owner window.
+int g_layeredOwnerDeactivations = 0;
+WNDPROC g_layeredOwnerProc = nullptr;
+
+LRESULT CALLBACK LayeredOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || (message == WM_NCACTIVATE && !wParam))
+        ++g_layeredOwnerDeactivations;
+    return ::CallWindowProcA(g_layeredOwnerProc, window, message, wParam, lParam);
+}
+
+// Made while the user works in its owner, the popup shows without taking the activation: the
+// owner's frame is never drawn inactive. Shown again later, it is activated as before (the
+// drop-down built on it hides when it loses the activation).
+TEST_F(LayeredWindow, ItShowsWithoutTakingTheActivationFromItsOwner)
+{
+    HWND ownerWindow = ::CreateWindowExA(0, "Static", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 300, 200,
+                                         nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ownerWindow);
+    ASSERT_EQ(::GetActiveWindow(), ownerWindow);
+    g_layeredOwnerDeactivations = 0;
+    g_layeredOwnerProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(ownerWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayeredOwnerProc)));
+    {
+        CKV_LayeredWindow window(CWnd::FromHandle(ownerWindow));
+        ASSERT_TRUE(window.GetSafeHwnd());
+        EXPECT_TRUE(::IsWindowVisible(window.GetSafeHwnd()));
+        EXPECT_EQ(::GetWindow(window.GetSafeHwnd(), GW_OWNER), ownerWindow);
+        EXPECT_EQ(::GetActiveWindow(), ownerWindow);
+        EXPECT_EQ(g_layeredOwnerDeactivations, 0);
+
+        window.ShowWindow(SW_HIDE);
+        window.ShowWindow(SW_SHOW);
+        EXPECT_EQ(::GetActiveWindow(), window.GetSafeHwnd());
+    }
+    ::SetWindowLongPtrA(ownerWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_layeredOwnerProc));
+    ::DestroyWindow(ownerWindow);
+}
+
 } // namespace
