@@ -538,6 +538,12 @@ public:
         // The display maps a new window on top of all others: the windows the window system
         // keeps above it (those it owns, topmost ones) go back above it.
         RestackAbove(window);
+        // A window activated while it was hidden (a main window given the focus before it is
+        // shown) asked for the display's keyboard when it had nothing on the display to take it:
+        // it takes it now. Else the keys would stay with the window that had them (a start-up
+        // window), and when that one goes the display would take the program for left.
+        if (GetActiveWindow() == window)
+            TopLevelActivated(window);
     }
 
     void TopLevelHidden(HWND window) override

@@ -1,7 +1,8 @@
 // On a real display (a virtual X server started by the test): a window region shows what lies
 // below and passes clicks on, another X client taking the focus deactivates the program and closes
-// its popup menu, SetCursorPos moves the X pointer with one WM_MOUSEMOVE, and the print and font
-// dialogs appear as real windows. The checks run in a child process on the display.
+// its popup menu, a window activated while hidden takes the keyboard once shown, SetCursorPos moves
+// the X pointer with one WM_MOUSEMOVE, and the print and font dialogs appear as real windows. The
+// checks run in a child process on the display.
 #include "XClientSupport.h"
 
 #include "tests/support/DisplayPump.h"
@@ -279,6 +280,36 @@ LW_CHILD_TEST_F(ScreenDisplayChild, TheKeyboardFollowsTheActivationAndComesBackT
     EXPECT_TRUE(PumpUntil([&] { return lwtest::XFocus() == mainId; })) << "the server's focus: " << lwtest::XFocus();
 }
 
+// A window activated while still hidden (a main window given the focus before it is shown, while
+// a start-up window has the display's keyboard) takes the server's focus once it is shown. When the
+// start-up window goes, the program stays active in it: it has not lost the keyboard to the root.
+LW_CHILD_TEST_F(ScreenDisplayChild, AWindowActivatedWhileHiddenTakesTheKeyboardWhenShown)
+{
+    HWND startUp = Make("RedBelow", WS_POPUP, 300, 300, 200, 100, WS_EX_TOPMOST);
+    QWindow* qStartUp = lwtest::WaitExposed(startUp);
+    ASSERT_NE(qStartUp, nullptr);
+    ASSERT_EQ(GetActiveWindow(), startUp);
+    const unsigned long startUpId = static_cast<unsigned long>(qStartUp->winId());
+    ASSERT_TRUE(PumpUntil([&] { return lwtest::XFocus() == startUpId; })) << "the server's focus: " << lwtest::XFocus();
+
+    HWND main = CreateWindowExA(0, "BlueAbove", "main", WS_OVERLAPPEDWINDOW, 100, 100, 500, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    SetFocus(main);
+    ASSERT_EQ(GetActiveWindow(), main);
+    ShowWindow(main, SW_SHOW);
+    QWindow* qMain = lwtest::WaitExposed(main);
+    ASSERT_NE(qMain, nullptr);
+    const unsigned long mainId = static_cast<unsigned long>(qMain->winId());
+    EXPECT_TRUE(PumpUntil([&] { return lwtest::XFocus() == mainId; })) << "the server's focus: " << lwtest::XFocus();
+
+    DestroyWindow(startUp);
+    EXPECT_TRUE(PumpUntil([&] {
+        return QGuiApplication::focusWindow() == qMain && lwtest::XFocus() == mainId && GetActiveWindow() == main;
+    })) << "active " << GetActiveWindow() << ", the server's focus " << lwtest::XFocus();
+    EXPECT_EQ(GetFocus(), main);
+}
+
 LW_CHILD_TEST_F(ScreenDisplayChild, SetCursorPosMovesTheXPointerWithOneMove)
 {
     HWND window = Make("BlueAbove", WS_POPUP, 100, 100, 400, 300);
@@ -376,6 +407,6 @@ TEST(ScreenDisplay, RegionsDeactivationPointerAndDialogsOnAnXServer)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 5 tests"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 6 tests"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
 }
