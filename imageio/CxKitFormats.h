@@ -56,7 +56,7 @@ struct GifSize {
     int width = 0;
     int height = 0;
     int depth = 0;
-    std::uint64_t covered = 0; // pixels of the picture the first image covers
+    std::uint64_t covered = 0; // pixels of the picture the first image covers and its data can code
 };
 bool ReadGifSize(GStream& stream, GifSize& size, GString& error);
 // The first image of a GIF kept as indices on its colours, for a reduced copy made row by row: the

@@ -109,7 +109,7 @@ struct GifFirstImage {
     int left = 0;
     int top = 0;
     int depth = 0;
-    // The pixels of the picture the image covers.
+    // The pixels of the picture the image covers, as many as its data can code.
     std::uint64_t covered = 0;
     std::vector<std::uint32_t> colours;
 
@@ -127,8 +127,8 @@ struct GifFirstImage {
 // Where the image whose descriptor was just read lands, its colours and depth. A picture beyond
 // the size cap or maxPixels (above 0), or larger than its file's bytes can describe, is refused
 // (for its size alone, sizeOnly, the part its image leaves uncovered is not asked about).
-bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes, std::uint64_t maxPixels, bool sizeOnly,
-                   GString& error)
+bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes, std::int64_t dataBytes, std::uint64_t maxPixels,
+                   bool sizeOnly, GString& error)
 {
     const GifFileType* gif = first.gif;
     const GifImageDesc& desc = gif->Image;
@@ -156,13 +156,18 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
         return false;
     }
     // The picture's pixels against what the file can code (the image lies within the picture); for
-    // a decode, the part of the picture the image leaves uncovered, which no byte of the file fills,
-    // against what a read may make unfilled: a screen far beyond its image is a file declaring more
-    // than it holds (its size alone still reads).
+    // a decode, the part of the picture that the image's own data cannot fill (the screen beyond the
+    // image, and the image beyond what its data codes: a comment of any length codes no pixel)
+    // against what a read may make unfilled: a file declaring far more than it holds is refused
+    // (its size alone still reads).
     const std::int64_t covered = std::max<std::int64_t>(0, std::min<std::int64_t>(desc.Width, width - left))
                                  * std::max<std::int64_t>(0, std::min<std::int64_t>(desc.Height, height - top));
-    if (static_cast<std::uint64_t>(width * height) > static_cast<std::uint64_t>(std::max<std::int64_t>(fileBytes, 0)) * kMaxPixelsPerByte
-        || (!sizeOnly && CheckPixelFill(static_cast<std::uint64_t>(width * height), static_cast<std::uint64_t>(covered)) != ImgOk)) {
+    const auto codable = [](std::int64_t bytes) {
+        return static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0)) * kMaxPixelsPerByte;
+    };
+    const std::uint64_t fillable = std::min<std::uint64_t>(static_cast<std::uint64_t>(covered), codable(dataBytes));
+    if (static_cast<std::uint64_t>(width * height) > codable(fileBytes)
+        || (!sizeOnly && CheckPixelFill(static_cast<std::uint64_t>(width * height), fillable) != ImgOk)) {
         error = "the picture is larger than its data can describe";
         return false;
     }
@@ -170,10 +175,35 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
     first.height = static_cast<int>(height);
     first.left = static_cast<int>(std::min(left, width));
     first.top = static_cast<int>(std::min(top, height));
-    first.covered = static_cast<std::uint64_t>(covered);
+    first.covered = fillable;
     first.depth = DepthOf(map->BitsPerPixel);
     first.colours = ColoursOf(*map, transparent);
     return true;
+}
+
+// The bytes of the image data's sub-blocks from the stream's position (just past the image's code
+// size): only they can fill the image's pixels. Comments and other extensions before or after it,
+// however long, describe no pixel. The stream is put back where it was.
+std::int64_t GifImageDataBytes(GStream& stream)
+{
+    const std::int32_t start = stream.Tell();
+    std::int64_t left = stream.BytesLeft();
+    if (start < 0 || left < 0)
+        return left;
+    std::int64_t data = 0;
+    while (left > 0) {
+        const int size = stream.GetChar();
+        --left;
+        if (size <= 0)
+            break;
+        const std::int64_t take = std::min<std::int64_t>(size, left);
+        data += take;
+        left -= take;
+        if (!stream.Seek(static_cast<std::int32_t>(take), 1))
+            break;
+    }
+    stream.Seek(start, 0);
+    return data;
 }
 
 // Opens the GIF and reads its records up to the first image's descriptor (the graphic control
@@ -202,7 +232,7 @@ bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, bool sizeOnly, 
                 error = ErrorText(gif->Error);
                 return false;
             }
-            return PlaceGifImage(first, transparent, fileBytes, maxPixels, sizeOnly, error);
+            return PlaceGifImage(first, transparent, fileBytes, GifImageDataBytes(stream), maxPixels, sizeOnly, error);
         }
         if (type == EXTENSION_RECORD_TYPE) {
             int extCode = 0;

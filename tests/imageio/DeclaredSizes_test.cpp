@@ -499,6 +499,35 @@ TEST(DeclaredSizes, GifScreenFarBeyondItsImage)
     EXPECT_EQ(opened.centre >> 24, 0u);
 }
 
+// A GIF's image is filled by its own data only: 60 KB of comment before the image, or after it,
+// pays for none of its pixels. An image of 12800 x 12800 whose data is a clear and an end code is
+// refused on both roads before its picture is made (the comment's bytes would have covered it);
+// the header still tells its size.
+TEST(DeclaredSizes, GifImageFilledByItsOwnDataOnly)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes before = declared::WideScreenGif(12800, 60 << 10, 12800);
+    // The same comment moved past the image's data, before the trailer.
+    const Bytes bare = declared::WideScreenGif(12800, 0, 12800);
+    Bytes after(bare.begin(), bare.end() - 1);
+    after.insert(after.end(), before.begin() + 13 + 6, before.end() - (bare.size() - 13 - 6));
+    after.push_back(0x3B);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, gif] : {std::pair{"before.gif", before}, std::pair{"after.gif", after}}) {
+        SCOPED_TRACE(name);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, name, gif);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_EQ(browsed.width, 12800);
+        EXPECT_FALSE(browsed.copied);
+        EXPECT_LT(browsed.copyHeap, 4 * kDeclaredMegabyte);
+        const DeclaredOpen refused = OpenDeclared(dir, name, gif);
+        EXPECT_EQ(refused.result, LoaderSrv::Failed);
+        EXPECT_EQ(refused.report.status, ImgReadWriteError);
+        EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+    }
+}
+
 // An arithmetic-coded JPEG of 16384 x 16384 whose entropy-coded data is 64 restart markers and
 // nothing else: its intervals hold no data, so its data ends at the first of them. The browser's
 // copy decodes a few rows and gives the rest the middle level; the open, whose rows the data does
