@@ -558,6 +558,24 @@ quint32 BrushPixel(DC* dc, Brush* brush, int x, int y)
     }
 }
 
+namespace {
+
+// Sets count pixels to one value, four a step: a window's background and its panels are filled
+// a few million pixels at the start, and the plain loop stores one at a time.
+void FillPixelsWinGdi(quint32* out, int count, quint32 value)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(value));
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+#endif
+    for (; x < count; ++x)
+        out[x] = value;
+}
+
+} // namespace
+
 void FillWithBrush(DC* dc, const Target& t, const QRegion& area, Brush* brush)
 {
     if (!brush || brush->style == BS_NULL)
@@ -570,7 +588,7 @@ void FillWithBrush(DC* dc, const Target& t, const QRegion& area, Brush* brush)
         const quint32 stored = t.stored(solidPixel);
         for (const QRect& r : area)
             for (int y = r.top(); y <= r.bottom(); ++y)
-                std::fill_n(t.pixel(0, y) + r.left(), r.width(), stored);
+                FillPixelsWinGdi(t.pixel(0, y) + r.left(), r.width(), stored);
         return;
     }
     for (const QRect& r : area) {

@@ -324,6 +324,40 @@ TEST(GdiDraw, PatternAndHatchBrushesFollowTheBrushOrigin)
     DeleteObject(hatch);
 }
 
+// Solid fills store several pixels a step: every width and start (the step's rest included)
+// covers exactly its rectangle, and a clip of two pieces exactly those pieces.
+TEST(GdiDraw, SolidFillsCoverExactlyTheirRectangle)
+{
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    for (int left = 0; left < 4; ++left) {
+        for (int width = 1; width <= 11; ++width) {
+            GdiCanvas c(17, 3);
+            const RECT r{left, 1, left + width, 2};
+            FillRect(c.dc, &r, red);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const bool inside = y == 1 && x >= left && x < left + width;
+                    ASSERT_EQ(c.at(x, y), inside ? kRed : kBlack) << "left " << left << " width " << width << " at " << x << "," << y;
+                }
+        }
+    }
+    GdiCanvas d(16, 2);
+    HRGN clip = CreateRectRgn(1, 0, 6, 2);
+    HRGN second = CreateRectRgn(9, 1, 16, 2);
+    CombineRgn(clip, clip, second, RGN_OR);
+    SelectClipRgn(d.dc, clip);
+    const RECT all{0, 0, 16, 2};
+    FillRect(d.dc, &all, red);
+    for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x) {
+            const bool inside = (x >= 1 && x < 6) || (y == 1 && x >= 9);
+            ASSERT_EQ(d.at(x, y), inside ? kRed : kBlack) << x << "," << y;
+        }
+    DeleteObject(second);
+    DeleteObject(clip);
+    DeleteObject(red);
+}
+
 TEST(GdiDraw, SurfaceDCDrawsAtOriginInsideItsClip)
 {
     QImage image(10, 10, QImage::Format_ARGB32);
