@@ -1280,6 +1280,9 @@ bool WriteJpeg(const QImage& image, const char* file)
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    // Huffman tables made for the picture: the same pixels in about a tenth fewer bytes, and the
+    // program decodes fewer bits at every start.
+    info.optimize_coding = TRUE;
     // Full chroma resolution: the pieces are small and their edges sharp.
     for (int i = 0; i < info.num_components; ++i) {
         info.comp_info[i].h_samp_factor = 1;
