@@ -2,6 +2,8 @@
 
 #include "kvgui/Controls/KVUniButton.h"
 
+#include <utility>
+
 void CKV_NewsFeedViewListenerAccu::NotifyViewEvent(CKV_Sender* sender, NewsViewEvent* event)
 {
     FanOut<CKV_NewsFeedViewListener>(m_viewGuard, 0x1, [&](CKV_NewsFeedViewListener* l) { l->OnViewEvent(sender, event); });
@@ -18,6 +20,8 @@ CKV_NewsFeedCenterDlgView::CKV_NewsFeedCenterDlgView() = default;
 
 CKV_NewsFeedCenterDlgView::~CKV_NewsFeedCenterDlgView()
 {
+    if (m_state->button)
+        m_state->button->RemoveListener(static_cast<CKV_UniButtonListener*>(this));
     if (m_state.use_count() == 1) {
         if (m_state->dialog)
             m_state->dialog->RemoveListener(static_cast<CKV_BeautyDialogDesignerListener*>(this));
@@ -33,6 +37,22 @@ CKV_NewsFeedCenterDlgView::~CKV_NewsFeedCenterDlgView()
 bool CKV_NewsFeedCenterDlgView::Init(const NewsControlSettings* settings, CWnd* parent)
 {
     if (!parent || !settings || !m_state)
+        return false;
+    m_state->settings = settings;
+    m_state->parent = parent;
+    for (int i = 0; i < 4; ++i)
+        m_state->categoryNames[i] = settings->categoryNames[i];
+    return true;
+}
+
+bool CKV_NewsFeedCenterDlgView::MakeDropDown()
+{
+    if (m_state->made)
+        return m_state->dialog != nullptr;
+    m_state->made = true;
+    const NewsControlSettings* settings = m_state->settings;
+    CWnd* parent = m_state->parent;
+    if (!settings || !parent)
         return false;
     m_state->container = std::make_unique<CKV_DropDownContainer>();
     CKV_DropDownContainer* container = m_state->container.get();
@@ -54,8 +74,6 @@ bool CKV_NewsFeedCenterDlgView::Init(const NewsControlSettings* settings, CWnd* 
             container->MapControl(&command, settings->controlIds[entry.index]);
         }
     }
-    for (int i = 0; i < 4; ++i)
-        m_state->categoryNames[i] = settings->categoryNames[i];
     m_state->dialog = new CKV_NewsFeedCenterDlg(settings);
     m_state->dialog->AddListenerWithMask(static_cast<CKV_BeautyDialogDesignerListener*>(this), 0);
     CWnd* dialogParent = container->GetDropDownDialog() ? static_cast<CWnd*>(container->GetDropDownDialog()) : parent;
@@ -70,7 +88,38 @@ bool CKV_NewsFeedCenterDlgView::Init(const NewsControlSettings* settings, CWnd* 
         m_state->dialog = nullptr;
         return false;
     }
+    // The dialog lists what the LED showed; the drop-down hangs below the button from now on.
+    m_state->rows.clear();
+    if (m_lookup)
+        SetCollection(m_lookup);
+    GetCurrentCategory();
+    if (CKV_UniButton* button = std::exchange(m_state->button, nullptr)) {
+        button->RemoveListener(static_cast<CKV_UniButtonListener*>(this));
+        container->SetAnchor(button);
+    }
     return true;
+}
+
+bool CKV_NewsFeedCenterDlgView::OnButtonPressQuery(CKV_Sender*, UINT, POINT)
+{
+    // The drop-down is made now; the same press opens it (the container hears it next).
+    MakeDropDown();
+    return true;
+}
+
+INewsFeedItem* CKV_NewsFeedCenterDlgView::CaretItem()
+{
+    if (m_state->dialog)
+        return m_state->dialog->GetCaretItem();
+    // A new list selects its first row.
+    return m_state->made || m_state->rows.empty() ? nullptr : m_state->rows.front();
+}
+
+CKV_UniButton* CKV_NewsFeedCenterDlgView::LedButton()
+{
+    if (m_state->container)
+        return dynamic_cast<CKV_UniButton*>(m_state->container->GetAnchor());
+    return m_state->button;
 }
 
 bool CKV_NewsFeedCenterDlgView::CreatePlainDialog(INewsFeedItemsCollection* collection, int templateId, CWnd* parent)
@@ -85,6 +134,7 @@ bool CKV_NewsFeedCenterDlgView::CreatePlainDialog(INewsFeedItemsCollection* coll
 
 bool CKV_NewsFeedCenterDlgView::CreateDropDownDialog(const char* folder, const char* iniName, int* templateId)
 {
+    MakeDropDown();
     if (!m_state->container || !templateId)
         return false;
     return m_state->container->CreateContentDialog(folder, iniName, *templateId);
@@ -94,26 +144,40 @@ void CKV_NewsFeedCenterDlgView::DetachFromButton()
 {
     if (m_state->container)
         m_state->container->SetAnchor(nullptr);
+    if (CKV_UniButton* button = std::exchange(m_state->button, nullptr))
+        button->RemoveListener(static_cast<CKV_UniButtonListener*>(this));
 }
 
 bool CKV_NewsFeedCenterDlgView::AttachToButton(CWnd* button)
 {
-    if (!button || !m_state->container)
+    if (!button)
         return false;
     auto* skinned = dynamic_cast<CKV_UniButton*>(button);
-    return m_state->container->SetAnchor(skinned);
+    if (m_state->container)
+        return m_state->container->SetAnchor(skinned);
+    if (m_state->made || !m_state->settings)
+        return false;
+    if (m_state->button)
+        m_state->button->RemoveListener(static_cast<CKV_UniButtonListener*>(this));
+    m_state->button = skinned;
+    if (!skinned)
+        return false;
+    skinned->AddListenerWithMask(static_cast<CKV_UniButtonListener*>(this), 0);
+    return true;
 }
 
 CWnd* CKV_NewsFeedCenterDlgView::ForgetButton()
 {
     if (m_state->container)
         m_state->container->DetachAnchor();
+    if (CKV_UniButton* button = std::exchange(m_state->button, nullptr))
+        button->RemoveListener(static_cast<CKV_UniButtonListener*>(this));
     return nullptr;
 }
 
 CWnd* CKV_NewsFeedCenterDlgView::GetButton()
 {
-    return m_state->container ? m_state->container->GetAnchor() : nullptr;
+    return LedButton();
 }
 
 bool CKV_NewsFeedCenterDlgView::SetCaptionDescription(const char* text)
@@ -130,9 +194,9 @@ bool CKV_NewsFeedCenterDlgView::SetCaptionDescription(const char* text)
 
 bool CKV_NewsFeedCenterDlgView::GetCurrentTitle(std::string* out)
 {
-    if (!out || !m_state->hasItems || !m_state->dialog)
+    if (!out || !m_state->hasItems)
         return false;
-    INewsFeedItem* item = m_state->dialog->GetCaretItem();
+    INewsFeedItem* item = CaretItem();
     if (!item)
         return false;
     *out = item->GetTitle();
@@ -141,17 +205,24 @@ bool CKV_NewsFeedCenterDlgView::GetCurrentTitle(std::string* out)
 
 bool CKV_NewsFeedCenterDlgView::SetCollection(INewsFeedItemsCollection* collection)
 {
-    if (!collection || !m_state->dialog)
+    const bool pending = !m_state->made && m_state->settings;
+    if (!collection || (!m_state->dialog && !pending))
         return false;
     m_lookup = collection;
     m_state->hasItems = false;
-    m_state->dialog->ClearItems();
+    if (m_state->dialog)
+        m_state->dialog->ClearItems();
+    m_state->rows.clear();
     const int mode = CKV_NewsFeedItemsCollection::kSortByDateAndCategory;
     collection->Sort(&mode);
     for (int i = 0; i < collection->GetCount(); ++i) {
         INewsFeedItem* item = collection->GetAt(static_cast<unsigned>(i));
-        if (item && !item->IsDeleted())
+        if (!item || item->IsDeleted())
+            continue;
+        if (m_state->dialog)
             m_state->dialog->AddItem(item);
+        else
+            m_state->rows.push_back(item);
     }
     m_state->hasItems = true;
     return true;
@@ -159,19 +230,23 @@ bool CKV_NewsFeedCenterDlgView::SetCollection(INewsFeedItemsCollection* collecti
 
 int CKV_NewsFeedCenterDlgView::GetCurrentCategory()
 {
-    if (!m_state->container || !m_state->dialog)
+    if (m_state->dialog && m_state->container) {
+        m_state->dialog->Finish();
+        m_state->hasItems = m_state->dialog->HasNews();
+    } else if (!m_state->made && m_state->settings) {
+        m_state->hasItems = !m_state->rows.empty();
+    } else {
         return 0;
-    m_state->dialog->Finish();
-    m_state->hasItems = m_state->dialog->HasNews();
+    }
     if (!m_state->hasItems)
         return 0;
-    INewsFeedItem* item = m_state->dialog->GetCaretItem();
+    INewsFeedItem* item = CaretItem();
     return item ? item->GetCategory() : 0;
 }
 
 void CKV_NewsFeedCenterDlgView::Refresh(bool forceDefault)
 {
-    auto* button = dynamic_cast<CKV_UniButton*>(m_state->container ? m_state->container->GetAnchor() : nullptr);
+    CKV_UniButton* button = LedButton();
     if (!button)
         return;
     button->StopIconAnimation(1);
@@ -179,7 +254,7 @@ void CKV_NewsFeedCenterDlgView::Refresh(bool forceDefault)
     int category = 0;
     bool useName = false;
     if (!forceDefault && m_state->blinkEnabled) {
-        INewsFeedItem* item = m_state->hasItems && m_state->dialog ? m_state->dialog->GetCaretItem() : nullptr;
+        INewsFeedItem* item = m_state->hasItems ? CaretItem() : nullptr;
         if (item) {
             caption = item->GetButtonText();
             category = item->GetCategory();
@@ -223,6 +298,8 @@ void CKV_NewsFeedCenterDlgView::Refresh(bool forceDefault)
 
 void CKV_NewsFeedCenterDlgView::ShowDropDown(bool show)
 {
+    if (show)
+        MakeDropDown();
     CKV_DropDownContainer* container = m_state->container.get();
     CKV_DropDownDialog* popup = container ? container->GetDropDownDialog() : nullptr;
     if (popup && !popup->IsWindowVisible())
@@ -231,7 +308,9 @@ void CKV_NewsFeedCenterDlgView::ShowDropDown(bool show)
 
 int CKV_NewsFeedCenterDlgView::GetItemCount()
 {
-    return m_state->dialog ? m_state->dialog->GetItemCount() : 0;
+    if (m_state->dialog)
+        return m_state->dialog->GetItemCount();
+    return m_state->made ? 0 : static_cast<int>(m_state->rows.size());
 }
 
 bool CKV_NewsFeedCenterDlgView::OnDropDownCommand(CKV_Sender*, int32_t value)

@@ -1,9 +1,12 @@
 // The news view: it hangs the news-centre dialog as a drop-down below the LED button, fills the
 // dialog's list from the item collection, turns the dialog's buttons and link clicks into view
 // events for the news control, and drives the LED button: its caption and the blinking of its
-// icon in the colour of the current item's category.
+// icon in the colour of the current item's category. The drop-down and its dialog are made when
+// the LED button is first pressed (or the drop-down first asked for); until then the LED takes its
+// state from the items the dialog would list.
 #pragma once
 
+#include "kvgui/Controls/KVUniButton.h"
 #include "kvgui/Dialogs/KVDropDown.h"
 #include "kvgui/Controls/KVListener.h"
 #include "kvgui/News/KVNewsControlSettings.h"
@@ -64,7 +67,8 @@ public:
 
 class CKV_NewsFeedCenterDlgView : public INewsFeedView,
                                   public CKV_DropDownContainerListener,
-                                  public CKV_BeautyDialogDesignerListener {
+                                  public CKV_BeautyDialogDesignerListener,
+                                  public CKV_UniButtonListener {
 public:
     static constexpr UINT kBlinkPeriod = 800;
     static constexpr int kBlinkCycles = 3;
@@ -90,6 +94,8 @@ public:
     bool OnDropDownCommand(CKV_Sender* sender, int32_t value) override;
     void OnDropDownShown(CKV_Sender* sender, UINT flags, POINT point) override;
     bool OnToolTipText(CKV_Sender* sender, UINT id, NMHDR* record, LRESULT* result) override;
+    // The LED button's press makes the drop-down before the press opens it.
+    bool OnButtonPressQuery(CKV_Sender* sender, UINT flags, POINT point) override;
 
     CKV_DropDownContainer* GetContainer() const { return m_state->container.get(); }
     CKV_NewsFeedCenterDlg* GetDialog() const { return m_state->dialog; }
@@ -99,6 +105,12 @@ public:
     void SetLookup(INewsFeedItemsCollection* collection) { m_lookup = collection; }
 
 private:
+    // Makes the drop-down and its dialog once, listing the collection; whether the dialog is there.
+    bool MakeDropDown();
+    // The item the dialog's caret is on (the first listed one while the dialog is not made).
+    INewsFeedItem* CaretItem();
+    CKV_UniButton* LedButton();
+
     struct State {
         std::unique_ptr<CKV_DropDownContainer> container;
         CKV_NewsFeedCenterDlg* dialog = nullptr;
@@ -106,6 +118,13 @@ private:
         std::string categoryNames[4];
         bool hasItems = false;
         bool blinkEnabled = true;
+        // Until the drop-down is made: what it is made from, the LED button it will hang below
+        // and the items its list would hold (the collection's order, deleted ones left out).
+        bool made = false;
+        const NewsControlSettings* settings = nullptr;
+        CWnd* parent = nullptr;
+        CKV_UniButton* button = nullptr;
+        std::vector<INewsFeedItem*> rows;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
     INewsFeedItemsCollection* m_lookup = nullptr;

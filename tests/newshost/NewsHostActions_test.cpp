@@ -127,6 +127,36 @@ TEST_F(NewsHostActions, LedCaptionPerCategoryUntilTheNewsCentreWasOpened)
     }
 }
 
+TEST_F(NewsHostActions, BeforeTheNewsCentreIsMadeTheLedShowsItsFirstItem)
+{
+    // The news centre is made on the LED button's first press; until then the LED shows the
+    // item the centre would open on: the latest (item 3, service category 3), not the first in
+    // the feed, and the centre then opens on that item.
+    std::vector<FeedEntry> entries;
+    for (int i = 1; i <= 3; ++i) {
+        FeedEntry e;
+        e.id = i;
+        e.category = i;
+        e.start = "2004-03-0" + std::to_string(i) + "T12:00:00Z";
+        entries.push_back(e);
+    }
+    ASSERT_EQ(Start(PutFeed(Feed(entries))), 0);
+    EXPECT_FALSE(NewsCentre());
+    EXPECT_EQ(LedText(), "Support");
+    EXPECT_EQ(host->QueryView(), 3);
+    Click(LedButton());
+    ASSERT_TRUE(NewsCentre());
+    EXPECT_EQ(Caption(), "Berichten: 1/3");
+    EXPECT_EQ(host->QueryView(), 3);
+    // The centre's current item is the one the LED showed: deleting it leaves items 2 and 1.
+    Press(1009);
+    ItemStatePair* pairs = nullptr;
+    const int count = host->GetItemStates(&pairs);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ((pairs[i].state & kNewsItemDeleted) != 0, pairs[i].id == 3) << pairs[i].id;
+}
+
 TEST_F(NewsHostActions, AnUpdateInsideTheNotificationLeavesNoStaleItem)
 {
     // The listener updates while it is told of a delete or a link: the feed answers at once and the

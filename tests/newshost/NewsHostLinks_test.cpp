@@ -207,15 +207,22 @@ TEST_F(NewsHostLinks, TheCurrentItemIsReadOnTheFourthTickWhileShownAndNoTimerRun
     FeedEntry e;
     e.id = 9;
     ASSERT_EQ(Start(PutFeed(Feed({e}))), 0);
-    HWND centre = NewsCentre();
-    ASSERT_TRUE(centre);
-    HWND popup = GetParent(centre);
     const auto advance = [](int ticks) {
         for (int i = 0; i < ticks; ++i) {
             lwplatform::test::AdvanceClock(1000);
             lwtest::Pump();
         }
     };
+    // Never opened: there is no news centre yet, and the ticks count nothing.
+    advance(6);
+    EXPECT_FALSE(NewsCentre()) << "the news centre is made when the LED button is first pressed";
+    EXPECT_EQ(StateOf(9) & kNewsItemRead, 0u);
+    Click(LedButton());
+    HWND centre = NewsCentre();
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(IsWindowVisible(centre)) << "the press that made the news centre opens it";
+    HWND popup = GetParent(centre);
+    ShowWindow(popup, SW_HIDE);
     // Hidden: ticks do not count, and the news centre sets no timer at all.
     advance(6);
     EXPECT_EQ(StateOf(9) & kNewsItemRead, 0u);
