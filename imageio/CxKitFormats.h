@@ -89,8 +89,8 @@ bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indic
                int coding, GString& error, int transparent = -1);
 
 bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
-// The size and depth of the entry an icon's read takes, found without memory for its picture (its
-// PNG data inflated, not converted).
+// The size and depth of the entry an icon's read takes, from the entry's header (a PNG entry's
+// framing checked, its data not inflated).
 struct IcoSize {
     int width = 0;
     int height = 0;
@@ -100,8 +100,8 @@ bool ReadIcoSize(GStream& stream, IcoSize& size, GString& error);
 // The bytes of that entry when it is a PNG (false when it is a bitmap or there is none).
 bool ReadIcoPngEntry(GStream& stream, std::vector<std::uint8_t>& png, GString& error);
 // Decodes that entry straight into width x height 0xAARRGGBB pixels (rows without gaps), which
-// must be its size (else false with otherSize set, the pixels untouched). Once an entry was
-// decoded into them, every pixel is defined: the entry's, or 0 when every entry failed.
+// must be its size (else false with otherSize set, the pixels untouched). Once the entry was
+// decoded into them, every pixel is defined: the entry's, or 0 where a damaged entry gave none.
 bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize);
 // One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).
 bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);

@@ -10,6 +10,7 @@
 #include "platform/ByteOrder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -172,9 +173,7 @@ png_size_t SetPngEntryRows(png_structp png, png_infop info, bool transformed)
     return png_get_rowbytes(png, info);
 }
 
-// Decodes a PNG entry into pixels (width x height words, rows of B, G, R, A), or with pixels null
-// only reads it to the end through one row as it is stored (inflated, not converted), which tries
-// the whole entry for the cost of its data, without memory for its picture. Grey and palette rows
+// Decodes a PNG entry into pixels (width x height words, rows of B, G, R, A). Grey and palette rows
 // of at most 8 bits go through the table of their values; an interlaced entry's rows are read pass
 // by pass as stored.
 bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
@@ -189,6 +188,7 @@ bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
     const auto height = static_cast<png_uint_32>(e.height);
     PngMemory memory{e.data, e.bytes};
     bool ok = ReadPngEntryInfo(png, info, &memory, width, height);
+    bool rowsTried = false;
     PngPassRead read;
     PngSampleTable table;
     std::vector<png_byte> scratch, held;
@@ -217,9 +217,15 @@ bool DecodePngEntry(const Entry& e, std::uint32_t* pixels)
             read.held.bytes = held.empty() ? nullptr : held.data();
             ok = ReadPngPasses(png, read, nullptr);
             readwork::Add(readwork::PngEntryRows, PngRowsRead(read));
+            // Rows read stay, as the PNG reader leaves them; the others are given 0.
+            if (!ok)
+                FinishFailedPngRead(read);
+            rowsTried = true;
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok && pixels && !rowsTried)
+        std::fill_n(pixels, std::size_t{width} * height, 0u);
     return ok;
 }
 
@@ -367,15 +373,47 @@ bool ReadIconEntries(GStream& stream, std::uint64_t maxPixels, IconEntries& icon
     return true;
 }
 
-// The entry a read takes: the first candidate that is read through. A PNG entry is tried through
-// to its last row as stored (inflated, not converted) before memory is taken for its picture: a
-// header claiming far more than its data holds costs the work of its data only. A bitmap entry
-// holds its rows (Describe) and always decodes. Null when none is read through.
+// Whether a PNG entry is whole as the library reads it, told from its framing alone: its chunks
+// follow one another inside the entry up to the end chunk or to a chunk after the image data, the
+// chunks the library refuses a file for (header, palette, image data) check out against their CRCs,
+// a palette picture has its palette before its data, and the image data is there. What the data
+// inflate to is left to the one decode; a header read so reads the entry's header, not its pixels.
+bool PngEntryFramed(const Entry& e)
+{
+    const bool palette = e.bytes > 25 && e.data[25] == PNG_COLOR_TYPE_PALETTE;
+    bool paletteSeen = false, dataSeen = false;
+    std::size_t at = 8;
+    while (at + 8 <= e.bytes) {
+        const std::uint64_t length = lw::LoadBE32(e.data + at);
+        const std::uint8_t* type = e.data + at + 4;
+        const bool data = std::memcmp(type, "IDAT", 4) == 0;
+        if (dataSeen && !data)
+            return true; // the image data ended before this chunk
+        if (std::memcmp(type, "IEND", 4) == 0 || length > e.bytes - at - 8 || e.bytes - at - 8 - length < 4)
+            return false;
+        if (data || std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
+            const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), type, static_cast<uInt>(length + 4)));
+            if (crc != lw::LoadBE32(type + 4 + length))
+                return false;
+        }
+        paletteSeen = paletteSeen || std::memcmp(type, "PLTE", 4) == 0;
+        if (data && palette && !paletteSeen)
+            return false;
+        dataSeen = dataSeen || data;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;
+}
+
+// The entry a read takes: the first candidate that holds what it declares. A bitmap entry holds
+// its rows (Describe) and always decodes; a PNG entry must be framed whole (PngEntryFramed): one
+// whose data then fail to inflate is read as a damaged picture of its size. Null when there is
+// none.
 const Entry* ChosenEntry(const IconEntries& icon, std::size_t from, GString& error)
 {
     for (std::size_t i = from; i < icon.candidates.size(); ++i) {
         const Entry& e = icon.candidates[i];
-        if (!e.png || DecodePngEntry(e, nullptr))
+        if (!e.png || PngEntryFramed(e))
             return &e;
     }
     error = "every entry of the icon is damaged";
@@ -440,31 +478,21 @@ bool DecodeIcoInto(GStream& stream, std::uint32_t* pixels, int width, int height
     IconEntries icon;
     if (!ReadIconEntries(stream, 0, icon, error))
         return false;
-    // The entry ChosenEntry takes, found by decoding: a PNG entry of the picture's size is decoded
-    // straight away instead of being tried through first (a failing one is passed over as the trial
-    // passes over it); a bitmap entry, or a PNG entry of another size that reads through, is the
-    // one chosen.
-    for (const Entry& e : icon.candidates) {
-        const bool sameSize = e.width == width && e.height == height;
-        if (e.png && sameSize) {
-            if (DecodePngEntry(e, pixels))
-                return true;
-            continue;
-        }
-        if (e.png && !DecodePngEntry(e, nullptr))
-            continue;
-        if (!sameSize) {
-            otherSize = true;
-            error = "the file describes another picture";
-            return false;
-        }
-        if (DecodeBitmapEntry(e, pixels))
-            return true;
-        break;
+    const Entry* e = ChosenEntry(icon, 0, error);
+    if (!e) {
+        std::fill_n(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+        return false;
     }
-    // An entry that failed part way may have left some rows: the picture holds none of them.
-    std::fill_n(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
-    error = "every entry of the icon is damaged";
+    if (e->width != width || e->height != height) {
+        otherSize = true;
+        error = "the file describes another picture";
+        return false;
+    }
+    // The entry is decoded once, straight into the picture. A PNG entry that fails part way keeps
+    // the rows it gave, every other pixel 0, as the PNG reader leaves a damaged file.
+    if (e->png ? DecodePngEntry(*e, pixels) : DecodeBitmapEntry(*e, pixels))
+        return true;
+    error = "the icon's entry is damaged";
     return false;
 }
 

@@ -51,7 +51,8 @@ GImageStatus GImageLoaderICO::ReadFileHeader(const GFileName& fileName, GImage& 
         size.width = icon.width;
         size.height = icon.height;
         size.depth = icon.depth;
-        // An entry holds what it declares (its bitmap rows, its PNG data read through).
+        // An entry holds what it declares (its bitmap rows; a PNG entry no more pixels than
+        // deflate packs into its bytes).
         size.demand = {0, 0};
         return true;
     });

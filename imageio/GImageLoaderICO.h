@@ -20,9 +20,10 @@ public:
     bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const override;
 
 protected:
-    // The header read of an open reads the entry's size only (its PNG data inflated, not
-    // converted), and the pixel read decodes the entry straight into the layer, so that the
-    // picture is never held twice; a reduced copy is made from the kit's decoded picture.
+    // The header read of an open reads the entry's size only (a PNG entry's header and framing),
+    // and the pixel read decodes the entry once, straight into the layer, so that the picture is
+    // never held twice; a PNG entry's reduced copy is the PNG reader's, any other is made from the
+    // kit's decoded picture.
     GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
     GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
 };

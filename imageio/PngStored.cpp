@@ -243,6 +243,65 @@ void PlaceHeldRows(const PngPassRead& read, png_uint_32 y, const png_uint_32 (&r
     }
 }
 
+// The bits of each byte spread to every other bit of two bytes (the first bit to the first).
+struct PngSpreadBits {
+    std::uint16_t word[256] = {};
+    constexpr PngSpreadBits()
+    {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned j = 0; j < 8; ++j)
+                if (v & (0x80u >> j))
+                    word[v] |= static_cast<std::uint16_t>(0x8000u >> (2 * j));
+    }
+};
+constexpr PngSpreadBits kPngSpreadBits;
+
+// Packed one-bit samples: out's sample 2i is a's sample i, 2i + 1 is b's sample i (a holds
+// aCount samples, b aCount or one fewer). Whole bytes of out are written.
+void InterleaveBits(const png_byte* a, png_uint_32 aCount, const png_byte* b, png_uint_32 bCount, png_bytep out)
+{
+    const std::size_t aBytes = (std::size_t{aCount} + 7) / 8;
+    const std::size_t bBytes = (std::size_t{bCount} + 7) / 8;
+    for (std::size_t i = 0; i < aBytes; ++i) {
+        const unsigned word = kPngSpreadBits.word[a[i]] | (i < bBytes ? kPngSpreadBits.word[b[i]] >> 1 : 0u);
+        out[2 * i] = static_cast<png_byte>(word >> 8);
+        out[2 * i + 1] = static_cast<png_byte>(word);
+    }
+}
+
+// Picture row y (even) of a one-bit picture whole, packed: its even columns from the held rows of
+// the first five passes, its odd ones from the sixth pass's row (sixth), put together in the held
+// memory's assembled rows; then converted once through the table into the picture's row.
+void PlaceAssembledRow(const PngPassRead& read, png_uint_32 y, const png_byte* sixth)
+{
+    const PngPasses& passes = read.passes;
+    const PngHeldRows& held = read.held;
+    const auto heldRow = [&](int p, png_uint_32 picRow) {
+        const PngPass& pass = passes.pass[p];
+        return held.bytes + held.offset[p] + std::size_t{(picRow - pass.firstRow) / pass.rowStep} * held.rowBytes[p];
+    };
+    png_bytep quarter = held.bytes + held.assembled; // columns 0 mod 4
+    png_bytep even = quarter + held.assembledBytes;  // columns 0 mod 2
+    png_bytep whole = even + held.assembledBytes;
+    const png_byte* evenColumns = nullptr;
+    if (y % 4 == 2) {
+        evenColumns = heldRow(4, y);
+    } else {
+        const png_byte* quarterColumns = nullptr;
+        if (y % 8 == 4) {
+            quarterColumns = heldRow(2, y);
+        } else {
+            InterleaveBits(heldRow(0, y), passes.pass[0].columns, heldRow(1, y), passes.pass[1].columns, quarter);
+            quarterColumns = quarter;
+        }
+        InterleaveBits(quarterColumns, passes.pass[2].columns, heldRow(3, y), passes.pass[3].columns, even);
+        evenColumns = even;
+    }
+    InterleaveBits(evenColumns, passes.pass[4].columns, sixth, passes.pass[5].columns, whole);
+    read.table->Convert(whole, read.out + std::size_t{y} * read.width, read.width);
+    readwork::Add(readwork::PngPixelsConverted, read.width);
+}
+
 // Whether the read holds the first five passes' rows: an interlaced picture of all seven passes
 // (the sixth then covers every even row, the seventh every odd one).
 bool HoldsRows(const PngPassRead& read)
@@ -266,6 +325,12 @@ std::size_t PngHeldBytes(PngPassRead& read, unsigned bitsPerPixel)
         total += rowBytes * pass.rows;
         if (total > PngHeldRowsMaxBytes)
             return 0;
+    }
+    if (bitsPerPixel == 1 && read.table && read.table->Depth() == 1) {
+        // A byte to spare at each row's end: a merge writes whole pairs of bytes.
+        read.held.assembledBytes = (std::size_t{read.width} + 7) / 8 + 1;
+        read.held.assembled = total;
+        total += 3 * read.held.assembledBytes;
     }
     return total;
 }
@@ -299,6 +364,10 @@ bool ReadPngPasses(png_structp png, PngPassRead& read, GProgressListener* progre
             if (held && p < 5) {
                 std::memcpy(read.held.bytes + read.held.offset[p] + r * read.held.rowBytes[p], read.scratch,
                             read.held.rowBytes[p]);
+                continue;
+            }
+            if (held && p == 5 && read.held.assembled > 0) {
+                PlaceAssembledRow(read, pass.firstRow + r * pass.rowStep, read.scratch);
                 continue;
             }
             if (held && p == 5) {

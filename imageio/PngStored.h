@@ -47,6 +47,7 @@ public:
     void Convert(const png_byte* row, std::uint32_t* out, png_uint_32 width) const;
     // A stored row of count pixels into the words out[0], out[step], out[2 x step] …
     void ConvertSpaced(const png_byte* row, std::uint32_t* out, png_uint_32 count, std::size_t step) const;
+    int Depth() const { return m_depth; }
 
 private:
     int m_depth = 8;
@@ -90,6 +91,11 @@ struct PngHeldRows {
     png_bytep bytes = nullptr; // null: rows go to their places as they are read
     std::size_t offset[5] = {};
     std::size_t rowBytes[5] = {};
+    // Of a picture of one bit a pixel: where three packed rows of the picture's width lie after
+    // the held rows, in which an even row is put together from its passes' bits before it is
+    // converted whole (0: none).
+    std::size_t assembled = 0;
+    std::size_t assembledBytes = 0;
 };
 
 // A read of a picture's rows pass by pass, after png_read_update_info without interlace handling.
@@ -114,8 +120,9 @@ struct PngPassRead {
 constexpr std::size_t PngHeldRowsMaxBytes = std::size_t{32} << 20;
 
 // The bytes the first five passes' rows take at bitsPerPixel (the library's row after its
-// transformations), laying them out in held; 0 when the read does not hold rows (a picture that
-// is not interlaced or lacks a pass, no picture to fill, or more than PngHeldRowsMaxBytes).
+// transformations), and at one bit a pixel the rows an even row is put together in, laying them out
+// in held; 0 when the read does not hold rows (a picture that is not interlaced or lacks a pass, no
+// picture to fill, or more than PngHeldRowsMaxBytes).
 std::size_t PngHeldBytes(PngPassRead& read, unsigned bitsPerPixel);
 
 // Reads every row of every pass into the picture: a picture that is not interlaced and whose rows

@@ -146,18 +146,43 @@ inline Bytes PngOfEmptyDataChunks()
     return png;
 }
 
-// An icon of one entry: the PNG of side x side 1-bit pixels above.
-inline Bytes IconOfBitmapPng(std::uint32_t side, bool interlaced = false)
+// An icon of one entry: the PNG of side x side 1-bit pixels above; with smallEntry, a second entry
+// after it, a 1 x 1 32-bit bitmap, which a reader would take if the PNG entry were damaged.
+inline Bytes IconOfBitmapPng(std::uint32_t side, bool interlaced = false, bool smallEntry = false)
 {
     const Bytes png = BitmapPng(side, interlaced);
-    Bytes icon = {0, 0, 1, 0, 1, 0};
-    for (int i = 0; i < 4; ++i)
+    Bytes bitmap;
+    if (smallEntry) {
+        for (std::uint32_t v : {40u, 1u, 2u})
+            Le32(bitmap, v);
+        Le16(bitmap, 1);
+        Le16(bitmap, 32);
+        Le32(bitmap, 0);
+        Le32(bitmap, 8);
+        for (int i = 0; i < 4; ++i)
+            Le32(bitmap, 0);
+        Le32(bitmap, 0xFF336699u); // the pixel, then its mask row
+        Le32(bitmap, 0);
+    }
+    const std::uint16_t count = smallEntry ? 2 : 1;
+    Bytes icon = {0, 0, 1, 0};
+    Le16(icon, count);
+    const std::uint32_t pngAt = 6 + 16u * count;
+    const auto entry = [&](std::uint8_t side8, std::size_t bytes, std::uint32_t at) {
+        icon.push_back(side8);
+        icon.push_back(side8);
         icon.push_back(0);
-    Le16(icon, 1);
-    Le16(icon, 32);
-    Le32(icon, static_cast<std::uint32_t>(png.size()));
-    Le32(icon, 22);
+        icon.push_back(0);
+        Le16(icon, 1);
+        Le16(icon, 32);
+        Le32(icon, static_cast<std::uint32_t>(bytes));
+        Le32(icon, at);
+    };
+    entry(0, png.size(), pngAt);
+    if (smallEntry)
+        entry(1, bitmap.size(), pngAt + static_cast<std::uint32_t>(png.size()));
     Append(icon, png);
+    Append(icon, bitmap);
     return icon;
 }
 

@@ -370,35 +370,44 @@ TEST(DeclaredSizes, TilesSharingTheirBytes)
     }
 }
 
+// A genuine icon whose best entry is a large 1-bit PNG, alone or with a small bitmap entry beside
+// it (which would be taken if the PNG entry were damaged): the header read reads the entry's header
+// and framing only, so the browser's header inflates no row and its copy converts only its own
+// pixels, and an open inflates the entry once, straight into the picture (the header read, the
+// pixel read's check of it and the decode each inflated it before).
 TEST(DeclaredSizes, IconOfALargePngEntry)
 {
     pnmoracle::TempDir dir;
     ASSERT_TRUE(dir.Ok());
-    const Bytes icon = declared::IconOfBitmapPng(3072);
-    const std::uint64_t picture = std::uint64_t{3072} * 3072 * 4;
+    constexpr std::uint32_t kSide = 3072;
+    const std::uint64_t picture = std::uint64_t{kSide} * kSide * 4;
+    for (const bool smallEntry : {false, true}) {
+        SCOPED_TRACE(smallEntry ? "with a small entry" : "one entry");
+        const Bytes icon = declared::IconOfBitmapPng(kSide, false, smallEntry);
 
-    const std::uint64_t converted = DeclaredWork(readwork::PngPixelsConverted);
-    const DeclaredBrowse browsed = BrowseDeclared(dir, "entry.ico", icon);
-    EXPECT_TRUE(browsed.header);
-    EXPECT_EQ(browsed.width, 3072);
-    EXPECT_LT(browsed.headerHeap, 2 * icon.size() + kDeclaredMegabyte);
-    // The reduced copy converts only the pixels it takes, without the entry's picture.
-    EXPECT_TRUE(browsed.copied);
-    EXPECT_EQ(browsed.copyWidth, 120);
-    EXPECT_LT(browsed.copyHeap, 2 * icon.size() + 4 * kDeclaredMegabyte);
-    EXPECT_LE(DeclaredWork(readwork::PngPixelsConverted) - converted, 160u * 120);
+        const std::uint64_t converted = DeclaredWork(readwork::PngPixelsConverted);
+        const std::uint64_t browseRows = DeclaredWork(readwork::PngEntryRows);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, "entry.ico", icon);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_EQ(browsed.width, static_cast<int>(kSide));
+        EXPECT_LT(browsed.headerHeap, 2 * icon.size() + kDeclaredMegabyte);
+        EXPECT_TRUE(browsed.copied);
+        EXPECT_EQ(browsed.copyWidth, 120);
+        EXPECT_LT(browsed.copyHeap, 2 * icon.size() + 4 * kDeclaredMegabyte);
+        EXPECT_LE(DeclaredWork(readwork::PngPixelsConverted) - converted, 160u * 120);
+        EXPECT_EQ(DeclaredWork(readwork::PngEntryRows), browseRows);
+        EXPECT_EQ(browsed.box[60 * 160 + 60], 0xFFFFFFFFu);
 
-    const std::uint64_t before = DeclaredWork(readwork::PngEntryRows);
-    const DeclaredOpen opened = OpenDeclared(dir, "entry.ico", icon);
-    ASSERT_EQ(opened.result, LoaderSrv::Loaded);
-    EXPECT_EQ(opened.width, 3072);
-    EXPECT_EQ(opened.centre, 0xFFFFFFFFu);
-    EXPECT_EQ(opened.corner, 0xFF000000u);
-    // The header read's trial, the pixel read's (which takes the entry the header read took) and
-    // its decode: the entry's rows three times, the first two inflated only.
-    EXPECT_LE(DeclaredWork(readwork::PngEntryRows) - before, 3u * 3072);
-    EXPECT_LT(opened.heapTotal, icon.size() + 4 * kDeclaredMegabyte);
-    EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kDeclaredMegabyte);
+        const std::uint64_t before = DeclaredWork(readwork::PngEntryRows);
+        const DeclaredOpen opened = OpenDeclared(dir, "entry.ico", icon);
+        ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+        EXPECT_EQ(opened.width, static_cast<int>(kSide));
+        EXPECT_EQ(opened.centre, 0xFFFFFFFFu);
+        EXPECT_EQ(opened.corner, 0xFF000000u);
+        EXPECT_EQ(DeclaredWork(readwork::PngEntryRows) - before, kSide);
+        EXPECT_LT(opened.heapTotal, icon.size() + 4 * kDeclaredMegabyte);
+        EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kDeclaredMegabyte);
+    }
 }
 
 // Genuine 1-bit pictures of few bytes, interlaced, as a PNG and as an icon's entry: each pixel is
@@ -429,9 +438,9 @@ TEST(DeclaredSizes, InterlacedBitmapsConvertEachPixelOnce)
         EXPECT_EQ(opened.centre, 0xFFFFFFFFu);
         EXPECT_EQ(opened.corner, 0xFF000000u);
         EXPECT_EQ(DeclaredWork(readwork::PngPixelsConverted) - before, std::uint64_t{kSide} * kSide);
-        // An icon's entry: read through once by the header read, once decoded; the passes hold
-        // under twice the picture's rows.
-        EXPECT_LE(DeclaredWork(readwork::PngEntryRows) - rowsBefore, 2u * 2u * kSide);
+        // An icon's entry is inflated once, by the decode; the passes hold under twice the
+        // picture's rows.
+        EXPECT_LE(DeclaredWork(readwork::PngEntryRows) - rowsBefore, 2u * kSide);
         EXPECT_LT(opened.heapTotal, c.bytes.size() + picture / 64 + 4 * kDeclaredMegabyte);
         EXPECT_LT(opened.pixelPeak, picture + picture / 4 + kDeclaredMegabyte);
 

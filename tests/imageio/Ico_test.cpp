@@ -9,6 +9,7 @@
 #include "imageio/GImageLoaderPool.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -34,6 +35,38 @@ void Put32Ico(Bytes& b, std::uint32_t v)
 {
     Put16Ico(b, v & 0xFFFF);
     Put16Ico(b, v >> 16);
+}
+
+// An 8 x 8 8-bit grey PNG of the value 0x80, its chunks with their CRCs; with noisyData its image
+// data are bytes that do not inflate (the chunk's CRC still right).
+Bytes GreyPngIco(bool noisyData)
+{
+    const auto chunk = [](Bytes& png, const char* type, const Bytes& data) {
+        for (int k = 3; k >= 0; --k)
+            png.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
+        Bytes typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size())));
+        for (int k = 3; k >= 0; --k)
+            png.push_back(static_cast<std::uint8_t>(crc >> (8 * k)));
+    };
+    Bytes raw;
+    for (int y = 0; y < 8; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), 8, 0x80);
+    }
+    Bytes data(compressBound(static_cast<uLong>(raw.size())));
+    uLongf size = static_cast<uLongf>(data.size());
+    compress(data.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    data.resize(size);
+    if (noisyData)
+        data.assign(data.size(), 0x5A);
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    chunk(png, "IHDR", {0, 0, 0, 8, 0, 0, 0, 8, 8, 0, 0, 0, 0});
+    chunk(png, "IDAT", data);
+    chunk(png, "IEND", {});
+    return png;
 }
 
 // One bitmap entry: indices (1 to 8 bits) or 0xAARRGGBB values (16, 24, 32 bits), rows top-down;
@@ -351,6 +384,9 @@ TEST_F(IcoTest, LyingOrDamagedEntriesGiveWayToTheBestGoodOne)
     Bytes damagedPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                         0, 0, 0, 8, 0, 0, 0, 8, 8, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0x78};
     damagedPng.resize(200, 0x5A);
+    // A sound PNG entry cut inside its image data.
+    Bytes cutPng = GreyPngIco(false);
+    cutPng.resize(cutPng.size() - 20);
     // A PNG header claiming 2000 x 2000 in 33 bytes.
     Bytes hugePng(damagedPng.begin(), damagedPng.begin() + 33);
     hugePng[18] = hugePng[22] = 0x07;
@@ -367,6 +403,8 @@ TEST_F(IcoTest, LyingOrDamagedEntriesGiveWayToTheBestGoodOne)
         {"XOR rows cut short", {good4, cut8}, 4, 0x445566u},
         {"compressed bitmap", {compressed8, good2}, 2, 0x112233u},
         {"PNG failing to decode", {damagedPng, good2}, 2, 0x112233u},
+        {"PNG cut inside its data", {cutPng, good2}, 2, 0x112233u},
+        {"sound PNG", {GreyPngIco(false), good2}, 8, 0x808080u},
         {"PNG claiming more than its bytes", {hugePng, good4}, 4, 0x445566u},
         {"nothing readable", {huge, cut8, damagedPng}, 0, 0},
     };
@@ -383,6 +421,11 @@ TEST_F(IcoTest, LyingOrDamagedEntriesGiveWayToTheBestGoodOne)
         EXPECT_EQ(r.picture.height, c.side);
         EXPECT_EQ(ColoursIco(r.picture).At(1, 1), c.colour);
     }
+    // A PNG entry framed whole whose data do not inflate is the entry taken, its header read from
+    // its framing alone: the read of its pixels fails, as a damaged PNG file's does.
+    const FileResult noisy = Load(Write(MakeIco({GreyPngIco(true), good2})));
+    EXPECT_EQ(noisy.header, ImgOk);
+    EXPECT_NE(noisy.pixels, ImgOk);
 }
 
 TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)

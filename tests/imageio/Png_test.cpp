@@ -485,6 +485,32 @@ TEST(PngCodec, ThroughTheCodecPool)
     }
 }
 
+// Interlaced pictures of one bit a pixel have each even row put together from the bits of its six
+// passes before it is converted whole: at widths and heights around the passes' steps (passes of a
+// single column, rows ending inside a byte of each pass) the picture equals the plain file's.
+TEST(PngCodec, InterlacedOneBitRowsEqualThePlainFile)
+{
+    PNMORACLE_REQUIRE(kPnmToPngPng);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    unsigned seed = 70;
+    for (const int width : {5, 7, 8, 9, 12, 16, 17, 31, 33, 67}) {
+        for (const int height : {5, 8, 13}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+            WriteHostFile(dir.File("bits.pbm"), MakeAnyPnm(width, height, false, 1, RandomSamples(count, 1, ++seed)));
+            ASSERT_EQ(RunTool({kPnmToPngPng, dir.File("bits.pbm")}, "", dir.File("plain.png")), 0);
+            ASSERT_EQ(RunTool({kPnmToPngPng, "-interlace", dir.File("bits.pbm")}, "", dir.File("interlaced.png")), 0);
+            const FileResult plain = DecodeFile(dir.File("plain.png"));
+            const FileResult interlaced = DecodeFile(dir.File("interlaced.png"));
+            ASSERT_EQ(plain.pixels, ImgOk);
+            ASSERT_EQ(interlaced.pixels, ImgOk);
+            ASSERT_EQ(ReadHostFile(dir.File("interlaced.png"))[28], 1);
+            EXPECT_EQ(interlaced.picture.pixels, plain.picture.pixels);
+        }
+    }
+}
+
 // Reduced copies: the fit rule, nearest-neighbour sampling of the decoded picture, and an
 // interlaced file giving the same copy as a plain one.
 TEST(PngCodec, ReducedCopies)
