@@ -700,6 +700,68 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     return ImgOk;
 }
 
+// Whether the open directory is a grey picture (one sample of 1 to 16 bits, black or white as
+// zero) in strips, its rows top-down as the picture shows them, not JPEG-coded: its pixel read
+// converts it a scanline at a time straight into the layer's rows (ReadGreyRows).
+bool GreyRowsLayout(TIFF* tif)
+{
+    std::uint16_t samples = 1, bits = 1, photometric = 0, orientation = ORIENTATION_TOPLEFT, compression = 0;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    return !Tiff().TIFFIsTiled(tif) && samples == 1
+           && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16)
+           && Tiff().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)
+           && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
+           && orientation == ORIENTATION_TOPLEFT && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
+}
+
+// The pixel read of a picture of GreyRowsLayout: every row read as a scanline and converted by the
+// RGBA interface's own conversion straight into its row of the raster (width x height words), so
+// the picture is written once, with one scanline of memory (the interface holds a whole strip, a
+// strip of the whole picture a second copy of its data). A strip whose data fail has its rows from
+// the failing one on given 0, as the memory held before the read. ImgReadWriteError when the
+// interface cannot take the picture so (the caller reads it the interface's way).
+GImageStatus ReadGreyRows(TIFF* tif, std::uint32_t width, std::uint32_t height, std::uint32_t* raster,
+                          GProgressListener* progress)
+{
+    char message[1024] = {};
+    TIFFRGBAImage rgba;
+    std::memset(&rgba, 0, sizeof rgba);
+    if (!Tiff().TIFFRGBAImageOK(tif, message) || !Tiff().TIFFRGBAImageBegin(&rgba, tif, 0, message))
+        return ImgReadWriteError;
+    std::uint32_t rowsPerStrip = 0;
+    const tmsize_t lineBytes = Tiff().TIFFScanlineSize(tif);
+    std::vector<std::uint8_t> line;
+    GImageStatus status = ImgReadWriteError;
+    if (rgba.isContig && rgba.put.contig && rgba.orientation == ORIENTATION_TOPLEFT && lineBytes > 0
+        && Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) && rowsPerStrip >= 1) {
+        try {
+            line.resize(static_cast<std::size_t>(lineBytes));
+            status = ImgOk;
+        } catch (const std::bad_alloc&) {
+            status = ImgNoMemory;
+        }
+    }
+    bool failed = false; // the strip's data failed
+    for (std::uint32_t y = 0; y < height && status == ImgOk; ++y) {
+        if (y % rowsPerStrip == 0)
+            failed = false;
+        if (!failed)
+            failed = Tiff().TIFFReadScanline(tif, line.data(), y, 0) < 0;
+        std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
+        if (failed)
+            std::fill_n(row, width, 0u);
+        else
+            rgba.put.contig(&rgba, row, 0, y, width, 1, 0, 0, line.data());
+        if (progress && y % 256 == 0)
+            progress->Step(static_cast<unsigned>(static_cast<std::uint64_t>(y) * 100 / height));
+    }
+    Tiff().TIFFRGBAImageEnd(&rgba);
+    return status;
+}
+
 // B, G, R, A words to R, G, B, A: one word operation a pixel, which the compiler vectorises.
 void TiffRgbaFromBgra(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
 {
@@ -789,6 +851,7 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     desc.height = height;
     image.AddLayer(desc);
     image.SetColorMode(TiffColorMode(tif));
+    m_greyRows = GreyRowsLayout(tif);
     // The bytes beside the strips' data are asked for on top of the least the data may take.
     image.SetFillDemand({LeastBytesOfTiff(tif, width, height) + BytesBesideStrips(tif, SizeProc(&file)), 0});
 
@@ -856,8 +919,18 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         Tiff().TIFFClose(tif);
         return segments;
     }
-    const AlphaKind alpha = PrepareAlpha(tif);
     auto* raster = reinterpret_cast<std::uint32_t*>(desc.pixels);
+    if (GreyRowsLayout(tif)) {
+        const GImageStatus grey = ReadGreyRows(tif, width, height, raster, progress);
+        if (grey != ImgReadWriteError) {
+            Tiff().TIFFClose(tif);
+            return grey;
+        }
+    }
+    // The memory was left as it was for a grey picture (DefinesEveryPixel) read another way.
+    if (m_greyRows)
+        std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
+    const AlphaKind alpha = PrepareAlpha(tif);
     // Rows top-down as the picture shows them, whatever the file's orientation; a damaged strip
     // or tile leaves its rows as they were and the rest of the picture is still read.
     if (!Tiff().TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
@@ -888,6 +961,13 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     }
     Tiff().TIFFClose(tif);
     return ImgOk;
+}
+
+bool GImageLoaderTIF::DefinesEveryPixel(const GImageSource&, const GImage& image) const
+{
+    // A grey picture in strips is written row by row, rows of failing strips given 0.
+    const GLayerDescs& layers = image.GetLayers();
+    return m_greyRows && layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
 }
 
 GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const GImage&)

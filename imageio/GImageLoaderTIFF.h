@@ -23,6 +23,8 @@ public:
 
     // JPEG strips or tiles whose scans or coefficients pass what their bytes allow.
     GImageStatus CheckPixelRead(const GImageSource& source, const GImage& image) override;
+    // A grey picture in strips, top-down, which the pixel read writes row by row.
+    bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const override;
     // Values of the "Compression" save setting.
     enum : int { CompressNone = 0, CompressPackBits = 1, CompressLZW = 2, CompressDeflate = 3 };
 
@@ -31,4 +33,9 @@ protected:
     GImageStatus ReadSourceHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request) override;
     GImageStatus ReadSourcePixels(const GImageSource& source, GImage& image) override;
     GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
+
+private:
+    // The last header read found a grey picture in strips, top-down (its pixel read defines every
+    // pixel).
+    bool m_greyRows = false;
 };

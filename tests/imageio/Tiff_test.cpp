@@ -280,6 +280,9 @@ TEST(TiffCodec, LayoutsAndCompressionsAgainstLibtiffTools)
         {"grey jpeg", "grey.tif", {"-c", "jpeg", "-r", "16"}, COMPRESSION_JPEG, 208, false},
         {"fax g4", "bilevel.tif", {"-c", "g4"}, COMPRESSION_CCITTFAX4, 201, false},
         {"fax g3", "bilevel.tif", {"-c", "g3:2d"}, COMPRESSION_CCITTFAX3, 201, false},
+        {"bilevel deflate, one strip", "bilevel.tif", {"-c", "zip", "-r", "1000"}, COMPRESSION_ADOBE_DEFLATE, 201, false},
+        {"bilevel lzw", "bilevel.tif", {"-c", "lzw", "-r", "5"}, COMPRESSION_LZW, 201, false},
+        {"grey lzw", "grey.tif", {"-c", "lzw", "-r", "4"}, COMPRESSION_LZW, 208, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -666,6 +669,57 @@ TEST(TiffCodec, OneLargeStripReadByScanline)
     ASSERT_EQ(copy.height, 12);
     EXPECT_EQ(copy.At(0, 0), Rgb(255, 0, 0) & 0x00FFFFFFu);
     EXPECT_EQ(copy.At(11, 11), 0u);
+}
+
+// A grey picture in strips is converted a scanline at a time straight into the layer, whose memory
+// is therefore not cleared first: every pixel is defined. A strip whose data fail has its rows 0
+// (as cleared memory held), the strips around it their pixels.
+TEST(TiffCodec, GreyStripsDefineEveryPixel)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture picture = MakePicture(40, 30, 9);
+    TiffSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.rowsPerStrip = 10;
+    spec.samples = 1;
+    spec.compression = COMPRESSION_ADOBE_DEFLATE;
+    const std::string file = dir.File("grey.tif");
+    MakeTiff(file, spec, picture);
+    const FileResult sound = DecodeFileTiff(file);
+    ASSERT_EQ(sound.pixels, ImgOk);
+    EXPECT_EQ(Opaque(sound.picture), GreyPicture(picture));
+
+    // The second strip's deflate data overwritten.
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const std::uint64_t middle = TIFFGetStrileOffset(tif, 1);
+    const std::uint64_t middleBytes = TIFFGetStrileByteCount(tif, 1);
+    TIFFClose(tif);
+    Bytes bytes = ReadHostFile(file);
+    ASSERT_LE(middle + middleBytes, bytes.size());
+    std::fill_n(bytes.begin() + static_cast<long>(middle), middleBytes, std::uint8_t{0xFF});
+    WriteHostFile(file, bytes);
+
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(file);
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    std::vector<std::uint32_t> pixels(40 * 30, 0xABABABABu);
+    GLayerDesc& layer = image.GetLayers()[0];
+    layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    layer.bitsPerPixel = 32;
+    ASSERT_TRUE(codec.DefinesEveryPixel(source, image));
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgOk);
+    const Picture grey = GreyPicture(picture);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const std::uint32_t want = y >= 10 && y < 20 ? 0u : grey.At(x, y) | 0xFF000000u;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y) * 40 + x], want) << "at " << x << "," << y;
+        }
+    }
 }
 
 // Files that are not TIFF, damaged ones and a file replaced between the reads: a clear status,
