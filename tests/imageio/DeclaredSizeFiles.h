@@ -530,6 +530,20 @@ inline Bytes Tiff(std::vector<TiffEntry> entries, const std::vector<Bytes>& bloc
     return out;
 }
 
+// A genuine 1-bit grey deflate TIFF of side x side pixels in one strip (min is black): black, with
+// a white square in the middle, as BitmapPng. 52 KB at 16384.
+inline Bytes BitmapTiff(std::uint32_t side)
+{
+    const std::size_t rowBytes = (std::size_t{side} + 7) / 8;
+    Bytes rows(rowBytes * side, 0);
+    for (std::uint64_t y = side / 4; y < side * 3 / 4; ++y)
+        for (std::uint64_t x = side / 4; x < side * 3 / 4; ++x)
+            rows[y * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    return Tiff({{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 1, 1}, {259, 3, 1, 8}, {262, 3, 1, 1},
+                 {273, 4, 1, kDataOffsets}, {277, 3, 1, 1}, {278, 4, 1, side}, {279, 4, 1, kDataCounts}},
+                {Deflated(rows)});
+}
+
 // 146 bytes: an 8-bit grey deflate TIFF declaring 16384 x 16384 in one strip of a few bytes.
 inline Bytes TinyDeflateTiff()
 {
@@ -885,6 +899,8 @@ inline std::vector<Member> WorstMembers()
     m.push_back({"1-bit PNG 16384^2", "bitmap.png", BitmapPng(16384)});
     m.push_back({"1-bit interlaced PNG 16384^2", "interlaced.png", BitmapPng(16384, true)});
     m.push_back({"icon of an interlaced 16384^2 PNG", "interlaced-entry.ico", IconOfBitmapPng(16384, true)});
+    m.push_back({"icon of a 16384^2 PNG and a small bitmap", "png-and-bitmap.ico", IconOfBitmapPng(16384, false, true)});
+    m.push_back({"1-bit deflate TIFF 16384^2 in one strip", "bitmap.tif", BitmapTiff(16384)});
     m.push_back({"flat GIF 5792^2 of the longest LZW runs", "flat.gif", FlatGif(5792)});
     return m;
 }

@@ -205,12 +205,6 @@ TEST(DeclaredSizes, GenuinePicturesOfFewBytesStillOpen)
     declared::JpegMaking huffman = arithmetic;
     huffman.arithmetic = false;
     huffman.optimize = true;
-    // A deflate TIFF of one strip of 1-bit rows, white (min is black: photometric 1).
-    const Bytes bitRows(static_cast<std::size_t>(kSide) / 8 * kSide, 0xFF);
-    const Bytes bitmapTiff = declared::Tiff({{256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 1, 1}, {259, 3, 1, 8},
-                                              {262, 3, 1, 1}, {273, 4, 1, declared::kDataOffsets}, {277, 3, 1, 1},
-                                              {278, 4, 1, kSide}, {279, 4, 1, declared::kDataCounts}},
-                                             {declared::Deflated(bitRows)});
     struct Case {
         const char* name;
         Bytes bytes;
@@ -220,7 +214,7 @@ TEST(DeclaredSizes, GenuinePicturesOfFewBytesStillOpen)
         {"flat-arithmetic.jpg", declared::SmallJpeg(arithmetic), 0xC8C8C8u, 0xC8C8C8u},
         {"flat-huffman.jpg", declared::SmallJpeg(huffman), 0xC8C8C8u, 0xC8C8C8u},
         {"bitmap.png", declared::BitmapPng(kSide), 0xFFFFFFu, 0u},
-        {"bitmap.tif", bitmapTiff, 0xFFFFFFu, 0xFFFFFFu},
+        {"bitmap.tif", declared::BitmapTiff(kSide), 0xFFFFFFu, 0u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
