@@ -380,7 +380,10 @@ bool ReadIconEntries(GStream& stream, std::uint64_t maxPixels, IconEntries& icon
 // inflate to is left to the one decode; a header read so reads the entry's header, not its pixels.
 bool PngEntryFramed(const Entry& e)
 {
-    const bool palette = e.bytes > 25 && e.data[25] == PNG_COLOR_TYPE_PALETTE;
+    // Describe has found the header chunk first; the library takes it of 13 bytes only.
+    if (lw::LoadBE32(e.data + 8) != 13)
+        return false;
+    const bool palette = e.data[25] == PNG_COLOR_TYPE_PALETTE;
     bool paletteSeen = false, dataSeen = false;
     std::size_t at = 8;
     while (at + 8 <= e.bytes) {
