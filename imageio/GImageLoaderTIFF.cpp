@@ -717,8 +717,32 @@ bool GreyRowsLayout(TIFF* tif)
            && orientation == ORIENTATION_TOPLEFT && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
 }
 
+// A scanline of grey samples of 8 / PerByte bits into width words through the RGBA interface's own
+// table of each byte's pixels (BWmap), whole bytes' words copied at once.
+template <unsigned PerByte>
+void MapGreyRow(std::uint32_t* const* byteWords, const std::uint8_t* line, std::uint32_t* out, std::uint32_t width)
+{
+    std::uint32_t x = 0;
+    for (; width - x >= PerByte; x += PerByte, ++line)
+        std::memcpy(out + x, byteWords[*line], PerByte * sizeof(std::uint32_t));
+    if (x < width)
+        std::memcpy(out + x, byteWords[*line], (width - x) * sizeof(std::uint32_t));
+}
+
+void MapGreyRow(const TIFFRGBAImage& rgba, const std::uint8_t* line, std::uint32_t* out, std::uint32_t width)
+{
+    switch (rgba.bitspersample) {
+    case 1: MapGreyRow<8>(rgba.BWmap, line, out, width); break;
+    case 2: MapGreyRow<4>(rgba.BWmap, line, out, width); break;
+    case 4: MapGreyRow<2>(rgba.BWmap, line, out, width); break;
+    default: MapGreyRow<1>(rgba.BWmap, line, out, width); break;
+    }
+}
+
 // The pixel read of a picture of GreyRowsLayout: every row read as a scanline and converted by the
-// RGBA interface's own conversion straight into its row of the raster (width x height words), so
+// RGBA interface's own conversion (samples of at most 8 bits through its table of a byte's pixels,
+// a row at a time, as its own conversion does a pixel at a time) straight into its row of the
+// raster (width x height words), so
 // the picture is written once, with one scanline of memory (the interface holds a whole strip, a
 // strip of the whole picture a second copy of its data). A strip whose data fail has its rows from
 // the failing one on given 0, as the memory held before the read. ImgReadWriteError when the
@@ -744,6 +768,8 @@ GImageStatus ReadGreyRows(TIFF* tif, std::uint32_t width, std::uint32_t height, 
             status = ImgNoMemory;
         }
     }
+    const bool mapped = rgba.BWmap && (rgba.bitspersample == 1 || rgba.bitspersample == 2 || rgba.bitspersample == 4
+                                       || rgba.bitspersample == 8);
     bool failed = false; // the strip's data failed
     for (std::uint32_t y = 0; y < height && status == ImgOk; ++y) {
         if (y % rowsPerStrip == 0)
@@ -753,6 +779,8 @@ GImageStatus ReadGreyRows(TIFF* tif, std::uint32_t width, std::uint32_t height, 
         std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
         if (failed)
             std::fill_n(row, width, 0u);
+        else if (mapped)
+            MapGreyRow(rgba, line.data(), row, width);
         else
             rgba.put.contig(&rgba, row, 0, y, width, 1, 0, 0, line.data());
         if (progress && y % 256 == 0)
