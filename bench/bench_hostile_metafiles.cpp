@@ -19,12 +19,18 @@
 // left out from their costly record on.
 // "--write-files FOLDER" writes the files there and ends; "--read-once thumbnail|open FILE" reads
 // one (host path) after a small metafile of each kind has been read, and prints its CPU seconds and
-// the growth of the peak resident memory over what the process held before it.
+// the growth of the peak resident memory over what the process held before it. "--same-as-library
+// FILE…" opens each Windows metafile twice, drawn into the picture's own pixels and by the drawing
+// library into a picture of its own, and prints for each whether the pictures are the same to the
+// pixel, then the counts.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
 #include "document/Picture.h"
 #include "document/Thumbnail.h"
+#include "document/Layer.h"
+#include "document/PixMapARGB32.h"
+#include "imageio/CxKitMetafile.h"
 #include "imageio/LoaderSrv.h"
 #include "imageio/ReadWork.h"
 #include "tests/support/HostileMetafiles.h"
@@ -203,10 +209,60 @@ double ResidentMegabytes()
     return 0;
 }
 
+// The opened picture's pixels, or none when the open failed.
+std::vector<std::uint32_t> OpenedPixels(LoaderSrv& service, const GFileName& file)
+{
+    std::unique_ptr<LW::Picture> picture;
+    if (service.Load(file, picture, 0, false, false, nullptr) != LoaderSrv::Loaded || !picture)
+        return {};
+    const LW::Layer* background = picture->GetBackground();
+    const std::uint32_t* bits = background->GetPixMap()->GetBits();
+    return std::vector<std::uint32_t>(bits, bits + std::size_t(background->GetWidth()) * background->GetHeight());
+}
+
+int CompareWithLibrary(int count, char** files)
+{
+    LoaderSrv service;
+    int same = 0, differ = 0, unread = 0;
+    for (int i = 0; i < count; ++i) {
+        const GFileName file(lwplatform::FromHostPath(files[i]).c_str());
+        const std::vector<std::uint32_t> ours = OpenedPixels(service, file);
+        cxkit::test::UseLibraryPicture(true);
+        const std::vector<std::uint32_t> library = OpenedPixels(service, file);
+        cxkit::test::UseLibraryPicture(false);
+        const char* verdict = "same";
+        if (ours.empty() && library.empty()) {
+            verdict = "unread";
+            ++unread;
+        } else if (ours == library) {
+            ++same;
+        } else {
+            verdict = "DIFFERENT";
+            ++differ;
+        }
+        std::printf("%s %s\n", verdict, files[i]);
+        if (ours.size() == library.size() && ours != library) {
+            std::size_t pixels = 0, first = 0;
+            for (std::size_t p = ours.size(); p-- > 0;) {
+                if (ours[p] != library[p]) {
+                    ++pixels;
+                    first = p;
+                }
+            }
+            std::printf("  %zu pixels differ, the first at %zu: %08x here, %08x by the library\n", pixels, first,
+                        ours[first], library[first]);
+        }
+    }
+    std::printf("same %d, different %d, unread %d\n", same, differ, unread);
+    return differ == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--same-as-library")
+        return CompareWithLibrary(argc - 2, argv + 2);
     if (argc == 3 && std::string(argv[1]) == "--write-files") {
         WriteFiles([&](const char* name, const Bytes& bytes) { WriteHostFile(std::string(argv[2]) + "/" + name, bytes); });
         return 0;

@@ -628,7 +628,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         error = "the metafile library cannot start (no fonts?)";
         return false;
     }
-    GuardMetafileDevice(api);
+    GuardMetafileDevice(api, wmf->wmf_ipa_bmp_color);
     const std::vector<std::uint8_t> played = PlayedBytes(bytes, mf);
     MemoryInput input{played.data(), played.size()};
     wmf_gd_t* device = WMF_GD_GetData(api);

@@ -42,11 +42,14 @@ struct DeviceFunctions {
     void (*regionPaint)(wmfAPI*, wmfPolyRectangle_t*) = nullptr;
     void (*drawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
     void (*bmpDraw)(wmfAPI*, wmfBMP_Draw_t*) = nullptr;
+    void (*bmpRead)(wmfAPI*, wmfBMP_Read_t*) = nullptr;
     void (*floodInterior)(wmfAPI*, wmfFlood_t*) = nullptr;
     void (*floodExterior)(wmfAPI*, wmfFlood_t*) = nullptr;
     void (*drawPixel)(wmfAPI*, wmfDrawPixel_t*) = nullptr;
 };
 DeviceFunctions g_device;
+// The library's reading of a bitmap's pixel.
+MetafileBitmapColour g_bitmapColour = nullptr;
 
 thread_local MetafileWorkLimit* t_workLimit = nullptr;
 thread_local MetafileCanvas* t_canvas = nullptr;
@@ -60,6 +63,8 @@ thread_local MetafileTextWidths* t_textWidths = nullptr;
 std::atomic<bool> g_libraryStringWidths{false};
 
 using Points = std::vector<wmfD_Coord>;
+
+double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere);
 
 // The region drawn into, in the drawing's coordinates, with its pixel size.
 struct Visible {
@@ -359,7 +364,7 @@ void FillClippedPolygon(wmfAPI* api, wmfDC* dc, const Points& polygon, const Vis
 {
     const Points clipped = ClipPolygon(polygon, v);
     if (clipped.size() < 3 || clipped.size() > std::numeric_limits<U16>::max()
-        || !Afford(PolygonPixels(clipped, v, Outlined(dc))))
+        || !Afford(PolygonPixels(clipped, v, Outlined(dc)) + PatternWork(api, dc, false)))
         return;
     Points copy = clipped;
     wmfPolyLine_t shape{dc, copy.data(), static_cast<U16>(copy.size())};
@@ -414,7 +419,7 @@ void DrawPolypolygon(wmfAPI* api, wmfPolyPoly_t* polygons)
             clipped.push_back(std::move(part));
         }
     }
-    if (clipped.empty() || !Afford(pixels))
+    if (clipped.empty() || !Afford(pixels + PatternWork(api, polygons->dc, false)))
         return;
     std::vector<wmfD_Coord*> starts;
     std::vector<U16> counts;
@@ -438,11 +443,36 @@ constexpr std::uint8_t kHatches[6][8] = {
 
 bool DevicePixel(const wmf_gd_t* device, const wmfD_Coord& p, long long& px, long long& py);
 
+// The bitmap of the brush a shape is filled with when it is a bitmap pattern with pixels, or null.
+wmfBMP* PatternBitmap(const wmfDC* dc)
+{
+    wmfBrush* brush = dc ? WMF_DC_BRUSH(dc) : nullptr;
+    if (!brush || WMF_BRUSH_STYLE(brush) != BS_DIBPATTERN || !WMF_BRUSH_BITMAP(brush)->data)
+        return nullptr;
+    return WMF_BRUSH_BITMAP(brush);
+}
+
+// The work of a fill's bitmap pattern besides its pixels: the device makes its tile afresh from the
+// bitmap, pixel by pixel, for every shape it fills (a pattern of 400 x 400 pixels under 2,000 small
+// rectangles was 320 million pixels read); drawn straight into the picture's pixels, the tile is
+// made once. Nothing for other brushes.
+double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere)
+{
+    const wmfBMP* bitmap = PatternBitmap(dc);
+    if (!bitmap)
+        return 0;
+    const MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    if (drawnHere && canvas && canvas->HoldsTile(bitmap))
+        return 0;
+    return static_cast<double>(bitmap->width) * bitmap->height;
+}
+
 // A rectangle's fill straight into the picture's pixels, as the device fills it: every pixel from
 // its top left corner to its bottom right one, both included (none when they are the other way
-// round), in the brush's colour, or for a hatched brush in its 8 x 8 pattern of the brush's colour
-// on the background colour (opaque or not) laid from the picture's top left; a brush of any other
-// style but a bitmap pattern fills solid. False, nothing drawn, where the device is to fill it.
+// round), in the brush's colour, for a hatched brush in its 8 x 8 pattern of the brush's colour
+// on the background colour (opaque or not) laid from the picture's top left, for a bitmap pattern
+// in the tile of its bitmap's pixels laid alike; a brush of any other style fills solid. False,
+// nothing drawn, where the device is to fill it.
 bool FillRectangle(wmfAPI* api, const wmfDrawRectangle_t& rectangle)
 {
     MetafileCanvas* canvas = MetafileCanvas::Of(api);
@@ -450,12 +480,18 @@ bool FillRectangle(wmfAPI* api, const wmfDrawRectangle_t& rectangle)
     if (!canvas || !canvas->PlainLines() || !brush)
         return false;
     const int style = WMF_BRUSH_STYLE(brush);
-    if (style == BS_DIBPATTERN || style == BS_NULL)
+    if (style == BS_NULL || (style == BS_DIBPATTERN && (!PatternBitmap(rectangle.dc) || !g_bitmapColour)))
         return false;
     const wmf_gd_t* device = WMF_GD_GetData(api);
     long long left = 0, top = 0, right = 0, bottom = 0;
     if (!DevicePixel(device, rectangle.TL, left, top) || !DevicePixel(device, rectangle.BR, right, bottom))
         return false;
+    if (style == BS_DIBPATTERN) {
+        wmfBMP* bitmap = PatternBitmap(rectangle.dc);
+        bool built = false;
+        const std::uint32_t* tile = canvas->PatternTile(bitmap, g_bitmapColour, built);
+        return tile && canvas->FillPattern(left, top, right, bottom, tile, bitmap->width, bitmap->height);
+    }
     const auto pack = [](const wmfRGB& c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; };
     const std::uint32_t fg = pack(*WMF_BRUSH_COLOR(brush));
     if (style != BS_HATCHED)
@@ -486,7 +522,9 @@ void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
                                ? 2 * (SegmentPixels(clipped.TL, {clipped.BR.x, clipped.TL.y}, v)
                                       + SegmentPixels(clipped.TL, {clipped.TL.x, clipped.BR.y}, v))
                                : 0;
-    if (!Afford(RectanglePixels(clipped.TL, clipped.BR, v) + outline))
+    const MetafileCanvas* canvas = MetafileCanvas::Of(api);
+    const bool here = canvas && canvas->PlainLines();
+    if (!Afford(RectanglePixels(clipped.TL, clipped.BR, v) + outline + PatternWork(api, clipped.dc, here)))
         return;
     // The fill straight into the picture's pixels where it is drawn into them, the outline by the
     // device with no brush.
@@ -513,7 +551,7 @@ void RopDraw(wmfAPI* api, wmfROP_Draw_t* rop)
     wmfROP_Draw_t clipped = *rop;
     clipped.TL = Clamped(rop->TL, v);
     clipped.BR = Clamped(rop->BR, v);
-    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v)))
+    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v) + PatternWork(api, clipped.dc, false)))
         g_device.ropDraw(api, &clipped);
 }
 
@@ -533,7 +571,7 @@ void RegionRectangles(wmfAPI* api, wmfPolyRectangle_t* region)
         br[i] = Clamped(br[i], v);
         pixels += RectanglePixels(tl[i], br[i], v);
     }
-    if (!Afford(pixels))
+    if (!Afford(pixels + PatternWork(api, region->dc, false)))
         return;
     wmfPolyRectangle_t clipped = *region;
     clipped.TL = tl.data();
@@ -599,16 +637,354 @@ void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
         DrawClippedLines(api, arc->dc, outline, v);
 }
 
-// A bitmap is drawn over every pixel of its destination, visible or not.
+// A bitmap stretched (or copied) straight into the picture's pixels as the device draws it, where
+// it walks every pixel of its destination, visible or not, and smooths each from four of the
+// bitmap's through the library's general pixel reading (some 50 ns a pixel). The device places the
+// bitmap's top left at a whole pixel, makes it 1 + its scaled size (rounded up) pixels across and
+// down, takes for destination column i the bitmap column x = i (w - 1) / (across - 1) from the
+// cropped part's left (w its width), and alike for rows counted from the bottom row up, and blends
+// the four pixels around (x, y) by their distances, in floats, whatever the raster operation, their
+// opacities alike (every pixel is opaque but those of 32-bit bitmaps, yet the blend of four opaque
+// ones may come out a little below): a pixel of no opacity is left as it was, one partly opaque
+// blended with it. Where a pixel is not inside the bitmap (of a bitmap one pixel wide or high, unless x and y are
+// whole) it gives up the rest of that row. Here the same arithmetic runs over the visible pixels
+// alone: the columns' and rows' places worked out once, the bitmap's pixels read once for the
+// columns that are used, and a row that repeats the one before copied.
+struct BitmapColours {
+    float r = 0, g = 0, b = 0, o = 0; // o: the opacity, 0 to 255
+};
+
+// Where along one axis a destination pixel takes the bitmap, as the device works it out.
+struct BitmapSample {
+    unsigned low = 0;   // the bitmap pixel at or before the place
+    float fraction = 0; // the place beyond it
+    bool whole = false; // the place is that pixel itself (the device then reads that pixel alone)
+};
+
+BitmapSample SampleOfBitmap(unsigned long long index, unsigned long long pixels, int cropFrom, int cropSize, int size)
+{
+    float at = static_cast<float>(static_cast<double>(index) * static_cast<double>(cropSize - 1)
+                                  / static_cast<double>(pixels - 1));
+    at += static_cast<float>(cropFrom);
+    BitmapSample sample;
+    sample.low = static_cast<unsigned>(std::floor(at));
+    unsigned high = static_cast<unsigned>(std::ceil(at));
+    // The device's test against the bitmap's size less two, taken unsigned (a bitmap of one pixel
+    // across never meets it).
+    if (sample.low >= static_cast<unsigned>(size - 2)) {
+        sample.low = static_cast<unsigned>(size - 2);
+        high = static_cast<unsigned>(size - 1);
+    }
+    sample.whole = sample.low == high;
+    sample.fraction = at - static_cast<float>(sample.low);
+    return sample;
+}
+
+// The columns of a bitmap one pixel high looked at before its first visible one, at most.
+constexpr long long kMaxBitmapScan = 1 << 22;
+// The columns blended at once.
+constexpr std::size_t kBitmapLanes = 4;
+
+class BitmapDrawing {
+public:
+    // Plans the bitmap's drawing into the canvas; false where the device is to draw it.
+    bool Plan(wmfAPI* api, MetafileCanvas* canvas, wmfBMP_Draw_t& bitmap)
+    {
+        if (!canvas || !canvas->PlainLines() || !g_bitmapColour || !bitmap.bmp.data || bitmap.bmp.width == 0
+            || bitmap.bmp.height == 0 || bitmap.crop.w == 0 || bitmap.crop.h == 0)
+            return false;
+        const wmf_gd_t* device = WMF_GD_GetData(api);
+        const double boxWidth = static_cast<double>(device->bbox.BR.x) - static_cast<double>(device->bbox.TL.x);
+        const double boxHeight = static_cast<double>(device->bbox.BR.y) - static_cast<double>(device->bbox.TL.y);
+        if (!DevicePixel(device, bitmap.pt, m_left, m_top))
+            return false;
+        // The scaled size as the device works it out (a float of a float), then its pixels.
+        double across = static_cast<double>(static_cast<float>(static_cast<double>(bitmap.crop.w) * bitmap.pixel_width));
+        across = across * static_cast<double>(device->width) / boxWidth;
+        double down = static_cast<double>(static_cast<float>(static_cast<double>(bitmap.crop.h) * bitmap.pixel_height));
+        down = down * static_cast<double>(device->height) / boxHeight;
+        const double width = std::ceil(1.0 + static_cast<double>(static_cast<float>(across)));
+        const double height = std::ceil(1.0 + static_cast<double>(static_cast<float>(down)));
+        // A destination of a single row or column, or beyond what the device's integers place, is
+        // the device's.
+        constexpr double kFar = 1 << 30;
+        if (!(width >= 2 && width <= kFar) || !(height >= 2 && height <= kFar) || std::abs(m_left) > kFar / 2
+            || std::abs(m_top) > kFar / 2)
+            return false;
+        m_api = api;
+        m_canvas = canvas;
+        m_bitmap = &bitmap;
+        m_width = static_cast<long long>(width);
+        m_height = static_cast<long long>(height);
+        m_single = bitmap.bmp.width == 1 || bitmap.bmp.height == 1;
+        m_firstColumn = std::max(m_left, 0LL);
+        m_endColumn = std::min(m_left + m_width, static_cast<long long>(canvas->Width()));
+        m_firstRow = std::max(m_top, 0LL);
+        m_endRow = std::min(m_top + m_height, static_cast<long long>(canvas->Height()));
+        m_work = 1;
+        if (m_firstColumn >= m_endColumn || m_firstRow >= m_endRow)
+            return true; // nothing of it shows
+        // The visible columns' places, and the bitmap columns they read.
+        const long long columns = m_endColumn - m_firstColumn;
+        m_columns.resize(static_cast<std::size_t>(columns));
+        m_slots.resize(static_cast<std::size_t>(columns));
+        m_used.clear();
+        std::size_t lowAt = 0;
+        for (long long c = 0; c < columns; ++c) {
+            const BitmapSample sample = SampleOfBitmap(static_cast<unsigned long long>(m_firstColumn + c - m_left),
+                                                       static_cast<unsigned long long>(m_width), bitmap.crop.x,
+                                                       bitmap.crop.w, bitmap.bmp.width);
+            m_columns[static_cast<std::size_t>(c)] = sample;
+            // Places only grow along the row: each bitmap column read (and, for the blend, the one
+            // after it) joins the list once.
+            if (m_used.empty() || sample.low != m_used[lowAt]) {
+                if (m_used.empty() || m_used.back() != sample.low)
+                    m_used.push_back(sample.low);
+                lowAt = m_used.size() - 1;
+                if (!m_single)
+                    m_used.push_back(sample.low + 1);
+            }
+            m_slots[static_cast<std::size_t>(c)] = static_cast<unsigned>(lowAt);
+        }
+        // A bitmap one pixel high: the device gives up each row at the first column whose place is
+        // not a whole pixel, counted from the destination's left edge, visible or not.
+        m_drawnEnd = m_endColumn;
+        double scanned = 0;
+        if (bitmap.bmp.height == 1 && bitmap.bmp.width > 1) {
+            if (m_endColumn - m_left > kMaxBitmapScan)
+                return false;
+            for (long long i = 0; m_left + i < m_endColumn; ++i) {
+                const BitmapSample sample = SampleOfBitmap(static_cast<unsigned long long>(i),
+                                                           static_cast<unsigned long long>(m_width), bitmap.crop.x,
+                                                           bitmap.crop.w, bitmap.bmp.width);
+                ++scanned;
+                if (!sample.whole) {
+                    m_drawnEnd = m_left + i;
+                    break;
+                }
+            }
+        }
+        // The bitmap rows read: those of the visible rows, each once while the rows run.
+        const long long rows = m_endRow - m_firstRow;
+        double readRows = 0;
+        unsigned lastLow = 0;
+        for (long long r = 0; r < rows; ++r) {
+            const BitmapSample sample = RowSample(m_firstRow + r);
+            if (r == 0 || sample.low != lastLow)
+                readRows += m_single ? 1 : 2;
+            lastLow = sample.low;
+        }
+        m_work = static_cast<double>(rows) * static_cast<double>(columns) + scanned
+                 + readRows * static_cast<double>(m_used.size()) + static_cast<double>(columns + rows);
+        return true;
+    }
+
+    double Work() const { return m_work; }
+
+    void Draw()
+    {
+        if (m_firstColumn >= m_endColumn || m_firstRow >= m_endRow)
+            return;
+        const long long columns = m_endColumn - m_firstColumn;
+        // Rows of whole groups of lanes.
+        const std::size_t padded = (static_cast<std::size_t>(columns) + kBitmapLanes - 1) / kBitmapLanes * kBitmapLanes;
+        std::vector<std::uint32_t> row(padded);
+        std::vector<std::uint8_t> opacities(padded);
+        bool rowFilled = false, planesFilled = false;
+        unsigned planesLow = 0;
+        BitmapSample previous;
+        for (long long y = m_firstRow; y < m_endRow; ++y) {
+            const BitmapSample sample = RowSample(y);
+            const bool same = rowFilled && sample.low == previous.low && sample.whole == previous.whole
+                              && sample.fraction == previous.fraction;
+            previous = sample;
+            if (m_single) {
+                // Only whole places are inside the bitmap: a row between two bitmap rows is given
+                // up at once.
+                if (!sample.whole)
+                    continue;
+                const long long end = std::min(m_drawnEnd, m_endColumn);
+                if (end <= m_firstColumn)
+                    continue;
+                if (!same) {
+                    const BitmapColours* line = Line(sample.low);
+                    for (long long c = 0; c < end - m_firstColumn; ++c) {
+                        const BitmapColours& p = line[m_slots[static_cast<std::size_t>(c)]];
+                        row[static_cast<std::size_t>(c)] = Pack(static_cast<int>(p.r), static_cast<int>(p.g), static_cast<int>(p.b));
+                        opacities[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(p.o);
+                    }
+                    rowFilled = true;
+                }
+                m_canvas->SetRun(y, m_firstColumn, row.data(), opacities.data(), end - m_firstColumn);
+                continue;
+            }
+            if (!same) {
+                if (!planesFilled || planesLow != sample.low) {
+                    GatherPlanes(Line(sample.low), Line(sample.low + 1));
+                    planesFilled = true;
+                    planesLow = sample.low;
+                }
+                BlendRow(sample.fraction, row.data(), opacities.data());
+                rowFilled = true;
+            }
+            m_canvas->SetRun(y, m_firstColumn, row.data(), opacities.data(), columns);
+        }
+    }
+
+private:
+    // The four bitmap pixels around each visible column, for the bitmap rows low and low + 1 (each
+    // primary and the opacity a plane of its own), and each column's place beyond the first: the
+    // rows of that pair are then blended a group of lanes at a time, in the device's order.
+    void GatherPlanes(const BitmapColours* upper, const BitmapColours* lower)
+    {
+        const std::size_t columns = m_columns.size();
+        const std::size_t padded = (columns + kBitmapLanes - 1) / kBitmapLanes * kBitmapLanes;
+        for (std::vector<float>& plane : m_planes)
+            plane.assign(padded, 0.0f);
+        m_fx.assign(padded, 0.0f);
+        m_gx.assign(padded, 1.0f);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const unsigned k = m_slots[c];
+            const BitmapColours* corners[4] = {&upper[k], &upper[k + 1], &lower[k], &lower[k + 1]};
+            for (int corner = 0; corner < 4; ++corner) {
+                m_planes[corner * 4 + 0][c] = corners[corner]->r;
+                m_planes[corner * 4 + 1][c] = corners[corner]->g;
+                m_planes[corner * 4 + 2][c] = corners[corner]->b;
+                m_planes[corner * 4 + 3][c] = corners[corner]->o;
+            }
+            m_fx[c] = m_columns[c].fraction;
+            m_gx[c] = 1 - m_columns[c].fraction;
+        }
+    }
+
+    // One row of the blend, its places fy beyond the upper bitmap row: the colours packed, the
+    // opacities apart. The weights and sums are the device's, in its order (lanes of floats give
+    // each the same float arithmetic).
+    void BlendRow(float fy, std::uint32_t* row, std::uint8_t* opacities) const
+    {
+        using Lanes = float __attribute__((vector_size(kBitmapLanes * sizeof(float))));
+        using IntLanes = std::int32_t __attribute__((vector_size(kBitmapLanes * sizeof(std::int32_t))));
+        const auto load = [](const std::vector<float>& plane, std::size_t at) {
+            Lanes lanes;
+            std::memcpy(&lanes, plane.data() + at, sizeof lanes);
+            return lanes;
+        };
+        const auto channel = [](Lanes sum) {
+            IntLanes value = __builtin_convertvector(sum, IntLanes);
+            value &= ~(value < 0);
+            const IntLanes over = value > 255;
+            return (value & ~over) | (255 & over);
+        };
+        const Lanes vy = fy - Lanes{}, gy = (1 - fy) - Lanes{};
+        for (std::size_t c = 0; c < m_fx.size(); c += kBitmapLanes) {
+            const Lanes fx = load(m_fx, c), gx = load(m_gx, c);
+            const Lanes f11 = gx * gy, f12 = fx * gy, f22 = fx * vy, f21 = gx * vy;
+            IntLanes primaries[4];
+            for (int p = 0; p < 4; ++p) {
+                const Lanes sum = load(m_planes[p], c) * f11 + load(m_planes[8 + p], c) * f21
+                                  + load(m_planes[12 + p], c) * f22 + load(m_planes[4 + p], c) * f12;
+                primaries[p] = channel(sum);
+            }
+            const IntLanes packed = primaries[0] << 16 | primaries[1] << 8 | primaries[2];
+            std::memcpy(row + c, &packed, sizeof packed);
+            for (std::size_t lane = 0; lane < kBitmapLanes; ++lane)
+                opacities[c + lane] = static_cast<std::uint8_t>(primaries[3][lane]);
+        }
+    }
+
+    // The place in the bitmap of the picture's row y: destination rows count from the bottom up.
+    BitmapSample RowSample(long long y) const
+    {
+        const long long j = m_height - 1 - (y - m_top);
+        return SampleOfBitmap(static_cast<unsigned long long>(j), static_cast<unsigned long long>(m_height),
+                              m_bitmap->crop.y, m_bitmap->crop.h, m_bitmap->bmp.height);
+    }
+
+    // The colours of the used columns of bitmap row y, as the library reads them (two rows kept).
+    const BitmapColours* Line(unsigned y)
+    {
+        for (Kept& kept : m_kept) {
+            if (kept.valid && kept.row == y) {
+                kept.age = ++m_clock;
+                return kept.colours.data();
+            }
+        }
+        Kept& kept = m_kept[0].age <= m_kept[1].age ? m_kept[0] : m_kept[1];
+        kept.valid = true;
+        kept.row = y;
+        kept.age = ++m_clock;
+        kept.colours.resize(m_used.size());
+        for (std::size_t i = 0; i < m_used.size(); ++i) {
+            wmfRGB rgb{};
+            const int opacity = g_bitmapColour(m_api, &m_bitmap->bmp, &rgb, m_used[i], y);
+            kept.colours[i] = {static_cast<float>(rgb.r), static_cast<float>(rgb.g), static_cast<float>(rgb.b),
+                               static_cast<float>(std::clamp(opacity, 0, 255))};
+        }
+        return kept.colours.data();
+    }
+
+    static int Channel(float sum)
+    {
+        const int value = static_cast<int>(sum);
+        return value < 0 ? 0 : value > 255 ? 255 : value;
+    }
+    static std::uint32_t Pack(int r, int g, int b)
+    {
+        return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+    }
+
+    struct Kept {
+        bool valid = false;
+        unsigned row = 0;
+        std::uint64_t age = 0;
+        std::vector<BitmapColours> colours;
+    };
+
+    wmfAPI* m_api = nullptr;
+    MetafileCanvas* m_canvas = nullptr;
+    wmfBMP_Draw_t* m_bitmap = nullptr;
+    long long m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    long long m_firstColumn = 0, m_endColumn = 0, m_firstRow = 0, m_endRow = 0, m_drawnEnd = 0;
+    bool m_single = false;
+    double m_work = 0;
+    std::vector<BitmapSample> m_columns;
+    std::vector<unsigned> m_slots; // each visible column's first bitmap column in m_used
+    std::vector<unsigned> m_used;  // the bitmap columns read, in order
+    Kept m_kept[2];
+    std::uint64_t m_clock = 0;
+    // The planes of the four corners (upper left, upper right, lower left, lower right), each of
+    // red, green, blue and opacity; the columns' places and one less them.
+    std::vector<float> m_planes[16];
+    std::vector<float> m_fx, m_gx;
+};
+
+// A bitmap: drawn straight into the picture's pixels where they are drawn into, its work the
+// visible pixels and the bitmap's pixels read; else by the device, over every pixel of its
+// destination, visible or not.
 void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* bitmap)
 {
     if (Spent())
         return;
+    BitmapDrawing drawing;
+    if (drawing.Plan(api, MetafileCanvas::Of(api), *bitmap)) {
+        if (Afford(drawing.Work()))
+            drawing.Draw();
+        return;
+    }
     const Visible v = VisibleOf(api, bitmap->dc);
     const double w = 1 + std::abs(static_cast<double>(bitmap->crop.w) * bitmap->pixel_width) / v.unitsX;
     const double h = 1 + std::abs(static_cast<double>(bitmap->crop.h) * bitmap->pixel_height) / v.unitsY;
     if (Afford(w * h))
         g_device.bmpDraw(api, bitmap);
+}
+
+// A bitmap read (of a bitmap record or a pattern brush): a pattern tile kept for a bitmap in its
+// place is made again.
+void BmpRead(wmfAPI* api, wmfBMP_Read_t* read)
+{
+    g_device.bmpRead(api, read);
+    if (MetafileCanvas* canvas = MetafileCanvas::Of(api))
+        canvas->BitmapRead(read->bmp.data);
 }
 
 // The device's place of a point of the drawing, in pixels (its own arithmetic); false when it lies
@@ -1209,12 +1585,13 @@ void DeviceBegin(wmfAPI* api)
 
 } // namespace
 
-void GuardMetafileDevice(wmfAPI* api)
+void GuardMetafileDevice(wmfAPI* api, MetafileBitmapColour bitmapColour)
 {
     auto* f = static_cast<wmfFunctionReference*>(api->function_reference);
     auto* fonts = static_cast<wmfFontData*>(api->font_data);
     static std::once_flag once;
-    std::call_once(once, [f, fonts] {
+    std::call_once(once, [f, fonts, bitmapColour] {
+        g_bitmapColour = bitmapColour;
         g_libraryStringWidth = fonts ? fonts->stringwidth : nullptr;
         g_device.deviceBegin = f->device_begin;
         g_device.drawLine = f->draw_line;
@@ -1227,6 +1604,7 @@ void GuardMetafileDevice(wmfAPI* api)
         g_device.regionPaint = f->region_paint;
         g_device.drawText = f->draw_text;
         g_device.bmpDraw = f->bmp_draw;
+        g_device.bmpRead = f->bmp_read;
         g_device.floodInterior = f->flood_interior;
         g_device.floodExterior = f->flood_exterior;
         g_device.drawPixel = f->draw_pixel;
@@ -1256,6 +1634,8 @@ void GuardMetafileDevice(wmfAPI* api)
         f->draw_text = DrawText;
     if (g_device.bmpDraw)
         f->bmp_draw = BmpDraw;
+    if (g_device.bmpRead)
+        f->bmp_read = BmpRead;
     if (g_device.floodInterior)
         f->flood_interior = Flood<&DeviceFunctions::floodInterior>;
     if (g_device.floodExterior)
@@ -1347,6 +1727,107 @@ bool MetafileCanvas::FillTiled(long long left, long long top, long long right, l
         for (long long x = from; x <= to; ++x)
             row[x] = tileRow[x % 8];
     });
+}
+
+bool MetafileCanvas::FillPattern(long long left, long long top, long long right, long long bottom,
+                                 const std::uint32_t* tile, int tileWidth, int tileHeight)
+{
+    if (!tile || tileWidth <= 0 || tileHeight <= 0)
+        return false;
+    return FillWith(left, top, right, bottom, [&](std::uint32_t* row, long long from, long long to, long long y) {
+        const std::uint32_t* tileRow = tile + (y % tileHeight) * tileWidth;
+        long long k = from % tileWidth;
+        for (long long x = from; x <= to; ++x) {
+            row[x] = tileRow[k];
+            if (++k == tileWidth)
+                k = 0;
+        }
+    });
+}
+
+bool MetafileCanvas::HoldsTile(const wmfBMP* bitmap) const
+{
+    return bitmap && bitmap->data && m_tileOf == bitmap->data && m_tileWidth == bitmap->width
+           && m_tileHeight == bitmap->height;
+}
+
+const std::uint32_t* MetafileCanvas::PatternTile(wmfBMP* bitmap, MetafileBitmapColour colour, bool& built)
+{
+    built = false;
+    if (!bitmap || !bitmap->data || !colour || bitmap->width == 0 || bitmap->height == 0)
+        return nullptr;
+    if (HoldsTile(bitmap))
+        return m_tile.data();
+    // The device's tile: each pixel as the library reads it, its row y from the bitmap's row y.
+    m_tileOf = nullptr;
+    m_tile.resize(std::size_t{bitmap->width} * bitmap->height);
+    for (unsigned y = 0; y < bitmap->height; ++y) {
+        for (unsigned x = 0; x < bitmap->width; ++x) {
+            wmfRGB rgb{};
+            colour(m_api, bitmap, &rgb, x, y);
+            m_tile[std::size_t{y} * bitmap->width + x] = std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
+        }
+    }
+    m_tileOf = bitmap->data;
+    m_tileWidth = bitmap->width;
+    m_tileHeight = bitmap->height;
+    built = true;
+    return m_tile.data();
+}
+
+void MetafileCanvas::BitmapRead(const void* data)
+{
+    if (data && data == m_tileOf)
+        m_tileOf = nullptr;
+}
+
+void MetafileCanvas::SetRun(long long y, long long from, const std::uint32_t* colours, const std::uint8_t* opacities,
+                            long long count)
+{
+    const auto* im = static_cast<const gdImage*>(m_picture);
+    if (!im || y < 0 || y >= m_height || count <= 0)
+        return;
+    std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    const auto set = [&](long long x0, long long x1) {
+        x0 = std::max({x0, from, 0LL});
+        x1 = std::min({x1, from + count - 1, static_cast<long long>(m_width) - 1});
+        // Runs of opaque pixels copied, the others one by one.
+        for (long long x = x0; x <= x1;) {
+            long long opaque = x;
+            while (opaque <= x1 && opacities[opaque - from] == 255)
+                ++opaque;
+            std::copy(colours + (x - from), colours + (opaque - from), row + x);
+            if (opaque > x1)
+                break;
+            if (const std::uint32_t opacity = opacities[opaque - from]; opacity > 0)
+                row[opaque] = BlendedPixel(row[opaque], colours[opaque - from], opacity);
+            x = opaque + 1;
+        }
+    };
+    if (!im->clip || im->clip->count <= 0) {
+        set(0, m_width - 1);
+        return;
+    }
+    for (int i = 0; i < im->clip->count; ++i) {
+        const gdClipRectangle& r = im->clip->list[i];
+        if (y >= r.y_min && y <= r.y_max)
+            set(r.x_min, r.x_max);
+    }
+}
+
+std::uint32_t MetafileCanvas::BlendedPixel(std::uint32_t under, std::uint32_t colour, std::uint32_t opacity)
+{
+    // The device's blend in its integers: each primary (c + 1)(o + 1) + (u + 1)(256 - o), in
+    // 256ths, less one; the opacity of the pixel under (from its alpha, 0 to 127 for opaque to
+    // clear) grows by the part o covers, back into alpha.
+    const std::uint64_t under255 = 255 - 2 * ((under >> 24) & 0x7F);
+    const auto mix = [&](int shift) {
+        const std::uint64_t c = (colour >> shift) & 0xFF, u = (under >> shift) & 0xFF;
+        return static_cast<std::uint32_t>((((c + 1) * (opacity + 1) + (u + 1) * (256 - opacity)) >> 8) - 1) & 0xFF;
+    };
+    const std::uint32_t covered = static_cast<std::uint32_t>((((256 - under255) * opacity - 1) >> 8) + under255) & 0xFF;
+    const std::uint32_t alpha = 128 - ((covered + 1) >> 1);
+    return alpha << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
 }
 
 template <class FillRun>

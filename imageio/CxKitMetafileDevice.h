@@ -19,8 +19,11 @@ namespace cxkit {
 // leaves out text far too large or stretched to read, or on a picture whose horizontal and
 // vertical scales differ far. Text is laid out character by character in one pass (the device
 // measures every character's place afresh from the start of its string) and only the characters
-// that can show on the picture are drawn.
-void GuardMetafileDevice(wmfAPI* api);
+// that can show on the picture are drawn. bitmapColour is the library's reading of a bitmap's pixel
+// (every depth it takes), through which bitmaps and bitmap patterns are drawn straight into the
+// picture's pixels.
+using MetafileBitmapColour = int (*)(wmfAPI*, wmfBMP*, wmfRGB*, unsigned int, unsigned int);
+void GuardMetafileDevice(wmfAPI* api, MetafileBitmapColour bitmapColour);
 
 // The work one drawing of a file of fileBytes bytes may do on the calling thread while this lives
 // (set up once the device knows the picture's size): its shapes and bitmaps may cover the pixels
@@ -91,9 +94,18 @@ public:
     // (border); nothing when it lies outside the picture. False, nothing filled, when not attached
     // or while clipping rectangles are set (the device's own fill reads and writes through them).
     bool Flood(long long x, long long y, std::uint32_t colour, bool surface);
+    // The same with the colours of a tile of tileWidth x tileHeight (row by row) laid from the
+    // picture's top left.
+    bool FillPattern(long long left, long long top, long long right, long long bottom, const std::uint32_t* tile,
+                     int tileWidth, int tileHeight);
     // Sets one pixel as the device's picture does: only within the picture and its clipping
     // rectangles.
     void SetPixel(long long x, long long y, std::uint32_t colour);
+    // Sets the pixels of row y from column from on to the colours (count of them) of the opacities
+    // (0 to 255) as the device's picture sets them: only within the picture and its clipping
+    // rectangles, those of no opacity left as they are, those partly opaque blended with them.
+    void SetRun(long long y, long long from, const std::uint32_t* colours, const std::uint8_t* opacities,
+                long long count);
     // True while the device's picture draws its lines a pixel thick and sets its pixels without
     // blending (as Fill does).
     bool PlainLines() const;
@@ -101,7 +113,16 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
+    // The tile the device makes of a pattern brush's bitmap (its pixel x, y at x + y * width, as the
+    // library reads it), made once for a bitmap and kept while no bitmap is read into its place;
+    // built is set when it is made now. Null when the bitmap has no pixels.
+    const std::uint32_t* PatternTile(wmfBMP* bitmap, MetafileBitmapColour colour, bool& built);
+    bool HoldsTile(const wmfBMP* bitmap) const;
+    // A bitmap was read: a tile kept for one in its place is made again.
+    void BitmapRead(const void* data);
+
 private:
+    static std::uint32_t BlendedPixel(std::uint32_t under, std::uint32_t colour, std::uint32_t opacity);
     template <class FillRun>
     bool FillWith(long long left, long long top, long long right, long long bottom, FillRun fillRun);
 
@@ -110,6 +131,9 @@ private:
     int m_width, m_height;
     void* m_picture = nullptr;
     MetafileCanvas* m_outer = nullptr;
+    const void* m_tileOf = nullptr;
+    int m_tileWidth = 0, m_tileHeight = 0;
+    std::vector<std::uint32_t> m_tile;
 };
 
 // The widths of the strings of one drawing (while this lives, on the calling thread): the library

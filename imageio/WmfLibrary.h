@@ -5,6 +5,7 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/ipa.h>
 
 #include <cstdint>
 
@@ -19,6 +20,7 @@ struct WmfLibrary {
     decltype(&::wmf_play) wmf_play;
     decltype(&::wmf_gd_function) wmf_gd_function;
     decltype(&::wmf_gd_image_pixels) wmf_gd_image_pixels;
+    decltype(&::wmf_ipa_bmp_color) wmf_ipa_bmp_color; // a bitmap's pixel as the device reads it
 };
 
 // The module's file and entry.

@@ -12,6 +12,7 @@ extern "C" __attribute__((visibility("default"))) const void* LwWmfModule()
         &::wmf_play,
         &::wmf_gd_function,
         &::wmf_gd_image_pixels,
+        &::wmf_ipa_bmp_color,
     };
     return &library;
 }

@@ -887,8 +887,8 @@ TEST(BoundedReads, EnhancedMetafileTextWithinWhatThePictureShows)
 // 20,000 ellipses over (almost) the whole picture in 280 KB: the shapes drawn cover at most what the
 // file's bytes buy (64 pictures, one more each 16 KB, of a Windows metafile never more than 2^25
 // pixels; the rest are left out), whole or reduced; a
-// 2 x 2 bitmap stretched over 300 times the picture's sides (the drawing library walks every pixel
-// of its destination) is left out; a drawing of 500 small squares is drawn whole. Enhanced
+// 2 x 2 bitmap stretched over 300 times the picture's sides is drawn where it shows, its work the
+// pixels it shows in; a drawing of 500 small squares is drawn whole. Enhanced
 // metafiles alike, counted by records (the records from the first one beyond the work are left
 // out; 480 KB of ellipses took 10.6 s to open).
 TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
@@ -926,7 +926,7 @@ TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
     };
     const Case cases[] = {
         {"20,000 full-picture ellipses", Metafile(1000, 1000, 8, ellipses, 1000), 19000, 24},
-        {"a bitmap stretched far over the picture", Metafile(100, 100, 8, {stretched}), 1, 0},
+        {"a bitmap stretched far over the picture", Metafile(100, 100, 8, {stretched}), 0, 1},
         {"500 small squares", Metafile(1000, 1000, 8, squares), 0, 500},
         {"20,000 full-picture ellipses, enhanced", EnhancedMetafile(1000, 1000, emfEllipses), 19000, 64},
         {"500 small squares, enhanced", EnhancedMetafile(1000, 1000, emfSquares), 0, 500},
