@@ -324,6 +324,43 @@ TEST_F(HostileMetafiles, BitmapsStretchedOverThePicture)
     EXPECT_LE(road.shapes * 4096 * 4096 * 4, lwplatform::MetafileDrawingBudget(file.size(), 4096 * 4096));
 }
 
+// Windows metafile bitmaps stretched over the whole picture: the drawing library smoothed every
+// pixel of the destination from four of the bitmap's through its general reading of a pixel, some
+// 50 ns a pixel (one 2 x 2 bitmap over 4096 x 4096, 158 bytes, took 1.7 s to open). They are drawn
+// straight into the picture's pixels, their work the pixels they show in: a bitmap of a pixel
+// fills the picture with its colour, and of 700 in 59 KB the first are drawn and the rest left out.
+TEST_F(HostileMetafiles, WindowsBitmapsStretchedOverThePicture)
+{
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"a bitmap of a pixel", "pixel.wmf", hm::WmfStretchedBitmaps(4096, 1, 1), false, false,
+                                      0xE00000u},
+             FamilyOfHostileMetafiles{"a bitmap of 2 x 2", "two.wmf", hm::WmfStretchedBitmaps(4096, 1, 2), false, false,
+                                      kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"700 bitmaps of 2 x 2", "many.wmf", hm::WmfStretchedBitmaps(4096, 700, 2), false, true,
+                                      kAnyCentreHostileMetafiles},
+         })
+        ReadOnBothRoads(family);
+    const RoadOfHostileMetafiles road = OpenHostileMetafile(service, dir.File("many.wmf"));
+    ASSERT_TRUE(road.read);
+    EXPECT_GE(road.shapes, 1u) << "the first bitmap is drawn";
+}
+
+// A pattern brush of 400 x 400 pixels under 2,000 rectangles of a few pixels (49 KB): the drawing
+// library made the brush's tile afresh from the bitmap, pixel by pixel, for every rectangle (5 to
+// 10 s on either road). The tile is made once: every rectangle is drawn, and the work is the tile
+// and the rectangles' pixels, not a tile for each.
+TEST_F(HostileMetafiles, ALargePatternUnderManySmallRectangles)
+{
+    const hm::Bytes file = hm::WmfPatternRectangles(4096, 400, 2000);
+    ReadOnBothRoads({"2,000 rectangles", "pattern.wmf", file, false, false, 0xFFFFFFu});
+    const RoadOfHostileMetafiles road = OpenHostileMetafile(service, dir.File("pattern.wmf"));
+    ASSERT_TRUE(road.read);
+    EXPECT_EQ(road.shapes, 2000u);
+    // The tile once and each rectangle's few thousand pixels with its outline: far fewer than a
+    // tile for every rectangle (320 million).
+    EXPECT_LE(road.pixels, std::uint64_t{400} * 400 + 2000 * 4000);
+}
+
 namespace {
 
 // The library's pictures' bytes made on this thread while the reads run.
@@ -389,8 +426,10 @@ TEST_F(HostileMetafiles, TheLargestBoxDrawnIntoThePicturesOwnPixels)
 // and turned (by 30, 45 and 90 degrees) on coloured backgrounds, inside and beyond the picture and
 // within a clipping rectangle, a character in an opaque rectangle beyond the picture, shapes and
 // rectangles under pens and brushes, solid and hatched (of a style it does not know too), within a
-// clipping rectangle and beyond the picture, and flood fills to a border and over a surface (one
-// from outside the picture).
+// clipping rectangle and beyond the picture, flood fills to a border and over a surface (one
+// from outside the picture), bitmaps of every depth stretched up and down, cropped, mirrored, of a
+// pixel, a row or a column, partly or not at all opaque, by every bitmap record, and rectangles
+// filled with bitmap patterns.
 TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
 {
     const auto font = [](int height, int angle) {
@@ -409,6 +448,62 @@ TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
     const hm::Bytes clip = hm::WmfRecord(0x0416, {260, 700, 40, 90}); // intersecting 90,40 - 700,260
     const hm::Bytes opaqueRectangle = hm::WmfRecord(0x0A32, {150, 300, 1, 2, -3000, -3000, 4000, 3300, 'W'});
     const std::string line = "The quick brown fox jumps over the lazy dog, WAVE To AVA";
+    // A bitmap of w x h pixels of the depth, its pixels' values varied (of 32 bits: their opacity
+    // too, some none and some partial), with as many colours in its table as the depth takes.
+    const auto bitmap = [](int bits, int w, int h, bool topDown) {
+        std::vector<std::uint32_t> colours;
+        for (int i = 0; bits <= 8 && i < (1 << bits); ++i)
+            colours.push_back(static_cast<std::uint32_t>(i * 0x3B1D67 + 0x102030) & 0xFFFFFF);
+        hm::Bytes rows;
+        for (int y = 0; y < h; ++y) {
+            hm::Bytes row;
+            std::uint32_t bitsLeft = 0, acc = 0;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = static_cast<std::uint32_t>(x * 7 + y * 13 + x * y);
+                if (bits < 8) {
+                    acc = acc << bits | (v & ((1u << bits) - 1));
+                    bitsLeft += static_cast<std::uint32_t>(bits);
+                    if (bitsLeft == 8) {
+                        row.push_back(static_cast<std::uint8_t>(acc));
+                        acc = bitsLeft = 0;
+                    }
+                } else {
+                    for (int b = 0; b < bits / 8; ++b)
+                        row.push_back(static_cast<std::uint8_t>(b == 3 ? (x % 3 == 0 ? 0 : x % 3 == 1 ? 0x80 : 0xFF)
+                                                                       : v * (40 + 50 * b) + 17 * b));
+                }
+            }
+            if (bitsLeft)
+                row.push_back(static_cast<std::uint8_t>(acc << (8 - bitsLeft)));
+            while (row.size() % 4)
+                row.push_back(0);
+            rows.insert(rows.end(), row.begin(), row.end());
+        }
+        return hm::WmfDib(w, h, bits, topDown, colours, rows);
+    };
+    const auto stretch = [](int x, int y, int w, int h, int sx, int sy, int sw, int sh, const hm::Bytes& dib) {
+        return hm::WmfStretchDib(x, y, w, h, sx, sy, sw, sh, dib);
+    };
+    std::vector<hm::Bytes> depths;
+    for (const int bits : {1, 4, 8, 16, 24, 32}) {
+        for (const bool topDown : {false, true}) {
+            const int i = static_cast<int>(depths.size());
+            depths.push_back(stretch(i % 4 * 210 - 40, i / 4 * 110 - 20, 230, 130, 0, 0, 5, 4, bitmap(bits, 5, 4, topDown)));
+        }
+    }
+    // An old-style bitmap of 8 x 2 pixels of 1 bit for the block transfers that take one.
+    hm::Bytes bitmap16;
+    for (const int v : {0, 8, 2, 2, 1, 1})
+        lwtest::PutLe16(bitmap16, static_cast<std::uint32_t>(v) | (v == 1 ? 0x100u : 0u));
+    bitmap16.resize(10);
+    for (const std::uint8_t row : {0xA5, 0x00, 0x3C, 0x00})
+        bitmap16.push_back(row);
+    hm::Bytes pattern8;
+    for (int y = 0; y < 8; ++y)
+        for (int b = 0; b < 4; ++b)
+            pattern8.push_back(b == 0 ? static_cast<std::uint8_t>(0x81 >> (y % 4) | 0x18) : 0);
+    const hm::Bytes patternBrush = hm::WmfRecord(0x0142, {0, 0}, hm::WmfDib(8, 8, 1, false, {0x00FF40, 0x4000C0}, pattern8));
+    const hm::Bytes oddPatternBrush = hm::WmfRecord(0x0142, {0, 0}, bitmap(24, 5, 3, false));
     struct Case {
         const char* what;
         std::vector<hm::Bytes> records;
@@ -435,6 +530,30 @@ TEST_F(HostileMetafiles, ThePicturesOwnPixelsHoldWhatTheLibrarysPictureHolds)
           hm::WmfPoly(0x0325, {{0, 150}, {799, 160}}), hm::WmfRecord(0x0548, {0, 0x00FF, 0, 150, 300}),
           hm::WmfRecord(0x0548, {1, 0, 0x00FF, 5, 5}), hm::WmfRecord(0x0548, {1, 0xFF00, 0, 290, 790}),
           hm::WmfRecord(0x0548, {1, 0xFF00, 0, -40, 900})}},
+        {"bitmaps of every depth stretched up, bottom-up and top-down", depths},
+        {"bitmaps shrunk, cropped, mirrored and beyond the picture",
+         {stretch(10, 10, 13, 9, 0, 0, 40, 30, bitmap(24, 40, 30, false)),
+          stretch(40, 20, 300, 200, 3, 2, 10, 7, bitmap(8, 40, 30, true)),
+          stretch(500, 150, -120, 60, 0, 0, 6, 6, bitmap(4, 6, 6, false)),
+          stretch(380, 280, 90, -70, 1, 1, 4, 4, bitmap(16, 6, 6, false)),
+          stretch(-300, -200, 1600, 700, 0, 0, 3, 3, bitmap(1, 3, 3, false))}},
+        {"bitmaps of a pixel, a row and a column",
+         {stretch(0, 0, 400, 150, 0, 0, 1, 1, bitmap(24, 1, 1, false)), stretch(420, 0, 370, 290, 0, 0, 1, 5, bitmap(8, 1, 5, false)),
+          stretch(0, 160, 410, 130, 0, 0, 5, 1, bitmap(24, 5, 1, false)), stretch(600, 10, 190, 40, 2, 0, 4, 1, bitmap(24, 5, 1, true))}},
+        {"bitmaps partly and not at all opaque over shapes",
+         {hm::WmfRecord(0x02FC, {0, 0x40C0, 0x0080, 0}), hm::WmfSelect(0), hm::WmfRecord(0x041B, {250, 700, 30, 100}),
+          stretch(50, 10, 700, 280, 0, 0, 6, 5, bitmap(32, 6, 5, false)), stretch(300, 100, 3, 3, 0, 0, 6, 5, bitmap(32, 6, 5, true))}},
+        {"bitmaps by every record within a clipping rectangle",
+         {clip, hm::WmfRecord(0x0B41, {0x0020, 0x00CC, 4, 5, 0, 0, 200, 300, 10, 20}, bitmap(24, 5, 4, false)),
+          hm::WmfRecord(0x0D33, {0, 0, 0, 0, 0, 4, 5, 150, 400}, bitmap(8, 5, 4, false)),
+          hm::WmfRecord(0x0940, {0x0020, 0x00CC, 0, 0, 4, 5, 100, 600}, bitmap(32, 5, 4, false)),
+          hm::WmfRecord(0x0B23, {0x0020, 0x00CC, 2, 8, 0, 0, 120, 160, 160, 450}, bitmap16),
+          stretch(0, 0, 800, 300, 0, 0, 5, 4, bitmap(4, 5, 4, true))}},
+        {"rectangles filled with bitmap patterns",
+         {patternBrush, hm::WmfSelect(0), hm::WmfRecord(0x041B, {200, 300, 10, 10}), hm::WmfRecord(0x041B, {350, 900, 150, -50}),
+          hm::WmfBlackPen(3), hm::WmfSelect(1), oddPatternBrush, hm::WmfSelect(2), hm::WmfRecord(0x041B, {280, 780, 40, 320}),
+          hm::WmfPoly(0x0324, {{400, 10}, {790, 60}, {500, 290}}), clip, hm::WmfRecord(0x041B, {290, 790, 0, 0}),
+          patternBrush, hm::WmfSelect(3), hm::WmfRecord(0x041B, {299, 799, 5, 5})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,8 @@
 // - a line under a pen that the mapping stretches (Windows metafiles).
 // - long lines of text in a large font, and small bitmaps stretched over the whole picture
 //   (enhanced metafiles).
+// - small bitmaps stretched over the whole picture, and a large pattern brush filling many small
+//   rectangles (Windows metafiles).
 // Each takes the sizes that make a member of its family; the worst members are the largest that
 // fit in a few tens of kilobytes.
 #pragma once
@@ -146,6 +148,77 @@ inline Bytes WmfClipRecords(int side, int clips)
         records.push_back(i % 2 ? WmfRecord(0x0415, {b / 2, r / 2, t + 1, l + 1}) : WmfRecord(0x0416, {b, r, t, l}));
     }
     records.push_back(WmfRecord(0x041B, {side, side, 0, 0}));
+    return Wmf(side, side, records);
+}
+
+// A device-independent bitmap of width x height pixels of bits each (rows bottom up, or top down),
+// its colour table (0xRRGGBB each) and its rows as they stand (each padded to 4 bytes by the caller).
+inline Bytes WmfDib(int width, int height, int bits, bool topDown, const std::vector<std::uint32_t>& colours,
+                    const Bytes& rows, std::uint32_t compression = 0)
+{
+    Bytes dib;
+    lwtest::PutLe32(dib, 40);
+    lwtest::PutLe32(dib, static_cast<std::uint32_t>(width));
+    lwtest::PutLe32(dib, static_cast<std::uint32_t>(topDown ? -height : height));
+    lwtest::PutLe16(dib, 1);
+    lwtest::PutLe16(dib, static_cast<std::uint32_t>(bits));
+    lwtest::PutLe32(dib, compression);
+    lwtest::PutLe32(dib, static_cast<std::uint32_t>(rows.size()));
+    lwtest::PutLe32(dib, 0);
+    lwtest::PutLe32(dib, 0);
+    lwtest::PutLe32(dib, static_cast<std::uint32_t>(colours.size()));
+    lwtest::PutLe32(dib, 0);
+    for (std::uint32_t c : colours)
+        lwtest::PutLe32(dib, c);
+    dib.insert(dib.end(), rows.begin(), rows.end());
+    return dib;
+}
+
+// A 24-bit bitmap of side x side pixels in four colours that change along each row and column.
+inline Bytes WmfColourfulDib(int side)
+{
+    Bytes rows;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            rows.push_back(static_cast<std::uint8_t>(x * 255 / std::max(1, side - 1)));      // blue
+            rows.push_back(static_cast<std::uint8_t>(y * 255 / std::max(1, side - 1)));      // green
+            rows.push_back(static_cast<std::uint8_t>((x + y) % 2 ? 0x20 : 0xE0));             // red
+        }
+        while (rows.size() % 4)
+            rows.push_back(0);
+    }
+    return WmfDib(side, side, 24, false, {}, rows);
+}
+
+// The stretched bitmap record: the bitmap's part from (sx, sy) of sw x sh over the destination
+// from (x, y) of w x h (sizes of the destination may be negative), copied.
+inline Bytes WmfStretchDib(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const Bytes& dib)
+{
+    return WmfRecord(0x0F43, {0x0020, 0x00CC, 0, sh, sw, sy, sx, h, w, y, x}, dib);
+}
+
+// count records each stretching a bitmapSide x bitmapSide bitmap over a picture of side x side.
+inline Bytes WmfStretchedBitmaps(int side, int count, int bitmapSide)
+{
+    const Bytes r = WmfStretchDib(0, 0, side, side, 0, 0, bitmapSide, bitmapSide, WmfColourfulDib(bitmapSide));
+    return Wmf(side, side, std::vector<Bytes>(static_cast<std::size_t>(count), r));
+}
+
+// A pattern brush of a patternSide x patternSide 1-bit bitmap (red and blue stripes), then count
+// rectangles of a few pixels over a picture of side x side (two shapes in turn: a shape repeated
+// at once is drawn once).
+inline Bytes WmfPatternRectangles(int side, int patternSide, int count)
+{
+    const int rowBytes = (patternSide + 31) / 32 * 4;
+    Bytes rows;
+    for (int y = 0; y < patternSide; ++y) {
+        for (int i = 0; i < rowBytes; ++i)
+            rows.push_back(static_cast<std::uint8_t>(y % 3 ? 0xF0 : 0x0F));
+    }
+    std::vector<Bytes> records = {WmfRecord(0x0142, {0, 0}, WmfDib(patternSide, patternSide, 1, false, {0xFF0000, 0x0000FF}, rows)),
+                                  WmfSelect(0)};
+    for (int i = 0; i < count; ++i)
+        records.push_back(WmfRecord(0x041B, {12 + i % 2, 12, 2, 2}));
     return Wmf(side, side, records);
 }
 
