@@ -230,6 +230,55 @@ bool BitmapInsideRecord(const std::uint8_t* record, std::uint64_t words, unsigne
     }
 }
 
+// The bytes the drawing library fills when it reads a record's compressed bitmap: it makes the
+// bitmap's rows whole (4-byte rows of its width at 8 bits a pixel), cleared, before it decodes the
+// runs into them; a bitmap to the device takes its width and height from the record's first scan
+// line and count of them where those are not 0, whatever its header says (a 148-byte file stating
+// 65535 x 65535 had it clear 4 GB). A pattern brush's bitmap counts nine times: its tile of four
+// bytes a pixel is made again by the library and once by the reader. Nothing for records without a
+// bitmap and for bitmaps it reads as they stand (it reads no more of them than the record holds).
+std::uint64_t DibClearedBytes(const std::uint8_t* record, std::uint64_t words, unsigned function)
+{
+    const std::uint64_t bytes = words * 2;
+    std::uint64_t at = 0;
+    const bool withBitmap = words > (function >> 8) + 3;
+    switch (function) {
+    case 0x0940: at = withBitmap ? 22 : 0; break;
+    case 0x0B41: at = withBitmap ? 26 : 0; break;
+    case 0x0F43: at = 28; break;
+    case 0x0D33: at = 24; break;
+    case 0x0142: at = 10; break;
+    default: break;
+    }
+    if (at == 0 || at + 40 > bytes || lw::LoadLE32(record + at) < 40)
+        return 0;
+    const std::uint8_t* dib = record + at;
+    std::uint64_t bits = lw::LoadLE16(dib + 14);
+    const std::uint32_t compression = lw::LoadLE32(dib + 16);
+    if (compression == 0 || compression == 3)
+        return 0;
+    if (compression == 2)
+        bits *= 2;
+    if (bits != 8)
+        return 0; // refused by the library before it clears anything
+    std::uint64_t width = static_cast<std::uint16_t>(lw::LoadLE32(dib + 4));
+    std::uint64_t height = static_cast<std::uint16_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(lw::LoadLE32(dib + 8)))));
+    if (function == 0x0D33) {
+        if (const std::uint64_t start = lw::LoadLE16(record + 10); start != 0)
+            width = start;
+        if (const std::uint64_t count = lw::LoadLE16(record + 8); count != 0)
+            height = count;
+    }
+    return 4 * ((width * bits + 31) / 32) * height * (function == 0x0142 ? 9 : 1);
+}
+
+// The bytes of compressed bitmaps the library may clear in one drawing: kMaxClearedBitmapBytes and
+// kClearedBytesPerByte for each byte of the file (runs of the longest length in every two bytes,
+// and some to spare), so real bitmaps of long runs are drawn and a few bytes declaring gigabytes
+// are refused.
+constexpr std::uint64_t kMaxClearedBitmapBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kClearedBytesPerByte = 256;
+
 struct Point {
     double x = 0;
     double y = 0;
@@ -283,7 +332,7 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     std::set<std::uint32_t> freePlaces;
     for (std::uint32_t i = 0; i < objects; ++i)
         freePlaces.insert(freePlaces.end(), i);
-    std::uint64_t objectSteps = 0, saveDepth = 0, saveSteps = 0;
+    std::uint64_t objectSteps = 0, saveDepth = 0, saveSteps = 0, clearedBytes = 0;
     // The record before, when it was a plain shape, and the raster operation in force.
     std::size_t shapeAt = 0, shapeBytes = 0;
     int rop2 = kCopyPen;
@@ -302,6 +351,11 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         const std::uint8_t* params = record + 6;
         if (!BitmapInsideRecord(record, words, function)) {
             error = "a bitmap of the metafile is larger than its record";
+            return false;
+        }
+        clearedBytes += DibClearedBytes(record, words, function);
+        if (clearedBytes > kMaxClearedBitmapBytes + kClearedBytesPerByte * bytes.size()) {
+            error = "the metafile's bitmaps are larger than its bytes can fill";
             return false;
         }
         const std::size_t recordBytes = static_cast<std::size_t>(words * 2);

@@ -65,6 +65,7 @@ std::atomic<bool> g_libraryStringWidths{false};
 using Points = std::vector<wmfD_Coord>;
 
 double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere);
+double PatternFill(const wmfDC* dc, bool drawnHere);
 
 // The region drawn into, in the drawing's coordinates, with its pixel size.
 struct Visible {
@@ -364,7 +365,7 @@ void FillClippedPolygon(wmfAPI* api, wmfDC* dc, const Points& polygon, const Vis
 {
     const Points clipped = ClipPolygon(polygon, v);
     if (clipped.size() < 3 || clipped.size() > std::numeric_limits<U16>::max()
-        || !Afford(PolygonPixels(clipped, v, Outlined(dc)) + PatternWork(api, dc, false)))
+        || !Afford(PolygonPixels(clipped, v, Outlined(dc)) * PatternFill(dc, false) + PatternWork(api, dc, false)))
         return;
     Points copy = clipped;
     wmfPolyLine_t shape{dc, copy.data(), static_cast<U16>(copy.size())};
@@ -419,7 +420,7 @@ void DrawPolypolygon(wmfAPI* api, wmfPolyPoly_t* polygons)
             clipped.push_back(std::move(part));
         }
     }
-    if (clipped.empty() || !Afford(pixels + PatternWork(api, polygons->dc, false)))
+    if (clipped.empty() || !Afford(pixels * PatternFill(polygons->dc, false) + PatternWork(api, polygons->dc, false)))
         return;
     std::vector<wmfD_Coord*> starts;
     std::vector<U16> counts;
@@ -465,6 +466,16 @@ double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere)
     if (drawnHere && canvas && canvas->HoldsTile(bitmap))
         return 0;
     return static_cast<double>(bitmap->width) * bitmap->height;
+}
+
+// What a pixel of a fill costs, in pixels of a plain one: the device lays a bitmap pattern's tile
+// pixel by pixel through its general pixel reading and setting, some 1.6 times the time of a plain
+// colour (a shape over the whole of the largest picture still fits the least work a drawing may
+// spend); straight into the picture's pixels, a pixel of the tile is a pixel.
+constexpr double kDevicePatternPixels = 1.6;
+double PatternFill(const wmfDC* dc, bool drawnHere)
+{
+    return !drawnHere && PatternBitmap(dc) ? kDevicePatternPixels : 1;
 }
 
 // A rectangle's fill straight into the picture's pixels, as the device fills it: every pixel from
@@ -524,7 +535,8 @@ void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
                                : 0;
     const MetafileCanvas* canvas = MetafileCanvas::Of(api);
     const bool here = canvas && canvas->PlainLines();
-    if (!Afford(RectanglePixels(clipped.TL, clipped.BR, v) + outline + PatternWork(api, clipped.dc, here)))
+    if (!Afford(RectanglePixels(clipped.TL, clipped.BR, v) * PatternFill(clipped.dc, here) + outline
+                + PatternWork(api, clipped.dc, here)))
         return;
     // The fill straight into the picture's pixels where it is drawn into them, the outline by the
     // device with no brush.
@@ -551,7 +563,8 @@ void RopDraw(wmfAPI* api, wmfROP_Draw_t* rop)
     wmfROP_Draw_t clipped = *rop;
     clipped.TL = Clamped(rop->TL, v);
     clipped.BR = Clamped(rop->BR, v);
-    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v) + PatternWork(api, clipped.dc, false)))
+    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v) * PatternFill(clipped.dc, false)
+               + PatternWork(api, clipped.dc, false)))
         g_device.ropDraw(api, &clipped);
 }
 
@@ -571,7 +584,7 @@ void RegionRectangles(wmfAPI* api, wmfPolyRectangle_t* region)
         br[i] = Clamped(br[i], v);
         pixels += RectanglePixels(tl[i], br[i], v);
     }
-    if (!Afford(pixels + PatternWork(api, region->dc, false)))
+    if (!Afford(pixels * PatternFill(region->dc, false) + PatternWork(api, region->dc, false)))
         return;
     wmfPolyRectangle_t clipped = *region;
     clipped.TL = tl.data();

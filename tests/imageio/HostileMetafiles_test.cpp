@@ -361,6 +361,27 @@ TEST_F(HostileMetafiles, ALargePatternUnderManySmallRectangles)
     EXPECT_LE(road.pixels, std::uint64_t{400} * 400 + 2000 * 4000);
 }
 
+// Compressed bitmaps the drawing library clears whole before it decodes their runs: a bitmap to the
+// device takes its size from its record's scan lines (148 bytes stating 65535 lines from line 65535
+// had it clear 4 GB, 4 s on either road), and a few kilobytes of runs may state a bitmap of
+// hundreds of megabytes. Beyond what the file's bytes can fill such a file is refused at once on
+// both roads; a real bitmap of runs is drawn.
+TEST_F(HostileMetafiles, CompressedBitmapsBeyondWhatTheirBytesFill)
+{
+    for (const int lines : {65535, 20000}) {
+        SCOPED_TRACE(lines);
+        const std::string host = dir.File("lines.wmf");
+        pnmoracle::WriteHostFile(host, hm::WmfBitmapOfStatedLines(lines));
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(open ? "File > Open" : "browser");
+            const RoadOfHostileMetafiles road = open ? OpenHostileMetafile(service, host) : BrowseHostileMetafile(host);
+            EXPECT_FALSE(road.read);
+            EXPECT_LE(road.allocated, std::uint64_t{8} << 20);
+        }
+    }
+    ReadOnBothRoads({"a real bitmap of runs", "runs.wmf", hm::WmfRunsBitmap(2000), false, false, kAnyCentreHostileMetafiles});
+}
+
 namespace {
 
 // The library's pictures' bytes made on this thread while the reads run.

@@ -222,6 +222,32 @@ inline Bytes WmfPatternRectangles(int side, int patternSide, int count)
     return Wmf(side, side, records);
 }
 
+// A bitmap to the device of a 2 x 2 bitmap of 8-bit runs (nothing but the end of the bitmap) whose
+// record states scanLines lines from line scanLines: the drawing library takes those as the
+// bitmap's width and height and clears them all before it decodes the runs.
+inline Bytes WmfBitmapOfStatedLines(int scanLines)
+{
+    const Bytes dib = WmfDib(2, 2, 8, false, {0x000000, 0xFFFFFF}, {0, 1}, 1);
+    return Wmf(4096, 4096, {WmfRecord(0x0D33, {0, scanLines, scanLines, 0, 0, 2, 2, 0, 0}, dib)});
+}
+
+// A side x side bitmap of 8-bit runs (each row runs of 255 pixels in turn of two colours, then the
+// end of the line) stretched over a picture of 4096 x 4096: a real compressed bitmap.
+inline Bytes WmfRunsBitmap(int side)
+{
+    Bytes runs;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; x += 255) {
+            runs.push_back(static_cast<std::uint8_t>(std::min(255, side - x)));
+            runs.push_back(static_cast<std::uint8_t>((x / 255 + y / 64) % 2));
+        }
+        runs.push_back(0);
+        runs.push_back(y + 1 < side ? 0 : 1);
+    }
+    const Bytes dib = WmfDib(side, side, 8, false, {0x2060A0, 0xF0C020}, runs, 1);
+    return Wmf(4096, 4096, {WmfStretchDib(0, 0, 4096, 4096, 0, 0, side, side, dib)});
+}
+
 // ---- Windows metafiles drawn into a large picture ----
 
 // A Windows metafile of a box of w x h pixels and no drawing at all (the smallest file of that
