@@ -22,7 +22,8 @@
 // the growth of the peak resident memory over what the process held before it. "--same-as-library
 // FILE…" opens each Windows metafile twice, drawn into the picture's own pixels and by the drawing
 // library into a picture of its own, and prints for each whether the pictures are the same to the
-// pixel, then the counts.
+// pixel (where not, how many pixels differ and how many shapes each drawing left out beyond its
+// work: the library's picture pays the library's walk), then the counts.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -226,10 +227,14 @@ int CompareWithLibrary(int count, char** files)
     int same = 0, differ = 0, unread = 0;
     for (int i = 0; i < count; ++i) {
         const GFileName file(lwplatform::FromHostPath(files[i]).c_str());
+        const std::uint64_t before = readwork::Total(readwork::MetafileShapesLeftOut);
         const std::vector<std::uint32_t> ours = OpenedPixels(service, file);
+        const std::uint64_t between = readwork::Total(readwork::MetafileShapesLeftOut);
         cxkit::test::UseLibraryPicture(true);
         const std::vector<std::uint32_t> library = OpenedPixels(service, file);
         cxkit::test::UseLibraryPicture(false);
+        const std::uint64_t leftOutHere = between - before;
+        const std::uint64_t leftOutByLibrary = readwork::Total(readwork::MetafileShapesLeftOut) - between;
         const char* verdict = "same";
         if (ours.empty() && library.empty()) {
             verdict = "unread";
@@ -249,8 +254,10 @@ int CompareWithLibrary(int count, char** files)
                     first = p;
                 }
             }
-            std::printf("  %zu pixels differ, the first at %zu: %08x here, %08x by the library\n", pixels, first,
-                        ours[first], library[first]);
+            std::printf("  %zu pixels differ, the first at %zu: %08x here, %08x by the library; shapes left out "
+                        "beyond the work: %llu here, %llu by the library\n",
+                        pixels, first, ours[first], library[first], static_cast<unsigned long long>(leftOutHere),
+                        static_cast<unsigned long long>(leftOutByLibrary));
         }
     }
     std::printf("same %d, different %d, unread %d\n", same, differ, unread);
