@@ -14,6 +14,10 @@
 // - enhanced metafile text over 8192 x 2048: 100 lines of 200 letters 63 pixels high, 10 lines of 400
 //   letters 20 pixels high, one line of 3,000 letters 2,000 pixels high;
 // - 480 bitmaps of 2 x 2 pixels each stretched over 4096 x 4096 (enhanced metafile);
+// - Windows metafile bitmaps stretched over 4096 x 4096: one of a pixel, one of 2 x 2, 700 of
+//   2 x 2; a pattern brush of 400 x 400 pixels under 2,000 small rectangles and under 2,000 small
+//   triangles; a bitmap to the device stating 65535 scan lines (refused), a real 2000 x 2000 bitmap
+//   of runs;
 // - for reference, a metafile of 8192 x 2048 and of 4096 x 4096 holding one small square.
 // The members that just fit the work their bytes buy are the costliest drawn; the larger ones are
 // left out from their costly record on.
@@ -96,6 +100,13 @@ void WriteFiles(Write write)
     write("text-lines-20.emf", EmfTextLines(8192, 2048, 20, 400, 10));
     write("text-2000.emf", EmfTextLines(8192, 2048, 2000, 3000, 1));
     write("stretched-480.emf", EmfStretchedBitmaps(4096, 480));
+    write("stretched-1.wmf", WmfStretchedBitmaps(4096, 1, 1));
+    write("stretched-2.wmf", WmfStretchedBitmaps(4096, 1, 2));
+    write("stretched-700.wmf", WmfStretchedBitmaps(4096, 700, 2));
+    write("pattern-rects-2000.wmf", WmfPatternShapes(4096, 400, 2000));
+    write("pattern-triangles-2000.wmf", WmfPatternShapes(4096, 400, 2000, true));
+    write("bitmap-lines-65535.wmf", WmfBitmapOfStatedLines(65535));
+    write("runs-2000.wmf", WmfRunsBitmap(2000));
 }
 
 const char* const kFiles[] = {
@@ -104,7 +115,9 @@ const char* const kFiles[] = {
     "zigzag-50.emf",       "zigzag-15000.emf", "pen300-2.wmf",     "pen300-30.wmf",     "pen300-15000.wmf",
     "pen-stretched.wmf",   "pen1-6.emf",       "pen300-5.emf",     "pen300-15000.emf",  "bezier-31.emf",
     "bezier-15001.emf",    "clips-2500.wmf",   "clips-2500.emf",   "clips-100000.emf",  "clipped-rects-50000.emf",
-    "text-lines-63.emf",   "text-lines-20.emf", "text-2000.emf",    "stretched-480.emf"};
+    "text-lines-63.emf",   "text-lines-20.emf", "text-2000.emf",    "stretched-480.emf", "stretched-1.wmf",
+    "stretched-2.wmf",     "stretched-700.wmf", "pattern-rects-2000.wmf", "pattern-triangles-2000.wmf",
+    "bitmap-lines-65535.wmf", "runs-2000.wmf"};
 
 void WriteHostFile(const std::string& path, const Bytes& bytes)
 {

@@ -454,9 +454,11 @@ wmfBMP* PatternBitmap(const wmfDC* dc)
 }
 
 // The work of a fill's bitmap pattern besides its pixels: the device makes its tile afresh from the
-// bitmap, pixel by pixel, for every shape it fills (a pattern of 400 x 400 pixels under 2,000 small
-// rectangles was 320 million pixels read); drawn straight into the picture's pixels, the tile is
-// made once. Nothing for other brushes.
+// bitmap for every shape it fills, each pixel read through the library's general reading and set
+// with a blend, some three times a filled pixel (a pattern of 400 x 400 pixels under 2,000 small
+// rectangles was 320 million pixels read, 5 to 10 s); drawn straight into the picture's pixels,
+// the tile is made once, a pixel of it a pixel. Nothing for other brushes.
+constexpr double kDeviceTilePixels = 3;
 double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere)
 {
     const wmfBMP* bitmap = PatternBitmap(dc);
@@ -465,7 +467,7 @@ double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere)
     const MetafileCanvas* canvas = MetafileCanvas::Of(api);
     if (drawnHere && canvas && canvas->HoldsTile(bitmap))
         return 0;
-    return static_cast<double>(bitmap->width) * bitmap->height;
+    return static_cast<double>(bitmap->width) * bitmap->height * (drawnHere ? 1 : kDeviceTilePixels);
 }
 
 // What a pixel of a fill costs, in pixels of a plain one: the device lays a bitmap pattern's tile

@@ -348,11 +348,14 @@ TEST_F(HostileMetafiles, WindowsBitmapsStretchedOverThePicture)
 // A pattern brush of 400 x 400 pixels under 2,000 rectangles of a few pixels (49 KB): the drawing
 // library made the brush's tile afresh from the bitmap, pixel by pixel, for every rectangle (5 to
 // 10 s on either road). The tile is made once: every rectangle is drawn, and the work is the tile
-// and the rectangles' pixels, not a tile for each.
-TEST_F(HostileMetafiles, ALargePatternUnderManySmallRectangles)
+// and the rectangles' pixels, not a tile for each. Triangles, which the library still fills, pay
+// for the tile it makes for each: the first are drawn, the rest left out.
+TEST_F(HostileMetafiles, ALargePatternUnderManySmallShapes)
 {
-    const hm::Bytes file = hm::WmfPatternRectangles(4096, 400, 2000);
+    const hm::Bytes file = hm::WmfPatternShapes(4096, 400, 2000);
     ReadOnBothRoads({"2,000 rectangles", "pattern.wmf", file, false, false, 0xFFFFFFu});
+    ReadOnBothRoads({"2,000 triangles", "triangles.wmf", hm::WmfPatternShapes(4096, 400, 2000, true), false, true,
+                     0xFFFFFFu});
     const RoadOfHostileMetafiles road = OpenHostileMetafile(service, dir.File("pattern.wmf"));
     ASSERT_TRUE(road.read);
     EXPECT_EQ(road.shapes, 2000u);

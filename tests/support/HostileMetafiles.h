@@ -205,9 +205,9 @@ inline Bytes WmfStretchedBitmaps(int side, int count, int bitmapSide)
 }
 
 // A pattern brush of a patternSide x patternSide 1-bit bitmap (red and blue stripes), then count
-// rectangles of a few pixels over a picture of side x side (two shapes in turn: a shape repeated
-// at once is drawn once).
-inline Bytes WmfPatternRectangles(int side, int patternSide, int count)
+// rectangles (or triangles) of a few pixels over a picture of side x side (two shapes in turn: a
+// shape repeated at once is drawn once).
+inline Bytes WmfPatternShapes(int side, int patternSide, int count, bool triangles = false)
 {
     const int rowBytes = (patternSide + 31) / 32 * 4;
     Bytes rows;
@@ -218,7 +218,7 @@ inline Bytes WmfPatternRectangles(int side, int patternSide, int count)
     std::vector<Bytes> records = {WmfRecord(0x0142, {0, 0}, WmfDib(patternSide, patternSide, 1, false, {0xFF0000, 0x0000FF}, rows)),
                                   WmfSelect(0)};
     for (int i = 0; i < count; ++i)
-        records.push_back(WmfRecord(0x041B, {12 + i % 2, 12, 2, 2}));
+        records.push_back(triangles ? WmfPoly(0x0324, {{2, 2}, {12 + i % 2, 2}, {2, 12}}) : WmfRecord(0x041B, {12 + i % 2, 12, 2, 2}));
     return Wmf(side, side, records);
 }
 
