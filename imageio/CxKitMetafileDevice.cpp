@@ -472,7 +472,7 @@ double PatternWork(wmfAPI* api, const wmfDC* dc, bool drawnHere)
 
 // What a pixel of a fill costs, in pixels of a plain one: the device lays a bitmap pattern's tile
 // pixel by pixel through its general pixel reading and setting, some 1.6 times the time of a plain
-// colour (a shape over the whole of the largest picture still fits the least work a drawing may
+// colour (a shape over the whole of the largest picture still fits the work its drawing may
 // spend); straight into the picture's pixels, a pixel of the tile is a pixel.
 constexpr double kDevicePatternPixels = 1.6;
 double PatternFill(const wmfDC* dc, bool drawnHere)
@@ -661,10 +661,11 @@ void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
 // the four pixels around (x, y) by their distances, in floats, whatever the raster operation, their
 // opacities alike (every pixel is opaque but those of 32-bit bitmaps, yet the blend of four opaque
 // ones may come out a little below): a pixel of no opacity is left as it was, one partly opaque
-// blended with it. Where a pixel is not inside the bitmap (of a bitmap one pixel wide or high, unless x and y are
-// whole) it gives up the rest of that row. Here the same arithmetic runs over the visible pixels
-// alone: the columns' and rows' places worked out once, the bitmap's pixels read once for the
-// columns that are used, and a row that repeats the one before copied.
+// blended with it. Where a pixel is not inside the bitmap (of a bitmap one pixel wide or high,
+// unless x and y are whole) it gives up the rest of that row. Here the same arithmetic runs over
+// the visible pixels alone: the columns' and rows' places worked out once, the bitmap's pixels
+// read once for the columns that are used, a pair of bitmap rows blended several columns at a
+// time, and a row that repeats the one before copied.
 struct BitmapColours {
     float r = 0, g = 0, b = 0, o = 0; // o: the opacity, 0 to 255
 };
