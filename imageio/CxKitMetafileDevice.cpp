@@ -715,10 +715,11 @@ public:
         if (!DevicePixel(device, bitmap.pt, m_left, m_top))
             return false;
         // The scaled size as the device works it out (a float of a float), then its pixels.
-        double across = static_cast<double>(static_cast<float>(static_cast<double>(bitmap.crop.w) * bitmap.pixel_width));
-        across = across * static_cast<double>(device->width) / boxWidth;
-        double down = static_cast<double>(static_cast<float>(static_cast<double>(bitmap.crop.h) * bitmap.pixel_height));
-        down = down * static_cast<double>(device->height) / boxHeight;
+        const auto scaled = [](int pixels, double size) {
+            return static_cast<double>(static_cast<float>(static_cast<double>(pixels) * size));
+        };
+        const double across = scaled(bitmap.crop.w, bitmap.pixel_width) * static_cast<double>(device->width) / boxWidth;
+        const double down = scaled(bitmap.crop.h, bitmap.pixel_height) * static_cast<double>(device->height) / boxHeight;
         const double width = std::ceil(1.0 + static_cast<double>(static_cast<float>(across)));
         const double height = std::ceil(1.0 + static_cast<double>(static_cast<float>(down)));
         // A destination of a single row or column, or beyond what the device's integers place, is
@@ -826,7 +827,8 @@ public:
                     const BitmapColours* line = Line(sample.low);
                     for (long long c = 0; c < end - m_firstColumn; ++c) {
                         const BitmapColours& p = line[m_slots[static_cast<std::size_t>(c)]];
-                        row[static_cast<std::size_t>(c)] = Pack(static_cast<int>(p.r), static_cast<int>(p.g), static_cast<int>(p.b));
+                        row[static_cast<std::size_t>(c)] =
+                            Pack(static_cast<int>(p.r), static_cast<int>(p.g), static_cast<int>(p.b));
                         opacities[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(p.o);
                     }
                     rowFilled = true;
