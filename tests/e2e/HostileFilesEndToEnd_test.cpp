@@ -201,16 +201,17 @@ long HostilePeakResident(pid_t pid)
     return -1;
 }
 
-// A run-length grey Targa of 22 bytes declaring 16384 x 16384 pixels, named before a purple
-// picture on the command line: the program says the file is damaged (the box's text, copied with
-// Ctrl+C), its memory never holds a gigabyte of picture, and once the box is answered the purple
-// picture opens.
+// A run-length grey Targa of 22 bytes declaring 16384 x 16384 pixels and a Windows metafile of 148
+// bytes whose one bitmap states 65535 lines (the drawing library would clear 4 GB for it), named
+// before a purple picture on the command line: the program says each file is damaged (the box's
+// text, copied with Ctrl+C), its memory never holds a gigabyte, and once the boxes are answered the
+// purple picture opens.
 TEST(HostileFilesEndToEnd, FewBytesDeclaringAHugePictureAreRefusedAsDamaged)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     LW_REQUIRE_OUTSIDE(::access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
     const QRgb purple = qRgb(150, 40, 200);
-    ProgramHarness program({"tiny.tga", "purple.png"}, [&](ProgramHarness& p) {
+    ProgramHarness program({"tiny.tga", "lines.wmf", "purple.png"}, [&](ProgramHarness& p) {
         HostileBytes tga = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         HostilePut16(tga, 16384);
         HostilePut16(tga, 16384);
@@ -218,29 +219,35 @@ TEST(HostileFilesEndToEnd, FewBytesDeclaringAHugePictureAreRefusedAsDamaged)
             tga.push_back(v);
         std::ofstream(p.WorkFolder() + "/tiny.tga", std::ios::binary)
             .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+        const hostilemetafiles::Bytes wmf = hostilemetafiles::WmfBitmapOfStatedLines(65535);
+        std::ofstream(p.WorkFolder() + "/lines.wmf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wmf.data()), static_cast<std::streamsize>(wmf.size()));
         QImage picture(300, 200, QImage::Format_RGB32);
         picture.fill(purple);
         picture.save(QString::fromStdString(p.WorkFolder() + "/purple.png"));
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    std::string box;
-    const bool told = PollUntil(
-        [&] {
-            program.X().Key("ctrl+c");
-            const std::string out = program.ScratchPath() + "/clipboard.txt";
-            const pid_t pid = detail::SpawnWithOutput({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
-                                                      {"DISPLAY=" + program.DisplayName()}, out);
-            box = pid > 0 && detail::WaitFor(pid, std::chrono::seconds(10)) == 0 ? detail::ReadAll(out) : "";
-            return box.find("beschadigd en kan niet worden geladen") != std::string::npos;
-        },
-        30s);
-    ASSERT_TRUE(told) << "the box said: " << box << "\n" << program.Log();
-    EXPECT_NE(box.find("tiny.tga"), std::string::npos) << box;
-    const long peak = HostilePeakResident(program.ProgramPid());
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 512 * 1024) << "kB at the peak";
-    ASSERT_TRUE(program.X().Key("Return"));
+    for (const std::string name : {"tiny.tga", "lines.wmf"}) {
+        std::string box;
+        const bool told = PollUntil(
+            [&] {
+                program.X().Key("ctrl+c");
+                const std::string out = program.ScratchPath() + "/clipboard.txt";
+                const pid_t pid = detail::SpawnWithOutput({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
+                                                          {"DISPLAY=" + program.DisplayName()}, out);
+                box = pid > 0 && detail::WaitFor(pid, std::chrono::seconds(10)) == 0 ? detail::ReadAll(out) : "";
+                // "... is beschadigd en kan niet worden geladen" or, for a format the file names
+                // itself, "... kan niet als <format> worden gelezen: het is beschadigd ..."
+                return box.find("beschadigd") != std::string::npos && box.find(name) != std::string::npos;
+            },
+            30s);
+        ASSERT_TRUE(told) << "no box about " << name << "; the box said: " << box << "\n" << program.Log();
+        const long peak = HostilePeakResident(program.ProgramPid());
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 512 * 1024) << "kB at the peak, after " << name;
+        ASSERT_TRUE(program.X().Key("Return"));
+    }
     const ScreenWait shown = program.WaitForScreen(
         "the purple picture after the refused file",
         [&](const QImage& screen) { return HostileColourCount(screen, purple) > 5000; }, 60s,
