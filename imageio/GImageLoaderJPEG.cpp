@@ -14,6 +14,8 @@
 // (after jpeglib.h, which JpegError.h includes).
 #include <jpegint.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -147,15 +149,30 @@ void AttachSource(jpeg_decompress_struct& cinfo, JpegStreamSource& src, GStream&
     cinfo.src = &src.pub;
 }
 
-// An arithmetic-coded scan whose restart interval holds no byte of data before its marker is
-// damaged (a coder always leaves a byte or more for the blocks of an interval); its decoder would
-// decode every block of that interval, and of every interval after, from zeros, so a few hundred
-// bytes of restart markers would cost the work of a picture of a gigabyte. The data is taken to end
-// at the first such interval, as a file that ends there does: the source hands out the end of the
-// picture from there on (the rest of the picture is then left at the middle level, TruncationCut).
+// What the entropy-coded data of an arithmetic-coded scan holds, from where the library stands.
+struct ScanData {
+    // The bytes of its restart intervals that can hold data: each interval's up to its last byte
+    // that is not 0 (the markers not counted).
+    std::uint64_t bytes = 0;
+    // The restart markers before the data ends or is cut, and whether it is cut (at an interval
+    // without data).
+    std::uint64_t restarts = 0;
+    bool cut = false;
+};
+
+// An arithmetic coder drops the zero bytes its data would end with, and its decoder reads zeros
+// where the data ends, so zero bytes at the end of a restart interval hold nothing: they neither
+// pay for decoding nor make an interval hold data. A single-scan file's restart interval whose
+// bytes are all 0 (or that has none) before its marker is damaged (a coder leaves a byte that is
+// not 0 for the blocks of every interval, flat ones included); its decoder would decode every block
+// of that interval, and of every interval after, from zeros, so a few hundred bytes of restart
+// markers would cost the work of a picture of a gigabyte. The data is taken to end at the first
+// such interval, as a file that ends there does: the source hands out the end of the picture from
+// there on (the rest of the picture is then left at the middle level, TruncationCut).
 // Looks ahead through the scan's data from where the library stands, without moving the stream.
-void CutAtEmptyInterval(JpegStreamSource& src)
+ScanData WalkScanData(JpegStreamSource& src, bool cutAtEmptyInterval)
 {
+    ScanData scan;
     std::uint64_t at = src.fed - src.pub.bytes_in_buffer; // the position of the library's next byte
     const std::int32_t resume = src.stream->Tell();
     std::vector<JOCTET> ahead(src.pub.next_input_byte, src.pub.next_input_byte + src.pub.bytes_in_buffer);
@@ -173,11 +190,15 @@ void CutAtEmptyInterval(JpegStreamSource& src)
         ++at;
         return true;
     };
-    bool data = false;
+    // Bytes of the interval at hand, and those up to its last byte that is not 0.
+    std::uint64_t bytes = 0;
+    std::uint64_t held = 0;
     int byte = 0;
     while (next(byte)) {
         if (byte != 0xFF) {
-            data = true;
+            ++bytes;
+            if (byte != 0)
+                held = bytes;
             continue;
         }
         int marker = 0xFF;
@@ -186,20 +207,97 @@ void CutAtEmptyInterval(JpegStreamSource& src)
         if (marker == 0xFF)
             break;
         if (marker == 0) {
-            data = true;
+            ++bytes; // a stuffed 0xFF
+            held = bytes;
             continue;
         }
         if (marker < JPEG_RST0 || marker > JPEG_RST0 + 7)
-            break; // the scan ends: every interval holds data
-        if (!data) {
+            break; // the scan ends
+        if (held == 0 && cutAtEmptyInterval) {
             src.endAt = at - 2;
+            scan.cut = true;
             break;
         }
-        data = false;
+        scan.bytes += held;
+        ++scan.restarts;
+        bytes = 0;
+        held = 0;
     }
+    scan.bytes += held;
     src.stream->Seek(resume, 0);
     if (src.endAt < src.fed)
         src.pub.bytes_in_buffer -= static_cast<std::size_t>(src.fed - src.endAt);
+    return scan;
+}
+
+// The markers of a picture's start and of a scan's header.
+constexpr int kJpegSoi = 0xD8;
+constexpr int kJpegSos = 0xDA;
+
+// The bytes of entropy-coded data of the JPEG stream at the stream's position, up to its end
+// marker (or the stream's end): the scans' data with the markers inside it. Segments before and
+// between the scans (application data, an EXIF block and its thumbnail, tables) hold no block and
+// pay for none. -1 when the stream's size is not known. The stream is left where it was.
+std::int64_t EntropyBytesOf(GStream& stream)
+{
+    if (stream.BytesLeft() < 0)
+        return -1;
+    const std::int32_t start = stream.Tell();
+    JOCTET block[kStreamBufferSize];
+    std::int32_t length = 0;
+    std::int32_t index = 0;
+    const auto next = [&](int& byte) {
+        if (index == length) {
+            length = stream.Read(block, static_cast<std::int32_t>(sizeof block));
+            index = 0;
+            if (length <= 0) {
+                length = 0;
+                return false;
+            }
+        }
+        byte = block[index++];
+        return true;
+    };
+    std::int64_t entropy = 0;
+    bool inScan = false;
+    int byte = 0;
+    while (next(byte)) {
+        if (byte != 0xFF) {
+            if (inScan)
+                ++entropy;
+            continue;
+        }
+        int marker = 0xFF;
+        while (marker == 0xFF && next(marker)) {
+        }
+        if (marker == 0xFF)
+            break;
+        if (inScan && (marker == 0 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7))) {
+            entropy += 2;
+            continue;
+        }
+        inScan = false;
+        if (marker == JPEG_EOI)
+            break;
+        if (marker == kJpegSoi || marker == 0x01 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) || marker == 0)
+            continue;
+        int high = 0;
+        int low = 0;
+        if (!next(high) || !next(low))
+            break;
+        // The segment's body after its length: passed over (the data between in the buffer first).
+        std::int64_t skip = (high << 8 | low) - 2;
+        const std::int32_t buffered = std::min<std::int64_t>(skip, length - index) > 0
+                                          ? static_cast<std::int32_t>(std::min<std::int64_t>(skip, length - index))
+                                          : 0;
+        index += buffered;
+        skip -= buffered;
+        if (skip > 0 && (skip > stream.BytesLeft() || !stream.Seek(static_cast<std::int32_t>(skip), 1)))
+            break;
+        inScan = marker == kJpegSos;
+    }
+    stream.Seek(start, 0);
+    return entropy;
 }
 
 void AttachDestination(jpeg_compress_struct& cinfo, JpegStreamDestination& dest, GStream& stream)
@@ -222,7 +320,8 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
 }
 
 // The coefficient positions a single-scan arithmetic-coded decode may go through (each block up to
-// its last coefficient that is not 0): half a million, and 256 for every byte of the file. Arithmetic
+// its last coefficient that is not 0): half a million, and 256 for every byte of its scan's data
+// (ScanData: neither the segments around the scan nor its restart markers pay for blocks). Arithmetic
 // coding can code predictable decisions in almost nothing: a flat picture takes a few dozen bytes
 // whatever its size (a first coefficient and the end of each block: a position a block), and so can
 // a few hundred bytes whose decisions happen to be predicted decode dozens of coefficients in every
@@ -236,10 +335,15 @@ constexpr std::uint64_t kArithmeticPositionsPerByte = 256;
 // The arithmetic decoder's routine for one MCU wrapped: counts the coefficient positions each block
 // went through and, once they pass the bound, decodes no more (the library leaves the blocks empty:
 // the middle level). Its record is the decompressor's client data.
+// A scan with restart markers holds its MCUs in intervals of the restart interval's length, each
+// ended by a marker but the last: the data after its last marker holds one interval at most, and
+// MCUs past that are not decoded either.
 struct ArithmeticWork {
     boolean (*decode)(j_decompress_ptr, JBLOCKROW*) = nullptr;
     std::uint64_t positions = 0;
     std::uint64_t allowed = 0;
+    std::uint64_t mcus = 0;
+    std::uint64_t mcusAllowed = 0;
     bool over = false;
 };
 
@@ -248,6 +352,12 @@ extern "C" boolean CountedArithmeticDecode(j_decompress_ptr cinfo, JBLOCKROW* da
     auto* work = static_cast<ArithmeticWork*>(cinfo->client_data);
     if (work->over)
         return TRUE;
+    if (work->mcus >= work->mcusAllowed) {
+        work->over = true;
+        WARNMS(cinfo, JWRN_JPEG_EOF); // the picture lacks the intervals its data does not hold
+        return TRUE;
+    }
+    ++work->mcus;
     const boolean done = work->decode(cinfo, data);
     for (int b = 0; b < cinfo->blocks_in_MCU; ++b) {
         // The block's coefficients four at a time, from the last group that is not all 0.
@@ -271,25 +381,19 @@ extern "C" boolean CountedArithmeticDecode(j_decompress_ptr cinfo, JBLOCKROW* da
     return done;
 }
 
-// The bytes of the data the source reads: those it handed to the library and those still to come.
-std::int64_t FileBytesOf(const JpegStreamSource& source)
-{
-    const std::int64_t left = source.stream->BytesLeft();
-    return left < 0 ? -1 : static_cast<std::int64_t>(source.fed) + left;
-}
-
 // Where the decoding of a single-scan arithmetic-coded file stops short of the library. Reaching a
 // marker inside the entropy-coded data is the coding's own end, not a sign of damage: the decoder
 // goes on from zeros (a coder drops the zero bytes its data would end with, and a flat picture of
 // millions of blocks takes a few dozen bytes), and what it decodes so is the picture's. The decode
-// stops where its coefficients pass what the file's bytes allow (kArithmeticPositionsPerByte), and
+// stops where its coefficients pass what the scan's bytes allow (kArithmeticPositionsPerByte) or its
+// MCUs what its restart intervals hold (ArithmeticWork), and
 // where the library itself gives up: once a block decodes corrupt (its coefficients run past its
 // end) the library decodes nothing more of the scan, or up to the next restart marker, and leaves
 // every later block at the middle level. From a little after such a point, when no restart marker
 // follows (the scan has none, or its data has ended), the rows are not decoded but given that level,
 // so a few bytes claiming a large picture do not cost the work of every one of its blocks. A file
 // whose stream itself ends (no end marker) is cut where it ends, and a scan whose restart interval
-// holds no data where that interval begins (CutAtEmptyInterval). The rows up to two rows of blocks
+// holds no data where that interval begins (WalkScanData). The rows up to two rows of blocks
 // past the output when the decoder stopped still come from blocks the library had begun.
 // (Multi-scan files read all their data before the first row; a Huffman-coded file the library
 // passes over at once.)
@@ -302,8 +406,8 @@ struct TruncationCut {
     ArithmeticWork work;
 
     // After jpeg_start_decompress: a single-scan arithmetic-coded scan is watched, its decoder
-    // counted against the bytes of the file.
-    void Begin(jpeg_decompress_struct& cinfo, JpegStreamSource& source, std::int64_t fileBytes)
+    // counted against the bytes of its data and its restart intervals.
+    void Begin(jpeg_decompress_struct& cinfo, JpegStreamSource& source)
     {
         watch = cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo);
         cut = false;
@@ -313,10 +417,12 @@ struct TruncationCut {
             1, (cinfo.output_height + cinfo.total_iMCU_rows - 1) / std::max<JDIMENSION>(cinfo.total_iMCU_rows, 1));
         if (!watch)
             return;
-        if (cinfo.restart_interval > 0)
-            CutAtEmptyInterval(source);
-        const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(fileBytes, 0));
-        work.allowed = fileBytes < 0 ? ~std::uint64_t{0} : kArithmeticPositions + kArithmeticPositionsPerByte * bytes;
+        const bool known = source.stream->BytesLeft() >= 0;
+        const ScanData scan = known ? WalkScanData(source, cinfo.restart_interval > 0) : ScanData();
+        work.allowed = known ? kArithmeticPositions + kArithmeticPositionsPerByte * scan.bytes : ~std::uint64_t{0};
+        // The intervals before the cut, or those the markers end and the one after the last.
+        const std::uint64_t intervals = scan.cut ? scan.restarts : scan.restarts + 1;
+        work.mcusAllowed = known && cinfo.restart_interval > 0 ? intervals * cinfo.restart_interval : ~std::uint64_t{0};
         work.decode = cinfo.entropy->decode_mcu;
         cinfo.client_data = &work;
         cinfo.entropy->decode_mcu = CountedArithmeticDecode;
@@ -455,9 +561,12 @@ struct DecodeJob {
     JpegStreamSource source;
     TruncationCut cut;
     bool multiScan = false;
-    // The full-quality decode defines every byte of the layer: rows from this one on are filled
-    // with opaque black when it stops early (none when the layer was filled before decoding).
+    // The full-quality decode defines every byte of the layer: stored rows from this one on are
+    // filled with opaque black when it stops early, where the orientation places them.
     std::uint32_t undefinedFrom = 0;
+    int orientation = 1;
+    std::uint32_t storedWidth = 0;
+    std::uint32_t storedHeight = 0;
     // The decode has begun giving rows (the scans of a multi-scan file are read).
     bool decoding = false;
     // The pixel read's working memory is bounded by the file's bytes, below the limit of any picture.
@@ -588,7 +697,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(EntropyBytesOf(stream), ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);
@@ -631,7 +740,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE, static_cast<std::size_t>(outWidth) * 4));
     std::memset(words, 0, static_cast<std::size_t>(outWidth) * 4);
 
-    job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
+    job.cut.Begin(job.cinfo, job.source);
     for (std::int32_t j = 0; j < resultHeight; ++j) {
         std::uint32_t* target = request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
         if (!ReadThrough(job, static_cast<JDIMENSION>(sampler.SourceRow(j)), scanline)) {
@@ -696,6 +805,81 @@ void TurnCopyUpright(const std::uint32_t* stored, std::int32_t width, std::int32
     }
 }
 
+// Stored rows decoded before they are placed in a layer turned by an EXIF orientation: as many as
+// 8 MB of band holds, from 16 to 256. Each band placed passes over every row of a turned layer (a
+// page of memory each), so the fewer bands the better.
+constexpr std::size_t kOrientedBandBytes = std::size_t{8} << 20;
+constexpr std::uint32_t kOrientedBandRowsLeast = 16;
+constexpr std::uint32_t kOrientedBandRowsMost = 256;
+
+// The words from one band row to the next: whole cache lines of 16 words, an odd count of them, so
+// that a column of the band does not fall into one set of the cache (as rows of 2^n lines do).
+std::size_t BandStride(std::uint32_t width)
+{
+    std::size_t lines = (static_cast<std::size_t>(width) + 15) / 16;
+    if (lines % 2 == 0)
+        ++lines;
+    return lines * 16;
+}
+
+// Places rows stored rows of width words (the band, rows stride words apart, from stored row top
+// on) where the upright layer has them: along the layer's rows when a stored row stays a row, else
+// a stored column (one word of each band row, adjacent in the layer) at a time.
+void PlaceBand(const std::uint32_t* band, std::size_t stride, std::uint32_t width, std::uint32_t top,
+               std::uint32_t rows, const OrientedPlacement& place, std::uint32_t* words)
+{
+    if (place.dy == 1 || place.dy == -1) {
+        // Four stored rows by four stored columns at a time, turned in registers: each of the four
+        // layer rows they land in takes four adjacent words in one store.
+        const std::ptrdiff_t step = place.dy;
+        const auto columnOf = [&](std::uint32_t i) {
+            return words + place.origin + static_cast<std::int64_t>(i) * place.dx + static_cast<std::int64_t>(top) * place.dy;
+        };
+        const std::uint32_t wholeColumns = width & ~3u;
+        const std::uint32_t wholeRows = rows & ~3u;
+        for (std::uint32_t i = 0; i < wholeColumns; i += 4) {
+            std::uint32_t* columns[4] = {columnOf(i), columnOf(i + 1), columnOf(i + 2), columnOf(i + 3)};
+            for (std::uint32_t r = 0; r < wholeRows; r += 4) {
+                const std::uint32_t* from = band + static_cast<std::size_t>(r) * stride + i;
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + stride));
+                __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * stride));
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * stride));
+                // Rows a..d of columns 0..3 into columns 0..3 of rows a..d.
+                const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
+                const __m128i cd0 = _mm_unpacklo_epi32(c, d), cd1 = _mm_unpackhi_epi32(c, d);
+                __m128i turned[4] = {_mm_unpacklo_epi64(ab0, cd0), _mm_unpackhi_epi64(ab0, cd0),
+                                     _mm_unpacklo_epi64(ab1, cd1), _mm_unpackhi_epi64(ab1, cd1)};
+                for (int j = 0; j < 4; ++j) {
+                    if (step == 1) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns[j] + r), turned[j]);
+                    } else {
+                        // Descending: the four words reversed, from the lowest address.
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns[j] - static_cast<std::ptrdiff_t>(r) - 3),
+                                         _mm_shuffle_epi32(turned[j], _MM_SHUFFLE(0, 1, 2, 3)));
+                    }
+                }
+            }
+            for (std::uint32_t r = wholeRows; r < rows; ++r) {
+                for (int j = 0; j < 4; ++j)
+                    columns[j][step * static_cast<std::ptrdiff_t>(r)] = band[static_cast<std::size_t>(r) * stride + i + j];
+            }
+        }
+        for (std::uint32_t i = wholeColumns; i < width; ++i) {
+            std::uint32_t* column = columnOf(i);
+            for (std::uint32_t r = 0; r < rows; ++r)
+                column[step * static_cast<std::ptrdiff_t>(r)] = band[static_cast<std::size_t>(r) * stride + i];
+        }
+        return;
+    }
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::int64_t rowStart = place.origin + static_cast<std::int64_t>(top + r) * place.dy;
+        const std::uint32_t* from = band + static_cast<std::size_t>(r) * stride;
+        for (std::uint32_t i = 0; i < width; ++i)
+            words[rowStart + static_cast<std::int64_t>(i) * place.dx] = from[i];
+    }
+}
+
 // The full-quality decode into the layer's memory; the file must still have the layer's size
 // (with its sides exchanged for orientations 5 to 8). An orientation other than 1 places each
 // decoded pixel where the upright picture has it, so the layer holds the picture upright.
@@ -704,6 +888,15 @@ void TurnCopyUpright(const std::uint32_t* stored, std::int32_t width, std::int32
 void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
 {
     auto* words = reinterpret_cast<std::uint32_t*>(layer.pixels);
+    if (job.orientation >= 2 && job.orientation <= 8) {
+        const OrientedPlacement place(job.orientation, job.storedWidth, job.storedHeight);
+        for (std::uint32_t y = job.undefinedFrom; y < job.storedHeight; ++y) {
+            for (std::uint32_t x = 0; x < job.storedWidth; ++x)
+                words[place.origin + static_cast<std::int64_t>(x) * place.dx + static_cast<std::int64_t>(y) * place.dy] =
+                    0xFF000000u;
+        }
+        return;
+    }
     const std::size_t from = static_cast<std::size_t>(job.undefinedFrom) * layer.width;
     const std::size_t end = static_cast<std::size_t>(layer.height) * layer.width;
     if (from < end)
@@ -716,7 +909,7 @@ void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
 void BeginPixelDecode(DecodeJob& job, GStream& stream)
 {
     jpeg_create_decompress(&job.cinfo);
-    const std::uint64_t memory = jpegwork::CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
+    const std::uint64_t memory = jpegwork::CoefficientMemory(EntropyBytesOf(stream), ImageMaxWorkBytes);
     job.memoryOfBytes = memory < ImageMaxWorkBytes;
     LimitJpegMemory(job.cinfo, memory);
     AttachSource(job.cinfo, job.source, stream);
@@ -786,38 +979,50 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     if (progress)
         progress->Begin(height);
-    job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
+    job.cut.Begin(job.cinfo, job.source);
     if (orientation >= 2 && orientation <= 8) {
-        // Stored rows land across the layer: it is filled first, so a decode that stops early
-        // leaves opaque black wherever it did not reach.
-        job.undefinedFrom = 0;
-        FillUndecodedRows(job, layer);
-        job.undefinedFrom = layer.height;
+        // Stored rows land across the layer: a decode that stops early leaves opaque black where
+        // the stored rows it did not place go.
+        job.orientation = orientation;
+        job.storedWidth = width;
+        job.storedHeight = height;
         const OrientedPlacement place(orientation, width, height);
         auto* words = reinterpret_cast<std::uint32_t*>(layer.pixels);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            if (progress)
-                progress->Step(y);
-            const std::int64_t rowStart = place.origin + static_cast<std::int64_t>(y) * place.dy;
-            if (job.cut.Reached(job.cinfo, job.source, job.errors)) {
-                const std::uint32_t word = MissingBlockWord(components) | 0xFF000000u;
-                for (std::uint32_t i = 0; i < width; ++i)
-                    words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word;
-                continue;
-            }
-            jpeg_read_scanlines(&job.cinfo, scanline, 1);
-            readwork::Add(readwork::JpegRowsDecoded, 1);
-            const JSAMPLE* row = scanline[0];
-            for (std::uint32_t i = 0; i < width; ++i) {
-                std::uint32_t word = 0;
-                if (components == 4) {
-                    word = CmykToWord(row + 4 * i);
-                } else if (components == 1 || components == 3) {
-                    std::memcpy(&word, row + 4 * i, 4);
-                    word &= 0x00FFFFFFu;
+        // The stored rows are decoded a band at a time and the band placed whole: a turned
+        // picture's stored row is a column of the layer, and placing a band's rows column by
+        // column writes each layer row's few words of the band together, instead of one word in
+        // every layer row for each stored row.
+        const std::size_t stride = BandStride(width);
+        const std::uint32_t bandRows = std::min<std::uint32_t>(
+            height, static_cast<std::uint32_t>(std::clamp<std::size_t>(kOrientedBandBytes / (stride * sizeof(std::uint32_t)),
+                                                                       kOrientedBandRowsLeast, kOrientedBandRowsMost)));
+        auto* band = static_cast<std::uint32_t*>((*job.cinfo.mem->alloc_large)(
+            reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE, stride * bandRows * sizeof(std::uint32_t)));
+        const bool direct = components == 1 || components == 3;
+        for (std::uint32_t top = 0; top < height; top += bandRows) {
+            const std::uint32_t rows = std::min(bandRows, height - top);
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                if (progress)
+                    progress->Step(top + r);
+                std::uint32_t* out = band + static_cast<std::size_t>(r) * stride;
+                if (job.cut.Reached(job.cinfo, job.source, job.errors)) {
+                    std::fill(out, out + width, MissingBlockWord(components) | 0xFF000000u);
+                    continue;
                 }
-                words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word | 0xFF000000u;
+                readwork::Add(readwork::JpegRowsDecoded, 1);
+                if (direct) {
+                    // Straight into the band: bytes B, G, R and alpha 255.
+                    JSAMPROW into = reinterpret_cast<JSAMPROW>(out);
+                    jpeg_read_scanlines(&job.cinfo, &into, 1);
+                    continue;
+                }
+                jpeg_read_scanlines(&job.cinfo, scanline, 1);
+                const JSAMPLE* row = scanline[0];
+                for (std::uint32_t i = 0; i < width; ++i)
+                    out[i] = (components == 4 ? CmykToWord(row + 4 * i) : 0u) | 0xFF000000u;
             }
+            PlaceBand(band, stride, width, top, rows, place, words);
+            job.undefinedFrom = top + rows;
         }
         if (job.cinfo.output_scanline >= job.cinfo.output_height)
             jpeg_finish_decompress(&job.cinfo);
@@ -854,10 +1059,23 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     return ImgOk;
 }
 
+// The share of a watched scan's rows that the bounds of its decode (TruncationCut) let it reach at
+// most, known before it is decoded: every block goes through a coefficient position at least, and
+// the MCUs stop at those its restart intervals hold; the two rows of blocks past a cut added.
+double ReachableShare(const jpeg_decompress_struct& cinfo, const ArithmeticWork& work)
+{
+    const double perMcu = std::max(cinfo.blocks_in_MCU, 1);
+    const double mcus = std::min(static_cast<double>(work.allowed) / perMcu + 1, static_cast<double>(work.mcusAllowed));
+    const double rows = mcus / std::max<JDIMENSION>(cinfo.MCUs_per_row, 1) + 2.0 + 2.0 * cinfo.max_v_samp_factor;
+    return std::min(1.0, rows / std::max<JDIMENSION>(cinfo.MCU_rows_in_scan, 1));
+}
+
 // For an arithmetic-coded single-scan file: the share of its rows that its data decodes before it
 // ends or is cut (TruncationCut), found by decoding it at an eighth of its size; 1 for any other
-// file (whose fill its demand tells), 0 when the library fails.
-double DecodedShare(DecodeJob& job, GStream& stream)
+// file (whose fill its demand tells), 0 when the library fails. When the share its bounds let it
+// reach is below needed, that share, without decoding (the read is refused whatever the decode
+// would find).
+double DecodedShare(DecodeJob& job, GStream& stream, double needed)
 {
     job.cinfo.err = InitJpegErrors(job.errors);
     if (setjmp(job.errors.jump)) {
@@ -865,7 +1083,7 @@ double DecodedShare(DecodeJob& job, GStream& stream)
         return 0;
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(EntropyBytesOf(stream), ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     if (!job.cinfo.arith_code || jpeg_has_multiple_scans(&job.cinfo)) {
@@ -882,7 +1100,14 @@ double DecodedShare(DecodeJob& job, GStream& stream)
         static_cast<std::size_t>(job.cinfo.output_width) * static_cast<std::size_t>(job.cinfo.output_components);
     JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
-    job.cut.Begin(job.cinfo, job.source, FileBytesOf(job.source));
+    job.cut.Begin(job.cinfo, job.source);
+    if (job.cut.watch) {
+        const double reachable = ReachableShare(job.cinfo, job.cut.work);
+        if (reachable < needed) {
+            jpeg_destroy_decompress(&job.cinfo);
+            return reachable;
+        }
+    }
     while (job.cinfo.output_scanline < job.cinfo.output_height
            && !job.cut.Reached(job.cinfo, job.source, job.errors)) {
         jpeg_read_scanlines(&job.cinfo, scanline, 1);
@@ -1068,12 +1293,13 @@ std::uint64_t JPGLoader::FilledJpegPixels(GStream& stream, const GImage& image)
     std::uint64_t pixels = 0;
     for (const GLayerDesc& layer : image.GetLayers())
         pixels += layer.PixelCount();
-    const std::uint64_t byDemand = ::FilledPixels(pixels, image.GetFillDemand(), stream.BytesLeft());
+    const std::uint64_t byDemand = ::FilledPixels(pixels, image.GetFillDemand(), EntropyBytesOf(stream));
     // A picture within what a read may leave unfilled is not decoded to find out.
     if (pixels <= UnfilledMaxPixels)
         return byDemand;
     auto job = std::make_unique<DecodeJob>();
-    const double share = DecodedShare(*job, stream);
+    const double needed = static_cast<double>(pixels - UnfilledMaxPixels) / static_cast<double>(pixels);
+    const double share = DecodedShare(*job, stream, needed);
     return std::min(byDemand, static_cast<std::uint64_t>(static_cast<double>(pixels) * share));
 }
 
