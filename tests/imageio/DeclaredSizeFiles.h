@@ -460,6 +460,100 @@ inline Bytes ArithmeticRestartsJpeg(unsigned side, int markers)
     return out;
 }
 
+// An arithmetic-coded single-scan JPEG of width x height in 1, 3 or 4 components (4: an Adobe
+// marker saying CMYK or YCCK) with a restart interval of `interval` MCUs, whose entropy-coded data
+// is `markers` restart markers, each after the byte `fill` (none when fill is negative). Zero bytes
+// decode as the data's end does; a byte that is not 0 is an interval's data.
+inline Bytes ArithmeticIntervalsJpeg(unsigned width, unsigned height, int components, int markers, unsigned interval,
+                                     int fill, bool ycck = false)
+{
+    Bytes out = {0xFF, 0xD8};
+    if (components == 4) {
+        out.insert(out.end(), {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0x00, 0x64, 0x00, 0x00, 0x00, 0x00,
+                               static_cast<std::uint8_t>(ycck ? 2 : 0)});
+    }
+    out.insert(out.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
+    out.insert(out.end(), 64, 1);
+    const auto n = static_cast<std::uint8_t>(components);
+    Be16(out, 0xFFC9);
+    Be16(out, 8 + 3u * n);
+    out.push_back(8);
+    Be16(out, height);
+    Be16(out, width);
+    out.push_back(n);
+    for (std::uint8_t c = 1; c <= n; ++c)
+        out.insert(out.end(), {c, 0x11, 0x00});
+    out.insert(out.end(), {0xFF, 0xDD, 0x00, 0x04});
+    Be16(out, interval);
+    Be16(out, 0xFFDA);
+    Be16(out, 6 + 2u * n);
+    out.push_back(n);
+    for (std::uint8_t c = 1; c <= n; ++c)
+        out.insert(out.end(), {c, 0x00});
+    out.insert(out.end(), {0x00, 0x3F, 0x00});
+    for (int k = 0; k < markers; ++k) {
+        if (fill >= 0)
+            out.push_back(static_cast<std::uint8_t>(fill));
+        out.insert(out.end(), {0xFF, static_cast<std::uint8_t>(0xD0 + k % 8)});
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// The JPEG with APP9 segments of zeros after its start, padding bytes in all.
+inline Bytes WithApplicationPadding(const Bytes& jpeg, std::size_t bytes)
+{
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    while (bytes >= 4) {
+        const std::size_t body = std::min<std::size_t>(bytes - 4, 0xFFFD);
+        Be16(out, 0xFFE9);
+        Be16(out, static_cast<unsigned>(body + 2));
+        out.insert(out.end(), body, 0);
+        bytes -= body + 4;
+    }
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// The JPEG with an EXIF block after its start (little-endian TIFF data): its first IFD holds the
+// orientation (none when 0), and a second IFD the thumbnail's offset and length (none when empty).
+inline Bytes WithExif(const Bytes& jpeg, int orientation, const Bytes& thumbnail = Bytes())
+{
+    Bytes tiff = {'I', 'I', 0x2A, 0x00};
+    Le32(tiff, 8);
+    const unsigned entries0 = orientation > 0 ? 1 : 0;
+    const std::uint32_t ifd1 = 8 + 2 + 12 * entries0 + 4;
+    Le16(tiff, entries0);
+    if (orientation > 0) {
+        Le16(tiff, 0x0112);
+        Le16(tiff, 3);
+        Le32(tiff, 1);
+        Le32(tiff, static_cast<std::uint32_t>(orientation));
+    }
+    Le32(tiff, thumbnail.empty() ? 0 : ifd1);
+    if (!thumbnail.empty()) {
+        Le16(tiff, 2);
+        Le16(tiff, 0x0201);
+        Le16(tiff, 4);
+        Le32(tiff, 1);
+        Le32(tiff, ifd1 + 2 + 2 * 12 + 4);
+        Le16(tiff, 0x0202);
+        Le16(tiff, 4);
+        Le32(tiff, 1);
+        Le32(tiff, static_cast<std::uint32_t>(thumbnail.size()));
+        Le32(tiff, 0);
+        Append(tiff, thumbnail);
+    }
+    Bytes out = {0xFF, 0xD8};
+    Be16(out, 0xFFE1);
+    Be16(out, static_cast<unsigned>(tiff.size() + 8));
+    Append(out, std::string("Exif"));
+    out.insert(out.end(), {0, 0});
+    Append(out, tiff);
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
 // The JPEG scrambled as a KVB file.
 inline Bytes Kvb(const Bytes& jpeg)
 {
@@ -856,6 +950,19 @@ inline std::vector<Member> WorstMembers()
     m.push_back({"GIF screen", "screen.gif", WideScreenGif(16384, 33 << 10)});
     m.push_back({"GIF image", "image.gif", WideScreenGif(16384, 33 << 10, 16384)});
     m.push_back({"JPEG restart markers", "restarts.jpg", ArithmeticRestartsJpeg(16384, 64)});
+    m.push_back({"JPEG restart intervals of a zero byte, colour", "intervals.jpg",
+                 ArithmeticIntervalsJpeg(16384, 16384, 3, 19000, 1, 0)});
+    m.push_back({"JPEG restart intervals of a byte each, grey 65500 x 4096", "intervals-wide.jpg",
+                 ArithmeticIntervalsJpeg(65500, 4096, 1, 19000, 1, 1)});
+    m.push_back({"JPEG restart intervals, CMYK", "intervals-cmyk.jpg", ArithmeticIntervalsJpeg(16384, 16384, 4, 19000, 1, 0)});
+    m.push_back({"JPEG restart intervals, scrambled", "intervals.kvb", Kvb(ArithmeticIntervalsJpeg(16384, 16384, 3, 19000, 1, 0))});
+    m.push_back({"JPEG padding before a scan without data", "padded.jpg",
+                 WithApplicationPadding(ArithmeticIntervalsJpeg(16384, 16384, 3, 0, 0, -1), 60000)});
+    m.push_back({"JPEG padding before a baseline scan", "padded-baseline.jpg",
+                 WithApplicationPadding(TinyBaselineJpeg(4800), 60000)});
+    m.push_back({"JPEG whose EXIF thumbnail is restart intervals", "thumbnail.jpg",
+                 WithExif(ArithmeticIntervalsJpeg(16384, 16384, 1, 100, 1, 0), 0,
+                          ArithmeticIntervalsJpeg(16384, 16384, 3, 15000, 1, 0))});
     m.push_back({"arithmetic JPEG of 64 x 32 claiming 16384^2", "arithmetic.jpg", [] {
                      JpegMaking a;
                      a.width = 64;

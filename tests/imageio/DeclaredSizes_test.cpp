@@ -566,6 +566,8 @@ TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
         {"noise, a restart marker each three", 3, -1, 0},
         {"flat", 0, 200, 0},
         {"noise above, flat below", 0, 60, 75},
+        {"flat, a restart marker each row of blocks", 1, 200, 0},
+        {"noise above, flat below, a restart marker each row of blocks", 1, 60, 75},
     };
     for (const Genuine& g : genuineFiles) {
         SCOPED_TRACE(g.what);
@@ -592,6 +594,98 @@ TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
             std::memcpy(&want, library.data() + 4 * i, 4);
             ASSERT_EQ(ours[i] & 0xFFFFFFu, want & 0xFFFFFFu) << i;
         }
+    }
+}
+
+// Arithmetic-coded JPEGs of 16384 x 16384 (and 65500 x 4096) whose entropy-coded data is 19,000
+// restart markers with a restart interval of one MCU: each interval a zero byte (which decodes as
+// the data's end does, and which a coder drops) or one byte that is not 0. The markers paid for
+// decoding as data did, and the data after the last one decoded the rest of the picture from
+// zeros: seconds and a gigabyte for 57 KB. A zero interval is the data's end, markers pay for
+// nothing, and the data after the last marker holds one interval: the open is refused before it
+// decodes a row (its bounds already show the rows it could fill), CMYK and YCCK as well, and the
+// browser's copy decodes the rows the intervals hold, of the 2048 (512 for the wide one) at an
+// eighth: a few, and with intervals of 64 MCUs, each a byte, the 594 the MCUs of 19,001 intervals
+// fill. Scrambled, the same.
+TEST(DeclaredSizes, JpegRestartIntervalsHoldWhatTheirBytesHold)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        std::uint64_t browseRows; // decoded at most by the browser's reads
+    };
+    const Case cases[] = {
+        {"zero-colour.jpg", declared::ArithmeticIntervalsJpeg(16384, 16384, 3, 19000, 1, 0), 8},
+        {"byte-colour.jpg", declared::ArithmeticIntervalsJpeg(16384, 16384, 3, 19000, 1, 1), 16},
+        {"byte-wide.jpg", declared::ArithmeticIntervalsJpeg(65500, 4096, 1, 19000, 1, 1), 16},
+        {"byte-long-intervals.jpg", declared::ArithmeticIntervalsJpeg(16384, 16384, 3, 19000, 64, 1), 600},
+        {"zero-cmyk.jpg", declared::ArithmeticIntervalsJpeg(16384, 16384, 4, 19000, 1, 0), 8},
+        {"byte-ycck.jpg", declared::ArithmeticIntervalsJpeg(16384, 16384, 4, 19000, 1, 1, true), 16},
+        {"zero-colour.kvb", declared::Kvb(declared::ArithmeticIntervalsJpeg(16384, 16384, 3, 19000, 1, 0)), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_LE(c.bytes.size(), std::size_t{60} << 10);
+        std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.file, c.bytes);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_TRUE(browsed.copied);
+        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, c.browseRows);
+        EXPECT_LT(browsed.copyHeap, 2 * kDeclaredMegabyte);
+
+        before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredOpen refused = OpenDeclared(dir, c.file, c.bytes);
+        EXPECT_EQ(refused.result, LoaderSrv::Failed);
+        EXPECT_EQ(refused.report.status, ImgReadWriteError);
+        EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+        EXPECT_LT(refused.heapLargest, 2 * kDeclaredMegabyte);
+        EXPECT_EQ(DeclaredWork(readwork::JpegRowsDecoded) - before, 0u);
+    }
+}
+
+// Bytes outside the scans pay for no block: 60 KB of application segments before an arithmetic-
+// coded 16384 x 16384 colour scan without data (it opened, a gigabyte filled from zeros, not even
+// reported damaged), or before a baseline scan of 4800 x 4800 holding the data of 8 x 8 pixels;
+// and a file whose EXIF thumbnail is itself 45 KB of restart intervals, which paid for the main
+// picture's decode, while the thumbnail's own decode (the browser's copy) is bounded by its own
+// scan. Each open is refused before its picture is made, and the browser's reads decode the rows
+// of the half million coefficient positions any scan may go through (88 of 2048 at an eighth).
+TEST(DeclaredSizes, JpegBytesOutsideTheScansPayForNothing)
+{
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        std::uint64_t browseRows; // decoded at most by the browser's reads
+    };
+    const Case cases[] = {
+        {"padded-arithmetic.jpg",
+         declared::WithApplicationPadding(declared::ArithmeticIntervalsJpeg(16384, 16384, 3, 0, 0, -1), 60000), 100},
+        {"padded-baseline.jpg", declared::WithApplicationPadding(declared::TinyBaselineJpeg(4800), 60000), 600},
+        {"thumbnail.jpg",
+         declared::WithExif(declared::ArithmeticIntervalsJpeg(16384, 16384, 1, 100, 1, 0), 0,
+                            declared::ArithmeticIntervalsJpeg(16384, 16384, 3, 15000, 1, 0)),
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_LE(c.bytes.size(), std::size_t{61} << 10);
+        std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredBrowse browsed = BrowseDeclared(dir, c.file, c.bytes);
+        EXPECT_TRUE(browsed.header);
+        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, c.browseRows);
+        EXPECT_LT(browsed.copyHeap, 2 * kDeclaredMegabyte);
+
+        before = DeclaredWork(readwork::JpegRowsDecoded);
+        const DeclaredOpen refused = OpenDeclared(dir, c.file, c.bytes);
+        EXPECT_EQ(refused.result, LoaderSrv::Failed);
+        EXPECT_EQ(refused.report.status, ImgReadWriteError);
+        EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+        EXPECT_LT(refused.heapLargest, 2 * kDeclaredMegabyte);
+        EXPECT_EQ(DeclaredWork(readwork::JpegRowsDecoded) - before, 0u);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "document/Thumbnail.h"
 #include "imageio/ExifTags.h"
 #include "imageio/GThumbnail.h"
+#include "tests/imageio/DeclaredSizeFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,50 @@ TEST_F(ExifOrientation, ReducedCopiesStandAsThePictureOpens)
                                 << "copy pixel " << i << "," << j << std::hex << " " << got << " against " << want;
                     }
                 }
+            }
+        }
+    }
+}
+
+// A picture several bands of rows tall (the open places the stored rows a band at a time), with a
+// width and a last band that are not whole groups of four: in every orientation each stored pixel
+// lands exactly where the upright picture has it, against the same decode as stored.
+TEST_F(ExifOrientation, TurnedOpenPlacesEveryStoredPixel)
+{
+    declared::JpegMaking making;
+    making.width = 43;
+    making.height = 601;
+    const declared::Bytes stored = declared::SmallJpeg(making);
+    WriteHostFile(dir.File("plain.jpg"), stored);
+    std::unique_ptr<LW::Picture> plain = Open(dir.File("plain.jpg"));
+    ASSERT_TRUE(plain);
+    const Picture asStored = BackgroundOf(*plain);
+    ASSERT_EQ(asStored.width, 43);
+    const int w = asStored.width, h = asStored.height;
+    // Where the stored pixel (x, y) stands in the upright picture.
+    const auto uprightAt = [&](int orientation, int x, int y) {
+        switch (orientation) {
+        case 2: return std::pair{w - 1 - x, y};
+        case 3: return std::pair{w - 1 - x, h - 1 - y};
+        case 4: return std::pair{x, h - 1 - y};
+        case 5: return std::pair{y, x};
+        case 6: return std::pair{h - 1 - y, x};
+        case 7: return std::pair{h - 1 - y, w - 1 - x};
+        default: return std::pair{y, w - 1 - x};
+        }
+    };
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const std::string file = dir.File("turned" + std::to_string(orientation) + ".jpg");
+        WriteHostFile(file, declared::WithExif(stored, orientation));
+        std::unique_ptr<LW::Picture> picture = Open(file);
+        ASSERT_TRUE(picture);
+        const Picture upright = BackgroundOf(*picture);
+        ASSERT_EQ(upright.width, orientation >= 5 ? h : w);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const auto [ux, uy] = uprightAt(orientation, x, y);
+                ASSERT_EQ(upright.At(ux, uy), asStored.At(x, y)) << "stored pixel " << x << "," << y;
             }
         }
     }

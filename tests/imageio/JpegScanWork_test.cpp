@@ -352,15 +352,19 @@ TEST(JpegScanWork, RefusedReadLeavesTheLayer)
 
 namespace {
 
-// The file with COM segments of filler bytes after its start marker, count of them.
-Bytes WithComments(const Bytes& file, int count)
+// The file with count times 64 KB of filler bytes at the start of its first scan's data: bytes of
+// entropy-coded data, which pay for coefficient memory (segments outside the scans pay for none).
+// Only for reads that take the memory without reading a scan.
+Bytes WithScanFiller(const Bytes& file, int count)
 {
-    Bytes out(file.begin(), file.begin() + 2);
-    for (int k = 0; k < count; ++k) {
-        out.insert(out.end(), {0xFF, 0xFE, 0xFF, 0xFF});
-        out.insert(out.end(), 0xFFFD, 'c');
+    std::size_t firstScanData = 0;
+    for (const MarkerAt& m : Markers(file)) {
+        if (m.marker == 0xDA && firstScanData == 0)
+            firstScanData = m.headerEnd;
     }
-    out.insert(out.end(), file.begin() + 2, file.end());
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(firstScanData));
+    out.insert(out.end(), static_cast<std::size_t>(count) << 16, 'c');
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(firstScanData), file.end());
     return out;
 }
 
@@ -409,7 +413,7 @@ TEST(JpegScanWork, PixelReadRefusalIsToldBeforeThePicture)
         {"grey 11000 x 11000 of 499 empty scans in 5 KB", WithEmptyScans(grey, 499, 11000), ImgLibraryError, false},
         {"grey 3072 x 3072 of 100 empty scans", WithEmptyScans(grey, 100, 3072), ImgLibraryError, true},
         {"CMYK 16383 x 16383 in 10 KB", cmyk, ImgLibraryError, false},
-        {"CMYK 16383 x 16383 behind 2 MB of comments", WithComments(cmyk, 33), ImgNoMemory, false},
+        {"CMYK 16383 x 16383 of 2 MB of scan data", WithScanFiller(cmyk, 33), ImgNoMemory, false},
         {"baseline grey claiming 11000 x 11000", baseline, ImgOk, false},
         {"genuine flat grey 2048 x 2048", flat, ImgOk, true},
         {"genuine colour noise, arithmetic", ProgressiveJpeg(300, 200, 3, Content::Noise, true), ImgOk, true},
@@ -456,7 +460,7 @@ TEST(JpegScanWork, RefusedOpenTakesNoPictureMemory)
         {"empty-scans.jpg", WithEmptyScans(ProgressiveJpeg(64, 64, 1, Content::Noise, false), 499, 11000),
          LoaderSrv::Failed, ImgLibraryError},
         {"cmyk.jpg", cmyk, LoaderSrv::Failed, ImgLibraryError},
-        {"cmyk-comments.jpg", WithComments(cmyk, 33), LoaderSrv::Failed, ImgNoMemory},
+        {"cmyk-scan-data.jpg", WithScanFiller(cmyk, 33), LoaderSrv::Failed, ImgNoMemory},
         {"genuine.jpg", ProgressiveJpeg(1536, 1024, 3, Content::Flat, false), LoaderSrv::Loaded, ImgOk},
     };
     LoaderSrv service;
@@ -526,6 +530,6 @@ TEST(JpegScanWork, MemoryTheSystemRefusesIsOutOfMemory)
         GTEST_SKIP() << "the sanitizers reserve address space of their own";
     Bytes cmyk = ProgressiveJpeg(64, 64, 4, Content::Noise, false);
     ClaimSide(cmyk, 8000);
-    const Bytes file = WithComments(cmyk, 9);
+    const Bytes file = WithScanFiller(cmyk, 9);
     EXPECT_EXIT(CheckUnderHeldAddressSpace(file), ::testing::ExitedWithCode(ImgNoMemory), "");
 }
