@@ -607,7 +607,8 @@ struct HeaderInfo {
     bool multiScan = false;
 };
 
-// What the blocks of a JPEG picture need of the file's bytes. A Huffman code is a bit at least: a
+// What the blocks of a JPEG picture need of its scans' bytes (EntropyBytesOf: segments outside the
+// scans hold no block). A Huffman code is a bit at least: a
 // block of a single scan takes two (its first coefficient's and the end of its block), and a
 // progressive file's scans of first coefficients one for each block (the scans after it may pass
 // over whole runs of blocks in a few bits). Arithmetic coding can code a flat picture's blocks in
@@ -686,6 +687,18 @@ void LimitJpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t bytes)
     cinfo.mem->max_memory_to_use = static_cast<long>(bytes);
 }
 
+// The library's own tables and row buffers, taken before the coefficients and counted against the
+// same limit.
+constexpr std::uint64_t kJpegLibraryOwnMemory = std::uint64_t{1} << 20;
+
+// The working memory a decode of the JPEG data at the stream's position may take, within cap: the
+// coefficients its entropy-coded data justifies (jpegwork::CoefficientMemory), and the library's
+// own memory beside them, so that a file coded as densely as its format allows still decodes.
+std::uint64_t WorkingMemoryOf(GStream& stream, std::uint64_t cap)
+{
+    return std::min(cap, jpegwork::CoefficientMemory(EntropyBytesOf(stream), cap) + kJpegLibraryOwnMemory);
+}
+
 
 // Decodes a reduced copy into the request's box. ImgOk, ImgLibraryError, or ThumbnailTooSmall on
 // the embedded-thumbnail attempt when the decoded picture already fits the box.
@@ -697,7 +710,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(EntropyBytesOf(stream), ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, WorkingMemoryOf(stream, ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);
@@ -909,7 +922,7 @@ void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
 void BeginPixelDecode(DecodeJob& job, GStream& stream)
 {
     jpeg_create_decompress(&job.cinfo);
-    const std::uint64_t memory = jpegwork::CoefficientMemory(EntropyBytesOf(stream), ImageMaxWorkBytes);
+    const std::uint64_t memory = WorkingMemoryOf(stream, ImageMaxWorkBytes);
     job.memoryOfBytes = memory < ImageMaxWorkBytes;
     LimitJpegMemory(job.cinfo, memory);
     AttachSource(job.cinfo, job.source, stream);
@@ -1083,7 +1096,7 @@ double DecodedShare(DecodeJob& job, GStream& stream, double needed)
         return 0;
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, jpegwork::CoefficientMemory(EntropyBytesOf(stream), ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, WorkingMemoryOf(stream, ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     if (!job.cinfo.arith_code || jpeg_has_multiple_scans(&job.cinfo)) {
