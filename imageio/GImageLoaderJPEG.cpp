@@ -263,8 +263,13 @@ std::int64_t EntropyBytesOf(GStream& stream)
     int byte = 0;
     while (next(byte)) {
         if (byte != 0xFF) {
+            // On to the next 0xFF of the buffer at once: the bytes between are data in a scan.
+            const auto* from = block + index;
+            const auto* found = static_cast<const JOCTET*>(std::memchr(from, 0xFF, static_cast<std::size_t>(length - index)));
+            const std::int32_t passed = found ? static_cast<std::int32_t>(found - from) : length - index;
+            index += passed;
             if (inScan)
-                ++entropy;
+                entropy += 1 + passed;
             continue;
         }
         int marker = 0xFF;
