@@ -472,7 +472,8 @@ std::uint64_t BytesBesideStrips(TIFF* tif, toff_t fileBytes)
 // scans make over their blocks are held to one pass over the picture and jpegwork::ScanBlocksPerByte
 // blocks for each byte of their data (a few bytes of scans without data would make the library pass
 // over a whole strip for each), and a progressive one's coefficients (held whole, 128 bytes a block)
-// to the memory the file's bytes give within memoryCap. ImgReadWriteError for scans beyond their
+// to the memory the strips' bytes give within memoryCap; a progressive strip's bytes are those of
+// its scans' data (segments around its scans pay for nothing). ImgReadWriteError for scans beyond their
 // bytes, ImgNoMemory for coefficients beyond their memory, else ImgOk. Reads each strip's markers up
 // to its frame, and a progressive strip whole; the file's position is left where it was.
 GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCap)
@@ -496,7 +497,6 @@ GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCa
         if (offsets[i] >= fileBytes)
             continue;
         const std::uint64_t length = std::min<std::uint64_t>(byteCounts[i], fileBytes - offsets[i]);
-        dataBytes += length;
         // The frame header, then a progressive stream whole for its scans.
         jpegwork::StreamShape shape;
         for (std::uint64_t want = std::min<std::uint64_t>(length, kHeadBytes);; want = length) {
@@ -516,6 +516,9 @@ GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCa
                 break;
         }
         blocksPerPass += shape.blocks;
+        // A progressive stream, walked whole, pays with its scans' data alone; another passes over
+        // its blocks once whatever its bytes.
+        dataBytes += shape.progressive ? shape.entropyBytes : length;
         passedOver += shape.progressive ? shape.blocks * static_cast<std::uint64_t>(shape.scans) : shape.blocks;
         if (shape.progressive)
             largestProgressive = std::max(largestProgressive, shape.blocks);
@@ -525,7 +528,7 @@ GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCa
         return status;
     if (passedOver > blocksPerPass + jpegwork::ScanBlocksPerByte * dataBytes)
         return ImgReadWriteError;
-    if (largestProgressive * 128 > jpegwork::CoefficientMemory(static_cast<std::int64_t>(fileBytes), memoryCap))
+    if (largestProgressive * 128 > jpegwork::CoefficientMemory(static_cast<std::int64_t>(dataBytes), memoryCap))
         return ImgNoMemory;
     return ImgOk;
 }

@@ -87,9 +87,11 @@ StreamShape ShapeOf(const std::uint8_t* data, std::size_t length, bool frameOnly
             ++shape.scans;
             // The entropy-coded data runs to the next marker that is neither a stuffed byte nor a
             // restart marker.
+            const std::size_t from = at;
             while (at + 1 < length && !(data[at] == 0xFF && data[at + 1] != 0 && !IsRestartMarker(data[at + 1])
                                         && data[at + 1] != 0xFF))
                 ++at;
+            shape.entropyBytes += at - from;
         }
     }
     return shape;

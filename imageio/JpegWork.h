@@ -34,6 +34,9 @@ struct StreamShape {
     bool progressive = false;
     int scans = 0;
     std::uint64_t blocks = 0;
+    // The bytes of the scans' entropy-coded data (with the markers inside it) walked: segments
+    // outside the scans hold no block.
+    std::uint64_t entropyBytes = 0;
 };
 
 // Walks the markers of the stream (a table-only stream gives no frame). With frameOnly the walk

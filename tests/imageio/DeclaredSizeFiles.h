@@ -699,15 +699,18 @@ inline Bytes SharedStripTiff(std::uint32_t width, std::uint32_t height, std::uin
 }
 
 // A grey JPEG-compressed TIFF of width x height in strips (or square tiles of tileSide), each a
-// progressive JPEG whose first scan is followed by emptyScans scans without data.
-inline Bytes JpegTiff(unsigned width, unsigned height, unsigned stripRows, unsigned tileSide, int emptyScans)
+// progressive JPEG whose first scan is followed by emptyScans scans without data, and whose start
+// is followed by padding bytes of application segments.
+inline Bytes JpegTiff(unsigned width, unsigned height, unsigned stripRows, unsigned tileSide, int emptyScans,
+                      std::size_t padding = 0)
 {
     std::vector<Bytes> blocks;
     std::vector<TiffEntry> entries = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 7},
                                       {262, 3, 1, 1},     {277, 3, 1, 1}};
     if (tileSide == 0) {
         for (unsigned top = 0; top < height; top += stripRows)
-            blocks.push_back(ProgressiveOfEmptyScans(width, std::min(stripRows, height - top), emptyScans));
+            blocks.push_back(
+                WithApplicationPadding(ProgressiveOfEmptyScans(width, std::min(stripRows, height - top), emptyScans), padding));
         entries.push_back({273, 4, 1, kDataOffsets});
         entries.push_back({278, 4, 1, stripRows});
         entries.push_back({279, 4, 1, kDataCounts});

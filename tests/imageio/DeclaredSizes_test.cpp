@@ -233,9 +233,10 @@ TEST(DeclaredSizes, GenuinePicturesOfFewBytesStillOpen)
 
 // JPEG strips and tiles that the TIFF library decodes with the JPEG library itself: 20 strips of
 // 8192 x 1600 (or 16 tiles of 2048 x 2048), each a first scan followed by 98 scans without data, in
-// 20 KB. Their scans would pass over every strip 99 times: the open is refused before its picture
-// is made, and the browser's copy before any strip is decoded. A genuine progressive JPEG TIFF still
-// opens and gives its copy.
+// 20 KB; or one strip of 73 such scans behind 60 KB of application segments, which paid for its
+// passes as its data did. Their scans would pass over every strip 99 (73) times: the open is refused
+// before its picture is made, and the browser's copy before any strip is decoded. A genuine
+// progressive JPEG TIFF still opens and gives its copy.
 TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
 {
     pnmoracle::TempDir dir;
@@ -248,6 +249,7 @@ TEST(DeclaredSizes, JpegInTiffOfScansWithoutData)
     const Case cases[] = {
         {"strips.tif", declared::JpegTiff(8192, 32000, 1600, 0, 98), false},
         {"tiles.tif", declared::JpegTiff(8192, 8192, 0, 2048, 98), false},
+        {"padded-strip.tif", declared::JpegTiff(8192, 1600, 1600, 0, 72, 60000), false},
         {"genuine.tif", declared::GenuineJpegTiff(512, 384, 64), true},
     };
     for (const Case& c : cases) {
