@@ -949,6 +949,7 @@ inline std::vector<Member> WorstMembers()
     std::vector<Member> m;
     m.push_back({"JPEG in TIFF, strips", "jpeg-strips.tif", JpegTiff(8192, 32000, 1600, 0, 98)});
     m.push_back({"JPEG in TIFF, tiles", "jpeg-tiles.tif", JpegTiff(8192, 8192, 0, 2048, 98)});
+    m.push_back({"JPEG in TIFF, padded strip", "jpeg-padded-strip.tif", JpegTiff(8192, 1600, 1600, 0, 72, 60000)});
     m.push_back({"icon of a 16384^2 PNG", "png-entry.ico", IconOfBitmapPng(16384)});
     m.push_back({"GIF screen", "screen.gif", WideScreenGif(16384, 33 << 10)});
     m.push_back({"GIF image", "image.gif", WideScreenGif(16384, 33 << 10, 16384)});
