@@ -150,7 +150,7 @@ void AttachSource(jpeg_decompress_struct& cinfo, JpegStreamSource& src, GStream&
 }
 
 // What the entropy-coded data of an arithmetic-coded scan holds, from where the library stands.
-struct ScanData {
+struct JpegScanData {
     // The bytes of its restart intervals that can hold data: each interval's up to its last byte
     // that is not 0 (the markers not counted).
     std::uint64_t bytes = 0;
@@ -170,9 +170,9 @@ struct ScanData {
 // such interval, as a file that ends there does: the source hands out the end of the picture from
 // there on (the rest of the picture is then left at the middle level, TruncationCut).
 // Looks ahead through the scan's data from where the library stands, without moving the stream.
-ScanData WalkScanData(JpegStreamSource& src, bool cutAtEmptyInterval)
+JpegScanData WalkJpegScanData(JpegStreamSource& src, bool cutAtEmptyInterval)
 {
-    ScanData scan;
+    JpegScanData scan;
     std::uint64_t at = src.fed - src.pub.bytes_in_buffer; // the position of the library's next byte
     const std::int32_t resume = src.stream->Tell();
     std::vector<JOCTET> ahead(src.pub.next_input_byte, src.pub.next_input_byte + src.pub.bytes_in_buffer);
@@ -238,7 +238,7 @@ constexpr int kJpegSos = 0xDA;
 // marker (or the stream's end): the scans' data with the markers inside it. Segments before and
 // between the scans (application data, an EXIF block and its thumbnail, tables) hold no block and
 // pay for none. -1 when the stream's size is not known. The stream is left where it was.
-std::int64_t EntropyBytesOf(GStream& stream)
+std::int64_t JpegEntropyBytesOf(GStream& stream)
 {
     if (stream.BytesLeft() < 0)
         return -1;
@@ -326,7 +326,7 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
 
 // The coefficient positions a single-scan arithmetic-coded decode may go through (each block up to
 // its last coefficient that is not 0): half a million, and 256 for every byte of its scan's data
-// (ScanData: neither the segments around the scan nor its restart markers pay for blocks). Arithmetic
+// (JpegScanData: neither the segments around the scan nor its restart markers pay for blocks). Arithmetic
 // coding can code predictable decisions in almost nothing: a flat picture takes a few dozen bytes
 // whatever its size (a first coefficient and the end of each block: a position a block), and so can
 // a few hundred bytes whose decisions happen to be predicted decode dozens of coefficients in every
@@ -398,7 +398,7 @@ extern "C" boolean CountedArithmeticDecode(j_decompress_ptr cinfo, JBLOCKROW* da
 // follows (the scan has none, or its data has ended), the rows are not decoded but given that level,
 // so a few bytes claiming a large picture do not cost the work of every one of its blocks. A file
 // whose stream itself ends (no end marker) is cut where it ends, and a scan whose restart interval
-// holds no data where that interval begins (WalkScanData). The rows up to two rows of blocks
+// holds no data where that interval begins (WalkJpegScanData). The rows up to two rows of blocks
 // past the output when the decoder stopped still come from blocks the library had begun.
 // (Multi-scan files read all their data before the first row; a Huffman-coded file the library
 // passes over at once.)
@@ -423,7 +423,7 @@ struct TruncationCut {
         if (!watch)
             return;
         const bool known = source.stream->BytesLeft() >= 0;
-        const ScanData scan = known ? WalkScanData(source, cinfo.restart_interval > 0) : ScanData();
+        const JpegScanData scan = known ? WalkJpegScanData(source, cinfo.restart_interval > 0) : JpegScanData();
         work.allowed = known ? kArithmeticPositions + kArithmeticPositionsPerByte * scan.bytes : ~std::uint64_t{0};
         // The intervals before the cut, or those the markers end and the one after the last.
         const std::uint64_t intervals = scan.cut ? scan.restarts : scan.restarts + 1;
@@ -612,7 +612,7 @@ struct HeaderInfo {
     bool multiScan = false;
 };
 
-// What the blocks of a JPEG picture need of its scans' bytes (EntropyBytesOf: segments outside the
+// What the blocks of a JPEG picture need of its scans' bytes (JpegEntropyBytesOf: segments outside the
 // scans hold no block). A Huffman code is a bit at least: a
 // block of a single scan takes two (its first coefficient's and the end of its block), and a
 // progressive file's scans of first coefficients one for each block (the scans after it may pass
@@ -699,9 +699,9 @@ constexpr std::uint64_t kJpegLibraryOwnMemory = std::uint64_t{1} << 20;
 // The working memory a decode of the JPEG data at the stream's position may take, within cap: the
 // coefficients its entropy-coded data justifies (jpegwork::CoefficientMemory), and the library's
 // own memory beside them, so that a file coded as densely as its format allows still decodes.
-std::uint64_t WorkingMemoryOf(GStream& stream, std::uint64_t cap)
+std::uint64_t JpegWorkingMemoryOf(GStream& stream, std::uint64_t cap)
 {
-    return std::min(cap, jpegwork::CoefficientMemory(EntropyBytesOf(stream), cap) + kJpegLibraryOwnMemory);
+    return std::min(cap, jpegwork::CoefficientMemory(JpegEntropyBytesOf(stream), cap) + kJpegLibraryOwnMemory);
 }
 
 
@@ -715,7 +715,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, WorkingMemoryOf(stream, ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, JpegWorkingMemoryOf(stream, ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);
@@ -832,7 +832,7 @@ constexpr std::uint32_t kOrientedBandRowsMost = 256;
 
 // The words from one band row to the next: whole cache lines of 16 words, an odd count of them, so
 // that a column of the band does not fall into one set of the cache (as rows of 2^n lines do).
-std::size_t BandStride(std::uint32_t width)
+std::size_t JpegBandStride(std::uint32_t width)
 {
     std::size_t lines = (static_cast<std::size_t>(width) + 15) / 16;
     if (lines % 2 == 0)
@@ -843,7 +843,7 @@ std::size_t BandStride(std::uint32_t width)
 // Places rows stored rows of width words (the band, rows stride words apart, from stored row top
 // on) where the upright layer has them: along the layer's rows when a stored row stays a row, else
 // a stored column (one word of each band row, adjacent in the layer) at a time.
-void PlaceBand(const std::uint32_t* band, std::size_t stride, std::uint32_t width, std::uint32_t top,
+void PlaceJpegBand(const std::uint32_t* band, std::size_t stride, std::uint32_t width, std::uint32_t top,
                std::uint32_t rows, const OrientedPlacement& place, std::uint32_t* words)
 {
     if (place.dy == 1 || place.dy == -1) {
@@ -927,7 +927,7 @@ void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
 void BeginPixelDecode(DecodeJob& job, GStream& stream)
 {
     jpeg_create_decompress(&job.cinfo);
-    const std::uint64_t memory = WorkingMemoryOf(stream, ImageMaxWorkBytes);
+    const std::uint64_t memory = JpegWorkingMemoryOf(stream, ImageMaxWorkBytes);
     job.memoryOfBytes = memory < ImageMaxWorkBytes;
     LimitJpegMemory(job.cinfo, memory);
     AttachSource(job.cinfo, job.source, stream);
@@ -1010,7 +1010,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         // picture's stored row is a column of the layer, and placing a band's rows column by
         // column writes each layer row's few words of the band together, instead of one word in
         // every layer row for each stored row.
-        const std::size_t stride = BandStride(width);
+        const std::size_t stride = JpegBandStride(width);
         const std::uint32_t bandRows = std::min<std::uint32_t>(
             height, static_cast<std::uint32_t>(std::clamp<std::size_t>(kOrientedBandBytes / (stride * sizeof(std::uint32_t)),
                                                                        kOrientedBandRowsLeast, kOrientedBandRowsMost)));
@@ -1039,7 +1039,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                 for (std::uint32_t i = 0; i < width; ++i)
                     out[i] = (components == 4 ? CmykToWord(row + 4 * i) : 0u) | 0xFF000000u;
             }
-            PlaceBand(band, stride, width, top, rows, place, words);
+            PlaceJpegBand(band, stride, width, top, rows, place, words);
             job.undefinedFrom = top + rows;
         }
         if (job.cinfo.output_scanline >= job.cinfo.output_height)
@@ -1080,7 +1080,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
 // The share of a watched scan's rows that the bounds of its decode (TruncationCut) let it reach at
 // most, known before it is decoded: every block goes through a coefficient position at least, and
 // the MCUs stop at those its restart intervals hold; the two rows of blocks past a cut added.
-double ReachableShare(const jpeg_decompress_struct& cinfo, const ArithmeticWork& work)
+double JpegReachableShare(const jpeg_decompress_struct& cinfo, const ArithmeticWork& work)
 {
     const double perMcu = std::max(cinfo.blocks_in_MCU, 1);
     const double mcus = std::min(static_cast<double>(work.allowed) / perMcu + 1, static_cast<double>(work.mcusAllowed));
@@ -1101,7 +1101,7 @@ double DecodedShare(DecodeJob& job, GStream& stream, double needed)
         return 0;
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, WorkingMemoryOf(stream, ImagePreviewMaxBytes));
+    LimitJpegMemory(job.cinfo, JpegWorkingMemoryOf(stream, ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     if (!job.cinfo.arith_code || jpeg_has_multiple_scans(&job.cinfo)) {
@@ -1120,7 +1120,7 @@ double DecodedShare(DecodeJob& job, GStream& stream, double needed)
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     job.cut.Begin(job.cinfo, job.source);
     if (job.cut.watch) {
-        const double reachable = ReachableShare(job.cinfo, job.cut.work);
+        const double reachable = JpegReachableShare(job.cinfo, job.cut.work);
         if (reachable < needed) {
             jpeg_destroy_decompress(&job.cinfo);
             return reachable;
@@ -1311,7 +1311,7 @@ std::uint64_t JPGLoader::FilledJpegPixels(GStream& stream, const GImage& image)
     std::uint64_t pixels = 0;
     for (const GLayerDesc& layer : image.GetLayers())
         pixels += layer.PixelCount();
-    const std::uint64_t byDemand = ::FilledPixels(pixels, image.GetFillDemand(), EntropyBytesOf(stream));
+    const std::uint64_t byDemand = ::FilledPixels(pixels, image.GetFillDemand(), JpegEntropyBytesOf(stream));
     // A picture within what a read may leave unfilled is not decoded to find out.
     if (pixels <= UnfilledMaxPixels)
         return byDemand;
