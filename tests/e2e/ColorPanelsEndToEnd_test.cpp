@@ -140,9 +140,9 @@ protected:
         ASSERT_TRUE(menus.Choose());
     }
 
-    // The paint button's top-left corner, found by its "PaintBrush" glyph in the right third once
-    // it stays in place (`wait`), or on the screen as it is.
-    std::optional<QPoint> PaintButton(bool wait = true)
+    // The paint button's top-left corner on `screen`, found by its "PaintBrush" glyph in the
+    // right third.
+    static std::optional<QPoint> PaintButtonOn(const QImage& screen)
     {
         const GBitmap* glyph = ProgramSkins().GetIconsSkin()->GetSnippet("PaintBrush");
         if (!glyph)
@@ -151,21 +151,24 @@ protected:
         for (int y = 0; y < glyph->GetHeight(); ++y)
             for (int x = 0; x < glyph->GetWidth(); ++x)
                 picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
-        const auto find = [&](const QImage& screen) -> std::optional<QPoint> {
-            const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
-            const std::optional<QPoint> found = FindButtonPicture(screen, picture, right);
-            if (!found)
-                return std::nullopt;
-            return QPoint(found->x() - kPaintGlyphLeft, found->y() - (kPaintButtonHeight - glyph->GetHeight()) / 2);
-        };
+        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
+        const std::optional<QPoint> found = FindButtonPicture(screen, picture, right);
+        if (!found)
+            return std::nullopt;
+        return QPoint(found->x() - kPaintGlyphLeft, found->y() - (kPaintButtonHeight - glyph->GetHeight()) / 2);
+    }
+
+    // The paint button's top-left corner once it stays in place (`wait`), or on the screen as it is.
+    std::optional<QPoint> PaintButton(bool wait = true)
+    {
         if (!wait)
-            return find(m_program->X().Grab());
+            return PaintButtonOn(m_program->X().Grab());
         // Where the window stays: the same place in two reads in a row (it docks first).
         std::optional<QPoint> found;
         std::optional<QPoint> last;
         PollUntil(
             [&] {
-                found = find(m_program->X().Grab());
+                found = PaintButtonOn(m_program->X().Grab());
                 const bool same = found && found == last;
                 last = found;
                 return same;
@@ -226,6 +229,16 @@ protected:
             return {};
         }
         return QRect(*x, m_area.y(), m_area.width(), m_area.height());
+    }
+
+    // True when `screen` shows, in the picture's rows, a block of the picture's size that
+    // `matches`, wherever the picture window stands in them.
+    bool PictureRowsHold(const QImage& screen, const std::function<bool(const QImage&)>& matches) const
+    {
+        for (int at = 0; at + m_area.width() <= screen.width(); ++at)
+            if (matches(screen.copy(at, m_area.y(), m_area.width(), m_area.height())))
+                return true;
+        return false;
     }
     // The picture as it was, give or take the one step a neutral map may take off a level.
     QRect UnchangedPicture()
@@ -349,8 +362,14 @@ TEST_F(ColorPanelsEndToEnd, DigitsTypedAtOnceAfterADoubleClickReachTheThresholdE
     m_program->X().DoubleClick(edit.x(), edit.y());
     ASSERT_TRUE(m_program->X().Type("255"));
     ASSERT_TRUE(m_program->X().Key("Return"));
-    EXPECT_TRUE(PollUntil([&] { return AllBlack(m_program->X().Grab(area)); }, 10s))
-        << "the typed threshold 255 did not make every pixel black";
+    // Enter applies the effect: the parameter window goes and the picture window moves back to
+    // the middle of the wider frame panel. The applied picture is looked for in its rows, all
+    // black, on a screen without the paint button: the place beside the docked window holds the
+    // picture only until the window goes, however soon that comes after the last digit.
+    const ScreenWait applied = m_program->WaitForScreen(
+        "the parameter window gone and the picture all black",
+        [&](const QImage& screen) { return !PaintButtonOn(screen) && PictureRowsHold(screen, AllBlack); }, 10s);
+    EXPECT_TRUE(applied) << "Enter did not apply the typed threshold 255: " << applied.report;
 }
 
 } // namespace
