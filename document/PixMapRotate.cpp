@@ -584,8 +584,14 @@ bool PixMapARGB32::Rotate(bool cropInner, double angle, int progressFrom, int pr
     std::unique_ptr<MemChunk> chunk;
     if (!NewChunkFor(newSize, chunk) || !chunk)
         return false;
+    // A selection without a selected sample turns into one without any: it is given the new size
+    // instead of being sampled (a mask turned along keeps every pixel on the slower rows).
+    Selection* const emptySelection = [mask] {
+        auto* selection = dynamic_cast<Selection*>(mask);
+        return selection && selection->IsEmpty() ? selection : nullptr;
+    }();
     std::unique_ptr<PixChannel> rotatedMask;
-    if (mask) {
+    if (mask && !emptySelection) {
         try {
             rotatedMask = std::make_unique<PixChannel>(newSize);
         } catch (const GExNoMemory&) {
@@ -607,7 +613,7 @@ bool PixMapARGB32::Rotate(bool cropInner, double angle, int progressFrom, int pr
     job.softJ = job.e2.x != 0;
     job.src = GetBits();
     job.dst = static_cast<std::uint32_t*>(chunk->GetData());
-    job.maskSrc = mask ? mask->GetBits() : nullptr;
+    job.maskSrc = rotatedMask ? mask->GetBits() : nullptr;
     job.maskDst = rotatedMask ? rotatedMask->GetBits() : nullptr;
     job.fill = (static_cast<std::uint32_t>(fill.alpha >> 8) << 24) | (static_cast<std::uint32_t>(fill.red >> 8) << 16) |
                (static_cast<std::uint32_t>(fill.green >> 8) << 8) | static_cast<std::uint32_t>(fill.blue >> 8);
@@ -633,8 +639,12 @@ bool PixMapARGB32::Rotate(bool cropInner, double angle, int progressFrom, int pr
     });
     reportUpTo(nh);
 
-    // Commit: the mask first (its copy is the only step that can still fail), then the pixels.
-    if (mask) {
+    // Commit: the mask first (its copy or new size is the only step that can still fail), then the
+    // pixels.
+    if (emptySelection) {
+        if (!emptySelection->SetSize(newSize))
+            return false;
+    } else if (mask) {
         if (!mask->Assign(*rotatedMask))
             return false;
         if (Selection* sel = dynamic_cast<Selection*>(mask))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -348,6 +349,30 @@ TEST(Rotate, OnePixelMap)
     EXPECT_GE(map.GetWidth(), 1);
     EXPECT_EQ(mask.GetSize(), map.GetSize());
     EXPECT_EQ(GRect(mask.GetSelectionBounds()), mask.GetBounds());
+}
+
+// A selection with nothing selected turns into an empty selection of the new size, and the pixels
+// come out as they do without a mask, on both kinds of crop.
+TEST(Rotate, AnEmptySelectionTurnsIntoAnEmptyOne)
+{
+    std::mt19937 random(8);
+    PixMapARGB32 source(GSize(53, 31));
+    for (int i = 0; i < 53 * 31; ++i)
+        source.GetBits()[i] = static_cast<std::uint32_t>(random());
+    for (const bool inner : {false, true}) {
+        SCOPED_TRACE(inner);
+        PixMapARGB32 alone(source);
+        PixMapARGB32 withMask(source);
+        Selection empty(source.GetSize());
+        ASSERT_TRUE(alone.Rotate(inner, 0.6, 0, 100, GColor(), nullptr));
+        ASSERT_TRUE(withMask.Rotate(inner, 0.6, 0, 100, GColor(), &empty));
+        ASSERT_EQ(withMask.GetSize(), alone.GetSize());
+        EXPECT_EQ(0, std::memcmp(withMask.GetBits(), alone.GetBits(), std::size_t{4} * alone.GetWidth() * alone.GetHeight()));
+        EXPECT_EQ(empty.GetSize(), alone.GetSize());
+        EXPECT_TRUE(empty.IsEmpty());
+        const unsigned char* samples = empty.GetBits();
+        EXPECT_TRUE(std::all_of(samples, samples + empty.GetWidth() * empty.GetHeight(), [](unsigned char v) { return v == 0; }));
+    }
 }
 
 TEST(Rotate, ProgressEveryFifthRowOverTheGivenRange)
