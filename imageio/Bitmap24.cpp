@@ -4,6 +4,7 @@
 
 #include "document/Dib24.h"
 #include "document/PixMapARGB32.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GExceptions.h"
 #include "platform/win32/WinGlobal.h"
 
@@ -21,9 +22,20 @@ void Bitmap24::Allocate(int width, int height)
     m_height = height;
 }
 
+namespace {
+
+// Copies of the pixels in and out count as passes of the sidecar's corrections over them.
+void CountBitmap24Pass(int width, int height)
+{
+    readwork::Add(readwork::SidecarPixels, static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height));
+}
+
+} // namespace
+
 Bitmap24::Bitmap24(int width, int height, const void* buffer)
 {
     Allocate(width, height);
+    CountBitmap24Pass(m_width, m_height);
     if (buffer)
         CopyRgb32ToDib24(buffer, m_bits, m_width, m_height);
 }
@@ -31,6 +43,7 @@ Bitmap24::Bitmap24(int width, int height, const void* buffer)
 Bitmap24::Bitmap24(const PixMapARGB32& map)
 {
     Allocate(map.GetWidth(), map.GetHeight());
+    CountBitmap24Pass(m_width, m_height);
     if (map.GetBytes())
         CopyRgb32ToDib24(map.GetBytes(), m_bits, m_width, m_height);
 }
@@ -38,6 +51,7 @@ Bitmap24::Bitmap24(const PixMapARGB32& map)
 Bitmap24::Bitmap24(const Bitmap24& other)
 {
     Allocate(other.m_width, other.m_height);
+    CountBitmap24Pass(m_width, m_height);
     std::memcpy(m_bits, other.m_bits, GetStride() * static_cast<std::size_t>(m_height));
 }
 
@@ -54,13 +68,16 @@ std::size_t Bitmap24::GetStride() const
 
 void Bitmap24::WriteTo(void* buffer) const
 {
-    if (buffer)
-        CopyDib24ToRgb32(m_bits, buffer, m_width, m_height, 0);
+    if (!buffer)
+        return;
+    CountBitmap24Pass(m_width, m_height);
+    CopyDib24ToRgb32(m_bits, buffer, m_width, m_height, 0);
 }
 
 void Bitmap24::WriteTo(PixMapARGB32& map) const
 {
     if (map.GetWidth() != m_width || map.GetHeight() != m_height || !map.GetBytes())
         return;
+    CountBitmap24Pass(m_width, m_height);
     CopyDib24ToRgb32(m_bits, map.GetBytes(), m_width, m_height, 255);
 }

@@ -13,7 +13,6 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "document/TextObject.h"
-#include "imageio/Bitmap24.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/LoaderSettings.h"
 #include "libs/GCL/GColor.h"
@@ -289,11 +288,10 @@ bool JPX::Read()
 bool JPX::ApplyToPicture(LW::Picture& picture)
 {
     CropAndRotate(m_values, PictureGeometry{picture});
-    if (PixMapARGB32* map = picture.GetBackground()->GetPixMap()) {
-        Bitmap24 bitmap(*map);
-        RunJpxCorrections(m_values, bitmap);
-        bitmap.WriteTo(*map);
-    }
+    // The corrections go straight into the background's pixels, with the colours and the opaque
+    // alpha that a working bitmap written back would give them.
+    if (PixMapARGB32* map = picture.GetBackground()->GetPixMap(); map && map->GetBytes())
+        RunJpxCorrections(m_values, map->GetBits(), map->GetWidth(), map->GetHeight(), 255);
     if (ImportDescription())
         PlaceDescription(picture);
     SetMainProgress(0, 1);
@@ -316,9 +314,7 @@ bool JPX::ApplyToBuffer(std::int32_t& width, std::int32_t& height, void*& buffer
         width = map.GetWidth();
         height = map.GetHeight();
     }
-    Bitmap24 bitmap(width, height, buffer);
-    RunJpxCorrections(m_values, bitmap);
-    bitmap.WriteTo(buffer);
+    RunJpxCorrections(m_values, static_cast<std::uint32_t*>(buffer), width, height, 0);
     SetMainProgress(0, 1);
     return true;
 }

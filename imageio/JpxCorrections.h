@@ -1,8 +1,9 @@
-// The image corrections an edit sidecar asks for, run on a 24-bit working bitmap: red-eye removal,
-// black-and-white and sepia palettes, levels, white balance, blur and sharpening, and the gamma,
-// contrast, brightness and colour-correction curves. They are table-driven: one 256-entry table
-// for all channels (L) and one per channel (T0, T1, T2 for c0, c1, c2). The tables belong to one
-// run of the corrections and start as identities.
+// The image corrections an edit sidecar asks for, run on a 24-bit working bitmap or straight on
+// 32-bit pixels with the same result: red-eye removal, black-and-white and sepia palettes, levels,
+// white balance, blur and sharpening, and the gamma, contrast, brightness and colour-correction
+// curves. They are table-driven: one 256-entry table for all channels (L) and one per channel
+// (T0, T1, T2 for c0, c1, c2). The tables belong to one run of the corrections and start as
+// identities; the tables of one run that follow each other are applied as one.
 //
 // c0, c1, c2 are blue, green and red (see Bitmap24.h); white balance and levels name their
 // channels accordingly.
@@ -67,8 +68,20 @@ struct JpxValues {
 // One 256-entry byte table.
 using JpxTable = std::uint8_t[256];
 
+// Red eyes are small: the red-eye rectangles applied to a picture cover together at most this
+// many times its area. Rectangles are taken in their order; one that would pass the bound is left
+// out, so the work of any sidecar stays within a few passes over the picture.
+constexpr std::uint64_t kRedEyeCoverage = 1;
+
 // The corrections the values ask for, in their order, each under its condition.
 void RunJpxCorrections(const JpxValues& values, Bitmap24& bitmap);
+
+// The same corrections straight on width x height pixels of 4 bytes, rows top-down, without a
+// working bitmap: the first three bytes of every pixel become what the working bitmap built from
+// them would hold after the corrections, and the fourth byte becomes `fourth` (255 for a pixel
+// map, 0 for a picture buffer, as the working bitmap writes them back). Neutral values cost no
+// pass over the pixels but the one that sets the fourth byte.
+void RunJpxCorrections(const JpxValues& values, std::uint32_t* pixels, int width, int height, std::uint8_t fourth);
 
 // The single corrections and tables, each on its own.
 void RemoveRedEye(Bitmap24& bitmap, const JpxRect& rect);

@@ -2,8 +2,9 @@
 // run-length runs visit, the rows its PNG icon entries decode, the shapes a metafile hands to its
 // drawing library with the pixels they cover and the steps its rasterizer takes over their
 // outlines, the characters it lays out, the rows a JPEG decode gives out, the pixels a PNG read
-// converts and those a TIFF's reduced copy decodes in bands. Readers bound this work by
-// what their files hold; the counts let tests and benchmarks check those bounds without a clock.
+// converts, those a TIFF's reduced copy decodes in bands and those an edit sidecar's corrections
+// visit. Readers bound this work by what their files hold; the counts let tests and benchmarks
+// check those bounds without a clock.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ enum Kind : int {
     PngPixelsConverted,        // pixels a PNG read turned into 32-bit pixels
     MetafileRasterSteps,       // steps of the rasterizer over the drawn outlines, as estimated
     TiffBandPixels,            // pixels a TIFF's reduced copy decoded in bands (whole strips or tiles)
+    SidecarPixels,             // pixels an edit sidecar's corrections visit (a pass over a picture counts its area)
     KindCount
 };
 

@@ -1,14 +1,18 @@
 // The sidecar corrections on the 24-bit working bitmap: the curve tables, the palettes, levels,
-// white balance, red-eye removal and the blur and sharpen kernels (against a direct convolution).
+// white balance, red-eye removal and the blur and sharpen kernels (against a direct convolution);
+// the same corrections straight on 32-bit pixels, byte for byte, and the passes they take.
 #include "imageio/Bitmap24.h"
 #include "imageio/JpxCorrections.h"
+#include "imageio/ReadWork.h"
 #include "document/PixMapARGB32.h"
 #include "platform/win32/WinGlobal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -334,4 +338,220 @@ TEST(JpxCorrections, DefaultValuesChangeNothing)
     v.doBlurSharpen = true;
     v.useColorPalette = true; // palette mode 0
     EXPECT_EQ(Corrected(noise, 31, 9, [&](Bitmap24& b) { RunJpxCorrections(v, b); }), noise);
+}
+
+namespace {
+
+// Random pixels, the fourth byte random too.
+PixelsJpxCorrections NoiseWithAlpha(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    PixelsJpxCorrections p(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& v : p)
+        v = static_cast<std::uint32_t>(random());
+    return p;
+}
+
+// The corrections through the working bitmap, written back as a pixel map (fourth byte 255) or a
+// buffer (0) is written.
+PixelsJpxCorrections ThroughTheBitmap(const JpxValues& v, PixelsJpxCorrections pixels, int width, int height,
+                                      std::uint8_t fourth)
+{
+    Bitmap24 bitmap(width, height, pixels.data());
+    RunJpxCorrections(v, bitmap);
+    bitmap.WriteTo(pixels.data());
+    for (std::uint32_t& p : pixels)
+        p |= static_cast<std::uint32_t>(fourth) << 24;
+    return pixels;
+}
+
+PixelsJpxCorrections Straight(const JpxValues& v, PixelsJpxCorrections pixels, int width, int height,
+                              std::uint8_t fourth)
+{
+    RunJpxCorrections(v, pixels.data(), width, height, fourth);
+    return pixels;
+}
+
+// Red-eye removal as defined: every pixel of the rectangle, the root taken for each, picture rows
+// counted from the bottom.
+PixelsJpxCorrections RedEyeByDefinition(PixelsJpxCorrections pixels, int W, int H, const JpxRect& rc)
+{
+    const long long l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
+    if (!(0 <= l && l < r && r < W && 0 <= t && t < b && b < H))
+        return pixels;
+    const long long cx = (l + r) / 2, cy = (2LL * H - b - t) / 2;
+    const double A = static_cast<double>((cx - l) * (cx - l));
+    const double B = static_cast<double>((cy + t - H) * (cy + t - H));
+    if (A == 0 || B == 0)
+        return pixels;
+    for (long long i = H - b; i <= H - t - 1; ++i)
+        for (long long x = l; x < r; ++x) {
+            const double d = std::sqrt(static_cast<double>((x - cx) * (x - cx)) / A +
+                                       static_cast<double>((i - cy) * (i - cy)) / B);
+            if (!(d < 1.0))
+                continue;
+            std::uint32_t& px = pixels[static_cast<std::size_t>(H - 1 - i) * W + x];
+            const int p0 = px & 0xFF, p1 = px >> 8 & 0xFF, p2 = px >> 16 & 0xFF;
+            const double m = std::min({p0, p1, p2});
+            const int c0 = static_cast<int>((m + 0.4 * (p0 - m)) * (1 - d) + d * p0);
+            const int c2 = static_cast<int>((m + 0.2 * (p2 - m)) * (1 - d) + d * p2);
+            const int c1 = static_cast<int>((m + 0.5 * (c0 - m)) * (1 - d) + d * p1);
+            px = (px & 0xFF000000u) | static_cast<std::uint32_t>(c2 << 16 | c1 << 8 | c0);
+        }
+    return pixels;
+}
+
+std::uint64_t SidecarPixelsSoFar()
+{
+    return readwork::Total(readwork::SidecarPixels);
+}
+
+} // namespace
+
+// The corrections straight on 32-bit pixels give the bytes of the working bitmap's round trip,
+// each correction alone and several together, on pixels of any alpha and widths that are not a
+// multiple of the vectors' widths.
+TEST(JpxCorrections, StraightOnPixelsAsThroughTheWorkingBitmap)
+{
+    struct Case {
+        const char* what;
+        std::function<void(JpxValues&)> set;
+    };
+    const Case cases[] = {
+        {"defaults", [](JpxValues&) {}},
+        {"curves",
+         [](JpxValues& v) {
+             v.gamma = 5000;
+             v.contrast = -9000;
+             v.brightness = 3000;
+             v.colorCorrectionAngle = 30000;
+             v.colorCorrectionStrength = -12000;
+         }},
+        {"gamma and contrast 1", [](JpxValues& v) { v.gamma = v.contrast = 1; }},
+        {"black and white, levels per channel",
+         [](JpxValues& v) {
+             v.useColorPalette = true;
+             v.paletteMode = 1;
+             v.useAutoLevel = true;
+             v.redMin = 20;
+             v.greenMax = 180;
+         }},
+        {"sepia, levels for all, white balance",
+         [](JpxValues& v) {
+             v.useColorPalette = true;
+             v.paletteMode = 2;
+             v.useAutoContrast = true;
+             v.blueMin = 30;
+             v.doWhiteBalance = true;
+             v.whiteBalanceTarget = 0xC86432;
+         }},
+        {"blur 9 x 9", [](JpxValues& v) { v.doBlurSharpen = true, v.blurSharpenAmount = -32768; }},
+        {"blur 7 x 7 with a ring", [](JpxValues& v) { v.doBlurSharpen = true, v.blurSharpenAmount = -30000; }},
+        {"blur 3 x 3", [](JpxValues& v) { v.doBlurSharpen = true, v.blurSharpenAmount = -1; }},
+        {"sharpen", [](JpxValues& v) { v.doBlurSharpen = true, v.blurSharpenAmount = 32767; }},
+        {"blur between tables",
+         [](JpxValues& v) {
+             v.doBlurSharpen = true;
+             v.blurSharpenAmount = -11000;
+             v.useColorPalette = true;
+             v.paletteMode = 1;
+             v.doWhiteBalance = true;
+             v.whiteBalanceTarget = 0xA0B0C0;
+             v.gamma = 2000;
+         }},
+        {"red eyes",
+         [](JpxValues& v) { v.redEyes = {{0, 0, 5, 3}, {2, 1, 30, 20}, {1, 1, 6, 4}, {10, 2, 36, 8}}; }},
+    };
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1, 1}, {5, 1}, {1, 7}, {37, 23}, {70, 9}};
+    for (const Case& c : cases) {
+        JpxValues v;
+        c.set(v);
+        for (const Size& size : sizes)
+            for (const std::uint8_t fourth : {std::uint8_t{255}, std::uint8_t{0}}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", " << size.w << " x " << size.h << ", fourth "
+                                                << int(fourth));
+                const PixelsJpxCorrections in = NoiseWithAlpha(size.w, size.h, static_cast<unsigned>(size.w + size.h));
+                ASSERT_EQ(Straight(v, in, size.w, size.h, fourth), ThroughTheBitmap(v, in, size.w, size.h, fourth));
+            }
+    }
+}
+
+// Red-eye removal gives the bytes of its definition on either path, for ellipses of every shape,
+// at the picture's edges, and for rectangles that change nothing.
+TEST(JpxCorrections, RedEyeAsDefinedOnBothPaths)
+{
+    const int W = 61, H = 47;
+    const PixelsJpxCorrections in = NoiseWithAlpha(W, H, 5);
+    std::vector<JpxRect> rects = {{0, 0, W - 1, H - 1}, {3, 2, 5, 40}, {0, 0, 2, 2},  {20, 10, 60, 11},
+                                  {0, 30, 60, 46},      {1, 1, 2, 9},  {7, 7, 7, 9}, {40, 3, 59, 44}};
+    std::mt19937 random(11);
+    for (int k = 0; k < 40; ++k) {
+        const int l = static_cast<int>(random() % W), t = static_cast<int>(random() % H);
+        rects.push_back({l, t, l + static_cast<int>(random() % (W - l)), t + static_cast<int>(random() % (H - t))});
+    }
+    for (const JpxRect& rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom);
+        const PixelsJpxCorrections expected = RedEyeByDefinition(in, W, H, rect);
+        PixelsJpxCorrections bitmap = Corrected(in, W, H, [&](Bitmap24& b) { RemoveRedEye(b, rect); });
+        for (std::size_t i = 0; i < bitmap.size(); ++i)
+            ASSERT_EQ(bitmap[i], expected[i] & 0xFFFFFFu) << i;
+        JpxValues v;
+        v.redEyes = {rect};
+        PixelsJpxCorrections straight = in;
+        RunJpxCorrections(v, straight.data(), W, H, 255);
+        for (std::size_t i = 0; i < straight.size(); ++i)
+            ASSERT_EQ(straight[i], expected[i] | 0xFF000000u) << i;
+    }
+}
+
+// The passes over the pixels: values that change nothing cost none but the one that sets the
+// fourth byte, the tables around a blur take a pass each, and red eyes cover the picture at most
+// kRedEyeCoverage times however many rectangles there are, a rectangle past that left out while
+// later smaller ones still apply.
+TEST(JpxCorrections, PassesOverThePixelsStayFew)
+{
+    const int W = 64, H = 40;
+    const std::uint64_t area = W * H;
+    const PixelsJpxCorrections in = NoiseWithAlpha(W, H, 3);
+    auto passes = [&](const JpxValues& v) {
+        PixelsJpxCorrections pixels = in;
+        const std::uint64_t before = SidecarPixelsSoFar();
+        RunJpxCorrections(v, pixels.data(), W, H, 255);
+        return SidecarPixelsSoFar() - before;
+    };
+    JpxValues v;
+    EXPECT_EQ(passes(v), area) << "defaults";
+    v.doWhiteBalance = v.useAutoLevel = v.doBlurSharpen = v.useColorPalette = true; // all neutral
+    EXPECT_EQ(passes(v), area) << "switched on but neutral";
+    v.gamma = 4000;
+    v.contrast = 3000;
+    v.brightness = -2000;
+    v.colorCorrectionAngle = 100;
+    v.colorCorrectionStrength = 5000;
+    v.redMin = 10;
+    v.whiteBalanceTarget = 0x808080;
+    v.paletteMode = 2;
+    EXPECT_EQ(passes(v), area) << "palette and every table in one pass";
+    v.blurSharpenAmount = -32768;
+    EXPECT_EQ(passes(v), 3 * area) << "before the blur, the blur, after it";
+
+    JpxValues eyes;
+    const JpxRect whole{0, 0, W - 1, H - 1};
+    const JpxRect small{10, 10, 20, 16};
+    eyes.redEyes.assign(256, whole);
+    EXPECT_LE(passes(eyes), (kRedEyeCoverage + 1) * area + 256 + W + H);
+    // Past the bound: the second whole rectangle is left out, the small one after it applies.
+    eyes.redEyes = {whole, whole, small};
+    JpxValues kept;
+    kept.redEyes = {whole, small};
+    PixelsJpxCorrections a = in, b = in;
+    RunJpxCorrections(eyes, a.data(), W, H, 255);
+    RunJpxCorrections(kept, b.data(), W, H, 255);
+    EXPECT_EQ(a, b);
+    kept.redEyes = {whole};
+    RunJpxCorrections(kept, b.data(), W, H, 255);
+    EXPECT_NE(a, b) << "the small rectangle applied";
 }

@@ -1,8 +1,13 @@
 // The edit sidecar: reading its keys (defaults, malformed and hostile values), crop and rotation,
-// the corrections on a loaded picture and on a thumbnail buffer (the same colours both ways), and
-// the description placed as a text layer.
+// the corrections on a loaded picture and on a thumbnail buffer (the same colours both ways), the
+// description placed as a text layer, and the work and memory of the worst sidecars on File > Open.
 #include "imageio/Jpx.h"
 #include "imageio/LoaderSettings.h"
+#include "imageio/LoaderSrv.h"
+#include "imageio/ReadWork.h"
+#include "libs/GCL/MemSrv.h"
+#include "tests/imageio/AllocationWatch.h"
+#include "tests/imageio/DeclaredSizeFiles.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
@@ -415,5 +420,103 @@ TEST(JpxApply, ShadowDistanceAndDirection)
         EXPECT_EQ(style.shadowColor, 0xFF0000);
         EXPECT_EQ(style.shadowTransparency, 25);
         EXPECT_EQ(style.shadowSoftness, 8);
+    }
+}
+
+namespace {
+
+// One open of photo.png with its sidecar as File > Open does it, watched: the pixels the
+// corrections visited, the picture's pixel memory at its peak and the largest heap request.
+struct WatchedOpen {
+    std::uint8_t result = 0xFF;
+    std::uint64_t visited = 0;
+    std::uint64_t pixelPeak = 0;
+    std::size_t heapLargest = 0;
+    GSize size;
+};
+
+WatchedOpen OpenWithSidecar(const pnmoracle::TempDir& dir)
+{
+    LoaderSrv service;
+    MemSrv pixelMemory;
+    MemSrv* const previous = MemSrv::SetInstance(&pixelMemory);
+    WatchedOpen out;
+    std::unique_ptr<LW::Picture> picture;
+    const std::uint64_t before = readwork::Total(readwork::SidecarPixels);
+    {
+        const AllocationWatch watch;
+        out.result = service.Load(pnmoracle::WinName(dir.File("photo.png")), picture, 0, true, false, nullptr);
+        out.heapLargest = watch.LargestBytes();
+    }
+    out.visited = readwork::Total(readwork::SidecarPixels) - before;
+    out.pixelPeak = pixelMemory.GetPeakBytes();
+    if (picture)
+        out.size = picture->GetSize();
+    picture.reset();
+    MemSrv::SetInstance(previous);
+    return out;
+}
+
+} // namespace
+
+// The worst sidecar of each family beside a genuine picture, opened as File > Open opens it: the
+// corrections visit each pixel once or a few times, whatever the values and however many red
+// eyes; the pixel memory is the picture's (beside it the turned picture for a rotation), and no
+// copy of the picture is taken from the heap.
+TEST(JpxOpen, TheWorstSidecarOfEachFamilyStaysWithThePicture)
+{
+    constexpr int kSide = 1024;
+    constexpr std::uint64_t kArea = std::uint64_t{kSide} * kSide;
+    std::string redEyes = "[RedEyeProcessing]\n";
+    for (int n = 0; n < JPX::kMaxRedEyes; ++n)
+        redEyes += "RE_Rect" + std::to_string(n) + "=0,0," + std::to_string(kSide - 1) + "," + std::to_string(kSide - 1) + "\n";
+    const std::string tables = "[BrightnessTrafos]\nGamma=5000\nContrast=8000\nBrightness=-3000\n"
+                               "[ColorCorrection]\nAngle=-9000\nStrength=7000\n"
+                               "[ColorPalette]\nbUseColorPalette=1\nColorPalette=Sepia\n"
+                               "[AutoLevel]\nUseAutoLevel=1\nalBMin=10\n"
+                               "[WhiteBalance]\nbDoWhiteBalance=1\nTargetClr=808080\n";
+    const std::string blur = "[Blur_Sharp]\nbDoBlurSharp=1\nParameter=-32768\n";
+    struct Case {
+        const char* what;
+        std::string sidecar;
+        std::uint64_t passes; // over the picture, red eyes aside
+        bool redEyes;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"any sidecar", "[x]\n", 1, false, false},
+        {"every key neutral",
+         "[BrightnessTrafos]\nGamma=0\nContrast=0\nBrightness=0\n[WhiteBalance]\nbDoWhiteBalance=1\n"
+         "[AutoLevel]\nUseAutoLevel=1\n[Blur_Sharp]\nbDoBlurSharp=1\nParameter=0\n",
+         1, false, false},
+        {"every table and a palette", tables, 1, false, false},
+        {"256 red eyes over the whole picture", redEyes, 1, true, false},
+        {"the widest blur", blur, 1, false, false},
+        {"a free rotation", "[Detail]\nRotation=45\n", 1, false, true},
+        {"all of them", tables + blur + redEyes + "[Detail]\nRotation=33\n", 3, true, true},
+    };
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    pnmoracle::WriteHostFile(dir.File("photo.png"), declared::BitmapPng(kSide));
+    const WatchedOpen plain = OpenWithSidecar(dir);
+    ASSERT_EQ(plain.result, LoaderSrv::Loaded);
+    EXPECT_EQ(plain.visited, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pnmoracle::WriteHostFile(dir.File("photo.jpx"), pnmoracle::Bytes(c.sidecar.begin(), c.sidecar.end()));
+        const WatchedOpen open = OpenWithSidecar(dir);
+        ASSERT_EQ(open.result, LoaderSrv::Loaded);
+        // Red eyes: the rectangles' rows and columns, and pixels up to their bound.
+        const std::uint64_t eyes = c.redEyes ? kRedEyeCoverage * kArea + 2 * kSide : 0;
+        EXPECT_LE(open.visited, c.passes * kArea + eyes);
+        EXPECT_GE(open.visited, static_cast<std::uint64_t>(open.size.cx) * open.size.cy) << "the alpha is set";
+        if (c.turned) {
+            EXPECT_LT(open.size.cx, kSide);
+            EXPECT_LE(open.pixelPeak, 2 * plain.pixelPeak) << "the picture and the turned one";
+        } else {
+            EXPECT_EQ(open.size, GSize(kSide, kSide));
+            EXPECT_EQ(open.pixelPeak, plain.pixelPeak);
+        }
+        EXPECT_LT(open.heapLargest, kArea) << "no copy of the picture on the heap";
     }
 }
