@@ -1,4 +1,6 @@
-// Bitmap24: the 24-bit working bitmap the sidecar corrections run on. A zero-filled global block of
+// Bitmap24: the 24-bit working bitmap the sidecar corrections are defined on (the sidecar itself
+// runs them straight on 32-bit pixels with the same result, JpxCorrections.h; its copies in and
+// out count as passes of the corrections, imageio/ReadWork.h). A zero-filled global block of
 // height x (width rounded up to a multiple of 4) x 3 bytes; rows bottom-up (the first row in memory
 // is the picture's last), 3 bytes a pixel (c0, c1, c2), each row padded to a multiple of 4 bytes.
 //
