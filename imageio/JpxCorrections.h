@@ -70,7 +70,8 @@ using JpxTable = std::uint8_t[256];
 
 // Red eyes are small: the red-eye rectangles applied to a picture cover together at most this
 // many times its area. Rectangles are taken in their order; one that would pass the bound is left
-// out, so the work of any sidecar stays within a few passes over the picture.
+// out and the later ones still count, so the work of any sidecar stays within a few passes over
+// the picture.
 constexpr std::uint64_t kRedEyeCoverage = 1;
 
 // The corrections the values ask for, in their order, each under its condition.
