@@ -1,7 +1,9 @@
-// Fuzz target: an edit sidecar of arbitrary bytes is read and applied to a small picture buffer.
-// Reading must stay inside the file and bounded; applying must keep the buffer's contract: the
-// size stays positive and within what it was (crop and rotation never grow a 16 x 12 buffer
-// beyond its diagonal), a replaced block is a fresh global block, and nothing hangs.
+// Fuzz target: an edit sidecar of arbitrary bytes is read and applied to a small picture buffer and
+// to a small picture, as File > Open applies it. Reading must stay inside the file and bounded;
+// applying must keep the buffer's contract: the size stays positive and within what it was (crop
+// and rotation never grow a 16 x 12 buffer beyond its diagonal), a replaced block is a fresh
+// global block, and nothing hangs; the picture likewise keeps a size within its diagonal, every
+// pixel opaque.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "document/PixMapARGB32.h"
 #include "imageio/Jpx.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinPath.h"
@@ -68,5 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         GlobalFree(static_cast<HGLOBAL>(buffer));
     }
+
+    LW::Picture picture(GSize(kWidth, kHeight));
+    std::uint32_t* bits = picture.GetBackground()->GetPixMap()->GetBits();
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        bits[i] = static_cast<std::uint32_t>(i * 0x01030507u);
+    jpx.ApplyToPicture(picture);
+    const PixMapARGB32* map = picture.GetBackground()->GetPixMap();
+    if (map->GetWidth() <= 0 || map->GetHeight() <= 0 || map->GetWidth() > 2 * kWidth || map->GetHeight() > 2 * kWidth)
+        std::abort();
+    for (int i = 0; i < map->GetWidth() * map->GetHeight(); ++i)
+        if (map->GetBits()[i] >> 24 != 0xFF)
+            std::abort();
     return 0;
 }
