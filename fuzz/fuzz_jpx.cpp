@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The description is drawn through Qt, which starts fontconfig.
+#include "FuzzFontconfigLeaks.h"
+#include "FuzzWarmUp.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     g_folder = tmpl;
     std::atexit(RemoveFolder);
+    lwfuzz::WarmUpText();
     return 0;
 }
 
