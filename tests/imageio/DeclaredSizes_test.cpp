@@ -599,6 +599,32 @@ TEST(DeclaredSizes, JpegRestartMarkersWithoutData)
     }
 }
 
+namespace {
+
+// A JPEG the open refuses, read on both roads: the browser's header and at most browseRows rows
+// decoded (a copy made if copied) in a small heap; the open refused as damaged before its picture is
+// made, without decoding a row.
+void ExpectJpegBrowsedAndRefused(const pnmoracle::TempDir& dir, const char* file, const Bytes& bytes,
+                                 std::uint64_t browseRows, bool copied)
+{
+    std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredBrowse browsed = BrowseDeclared(dir, file, bytes);
+    EXPECT_TRUE(browsed.header);
+    EXPECT_TRUE(browsed.copied || !copied);
+    EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, browseRows);
+    EXPECT_LT(browsed.copyHeap, 2 * kDeclaredMegabyte);
+
+    before = DeclaredWork(readwork::JpegRowsDecoded);
+    const DeclaredOpen refused = OpenDeclared(dir, file, bytes);
+    EXPECT_EQ(refused.result, LoaderSrv::Failed);
+    EXPECT_EQ(refused.report.status, ImgReadWriteError);
+    EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
+    EXPECT_LT(refused.heapLargest, 2 * kDeclaredMegabyte);
+    EXPECT_EQ(DeclaredWork(readwork::JpegRowsDecoded) - before, 0u);
+}
+
+} // namespace
+
 // Arithmetic-coded JPEGs of 16384 x 16384 (and 65500 x 4096) whose entropy-coded data is 19,000
 // restart markers with a restart interval of one MCU: each interval a zero byte (which decodes as
 // the data's end does, and which a coder drops) or one byte that is not 0. The markers paid for
@@ -630,20 +656,7 @@ TEST(DeclaredSizes, JpegRestartIntervalsHoldWhatTheirBytesHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_LE(c.bytes.size(), std::size_t{60} << 10);
-        std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
-        const DeclaredBrowse browsed = BrowseDeclared(dir, c.file, c.bytes);
-        EXPECT_TRUE(browsed.header);
-        EXPECT_TRUE(browsed.copied);
-        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, c.browseRows);
-        EXPECT_LT(browsed.copyHeap, 2 * kDeclaredMegabyte);
-
-        before = DeclaredWork(readwork::JpegRowsDecoded);
-        const DeclaredOpen refused = OpenDeclared(dir, c.file, c.bytes);
-        EXPECT_EQ(refused.result, LoaderSrv::Failed);
-        EXPECT_EQ(refused.report.status, ImgReadWriteError);
-        EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
-        EXPECT_LT(refused.heapLargest, 2 * kDeclaredMegabyte);
-        EXPECT_EQ(DeclaredWork(readwork::JpegRowsDecoded) - before, 0u);
+        ExpectJpegBrowsedAndRefused(dir, c.file, c.bytes, c.browseRows, true);
     }
 }
 
@@ -675,19 +688,7 @@ TEST(DeclaredSizes, JpegBytesOutsideTheScansPayForNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_LE(c.bytes.size(), std::size_t{61} << 10);
-        std::uint64_t before = DeclaredWork(readwork::JpegRowsDecoded);
-        const DeclaredBrowse browsed = BrowseDeclared(dir, c.file, c.bytes);
-        EXPECT_TRUE(browsed.header);
-        EXPECT_LE(DeclaredWork(readwork::JpegRowsDecoded) - before, c.browseRows);
-        EXPECT_LT(browsed.copyHeap, 2 * kDeclaredMegabyte);
-
-        before = DeclaredWork(readwork::JpegRowsDecoded);
-        const DeclaredOpen refused = OpenDeclared(dir, c.file, c.bytes);
-        EXPECT_EQ(refused.result, LoaderSrv::Failed);
-        EXPECT_EQ(refused.report.status, ImgReadWriteError);
-        EXPECT_LT(refused.pixelPeak, kDeclaredMegabyte);
-        EXPECT_LT(refused.heapLargest, 2 * kDeclaredMegabyte);
-        EXPECT_EQ(DeclaredWork(readwork::JpegRowsDecoded) - before, 0u);
+        ExpectJpegBrowsedAndRefused(dir, c.file, c.bytes, c.browseRows, false);
     }
 }
 
