@@ -204,6 +204,15 @@ constexpr double kEmfRasterOverflowPasses = 2;
 // and kEmfStrokeElementsPerCaps more for the caps of each piece.
 constexpr double kEmfStrokeElementsPerPoint = 6;
 constexpr double kEmfStrokeElementsPerCaps = 12;
+// A dashed stroke is outlined dash by dash: each dash two sides and the caps at its ends.
+constexpr double kEmfDashElements = 2 + kEmfStrokeElementsPerCaps;
+// A step of the rasterizer over a stroke's outline costs more than one over a fill's, as measured
+// (a zig-zag polyline of 6 points over 4096 x 4096, 16 million steps, took some 0.3 s of CPU to
+// draw under a pen of 1 to 60 pixels; a zig-zag polygon of 13.6 million steps over 8192 x 2048,
+// 0.13 s). Strokes are charged kEmfStrokeStepCost for each step, so that the work the bytes buy
+// costs about the same time whatever its shapes (at twice, a drawing of 500 small framed squares
+// no longer fitted in what its bytes buy).
+constexpr double kEmfStrokeStepCost = 1.5;
 // The fill pixels each pixel of a smoothly stretched image costs (EmfMeasuringEngine::ImagePixels).
 constexpr double kEmfScaledImageCost = 4;
 
@@ -258,7 +267,8 @@ struct EmfRasterEdges {
 
 // The rasterizer's steps for filling the outlines (closed) within width x height, and for
 // stroking them (closed as they come: a closed one repeats its first point) with a pen of the
-// given width in pixels.
+// given width in pixels, dashed in dashes of dashLength pixels on average (0: solid), each step
+// of a stroke charged kEmfStrokeStepCost.
 double EmfFillSteps(const QList<QPolygonF>& outlines, double width, double height)
 {
     EmfRasterEdges raster;
@@ -270,14 +280,19 @@ double EmfFillSteps(const QList<QPolygonF>& outlines, double width, double heigh
     return raster.Steps();
 }
 
-double EmfStrokeSteps(const QList<QPolygonF>& outlines, double pen, double width, double height)
+double EmfStrokeSteps(const QList<QPolygonF>& outlines, double pen, double dashLength, double width, double height)
 {
     EmfRasterEdges raster;
     for (const QPolygonF& outline : outlines) {
         const qsizetype n = outline.size();
         const bool closed = n > 2 && outline.front() == outline.back();
-        for (qsizetype i = 1; i < n; ++i)
+        double length = 0;
+        for (qsizetype i = 1; i < n; ++i) {
             raster.Add(outline[i - 1], outline[i], width, height, 2);
+            length += QLineF(outline[i - 1], outline[i]).length();
+        }
+        if (dashLength > 0)
+            raster.elements += kEmfDashElements * std::ceil(length / dashLength);
         // Each point turns the pen by the angle between its segments (a cap by a half turn at
         // each end of an open line): its arc is that angle at half the pen's width.
         for (qsizetype i = 0; i < n; ++i) {
@@ -294,7 +309,7 @@ double EmfStrokeSteps(const QList<QPolygonF>& outlines, double pen, double width
         }
         raster.elements += kEmfStrokeElementsPerPoint * static_cast<double>(n) + kEmfStrokeElementsPerCaps;
     }
-    return raster.Steps();
+    return kEmfStrokeStepCost * raster.Steps();
 }
 
 // The pixels a drawing covers, as its painter hands it on: for a fill the fan of triangles from
@@ -389,7 +404,7 @@ private:
         const double width = m_size.width(), height = m_size.height();
         double steps = filled ? EmfFillSteps(outlines, width, height) : 0;
         if (m_pen.style() != Qt::NoPen)
-            steps += EmfStrokeSteps(outlines, PenPixels(), width, height);
+            steps += EmfStrokeSteps(outlines, PenPixels(), DashPixels(), width, height);
         AddStep(steps);
     }
     // Past a limit: the call counts one pixel and one step and is measured no further.
@@ -407,6 +422,20 @@ private:
     {
         const double scale = m_pen.isCosmetic() ? 1.0 : std::sqrt(std::abs(m_transform.determinant()));
         return std::max(1.0, m_pen.widthF() * scale);
+    }
+
+    // The average length of a dash and the gap after it in device pixels, 0 for a solid pen: the
+    // pattern is in units of the pen's width (at least a pixel).
+    double DashPixels() const
+    {
+        if (m_pen.style() == Qt::SolidLine)
+            return 0;
+        const QList<qreal> pattern = m_pen.dashPattern();
+        double period = 0;
+        for (const qreal length : pattern)
+            period += std::abs(length);
+        const double dashes = static_cast<double>(pattern.size() / 2);
+        return dashes > 0 && period > 0 ? period * PenPixels() / dashes : 0;
     }
 
     // The outline's fill (when filled) and pen, in device pixels, the fill held to the picture.

@@ -238,6 +238,30 @@ TEST_F(HostileMetafiles, PolylinesUnderAWidePen)
         ReadOnBothRoads(family);
 }
 
+// Lines zig-zagging alike under a pen one pixel wide, solid or dotted: the rasterizer fills the
+// outline of even a thin stroke, and a step over it costs more than one over a fill's (6 points
+// took 0.3 s of CPU to draw where the fills the same work buys take 0.15 s); a dotted line's
+// outline is thousands of dots, each stepped over in every pass. Both are charged so: a few
+// zig-zags are drawn, 6 are not (the middle of the picture, which the third line crosses, stays
+// white).
+TEST_F(HostileMetafiles, ThinAndDottedPolylinesAcrossThePicture)
+{
+    for (const FamilyOfHostileMetafiles& family : {
+             FamilyOfHostileMetafiles{"6 points, solid", "thin6.emf", hm::EmfWidePolyline(4096, 1, 6), true, true, 0xFFFFFFu},
+             FamilyOfHostileMetafiles{"4 points, solid", "thin4.emf", hm::EmfWidePolyline(4096, 1, 4), true, false,
+                                      kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"6 points under a 5-pixel pen", "pen5.emf", hm::EmfWidePolyline(4096, 5, 6), true, true,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"6 points, dotted", "dotted6.emf", hm::EmfWidePolyline(4096, 1, 6, 2), true, true,
+                                      0xFFFFFFu},
+             FamilyOfHostileMetafiles{"2 points, dotted", "dotted2.emf", hm::EmfWidePolyline(4096, 1, 2, 2), true, false,
+                                      kAnyCentreHostileMetafiles},
+             FamilyOfHostileMetafiles{"15,000 points, dotted", "dotted.emf", hm::EmfWidePolyline(4096, 1, 15000, 2), true,
+                                      true, 0xFFFFFFu},
+         })
+        ReadOnBothRoads(family);
+}
+
 // A Bezier curve of 15,001 points zig-zagging alike (60 KB).
 TEST_F(HostileMetafiles, TheLongestBezierCurve)
 {

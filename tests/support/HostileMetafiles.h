@@ -304,11 +304,13 @@ inline Bytes Emf(int side, const std::vector<Bytes>& records)
 }
 
 // A black solid brush (place 1) and a black geometric pen of width pixels with round ends and
-// joins (place 2), created and selected.
+// joins (place 2), solid or of the given dash style (1 dashed, 2 dotted, 3 dash-dotted), created
+// and selected.
 inline std::vector<Bytes> EmfBlackBrush() { return {EmfRecord(39, {1, 0, 0, 0}), EmfRecord(37, {1})}; }
-inline std::vector<Bytes> EmfBlackPen(int width)
+inline std::vector<Bytes> EmfBlackPen(int width, std::uint32_t dashStyle = 0)
 {
-    return {EmfRecord(95, {2, 0, 0, 0, 0, 0x10000, static_cast<std::uint32_t>(width), 0, 0, 0, 0}), EmfRecord(37, {2})};
+    return {EmfRecord(95, {2, 0, 0, 0, 0, 0x10000 | dashStyle, static_cast<std::uint32_t>(width), 0, 0, 0, 0}),
+            EmfRecord(37, {2})};
 }
 
 // A 16-bit point record (polygon 86, polyline 87, Bezier curve 85) of the points, its bounds
@@ -337,10 +339,11 @@ inline Bytes EmfZigZagPolygon(int side, int vertices)
     return Emf(side, records);
 }
 
-// A polyline of points zig-zagging over a picture of side x side under a pen width pixels wide.
-inline Bytes EmfWidePolyline(int side, int width, int points)
+// A polyline of points zig-zagging over a picture of side x side under a pen width pixels wide
+// (solid, or of the dash style of EmfBlackPen).
+inline Bytes EmfWidePolyline(int side, int width, int points, std::uint32_t dashStyle = 0)
 {
-    std::vector<Bytes> records = EmfBlackPen(width);
+    std::vector<Bytes> records = EmfBlackPen(width, dashStyle);
     records.push_back(EmfPoly16(87, side, ZigZag(side, points)));
     return Emf(side, records);
 }
