@@ -1,5 +1,7 @@
 // The libFuzzer entry points of a program with one fuzz target (LW_FUZZ_ONE, e.g. fuzz_png), whose
 // source was compiled with its own entry points renamed (cmake/LwHelpers.cmake, lw_fuzz).
+#include "FuzzArtifacts.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +10,8 @@
 #define LW_FUZZ_ENTRY LW_FUZZ_JOIN(LwFuzzEntry_, LW_FUZZ_ONE)
 #define LW_FUZZ_INIT LW_FUZZ_JOIN(LwFuzzInit_, LW_FUZZ_ONE)
 #define LW_FUZZ_LEAKS LW_FUZZ_JOIN(LwFuzzLeaks_, LW_FUZZ_ONE)
+#define LW_FUZZ_STR2(a) #a
+#define LW_FUZZ_STR(a) LW_FUZZ_STR2(a)
 
 extern "C" int LW_FUZZ_ENTRY(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LW_FUZZ_INIT(int* argc, char*** argv);
@@ -15,6 +19,7 @@ extern "C" __attribute__((weak)) const char* LW_FUZZ_LEAKS();
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    LwFuzzDefaultArtifactPrefix(argc, argv, LW_FUZZ_STR(LW_FUZZ_ONE));
     return LW_FUZZ_INIT ? LW_FUZZ_INIT(argc, argv) : 0;
 }
 
