@@ -4,15 +4,18 @@
 # cmake -D FUZZER=<executable> -D NAME=<target> -D ROOT=<source root> [-D INPUT_LIMIT_MS=<ms>]
 #       -P LwFuzzReplay.cmake
 #
-# The inputs are handed over one by one, so that the fuzzer times each of them ("Executed <file>
-# in <n> ms"). Every input reads in well under a second under the sanitizers on a quiet machine; an
-# input that takes longer than INPUT_LIMIT_MS fails the replay (a margin of ten: CI replays beside
-# every other test on a busy machine), and the fuzzer itself stops one that runs past twice that.
-# The slowest input is reported either way.
+# The inputs are handed over one by one; the replay program writes the processor time each of
+# them took (LW_FUZZ_CPU_TIMES, fuzz/FuzzDispatch.cpp), after the fuzzer's own line for it
+# ("Executed <file> in <n> ms", clock time). Every input reads in well under a second of processor
+# time under the sanitizers; an input that takes more than INPUT_LIMIT_MS of processor time fails
+# the replay (a margin of ten). The verdict counts processor time, not the clock: beside other work
+# on a busy machine an input's clock time grows many times over while its processor time does not.
+# The fuzzer's own limit, on the clock, only ends an input that hangs. The slowest input is
+# reported either way.
 if(NOT DEFINED INPUT_LIMIT_MS)
   set(INPUT_LIMIT_MS 10000)
 endif()
-math(EXPR hard_limit_s "(2 * ${INPUT_LIMIT_MS} + 999) / 1000")
+math(EXPR hard_limit_s "(12 * ${INPUT_LIMIT_MS} + 999) / 1000")
 
 set(inputs)
 foreach(kind IN ITEMS corpus regressions)
@@ -29,6 +32,7 @@ endif()
 list(SORT inputs)
 
 # The limits scripts/fuzz.sh explores with (the time limit aside).
+set(ENV{LW_FUZZ_CPU_TIMES} 1)
 execute_process(COMMAND ${FUZZER} -rss_limit_mb=2048 -timeout=${hard_limit_s} -max_len=4194304 ${inputs}
                 RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out
@@ -39,9 +43,16 @@ set(slowest "")
 set(over "")
 set(timed 0)
 string(REGEX MATCHALL "Executed [^\n]* in [0-9]+ ms" runs "${out}")
+string(REGEX MATCHALL "lw-fuzz: input of [0-9]+ bytes took [0-9]+ ms of processor time" cpu_times "${out}")
+list(LENGTH runs run_count)
+list(LENGTH cpu_times cpu_count)
+if(NOT run_count EQUAL cpu_count)
+  message(FATAL_ERROR "${NAME}: ${run_count} inputs executed but ${cpu_count} processor times written")
+endif()
 foreach(run IN LISTS runs)
   string(REGEX REPLACE "^Executed (.*) in ([0-9]+) ms$" "\\1" file "${run}")
-  string(REGEX REPLACE "^Executed (.*) in ([0-9]+) ms$" "\\2" ms "${run}")
+  list(GET cpu_times ${timed} cpu)
+  string(REGEX REPLACE "^.* took ([0-9]+) ms of processor time$" "\\1" ms "${cpu}")
   math(EXPR timed "${timed} + 1")
   if(ms GREATER slowest_ms)
     set(slowest_ms ${ms})
@@ -55,7 +66,7 @@ set(slowest_name "${slowest}")
 if(slowest)
   file(RELATIVE_PATH slowest_name ${ROOT} "${slowest}")
 endif()
-message(STATUS "${NAME}: ${timed} of ${count} inputs replayed, the slowest ${slowest_name} in ${slowest_ms} ms")
+message(STATUS "${NAME}: ${timed} of ${count} inputs replayed, the slowest ${slowest_name} in ${slowest_ms} ms of processor time")
 
 if(NOT rc EQUAL 0)
   # What the fuzzer said last: the input it stopped on and why.
@@ -70,5 +81,5 @@ if(NOT timed EQUAL count)
   message(FATAL_ERROR "${NAME}: ${timed} of ${count} inputs reported as replayed")
 endif()
 if(over)
-  message(FATAL_ERROR "${NAME}: inputs over the limit of ${INPUT_LIMIT_MS} ms:${over}")
+  message(FATAL_ERROR "${NAME}: inputs over the limit of ${INPUT_LIMIT_MS} ms of processor time:${over}")
 endif()

@@ -43,9 +43,8 @@ endfunction()
 # named in LW_THREADED_TESTS, as <folder>/<file> under tests/) and its helper sources (files not
 # ending in _test.cpp) go in; a folder without threaded tests gives no executable there.
 # TEST_PROPERTIES <property> <value>... are set on every CTest entry of the executable.
-# In the main tree each test suite is one CTest entry ("<name>:<Suite>", cmake/LwTestSuites.cmake):
-# its tests share one process, as they do in the sanitizer trees, where the whole executable is one
-# entry. EACH_TEST gives every test an entry of its own instead (tests that each start programs of
+# Each test suite is one CTest entry ("<name>:<Suite>", cmake/LwTestSuites.cmake): its tests share
+# one process. In the main tree EACH_TEST gives every test an entry of its own instead (tests that each start programs of
 # their own and take long, so that CTest spreads them over its slots).
 function(lw_test name dir)
   cmake_parse_arguments(T "EACH_TEST" "" "LIBS;TEST_PROPERTIES" ${ARGN})
@@ -89,14 +88,10 @@ function(lw_test name dir)
     endif()
     target_precompile_headers(${name} REUSE_FROM lw_test_pch)
   endif()
-  if(LW_SANITIZE)
-    # Sanitizer trees run each executable whole: one process per test would spend most of the
-    # time starting instrumented processes.
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    return()
-  endif()
-  if(T_EACH_TEST)
+  # Sanitizer trees list one entry per suite as well (never one per test: one process per test
+  # would spend most of the time starting instrumented processes), so that no entry holds a whole
+  # executable's tests and comes near CTest's bound on a busy machine.
+  if(T_EACH_TEST AND NOT LW_SANITIZE)
     # NO_PRETTY_VALUES: test names never carry printed parameters (they may hold addresses, which
     # would make the test list differ from run to run).
     gtest_discover_tests(${name}

@@ -6,9 +6,12 @@
 // the instrumented libraries serves every target's replay (cmake/LwFuzzReplay.cmake).
 #include "FuzzDispatch.h"
 
+#include "FuzzArtifacts.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -39,12 +42,34 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             std::fprintf(stderr, "  %s\n", kLwFuzzTargets[i].name);
         std::exit(2);
     }
+    LwFuzzDefaultArtifactPrefix(argc, argv, target->name);
     return target->initialize ? target->initialize(argc, argv) : 0;
 }
 
+namespace {
+
+double ProcessCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+// With LW_FUZZ_CPU_TIMES set (the replay does), each input's processor time (every thread of this
+// process, user and system) is written after it runs: the replay judges an input by the work it
+// costs, which does not grow when the machine is busy, as the clock time the fuzzer reports does.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return SelectedFuzzTarget()->testOneInput(data, size);
+    static const bool report = std::getenv("LW_FUZZ_CPU_TIMES") != nullptr;
+    if (!report)
+        return SelectedFuzzTarget()->testOneInput(data, size);
+    const double before = ProcessCpuMilliseconds();
+    const int result = SelectedFuzzTarget()->testOneInput(data, size);
+    std::fprintf(stderr, "lw-fuzz: input of %zu bytes took %.0f ms of processor time\n", size,
+                 ProcessCpuMilliseconds() - before);
+    return result;
 }
 
 // Only the leaks the selected target declares as the libraries' own are passed over.

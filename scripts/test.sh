@@ -20,8 +20,9 @@ export LW_WERROR=ON
 # One CTest slot per processor: an entry of unit tests keeps one processor busy, an end-to-end test
 # most of one (tests/e2e/CMakeLists.txt); more slots than processors would make the tests' bounded
 # waits share the processors with other tests' work. The bound of an entry is far above the
-# longest (on two processors: a share of the menu sweep, about 100 s; a sanitizer tree's whole test
-# executable, about 250 s): it ends a test that hangs, not one that is slow on a busy machine.
+# longest (on two processors: a share of the menu sweep, about 100 s; every tree lists one entry per
+# test suite, so no entry holds a whole test executable): it ends a test that hangs, not one that is
+# slow on a busy machine.
 # Each stage's CTest output is kept too: the failed tests' output is shown again at the end, where
 # a reader of the log's tail finds it.
 run_tests() {
