@@ -16,6 +16,8 @@ packages=(
   shared-mime-info trash-cli
   # The save test watches the flushes and renames of a save.
   strace
+  # The one-language test looks the program's words up in the Dutch and English word lists.
+  wdutch wamerican wbritish
   # The peers the benchmarks compare against: every machine builds the same benchmarks.
   libopencv-dev libmagick++-dev libvips-dev libvips-tools libpixman-1-dev exiv2
   # The magnetic path search's peer, run by Debian's interpreter (/usr/bin/python3).
