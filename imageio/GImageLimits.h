@@ -16,7 +16,7 @@ struct GEncodingLimit {
         LayersLost = 0,   // the format keeps one layer: the caller saves a flattened copy
         GreyOnly = 1,     // grey only
         Max256Colours = 2,
-        Max255Side = 3,   // at most 255 pixels a side: the caller saves a scaled copy
+        Max255Side = 3,   // at most 256 pixels a side (icons): the caller saves a scaled copy
     };
     std::uint8_t kind = 0;
     std::uint8_t codecConverts = 0; // 1: the codec converts itself, the caller only warns
@@ -66,6 +66,12 @@ constexpr std::uint64_t LzwMostBytesPerByte = 2731;
 // picture of a gigabyte are refused as damaged before its memory is taken. The work of a read
 // stays with the pixels it may make and the bytes it reads.
 constexpr std::uint64_t UnfilledMaxPixels = std::uint64_t{1} << 23;
+
+// The working memory a read may hold beside the picture it makes (its layers and mask): a codec's
+// buffers, a strip or tile that a coding decodes whole, a decoder's state for each pixel of a row.
+// A file whose read would hold more is refused as too large (ImgNoMemory) before its picture is
+// made.
+constexpr std::uint64_t ReadMaxHeldBytes = std::uint64_t{64} << 20;
 
 // The pixels of `pixels` that the bytesHeld bytes of a file (negative: not known, which fills
 // them all) fill by the demand.
