@@ -105,6 +105,9 @@ public:
 
     std::int64_t Tell() const { return m_bufferAt + static_cast<std::int64_t>(m_pos); }
 
+    // Bytes from where the stream started to its end, -1 when the stream cannot tell.
+    std::int64_t Size() const { return m_size; }
+
     // True when count bytes can still come from the position (always when the stream cannot tell).
     bool Holds(std::uint64_t count) const
     {
@@ -869,33 +872,93 @@ int TargetOfChannel(const PsdInfo& info, std::int16_t id)
     return id == 0 ? kThroughPalette : -1;
 }
 
-// The least bytes of the file that fill the planned layers: a layer of a record through each of its
-// channels that is read, at the densest any channel's compression packs (deflate); the merged image,
-// or the canvas of records that do not cover it (a genuine file holds the merged image of its
-// canvas), through the planes the merged image's compression needs: raw rows, the row-length table
-// and a PackBits run of 128 bytes for every two, or deflate's densest.
-std::uint64_t LeastBytesOfPsd(const PsdInfo& info, const std::vector<PlannedLayer>& plan, std::uint16_t mergedCompression)
+// The pixels of a width x height layer that a channel of dataBytes bytes after its compression
+// field can fill, at the densest its own coding packs them, in the whole rows the decode takes:
+// raw rows a byte a pixel; PackBits rows behind their row-length table, two bytes for a run of
+// 128 pixels and one for a row's last stretch below 128 (a literal longer than the rest of the
+// row ends it); a zlib stream deflate's densest. 0 for a coding the decode does not know.
+std::uint64_t FedPixelsOfChannel(std::uint16_t compression, std::uint64_t dataBytes, std::uint64_t width,
+                                 std::uint64_t height)
 {
-    std::uint64_t least = 0;
+    std::uint64_t rows = 0;
+    switch (compression) {
+    case kRaw:
+        rows = dataBytes / width;
+        break;
+    case kPackBits: {
+        const std::uint64_t table = 2 * height;
+        const std::uint64_t rowBytes = width / 128 * 2 + (width % 128 != 0 ? 1 : 0);
+        rows = dataBytes < table ? 0 : (dataBytes - table) / rowBytes;
+        break;
+    }
+    case kZip:
+    case kZipPredicted:
+        rows = dataBytes > UINT64_MAX / DeflateMostBytesPerByte ? height : dataBytes * DeflateMostBytesPerByte / width;
+        break;
+    default:
+        return 0;
+    }
+    return std::min(rows, height) * width;
+}
+
+// The least bytes of the merged image's data (after its compression field) that fill the canvas:
+// the planes that are read, as raw rows, as the row-length table and a PackBits run of 128 bytes
+// for every two, or at deflate's densest.
+std::uint64_t LeastMergedBytes(const PsdInfo& info, std::uint16_t compression)
+{
+    const auto height = static_cast<std::uint64_t>(info.height);
+    const std::uint64_t rowBytes = MergedRowBytes(info);
+    const auto planes = static_cast<std::uint64_t>(MergedPlanes(info));
+    if (compression == kPackBits)
+        return 2 * height * info.channelCount + planes * height * (rowBytes / 128 * 2 + (rowBytes % 128 != 0 ? 1 : 0));
+    if (compression == kRaw)
+        return planes * height * rowBytes;
+    return std::max<std::uint64_t>(1, planes * height * rowBytes / DeflateMostBytesPerByte);
+}
+
+// What the file's bytes fill of the planned layers, told as the pixels that no byte of it fills
+// (the read's position is left anywhere). Only pixel data pays: the header, colour mode data,
+// image resources, layer records and padding fill nothing. A layer of a record is filled by its
+// channels that are read, each by its own bytes at its own coding's densest (FedPixelsOfChannel):
+// a record with none of them (no channel, or only channels that are passed over) fills nothing.
+// The merged image, or the canvas of records that do not cover it (a genuine file holds the merged
+// image of its canvas), is filled by the merged image's bytes, the share of LeastMergedBytes they
+// hold. A stream that cannot tell its size fills what its lengths declare.
+GFillDemand FillDemandOfPsd(PsdInput& in, const PsdInfo& info, const std::vector<PlannedLayer>& plan,
+                            std::uint16_t mergedCompression)
+{
+    std::uint64_t pixels = 0;
+    std::uint64_t filled = 0;
     for (const PlannedLayer& layer : plan) {
+        const std::uint64_t area = layer.desc.PixelCount();
+        pixels += area;
         if (layer.record < 0) {
-            const auto height = static_cast<std::uint64_t>(info.height);
-            const std::uint64_t rowBytes = MergedRowBytes(info);
-            const auto planes = static_cast<std::uint64_t>(MergedPlanes(info));
-            if (mergedCompression == kPackBits)
-                least += 2 * height * info.channelCount + planes * height * ((rowBytes + 127) / 128) * 2;
-            else if (mergedCompression == kRaw)
-                least += planes * height * rowBytes;
-            else
-                least += planes * height * rowBytes / DeflateMostBytesPerByte;
+            const std::int64_t dataAt = info.mergedAt + 2;
+            if (in.Size() < 0) {
+                filled += area;
+                continue;
+            }
+            const std::uint64_t held = in.Size() > dataAt ? static_cast<std::uint64_t>(in.Size() - dataAt) : 0;
+            const std::uint64_t least = LeastMergedBytes(info, mergedCompression);
+            filled += held >= least ? area
+                                    : static_cast<std::uint64_t>(static_cast<double>(area) * static_cast<double>(held)
+                                                                 / static_cast<double>(least));
             continue;
         }
-        for (const ChannelInfo& channel : info.records[static_cast<std::size_t>(layer.record)].channels) {
-            if (TargetOfChannel(info, channel.id) >= 0)
-                least += layer.desc.PixelCount() / DeflateMostBytesPerByte;
+        const LayerRecord& record = info.records[static_cast<std::size_t>(layer.record)];
+        std::uint64_t fed = 0;
+        std::int64_t at = record.dataAt;
+        for (const ChannelInfo& channel : record.channels) {
+            const std::int64_t start = at;
+            at += channel.length;
+            std::uint16_t compression = 0;
+            if (TargetOfChannel(info, channel.id) < 0 || channel.length < 2 || !in.Seek(start) || !in.ReadU16(compression))
+                continue;
+            fed = std::max(fed, FedPixelsOfChannel(compression, channel.length - 2, layer.desc.width, layer.desc.height));
         }
+        filled += std::min(fed, area);
     }
-    return least;
+    return {0, pixels - std::min(pixels, filled)};
 }
 
 void StoreChannelRow(const PsdInfo& info, int target, const std::uint8_t* values, std::uint8_t* dst, std::size_t width)
@@ -1338,7 +1401,7 @@ GImageStatus GImageLoaderPSD::ReadStreamHeader(GStream& stream, GImage& image, T
         return ImgReadWriteError;
     for (const PlannedLayer& layer : plan)
         image.AddLayer(layer.desc);
-    image.SetFillDemand({LeastBytesOfPsd(info, plan, compression), 0});
+    image.SetFillDemand(FillDemandOfPsd(in, info, plan, compression));
     image.SetColorMode(info.colorMode);
     image.SetResolution(info.xDpi, info.yDpi);
     if (!request)
