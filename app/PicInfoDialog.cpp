@@ -90,7 +90,9 @@ GString ShortenPath(const GString& path, int limit)
     const std::string name = separator == std::string::npos ? text : text.substr(separator + 1);
     if (CharCount(name) > limit - 3)
         return GString(("..." + LastChars(name, limit + 3)).c_str());
-    if (CharCount(text) <= limit)
+    // The cut form keeps the first 3 and the last limit + 6 characters: a path those cover whole
+    // is shown whole (the cut form would repeat its middle and be longer than the path).
+    if (CharCount(text) <= limit + 9)
         return path;
     return GString((FirstChars(text, 3) + "..." + LastChars(text, limit + 6)).c_str());
 }

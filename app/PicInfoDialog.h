@@ -19,8 +19,9 @@ class Picture;
 }
 
 // The label text for a file path within about limit characters (UTF-8 characters, never split):
-// a long file name gives "..." and its last limit + 3 characters; else a path of at most limit
-// characters stays whole; else its first 3 characters, "..." and its last limit + 6.
+// a long file name gives "..." and its last limit + 3 characters; else a path of at most limit + 9
+// characters (all that the cut form would show) stays whole; else its first 3 characters, "..." and
+// its last limit + 6.
 GString ShortenPath(const GString& path, int limit);
 
 class TPicInfoDialog : public DialogSkinForm {

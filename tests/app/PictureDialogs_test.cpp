@@ -287,6 +287,13 @@ TEST(ShortenPath, KeepsShortPathsAndCutsLongNamesAndFolders)
         {"C:\\Fotos\\Vakantie\\strand.jpg", "C:\\Fotos\\Vakantie\\strand.jpg"},
         // 47 characters, a name of 10: the first 3, "..." and the last 36.
         {"C:\\Mijn documenten\\Fotos 2004\\Zomers\\strand.jpg", "C:\\...umenten\\Fotos 2004\\Zomers\\strand.jpg"},
+        // 31, 37 and 39 characters: the first 3 and the last 36 cover them, so they stay whole (never
+        // a folder shown twice); 40 characters are cut.
+        {"C:\\home\\user\\fotos\\strand01.jpg", "C:\\home\\user\\fotos\\strand01.jpg"},
+        {"/home/user/fotos/vakantie/b.jpg", "/home/user/fotos/vakantie/b.jpg"},
+        {"/home/user/fotos/vakantie/big_one.jpg", "/home/user/fotos/vakantie/big_one.jpg"},
+        {"/home/user/fotos/vakantie/big_one_2.jpg", "/home/user/fotos/vakantie/big_one_2.jpg"},
+        {"/home/user/fotos/vakantie/big_one_23.jpg", "/ho...e/user/fotos/vakantie/big_one_23.jpg"},
         // A name of 40 characters: "..." and its last 33, whatever the folder.
         {"C:\\a\\vakantiefoto_strand_zonsondergang_01.jpg", "...efoto_strand_zonsondergang_01.jpg"},
         {"D:\\x\\y\\z\\vakantiefoto_strand_zonsondergang_01.jpg", "...efoto_strand_zonsondergang_01.jpg"},
