@@ -621,6 +621,9 @@ public:
     bool Ready = false;
     bool AutoShowObjectManager = true;
     int UntitledCounter = 1;
+    // The running number of the captures' names, of its own: the first capture of a session is
+    // number 1 whatever was made before it.
+    int CaptureCounter = 1;
 
     // The menu item of a name (the names of the menu table), or null.
     TMenuItem* FindMenuItem(const char* name) const;

@@ -324,13 +324,15 @@ void TMainForm::AddCapturedPicture(LW::Picture* picture, bool bringToFront)
     if (!picture)
         return;
     GString name;
-    name.Format("%s%d", LoadGStr(kCaptureNameStringId).c_str(), NextUntitledNumber());
+    name.Format("%s%d", LoadGStr(kCaptureNameStringId).c_str(), CaptureCounter);
     picture->SetFileName(GFileName(name));
     picture->SetModified(true);
     if (!AddPictureWindow(picture)) {
         delete picture;
         return;
     }
+    // Only a capture that is shown takes its number.
+    ++CaptureCounter;
     CountUsage("CapturedImages");
     if (bringToFront && Application) {
         Application->Restore();

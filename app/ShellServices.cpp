@@ -161,11 +161,8 @@ public:
         if (TMainForm* window = GetMainWindow())
             window->OnScanSourceClosed();
     }
-    int NextUntitledNumber() override
-    {
-        TMainForm* window = GetMainWindow();
-        return window ? window->NextUntitledNumber() : 0;
-    }
+    // The scans' names have a running number of their own, from 1 in each session.
+    int NextUntitledNumber() override { return m_nextScanNumber++; }
     bool AddPictureWindow(LW::Picture* picture) override
     {
         TMainForm* window = GetMainWindow();
@@ -184,6 +181,7 @@ public:
 
 private:
     Core& m_core;
+    int m_nextScanNumber = 1;
 };
 
 struct Installed {

@@ -540,10 +540,12 @@ TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)
 TEST_F(MainFormFilesTest, ACapturedPictureOpensUnsavedOrIsDeletedWithoutAWindow)
 {
     TMainForm& f = BuildShown();
+    f.NextUntitledNumber(); // a new picture took its name before
     auto* picture = new LW::Picture(GSize(30, 20));
     f.AddCapturedPicture(picture, false);
     ASSERT_EQ(f.FramePanel->FindFrame(picture) != nullptr, true);
-    EXPECT_EQ(std::string(picture->GetFileName().c_str()).rfind("Schermafbeelding", 0), 0u);
+    // Numbered from 1, whatever new pictures were made before.
+    EXPECT_EQ(std::string(picture->GetFileName().c_str()), "Schermafbeelding1");
     EXPECT_TRUE(picture->IsModified());
     EXPECT_EQ(Counted("CapturedImages"), 1);
 
@@ -554,6 +556,10 @@ TEST_F(MainFormFilesTest, ACapturedPictureOpensUnsavedOrIsDeletedWithoutAWindow)
     f.AddCapturedPicture(refused, false);
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
     EXPECT_EQ(Counted("CapturedImages"), 1);
+
+    auto* second = new LW::Picture(GSize(30, 20));
+    f.AddCapturedPicture(second, false);
+    EXPECT_EQ(std::string(second->GetFileName().c_str()), "Schermafbeelding2") << "the refused one took no number";
 }
 
 } // namespace

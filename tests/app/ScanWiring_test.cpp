@@ -35,6 +35,12 @@ TEST_F(ScanWiringTest, TheProgramsMainWindowHoldsTheScannerClientAndTheWiringIts
     EXPECT_TRUE(f.FindMenuItem("ScanItem")->Enabled());
     EXPECT_TRUE(f.FindMenuItem("SelectSourceItem")->Enabled());
 
+    // The scans are numbered from 1, whatever new pictures took their numbers before.
+    f.NextUntitledNumber();
+    f.NextUntitledNumber();
+    EXPECT_EQ(host->NextUntitledNumber(), 1);
+    EXPECT_EQ(host->NextUntitledNumber(), 2);
+
     UnwireProgram();
     EXPECT_EQ(LW::GetScanHost(), nullptr);
 }
