@@ -230,79 +230,22 @@ JpegScanData WalkJpegScanData(JpegStreamSource& src, bool cutAtEmptyInterval)
     return scan;
 }
 
-// The markers of a picture's start and of a scan's header.
-constexpr int kJpegSoi = 0xD8;
-constexpr int kJpegSos = 0xDA;
-
 // The bytes of entropy-coded data of the JPEG stream at the stream's position, up to its end
-// marker (or the stream's end): the scans' data with the markers inside it. Segments before and
-// between the scans (application data, an EXIF block and its thumbnail, tables) hold no block and
-// pay for none. -1 when the stream's size is not known. The stream is left where it was.
+// marker (or the stream's end): the scans' data with the markers inside it (jpegwork::MarkerWalk).
+// Segments before and between the scans (application data, an EXIF block and its thumbnail,
+// tables) hold no block and pay for none. -1 when the stream's size is not known. The stream is left where it was.
 std::int64_t JpegEntropyBytesOf(GStream& stream)
 {
     if (stream.BytesLeft() < 0)
         return -1;
     const std::int32_t start = stream.Tell();
-    JOCTET block[kStreamBufferSize];
-    std::int32_t length = 0;
-    std::int32_t index = 0;
-    const auto next = [&](int& byte) {
-        if (index == length) {
-            length = stream.Read(block, static_cast<std::int32_t>(sizeof block));
-            index = 0;
-            if (length <= 0) {
-                length = 0;
-                return false;
-            }
-        }
-        byte = block[index++];
-        return true;
-    };
-    std::int64_t entropy = 0;
-    bool inScan = false;
-    int byte = 0;
-    while (next(byte)) {
-        if (byte != 0xFF) {
-            // On to the next 0xFF of the buffer at once: the bytes between are data in a scan.
-            const auto* from = block + index;
-            const auto* found = static_cast<const JOCTET*>(std::memchr(from, 0xFF, static_cast<std::size_t>(length - index)));
-            const std::int32_t passed = found ? static_cast<std::int32_t>(found - from) : length - index;
-            index += passed;
-            if (inScan)
-                entropy += 1 + passed;
-            continue;
-        }
-        int marker = 0xFF;
-        while (marker == 0xFF && next(marker)) {
-        }
-        if (marker == 0xFF)
-            break;
-        if (inScan && (marker == 0 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7))) {
-            entropy += 2;
-            continue;
-        }
-        inScan = false;
-        if (marker == JPEG_EOI)
-            break;
-        if (marker == kJpegSoi || marker == 0x01 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) || marker == 0)
-            continue;
-        int high = 0;
-        int low = 0;
-        if (!next(high) || !next(low))
-            break;
-        // The segment's body after its length: passed over (the data between in the buffer first).
-        std::int64_t skip = (high << 8 | low) - 2;
-        const std::int32_t buffered = std::min<std::int64_t>(skip, length - index) > 0
-                                          ? static_cast<std::int32_t>(std::min<std::int64_t>(skip, length - index))
-                                          : 0;
-        index += buffered;
-        skip -= buffered;
-        if (skip > 0 && (skip > stream.BytesLeft() || !stream.Seek(static_cast<std::int32_t>(skip), 1)))
-            break;
-        inScan = marker == kJpegSos;
+    jpegwork::StreamSource source(stream);
+    jpegwork::MarkerWalk walk(source);
+    jpegwork::Marker marker;
+    while (walk.Next(marker)) {
     }
     stream.Seek(start, 0);
-    return entropy;
+    return static_cast<std::int64_t>(walk.EntropyBytes());
 }
 
 void AttachDestination(jpeg_compress_struct& cinfo, JpegStreamDestination& dest, GStream& stream)

@@ -2,6 +2,7 @@
 
 #include "imageio/GImageLimits.h"
 #include "imageio/JpegError.h"
+#include "imageio/JpegWork.h"
 #include "libs/GCL/GSaveFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinPath.h"
@@ -326,24 +327,13 @@ bool ListSegments(const std::vector<std::uint8_t>& bytes, std::vector<Segment>& 
 {
     if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
-    std::size_t pos = 2;
-    while (pos + 4 <= bytes.size()) {
-        if (bytes[pos] != 0xFF)
-            return true;
-        std::size_t m = pos + 1;
-        while (m < bytes.size() && bytes[m] == 0xFF)
-            ++m;
-        if (m + 3 > bytes.size())
-            return true;
-        const std::uint8_t marker = bytes[m];
-        if (marker == 0xDA || marker == 0xD9)
-            return true;
-        const std::size_t length = lw::LoadBE16(&bytes[m + 1]);
-        if (length < 2 || m + 1 + length > bytes.size())
-            return true;
-        if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)
-            segments.push_back({marker, m - 1, m + 1 + length - (m - 1)});
-        pos = m + 1 + length;
+    jpegwork::MemorySource source(bytes.data(), bytes.size());
+    jpegwork::MarkerWalk walk(source);
+    jpegwork::Marker marker;
+    walk.Next(marker); // the start of the picture
+    while (walk.Next(marker) && marker.extraneous == 0 && marker.code != 0xDA && marker.code != 0xD9) {
+        if (marker.segment && ((marker.code >= 0xE0 && marker.code <= 0xEF) || marker.code == 0xFE))
+            segments.push_back({marker.code, static_cast<std::size_t>(marker.at), std::size_t{4} + marker.bodyLength});
     }
     return true;
 }

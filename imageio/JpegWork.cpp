@@ -1,8 +1,11 @@
 #include "imageio/JpegWork.h"
 
+#include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace jpegwork {
 
@@ -49,51 +52,253 @@ std::uint64_t BlocksOfFrame(std::uint32_t width, std::uint32_t height, const std
 
 } // namespace
 
+std::size_t MemorySource::Fetch(const std::uint8_t*& bytes)
+{
+    bytes = m_data;
+    const std::size_t length = m_length;
+    m_data += length;
+    m_length = 0;
+    return length;
+}
+
+bool MemorySource::Skip(std::uint64_t count)
+{
+    return count == 0;
+}
+
+std::int64_t MemorySource::Left() const
+{
+    return static_cast<std::int64_t>(m_length);
+}
+
+StreamSource::StreamSource(GStream& stream) : m_stream(stream), m_buffer(std::size_t{1} << 15) {}
+
+std::size_t StreamSource::Fetch(const std::uint8_t*& bytes)
+{
+    const std::int32_t got = m_stream.Read(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
+    if (got <= 0)
+        return 0;
+    bytes = m_buffer.data();
+    return static_cast<std::size_t>(got);
+}
+
+bool StreamSource::Skip(std::uint64_t count)
+{
+    const std::int64_t left = m_stream.BytesLeft();
+    if (count == 0)
+        return true;
+    if (left >= 0 && count > static_cast<std::uint64_t>(left))
+        return false;
+    return count <= INT32_MAX && m_stream.Seek(static_cast<std::int32_t>(count), 1);
+}
+
+std::int64_t StreamSource::Left() const
+{
+    return m_stream.BytesLeft();
+}
+
+bool MarkerWalk::Refill()
+{
+    m_windowAt += static_cast<std::uint64_t>(m_end - m_window);
+    const std::uint8_t* bytes = nullptr;
+    const std::size_t length = m_source.Fetch(bytes);
+    if (length == 0) {
+        m_window = m_p = m_end = nullptr;
+        return false;
+    }
+    m_window = m_p = bytes;
+    m_end = bytes + length;
+    return true;
+}
+
+bool MarkerWalk::NextByte(std::uint8_t& byte)
+{
+    if (m_p == m_end && !Refill())
+        return false;
+    byte = *m_p++;
+    return true;
+}
+
+std::uint64_t MarkerWalk::Position() const
+{
+    return m_windowAt + static_cast<std::uint64_t>(m_p - m_window);
+}
+
+bool MarkerWalk::PassOver(std::uint64_t count)
+{
+    const auto buffered = static_cast<std::uint64_t>(m_end - m_p);
+    if (count <= buffered) {
+        m_p += count;
+        return true;
+    }
+    count -= buffered;
+    m_windowAt += static_cast<std::uint64_t>(m_end - m_window);
+    m_window = m_p = m_end = nullptr;
+    if (!m_source.Skip(count))
+        return false;
+    m_windowAt += count;
+    return true;
+}
+
+// Through a scan's entropy-coded data to the marker that ends it (kept as pending); false when
+// the bytes end first.
+bool MarkerWalk::WalkScanData()
+{
+    for (;;) {
+        if (m_p == m_end && !Refill())
+            return false;
+        const auto* found = static_cast<const std::uint8_t*>(std::memchr(m_p, 0xFF, static_cast<std::size_t>(m_end - m_p)));
+        if (!found) {
+            m_entropyBytes += static_cast<std::uint64_t>(m_end - m_p);
+            m_p = m_end;
+            continue;
+        }
+        m_entropyBytes += static_cast<std::uint64_t>(found - m_p);
+        m_p = found + 1;
+        std::uint8_t code = 0xFF;
+        while (code == 0xFF) {
+            if (!NextByte(code))
+                return false;
+        }
+        if (code == 0x00 || IsRestartMarker(code)) {
+            m_entropyBytes += 2;
+            m_restarts += code != 0x00 ? 1 : 0;
+            continue;
+        }
+        m_pending = true;
+        m_pendingCode = code;
+        m_pendingAt = Position() - 2;
+        return true;
+    }
+}
+
+bool MarkerWalk::Next(Marker& marker)
+{
+    if (m_ended)
+        return false;
+    const std::uint64_t bodyLeft = m_bodyLeft;
+    m_bodyLeft = 0;
+    if (!PassOver(bodyLeft)) {
+        m_ended = true;
+        return false;
+    }
+    if (m_scanFollows) {
+        m_scanFollows = false;
+        if (!WalkScanData()) {
+            m_ended = true;
+            return false;
+        }
+    }
+    marker = Marker();
+    if (m_pending) {
+        m_pending = false;
+        marker.code = m_pendingCode;
+        marker.at = m_pendingAt;
+    } else {
+        for (;;) {
+            if (m_p == m_end && !Refill()) {
+                m_ended = true;
+                return false;
+            }
+            if (*m_p != 0xFF) {
+                // On to the next 0xFF of the stretch at once.
+                const auto* found =
+                    static_cast<const std::uint8_t*>(std::memchr(m_p, 0xFF, static_cast<std::size_t>(m_end - m_p)));
+                const std::uint8_t* to = found ? found : m_end;
+                marker.extraneous += static_cast<std::uint64_t>(to - m_p);
+                m_p = to;
+                continue;
+            }
+            ++m_p;
+            std::uint8_t code = 0xFF;
+            while (code == 0xFF) {
+                if (!NextByte(code)) {
+                    m_ended = true;
+                    return false;
+                }
+            }
+            marker.code = code;
+            marker.at = Position() - 2;
+            break;
+        }
+    }
+    const std::uint8_t code = marker.code;
+    if (code == 0x00 || code == 0x01 || code == 0xD8 || code == 0xD9 || IsRestartMarker(code)) {
+        m_ended = code == 0xD9;
+        return true;
+    }
+    std::uint8_t high = 0;
+    std::uint8_t low = 0;
+    if (!NextByte(high) || !NextByte(low)) {
+        m_ended = m_cut = true;
+        return false;
+    }
+    const std::uint32_t length = std::uint32_t{high} << 8 | low;
+    const auto buffered = static_cast<std::uint64_t>(m_end - m_p);
+    const std::int64_t left = m_source.Left();
+    if (length < 2 || (left >= 0 && length - 2 > buffered + static_cast<std::uint64_t>(left))) {
+        m_ended = m_cut = true;
+        return false;
+    }
+    marker.segment = true;
+    marker.bodyLength = length - 2;
+    m_bodyLeft = marker.bodyLength;
+    if (code == 0xDA) {
+        ++m_scans;
+        m_scanFollows = true;
+    }
+    return true;
+}
+
+const std::uint8_t* MarkerWalk::Body()
+{
+    const std::uint64_t length = m_bodyLeft;
+    if (length == 0)
+        return m_body.data();
+    m_bodyLeft = 0;
+    if (static_cast<std::uint64_t>(m_end - m_p) >= length) {
+        const std::uint8_t* body = m_p;
+        m_p += length;
+        return body;
+    }
+    m_body.clear();
+    while (m_body.size() < length) {
+        if (m_p == m_end && !Refill()) {
+            m_ended = true;
+            return nullptr;
+        }
+        const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(m_end - m_p), length - m_body.size());
+        m_body.insert(m_body.end(), m_p, m_p + step);
+        m_p += step;
+    }
+    return m_body.data();
+}
+
 StreamShape ShapeOf(const std::uint8_t* data, std::size_t length, bool frameOnly)
 {
     StreamShape shape;
-    std::size_t at = 0;
-    while (at + 1 < length) {
-        if (data[at] != 0xFF) {
-            ++at;
+    MemorySource source(data, length);
+    MarkerWalk walk(source);
+    Marker marker;
+    while (walk.Next(marker)) {
+        if (!marker.segment || !IsFrameMarker(marker.code))
             continue;
-        }
-        const std::uint8_t marker = data[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        at += 2;
-        if (marker == 0 || marker == 0xD8 || marker == 0x01 || IsRestartMarker(marker))
-            continue;
-        if (marker == 0xD9 || at + 2 > length)
-            break;
-        const std::size_t segment = lw::LoadBE16(data + at);
-        if (segment < 2 || at + segment > length)
-            break;
-        const std::uint8_t* body = data + at + 2;
-        if (IsFrameMarker(marker) && segment >= 8) {
+        if (marker.bodyLength >= 6) {
+            const std::uint8_t* body = walk.Body();
+            if (!body)
+                break;
             const int count = body[5];
-            if (segment >= 8 + 3 * static_cast<std::size_t>(count)) {
+            if (marker.bodyLength >= 6 + 3 * static_cast<std::uint32_t>(count)) {
                 shape.frame = true;
-                shape.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+                shape.progressive = marker.code == 0xC2 || marker.code == 0xC6 || marker.code == 0xCA || marker.code == 0xCE;
                 shape.blocks = BlocksOfFrame(lw::LoadBE16(body + 3), lw::LoadBE16(body + 1), body + 6, count);
             }
-            if (frameOnly)
-                break;
         }
-        at += segment;
-        if (marker == 0xDA) {
-            ++shape.scans;
-            // The entropy-coded data runs to the next marker that is neither a stuffed byte nor a
-            // restart marker.
-            const std::size_t from = at;
-            while (at + 1 < length && !(data[at] == 0xFF && data[at + 1] != 0 && !IsRestartMarker(data[at + 1])
-                                        && data[at + 1] != 0xFF))
-                ++at;
-            shape.entropyBytes += at - from;
-        }
+        if (frameOnly)
+            break;
     }
+    shape.scans = walk.Scans();
+    shape.entropyBytes = walk.EntropyBytes();
     return shape;
 }
 

@@ -2,9 +2,10 @@
 
 #include "document/Picture.h"
 #include "imageio/LoaderServices.h"
+#include "imageio/JpegWork.h"
 #include "imageio/LoaderSrv.h"
 
-#include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -41,88 +42,54 @@ bool ReadJpegPictureSize(const unsigned char* bytes, std::size_t size, GSize& pi
 {
     if (!bytes || size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
-    std::size_t at = 2;
-    for (;;) {
-        // A marker: one or more 0xFF fill bytes, then its code.
-        if (at >= size || bytes[at] != 0xFF)
+    jpegwork::MemorySource source(bytes, size);
+    jpegwork::MarkerWalk walk(source);
+    jpegwork::Marker marker;
+    walk.Next(marker); // the start of the picture
+    while (walk.Next(marker) && marker.extraneous == 0) {
+        // Markers without a segment: TEM and the restart markers; a scan or the end of the picture
+        // before any frame header fails, and 0x00 is no marker.
+        if (!marker.segment) {
+            if (marker.code == 0x01 || (marker.code >= 0xD0 && marker.code <= 0xD7))
+                continue;
             return false;
-        while (at < size && bytes[at] == 0xFF)
-            ++at;
-        if (at >= size)
-            return false;
-        const unsigned char code = bytes[at++];
-        // Markers without a segment: TEM and the restart markers.
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
-            continue;
-        // A scan or the end of the picture before any frame header; 0x00 is no marker.
-        if (code == 0xDA || code == 0xD9 || code == 0xD8 || code == 0x00)
-            return false;
-        if (size - at < 2)
-            return false;
-        const std::size_t length = (static_cast<std::size_t>(bytes[at]) << 8) | bytes[at + 1];
-        if (length < 2 || length > size - at)
+        }
+        if (marker.code == 0xDA)
             return false;
         // The frame headers SOF0 to SOF15, less DHT (C4), JPG (C8) and DAC (CC): precision, then
         // the height and the width.
-        const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-        if (frame) {
-            if (length < 7)
-                return false;
-            const int height = (bytes[at + 3] << 8) | bytes[at + 4];
-            const int width = (bytes[at + 5] << 8) | bytes[at + 6];
-            if (width == 0 || height == 0)
-                return false;
-            pictureSize = GSize(width, height);
-            return true;
-        }
-        at += length;
+        const std::uint8_t code = marker.code;
+        if (code < 0xC0 || code > 0xCF || code == 0xC4 || code == 0xC8 || code == 0xCC)
+            continue;
+        const unsigned char* body = marker.bodyLength >= 5 ? walk.Body() : nullptr;
+        if (!body)
+            return false;
+        const int height = (body[1] << 8) | body[2];
+        const int width = (body[3] << 8) | body[4];
+        if (width == 0 || height == 0)
+            return false;
+        pictureSize = GSize(width, height);
+        return true;
     }
+    return false;
 }
 
 bool JpegReachesItsEnd(const unsigned char* bytes, std::size_t size)
 {
     if (!bytes || size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
-    std::size_t at = 2;
-    for (;;) {
-        if (at >= size || bytes[at] != 0xFF)
-            return false;
-        while (at < size && bytes[at] == 0xFF)
-            ++at;
-        if (at >= size)
-            return false;
-        const unsigned char code = bytes[at++];
-        if (code == 0xD9)
+    jpegwork::MemorySource source(bytes, size);
+    jpegwork::MarkerWalk walk(source);
+    jpegwork::Marker marker;
+    walk.Next(marker); // the start of the picture
+    // Through every segment and scan (stuffed bytes and restart markers inside a scan are its data)
+    // to the end marker; bytes that belong to no marker, a second start or a 0x00 outside a scan end
+    // the walk.
+    while (walk.Next(marker) && marker.extraneous == 0) {
+        if (marker.code == 0xD9)
             return true;
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
-            continue;
-        if (code == 0x00 || code == 0xD8 || size - at < 2)
+        if (marker.code == 0x00 || marker.code == 0xD8)
             return false;
-        const std::size_t length = (static_cast<std::size_t>(bytes[at]) << 8) | bytes[at + 1];
-        if (length < 2 || length > size - at)
-            return false;
-        at += length;
-        if (code != 0xDA)
-            continue;
-        // The scan's entropy-coded data runs to the next marker that is neither a stuffed 0xFF
-        // nor a restart.
-        for (;;) {
-            const void* found = at < size ? std::memchr(bytes + at, 0xFF, size - at) : nullptr;
-            if (!found)
-                return false;
-            at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-            std::size_t next = at + 1;
-            while (next < size && bytes[next] == 0xFF)
-                ++next;
-            if (next >= size)
-                return false;
-            const unsigned char after = bytes[next];
-            if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) {
-                at = next + 1;
-                continue;
-            }
-            at = next - 1; // the marker's last 0xFF
-            break;
-        }
     }
+    return false;
 }
