@@ -107,14 +107,17 @@ struct Channel {
         bits = m ? std::bit_width(m >> shift) : 0;
     }
 
-    // The channel's value scaled to 8 bits: fewer bits move up (5 bits x 8, as 5-5-5 files have
-    // always been read), more bits keep their top 8.
+    // The channel's value scaled to 8 bits: fewer bits are stretched over 0..255 (a 5-bit 31 is
+    // white, 255, not 248), more bits keep their top 8.
     std::uint32_t Get(std::uint32_t v) const
     {
         if (bits == 0)
             return 0;
         const std::uint32_t raw = (v & mask) >> shift;
-        return bits <= 8 ? (raw << (8 - bits)) & 0xFF : (raw >> (bits - 8)) & 0xFF;
+        if (bits >= 8)
+            return (raw >> (bits - 8)) & 0xFF;
+        const std::uint32_t top = (1u << bits) - 1;
+        return (raw * 255u + top / 2) / top;
     }
 };
 
@@ -133,7 +136,9 @@ struct BmpInfo {
     bool masked = false;         // 16 or 32 bits with colour masks
     Channel red, green, blue, alpha;
     std::uint64_t stride = 0;
-    std::uint32_t palette[256] = {}; // 0xAARRGGBB, alpha 255; entries the file lacks are black
+    // 0xAARRGGBB, alpha 255. Indices past the file's palette show its first entry, as other
+    // readers show them; without any palette they are black.
+    std::uint32_t palette[256] = {};
 
     bool IsRaw() const { return !rle; }
 };
@@ -169,7 +174,9 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
         info.bits = lw::LoadLE16(header + 6);
         entrySize = 3;
     } else {
-        if (size < GImageLoaderBMP::InfoHeaderSize)
+        // Below 40 bytes only the two-part OS/2 header, cut short after any of its fields (16 bytes
+        // at least): the fields it leaves out count as 0.
+        if (size < GImageLoaderBMP::Os2HeaderMinSize)
             return ImgInvalidHeader;
         if (size > GImageLoaderBMP::MaxInfoHeaderSize)
             return ImgUnsupported;
@@ -233,7 +240,7 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
     std::uint32_t maskBytes = 0;
     if (info.masked) {
         std::uint8_t masks[16] = {};
-        if (size == GImageLoaderBMP::InfoHeaderSize) {
+        if (size <= GImageLoaderBMP::InfoHeaderSize) {
             maskBytes = info.compression == kAlphaBitFields ? 16 : 12;
             if (!ReadAll(stream, masks, maskBytes))
                 return ImgReadWriteError;
@@ -260,14 +267,21 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
     if (!decodeAlpha)
         info.alpha.Set(0);
 
-    // Palette: whatever lies between the headers and the pixel data, counted unsigned so a data
-    // offset inside the headers gives a huge count that is refused.
-    const std::uint32_t paletteCount =
-        (info.dataOffset - size - GImageLoaderBMP::FileHeaderSize - maskBytes) / entrySize;
-    if (colorsUsed == 0 && indexed)
-        colorsUsed = paletteCount;
-    if (paletteCount > 256 || colorsUsed > 256)
+    // Palette: as many entries as the header's colours used, or when that is 0 as the gap before
+    // the pixel data holds (at most the index range). A true-colour file's palette is only passed
+    // over. The pixel data may begin anywhere after the headers, even inside the palette.
+    const std::uint64_t headersEnd = std::uint64_t{GImageLoaderBMP::FileHeaderSize} + size + maskBytes;
+    if (info.dataOffset < headersEnd)
         return ImgInvalidHeader;
+    std::uint32_t paletteCount = 0;
+    if (indexed) {
+        if (colorsUsed > 256)
+            return ImgInvalidHeader;
+        paletteCount = colorsUsed != 0
+                           ? colorsUsed
+                           : static_cast<std::uint32_t>(std::min<std::uint64_t>((info.dataOffset - headersEnd) / entrySize,
+                                                                                1u << info.bits));
+    }
     std::uint8_t entries[256 * 4];
     if (!ReadAll(stream, entries, static_cast<std::uint64_t>(paletteCount) * entrySize))
         return ImgReadWriteError;
@@ -275,12 +289,16 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
         const std::uint8_t* e = entries + i * entrySize;
         info.palette[i] = 0xFF000000u | (std::uint32_t{e[2]} << 16) | (std::uint32_t{e[1]} << 8) | e[0];
     }
-    // The few bytes a palette count rounds away.
+    std::fill(info.palette + paletteCount, info.palette + 256, paletteCount ? info.palette[0] : 0xFF000000u);
     const std::int64_t position = stream.Tell();
-    if (position < 0 || static_cast<std::uint64_t>(position) > info.dataOffset)
+    if (position < 0)
         return ImgReadWriteError;
-    if (!SkipBytes(stream, info.dataOffset - static_cast<std::uint64_t>(position)))
+    if (static_cast<std::uint64_t>(position) <= info.dataOffset) {
+        if (!SkipBytes(stream, info.dataOffset - static_cast<std::uint64_t>(position)))
+            return ImgReadWriteError;
+    } else if (!stream.Seek(static_cast<std::int32_t>(info.dataOffset), 0)) {
         return ImgReadWriteError;
+    }
 
     info.stride = ((static_cast<std::uint64_t>(info.bits) * static_cast<std::uint64_t>(info.width) - 1) / 32) * 4 + 4;
     // Uncompressed rows must all be there before anyone allocates for them.

@@ -1,5 +1,6 @@
 // GImageLoaderBMP: device-independent bitmaps ("BM" files). Reads the 12-byte OS/2 header, the
-// 40-byte header and the larger V4/V5 headers (through their first 40 bytes, colour masks kept),
+// OS/2 2.x header (16 to 64 bytes), the 40-byte header and the larger V4/V5 headers (through
+// their first 40 bytes, colour masks kept),
 // with 1, 4, 8, 16, 24 and 32 bits a pixel, uncompressed, bit-field or run-length encoded;
 // writes uncompressed 24-bit files, or 32-bit ones with alpha when "EncodeAlpha" is set.
 // All numbers of the format are little-endian.
@@ -12,6 +13,7 @@ public:
     // Sizes of the file header and of the info headers the reader knows.
     static constexpr int FileHeaderSize = 14;
     static constexpr int CoreHeaderSize = 12;  // OS/2
+    static constexpr int Os2HeaderMinSize = 16; // OS/2 2.x, cut short
     static constexpr int InfoHeaderSize = 40;
     static constexpr int MaxInfoHeaderSize = 124; // V5
 

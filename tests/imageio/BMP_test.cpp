@@ -390,7 +390,8 @@ TEST(BMPCodec, ReadsImageMagickRunLengthFiles)
 
 TEST(BMPCodec, ReadsImageMagick565)
 {
-    // 16-bit pixels with 5-6-5 masks in a V5 header decode as 5-6-5: each field moved up to 8 bits.
+    // 16-bit pixels with 5-6-5 masks in a V5 header decode as 5-6-5: each field stretched over 0..255
+    // (a full field is white, 255).
     PNMORACLE_REQUIRE(kConvert);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
@@ -401,7 +402,7 @@ TEST(BMPCodec, ReadsImageMagick565)
         // Values the tool stores as exactly the wanted level (it scales down and cuts).
         const unsigned r5 = ((v >> 16) & 255) >> 3, g6 = ((v >> 8) & 255) >> 2, b5 = (v & 255) >> 3;
         source.pixels[i] = Rgb((r5 * 255 + 30) / 31, (g6 * 255 + 62) / 63, (b5 * 255 + 30) / 31);
-        expected.pixels[i] = Rgb(r5 << 3, g6 << 2, b5 << 3);
+        expected.pixels[i] = Rgb((r5 * 255 + 15) / 31, (g6 * 255 + 31) / 63, (b5 * 255 + 15) / 31);
     }
     const std::string in = dir.File("in.ppm");
     const std::string out = dir.File("565.bmp");
@@ -576,15 +577,15 @@ TEST(BMPCodec, BitFieldsAndSixteenBits)
         std::uint32_t expected;  // 0xAARRGGBB
     };
     const std::vector<Case> cases = {
-        {"16-bit without masks is 5-5-5", 40, 16, 0, {}, false, (31u << 10) | (1u << 5) | 16u, false, Rgb(248, 8, 128)},
+        {"16-bit without masks is 5-5-5", 40, 16, 0, {}, false, (31u << 10) | (1u << 5) | 16u, false, Rgb(255, 8, 132)},
         {"5-6-5 masks after a 40-byte header", 40, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, true,
-         (31u << 11) | (63u << 5) | 1u, false, Rgb(248, 252, 8)},
+         (31u << 11) | (63u << 5) | 1u, false, Rgb(255, 255, 8)},
         {"5-6-5 masks in a V4 header", 108, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, false, (1u << 11) | (32u << 5) | 31u,
-         false, Rgb(8, 128, 248)},
+         false, Rgb(8, 130, 255)},
         {"4-4-4-4 with alpha, alpha asked", 124, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, false, 0x8F21, true,
-         Rgb(240, 32, 16, 128)},
+         Rgb(255, 34, 17, 136)},
         {"4-4-4-4 with alpha, alpha not asked", 124, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, false, 0x8F21, false,
-         Rgb(240, 32, 16)},
+         Rgb(255, 34, 17)},
         {"32-bit with swapped masks", 56, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, false,
          0x80332211u, true, Rgb(0x11, 0x22, 0x33, 0x80)},
         {"32-bit 10-10-10 keeps the top 8 bits", 124, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}, false,
@@ -615,6 +616,86 @@ TEST(BMPCodec, BitFieldsAndSixteenBits)
         ASSERT_EQ(d.pixelStatus, ImgOk);
         EXPECT_EQ(d.colorMode, c.bits);
         EXPECT_EQ(d.picture.At(0, 0), c.expected) << std::hex << d.picture.At(0, 0);
+    }
+}
+
+// The palette is as long as the header's colours used, wherever the pixel data begins: after a
+// gap, inside the palette itself, or after a palette a true-colour file need not have. Indices
+// past the palette show its first entry, as other readers show them.
+TEST(BMPCodec, PaletteAndPixelOffset)
+{
+    const std::vector<std::uint32_t> colours = {Rgb(3, 2, 1), Rgb(1, 0, 3), Rgb(200, 100, 50), Rgb(0, 255, 9)};
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+        std::vector<std::uint32_t> expected; // one row
+    };
+    const auto spec = [&](auto change) {
+        BmpSpec s;
+        s.width = 4;
+        s.bits = 8;
+        s.colorsUsed = 4;
+        s.palette = Palette4(colours);
+        s.data = {3, 2, 1, 0};
+        change(s);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"colours used, palette right before the pixels", spec([](BmpSpec&) {}),
+         {colours[3], colours[2], colours[1], colours[0]}},
+        {"a gap between palette and pixels", spec([](BmpSpec& s) {
+             s.dataOffset = 54 + 16 + 100;
+             Bytes gap(100, 0xEE);
+             s.data.insert(s.data.begin(), gap.begin(), gap.end());
+         }),
+         {colours[3], colours[2], colours[1], colours[0]}},
+        // The pixel data begins at the palette: its first entry's bytes 1, 2, 3, 0 are the indices.
+        {"pixels begin inside the palette", spec([](BmpSpec& s) { s.dataOffset = 54; }),
+         {colours[1], colours[2], colours[3], colours[0]}},
+        {"indices past the colours used", spec([](BmpSpec& s) {
+             s.colorsUsed = 2;
+             s.palette.resize(8);
+             s.data = {1, 2, 255, 0};
+         }),
+         {colours[1], colours[0], colours[0], colours[0]}},
+        {"no palette at all", spec([](BmpSpec& s) {
+             s.colorsUsed = 0;
+             s.palette.clear();
+         }),
+         {Rgb(0, 0, 0), Rgb(0, 0, 0), Rgb(0, 0, 0), Rgb(0, 0, 0)}},
+        {"300-entry palette on a true-colour file", spec([](BmpSpec& s) {
+             s.bits = 24;
+             s.colorsUsed = 300;
+             s.palette = Bytes(1200, 0x44);
+             s.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+         }),
+         {Rgb(3, 2, 1), Rgb(6, 5, 4), Rgb(9, 8, 7), Rgb(12, 11, 10)}},
+        // OS/2 2.x headers cut short after the bit count: four-byte palette entries follow.
+        {"16-byte OS/2 2.x header", spec([](BmpSpec& s) {
+             s.headerSize = 16;
+             s.colorsUsed = 0;
+         }),
+         {colours[3], colours[2], colours[1], colours[0]}},
+        {"39-byte header", spec([](BmpSpec& s) {
+             s.headerSize = 39;
+             s.colorsUsed = 0;
+         }),
+         {colours[3], colours[2], colours[1], colours[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = MakeBmp(c.spec);
+        const Decoded d = DecodeBmp(file);
+        ASSERT_EQ(d.headerStatus, ImgOk);
+        ASSERT_EQ(d.pixelStatus, ImgOk);
+        ASSERT_EQ(d.picture.width, 4);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(d.picture.At(x, 0), c.expected[static_cast<std::size_t>(x)]) << x << ": " << std::hex << d.picture.At(x, 0);
+        // The reduced copy takes the same palette and the same pixels.
+        GImageLoaderBMP codec;
+        Picture thumb;
+        ASSERT_EQ(ReducedCopy(codec, file, 4, 4, thumb), ImgOk);
+        EXPECT_EQ(thumb, d.picture);
     }
 }
 
@@ -655,8 +736,7 @@ TEST(BMPCodec, RefusedHeaders)
     const std::vector<Case> cases = {
         {"header size 0", spec([](BmpSpec& s) { s.headerSize = 0; }), ImgInvalidHeader},
         {"header size 3", spec([](BmpSpec& s) { s.headerSize = 3; }), ImgInvalidHeader},
-        {"header size 16", spec([](BmpSpec& s) { s.headerSize = 16; }), ImgInvalidHeader},
-        {"header size 39", spec([](BmpSpec& s) { s.headerSize = 39; }), ImgInvalidHeader},
+        {"header size 15", spec([](BmpSpec& s) { s.headerSize = 15; }), ImgInvalidHeader},
         {"header size 125", spec([](BmpSpec& s) { s.headerSize = 125; }), ImgUnsupported},
         {"negative width", spec([](BmpSpec& s) { s.width = -2; }), ImgInvalidHeader},
         {"zero width", spec([](BmpSpec& s) { s.width = 0; }), ImgInvalidHeader},
@@ -671,8 +751,7 @@ TEST(BMPCodec, RefusedHeaders)
         {"unknown compression", spec([](BmpSpec& s) { s.compression = 99; }), ImgInvalidHeader},
         {"RLE8 at 24 bits", spec([](BmpSpec& s) { s.compression = 1; }), ImgUnsupported},
         {"run-length and top-down", spec([](BmpSpec& s) { s.bits = 8; s.compression = 1; s.height = -2; }), ImgInvalidHeader},
-        {"room for 300 palette entries at 24 bits", spec([](BmpSpec& s) { s.palette = Bytes(1200, 0); }), ImgInvalidHeader},
-        {"300 colours used", spec([](BmpSpec& s) { s.colorsUsed = 300; }), ImgInvalidHeader},
+        {"300 colours used at 8 bits", spec([](BmpSpec& s) { s.bits = 8; s.colorsUsed = 300; s.palette = Bytes(1200, 0); }), ImgInvalidHeader},
         {"data offset inside the header", spec([](BmpSpec& s) { s.dataOffset = 20; }), ImgInvalidHeader},
         {"palette cut short", spec([](BmpSpec& s) { s.bits = 8; s.dataOffset = 54 + 1024; s.palette = Bytes(100, 7); s.data.clear(); }), ImgReadWriteError},
         {"rows cut short", spec([](BmpSpec& s) { s.data.resize(15); }), ImgReadWriteError},
