@@ -82,8 +82,21 @@ struct PnmHeader {
     bool binary = false;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::uint64_t rowBytes = 0; // binary rows
+    std::uint32_t maximum = 255; // greymaps and pixmaps: 1..65535
+    int sampleBytes = 1;         // binary samples: two bytes, most significant first, above 255
+    std::uint64_t rowBytes = 0;  // binary rows
 };
+
+// A sample scaled to 8 bits. At the usual maximum of 255 a text sample keeps its low 8 bits; at
+// any other maximum a sample above it counts as the maximum.
+inline std::uint32_t ScaleSamplePNM(const PnmHeader& header, std::uint32_t v)
+{
+    if (header.maximum == 255)
+        return v & 0xFF;
+    const std::uint32_t maximum = header.maximum;
+    v = std::min(v, maximum);
+    return static_cast<std::uint32_t>((std::uint64_t{v} * 255u + maximum / 2) / maximum);
+}
 
 GImageStatus ReadPnmHeader(ByteReader& in, const PnmKind& kind, PnmHeader& header)
 {
@@ -105,15 +118,18 @@ GImageStatus ReadPnmHeader(ByteReader& in, const PnmKind& kind, PnmHeader& heade
         maximum = ReadNumber(in);
     if (width == kEndOfData || height == kEndOfData || maximum == kEndOfData)
         return ImgReadWriteError;
-    if (maximum != 255)
+    if (maximum < 1 || maximum > 65535)
         return ImgInvalidHeader;
     const GImageStatus size = CheckImageSize(width, height);
     if (size != ImgOk)
         return size;
     header.width = width;
     header.height = height;
+    header.maximum = static_cast<std::uint32_t>(maximum);
+    header.sampleBytes = maximum > 255 ? 2 : 1;
     header.rowBytes = kind.bitmap ? (static_cast<std::uint64_t>(width) + 7) / 8
-                                  : static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(kind.channels);
+                                  : static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(kind.channels)
+                                        * static_cast<std::uint64_t>(header.sampleBytes);
     // Binary samples must all be there before anyone allocates for them.
     if (header.binary) {
         const std::int64_t left = in.BytesLeft();
@@ -128,25 +144,34 @@ inline std::uint32_t Grey(std::uint32_t v)
     return 0xFF000000u | (v << 16) | (v << 8) | v;
 }
 
+// Binary sample i of a row, scaled to 8 bits.
+inline std::uint32_t BinarySamplePNM(const PnmHeader& header, const std::uint8_t* src, std::int64_t i)
+{
+    if (header.sampleBytes == 1)
+        return ScaleSamplePNM(header, src[i]);
+    return ScaleSamplePNM(header, (std::uint32_t{src[2 * i]} << 8) | src[2 * i + 1]);
+}
+
 // Binary pixel x of a row.
-std::uint32_t BinaryPixel(const PnmKind& kind, const std::uint8_t* src, std::int64_t x)
+std::uint32_t BinaryPixel(const PnmKind& kind, const PnmHeader& header, const std::uint8_t* src, std::int64_t x)
 {
     if (kind.bitmap)
         return (src[x >> 3] >> (7 - (x & 7))) & 1 ? Grey(0) : Grey(255);
     if (kind.channels == 1)
-        return Grey(src[x]);
-    const std::uint8_t* s = src + 3 * x;
-    return 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2];
+        return Grey(BinarySamplePNM(header, src, x));
+    return 0xFF000000u | (BinarySamplePNM(header, src, 3 * x) << 16) | (BinarySamplePNM(header, src, 3 * x + 1) << 8)
+           | BinarySamplePNM(header, src, 3 * x + 2);
 }
 
 // A binary row into the slots of dst.
 template <class Columns>
-void DecodeBinaryRow(const PnmKind& kind, const std::uint8_t* src, std::uint8_t* dst, const Columns& columns)
+void DecodeBinaryRow(const PnmKind& kind, const PnmHeader& header, const std::uint8_t* src, std::uint8_t* dst,
+                     const Columns& columns)
 {
     const std::int64_t count = columns.Count();
-    if constexpr (!std::is_same_v<Columns, codecio::AllColumns>) {
+    if (!std::is_same_v<Columns, codecio::AllColumns> || (!kind.bitmap && header.maximum != 255)) {
         for (std::int64_t i = 0; i < count; ++i)
-            StorePixel(dst + 4 * i, BinaryPixel(kind, src, columns.Column(i)));
+            StorePixel(dst + 4 * i, BinaryPixel(kind, header, src, columns.Column(i)));
     } else if (kind.bitmap) {
         for (std::int64_t x = 0; x < count; ++x)
             StorePixel(dst + 4 * x, (src[x >> 3] >> (7 - (x & 7))) & 1 ? Grey(0) : Grey(255));
@@ -188,7 +213,7 @@ GImageStatus DecodeRows(ByteReader& in, const PnmKind& kind, const PnmHeader& he
                 return ImgReadWriteError;
             for (std::int64_t r = first; r < first + rows; ++r) {
                 if (std::uint8_t* dst = wanted ? rowTarget(r) : nullptr)
-                    DecodeBinaryRow(kind, chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first), dst, columns);
+                    DecodeBinaryRow(kind, header, chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first), dst, columns);
                 rowDone(r);
             }
         }
@@ -213,7 +238,7 @@ GImageStatus DecodeRows(ByteReader& in, const PnmKind& kind, const PnmHeader& he
                     const std::int32_t v = ReadNumber(in);
                     if (v < 0)
                         return ImgReadWriteError;
-                    samples[s] = static_cast<std::uint32_t>(v) & 0xFF;
+                    samples[s] = ScaleSamplePNM(header, static_cast<std::uint32_t>(v));
                 }
                 pixel = kind.channels == 1
                             ? Grey(samples[0])

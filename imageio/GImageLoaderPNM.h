@@ -1,5 +1,6 @@
 // The portable anymap codecs: bitmaps (P1 text, P4 binary; read only), greymaps (P2, P5) and
-// pixmaps (P3, P6). Only a maximum sample value of 255 is read. The writers put the comment
+// pixmaps (P3, P6). Greymaps and pixmaps may have any maximum sample value from 1 to 65535 (two
+// bytes a binary sample above 255); samples are scaled to 8 bits. The writers put the comment
 // "# Created by Lumidar Well " into the header and write binary samples unless the save setting
 // "BinaryEncoding" is false.
 #pragma once

@@ -325,6 +325,74 @@ TEST(PNMCodec, TextReaderRules)
     }
 }
 
+// Maximum sample values other than 255: samples scaled to 8 bits, two bytes (high first) a binary
+// sample above 255, text and binary alike.
+TEST(PNMCodec, OtherMaxima)
+{
+    struct Case {
+        const char* what;
+        GImageFormat format;
+        std::string file;
+        Picture expected;
+    };
+    const auto g = [](unsigned v) { return Rgb(v, v, v); };
+    const std::vector<Case> cases = {
+        {"text, 16 bits", ImageFormatPGM, "P2 3 1 65535 0 32768 65535", Pixels(3, 1, {g(0), g(128), g(255)})},
+        {"binary, 16 bits", ImageFormatPGM, std::string("P5 2 1 65535\n\x80\x00\xFF\xFF", 17), Pixels(2, 1, {g(128), g(255)})},
+        {"binary pixmap, maximum 1000", ImageFormatPPM, std::string("P6 1 1 1000\n\x03\xE8\x01\xF4\x00\x00", 18),
+         Pixels(1, 1, {Rgb(255, 128, 0)})},
+        {"text pixmap, maximum 1", ImageFormatPPM, "P3 2 1 1 1 0 1 0 1 0", Pixels(2, 1, {Rgb(255, 0, 255), Rgb(0, 255, 0)})},
+        {"binary, maximum 15, one byte", ImageFormatPGM, std::string("P5 2 1 15\n\x0F\x07", 12), Pixels(2, 1, {g(255), g(119)})},
+        {"a sample above the maximum counts as the maximum", ImageFormatPGM, "P2 2 1 15 7 99", Pixels(2, 1, {g(119), g(255)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = TextPNM(c.file);
+        const Decoded d = DecodeAs(c.format, file);
+        ASSERT_EQ(d.headerStatus, ImgOk);
+        ASSERT_EQ(d.pixelStatus, ImgOk);
+        EXPECT_EQ(d.picture, c.expected);
+        Picture thumb;
+        ASSERT_EQ(ReducedCopy(*MakeCodec(c.format), file, 8, 8, thumb), ImgOk);
+        EXPECT_EQ(thumb, c.expected);
+    }
+}
+
+// 16-bit files written by the outside tool, plain and binary, give back the 8-bit picture they
+// were made from.
+TEST(PNMCodec, ReadsSixteenBitImageMagickFiles)
+{
+    PNMORACLE_REQUIRE(kConvertPNM);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture source = MakePicture(23, 4, 5);
+    const std::string in = dir.File("in.ppm");
+    WriteHostFile(in, MakePpm(source));
+    for (const char* target : {"ppm:", "pgm:"}) {
+        for (bool plain : {false, true}) {
+            SCOPED_TRACE(std::string(target) + (plain ? " plain" : " binary"));
+            const std::string out = dir.File("im16.pnm");
+            std::vector<std::string> args = {kConvertPNM, in, "-depth", "16"};
+            if (plain) {
+                args.push_back("-compress");
+                args.push_back("none");
+            }
+            args.push_back(target + out);
+            ASSERT_EQ(RunTool(args), 0);
+            const Bytes file = ReadHostFile(out);
+            ASSERT_NE(AsText(file).find("65535"), std::string::npos);
+            // The grey levels the tool computed at 16 bits, as netpbm's own reader brings them to 8.
+            const bool grey = target[1] == 'g';
+            const Picture expected = grey ? ToolToPnm({"/usr/bin/pamdepth", "255", out}, dir) : source;
+            ASSERT_GT(expected.width, 0);
+            const Decoded d = DecodeAs(grey ? ImageFormatPGM : ImageFormatPPM, file);
+            ASSERT_EQ(d.headerStatus, ImgOk);
+            ASSERT_EQ(d.pixelStatus, ImgOk);
+            EXPECT_EQ(d.picture, expected);
+        }
+    }
+}
+
 TEST(PNMCodec, DamagedFiles)
 {
     struct Case {
@@ -339,8 +407,9 @@ TEST(PNMCodec, DamagedFiles)
         {"not an anymap", ImageFormatPPM, "GIF89a", ImgBadSignature, 0},
         {"greymap given to the pixmap codec", ImageFormatPPM, "P5 1 1 255 x", ImgUnsupported, 0},
         {"pixmap given to the bitmap codec", ImageFormatPBM, "P6 1 1 255 xyz", ImgUnsupported, 0},
-        {"maximum 65535", ImageFormatPGM, "P2 1 1 65535 7", ImgInvalidHeader, 0},
-        {"maximum 100", ImageFormatPGM, "P2 1 1 100 7", ImgInvalidHeader, 0},
+        {"maximum 0", ImageFormatPGM, "P2 1 1 0 7", ImgInvalidHeader, 0},
+        {"maximum 65536", ImageFormatPGM, "P2 1 1 65536 7", ImgInvalidHeader, 0},
+        {"two-byte samples cut short", ImageFormatPGM, "P5 2 1 65535 \x01\x02\x03", ImgReadWriteError, 0},
         {"zero width", ImageFormatPPM, "P6 0 1 255 ", ImgInvalidHeader, 0},
         {"width not a number", ImageFormatPPM, "P6 x 1 255 ", ImgInvalidHeader, 0},
         {"sides over the size cap (saturated)", ImageFormatPGM, "P5 99999999999999999999 99999999999 255 ", ImgNoMemory, 0},
