@@ -98,6 +98,33 @@ bool ColorQuantizer::ProcessImage(const std::uint8_t* bitmap, std::size_t bytes)
     return true;
 }
 
+void ColorQuantizer::ProcessPixels32(const std::uint8_t* pixels, std::uint64_t width, std::uint64_t height,
+                                     unsigned minAlpha)
+{
+    if (!pixels)
+        return;
+    for (std::uint64_t k = 0; k < height; ++k) {
+        const std::uint8_t* row = pixels + (height - 1 - k) * width * 4;
+        // Runs of one colour at once, as ProcessImage adds them.
+        std::uint32_t runColour = 0;
+        std::uint64_t runLength = 0;
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + 4 * x;
+            if (p[3] < minAlpha)
+                continue;
+            const std::uint32_t colour = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+            if (runLength > 0 && colour != runColour) {
+                AddColor(runColour >> 16 & 255, runColour >> 8 & 255, runColour & 255, 0, runLength);
+                runLength = 0;
+            }
+            runColour = colour;
+            ++runLength;
+        }
+        if (runLength > 0)
+            AddColor(runColour >> 16 & 255, runColour >> 8 & 255, runColour & 255, 0, runLength);
+    }
+}
+
 void ColorQuantizer::AddColor(unsigned red, unsigned green, unsigned blue, unsigned alpha, std::uint64_t count)
 {
     std::unique_ptr<Node>* slot = &m_root;

@@ -29,6 +29,12 @@ public:
     // is larger than the bytes given.
     bool ProcessImage(const std::uint8_t* bitmap, std::size_t bytes);
 
+    // Adds the pixels of a top-down picture of 32-bit pixels (blue, green, red, alpha; rows of
+    // width x 4 bytes) whose alpha is at least minAlpha, as ProcessImage adds 24-bit pixels
+    // (alpha 0) and in its order: the bottom row first. Pixels less opaque than minAlpha add
+    // nothing, so the colour transparent areas happen to hold takes no palette entry.
+    void ProcessPixels32(const std::uint8_t* pixels, std::uint64_t width, std::uint64_t height, unsigned minAlpha);
+
     // Writes the palette as entries of blue, green, red, alpha and returns how many it wrote (at
     // most the requested count). The buffer must hold 4 x max(leaf count, requested colours)
     // bytes.

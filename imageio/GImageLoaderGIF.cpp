@@ -6,6 +6,7 @@
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GParam.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -113,28 +114,44 @@ GImageStatus GImageLoaderGIF::WriteFile(const GFileName& fileName, GImage& image
     if (check != ImgOk)
         return check;
     const GLayerDesc& layer = image.GetLayers()[0];
-    std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
-    if (!picture)
-        return ImgNoMemory;
-    if (!picture->CreateFromPixels(layer.pixels, static_cast<int>(layer.width), static_cast<int>(layer.height),
-                                   static_cast<std::size_t>(layer.width) * 4))
-        return ImgNoMemory;
 
     // Pixels less than half opaque become transparent: they take the last index, which the
-    // quantizer then leaves free.
+    // quantizer then leaves free. Their colour is none of the picture's: the quantizer never
+    // sees them, so a picture of 255 colours and transparency keeps all its colours.
     bool transparent = false;
     for (std::uint64_t i = 0, n = layer.PixelCount(); i < n && !transparent; ++i)
         transparent = layer.pixels[4 * i + 3] < 128;
     const int colours = transparent ? 255 : 256;
-    // The quantizer takes the picture as 24 bits a pixel (it refuses 32).
     std::vector<std::uint8_t> palette(256 * 4, 0);
     {
-        const std::vector<std::uint8_t> dib = picture->GetDib24();
         ColorQuantizer quantizer(static_cast<unsigned>(colours), 8);
-        if (dib.empty() || !quantizer.ProcessImage(dib.data(), dib.size()))
-            return ImgNoMemory;
+        quantizer.ProcessPixels32(layer.pixels, layer.width, layer.height, transparent ? 128 : 0);
         quantizer.GetColorTable(palette.data());
     }
+
+    // The transparent pixels take the first palette colour before the dithered reduction, so
+    // their colour spreads no error into the visible pixels around them.
+    std::vector<std::uint8_t> visible;
+    const std::uint8_t* pixels = layer.pixels;
+    if (transparent) {
+        try {
+            visible.assign(layer.pixels, layer.pixels + layer.PixelCount() * 4);
+        } catch (const std::bad_alloc&) {
+            return ImgNoMemory;
+        }
+        for (std::size_t i = 0; i < visible.size(); i += 4) {
+            if (visible[i + 3] < 128)
+                std::copy_n(palette.data(), 3, visible.data() + i);
+        }
+        pixels = visible.data();
+    }
+    std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
+    if (!picture)
+        return ImgNoMemory;
+    if (!picture->CreateFromPixels(pixels, static_cast<int>(layer.width), static_cast<int>(layer.height),
+                                   static_cast<std::size_t>(layer.width) * 4))
+        return ImgNoMemory;
+    std::vector<std::uint8_t>().swap(visible);
     if (!picture->ReduceToPalette(palette.data(), colours))
         return ImgNoMemory;
     if (transparent)

@@ -266,6 +266,50 @@ TEST_F(GifTest, TransparentPixelsOpenTransparent)
     EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0x00000000u, 0xFF00FF00u, 0x00000000u}));
 }
 
+// 255 colours and transparent pixels of yet another colour: the transparent ones take the spare
+// index and never a colour, so every visible pixel comes back exactly, with no dithering error
+// spread from the transparent ones into their neighbours.
+TEST_F(GifTest, TwoHundredFiftyFiveColoursAndTransparencyComeBackExactly)
+{
+    Picture picture{40, 20, {}};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int i = y * picture.width + x;
+            // Every fourth pixel transparent (bright magenta, taking no part of the palette); the
+            // others cycle through 255 colours far from it.
+            picture.pixels.push_back(i % 4 == 3 ? Rgb(255, 0, 255, 0)
+                                                : Rgb(static_cast<unsigned>(i % 255), static_cast<unsigned>(i * 7 % 255) / 2,
+                                                      static_cast<unsigned>(i % 3) * 40));
+        }
+    }
+    std::set<std::uint32_t> visibleColours;
+    for (std::uint32_t v : picture.pixels)
+        if (v >> 24)
+            visibleColours.insert(v);
+    ASSERT_EQ(visibleColours.size(), 255u);
+
+    for (int compression : {0, 1, 2}) {
+        SCOPED_TRACE(compression);
+        const std::string path = Save(picture, compression);
+        GImageLoaderPool pool;
+        std::unique_ptr<GImage> image(pool.NewImage());
+        ASSERT_EQ(image->Load(WinName(path)), ImgOk);
+        GLayerDesc& layer = image->GetLayers()[0];
+        std::vector<std::uint32_t> pixels(picture.pixels.size(), 0x12345678u);
+        layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        layer.bitsPerPixel = 32;
+        ASSERT_EQ(image->ReadPixels(WinName(path)), ImgOk);
+        layer.pixels = nullptr;
+        int changed = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const bool wasVisible = (picture.pixels[i] >> 24) != 0;
+            if (wasVisible ? pixels[i] != picture.pixels[i] : (pixels[i] >> 24) != 0)
+                ++changed;
+        }
+        EXPECT_EQ(changed, 0);
+    }
+}
+
 TEST_F(GifTest, ReadsWhatTheOutsideWriterWrites)
 {
     PNMORACLE_REQUIRE(kPamToGif);
