@@ -15,7 +15,7 @@ void GImageLoaderICO::AddEncodingLimits(const GImage& image, GEncodingLimits& li
     if (image.GetLayers().empty())
         return;
     const GLayerDesc& desc = image.GetLayers()[0];
-    if (desc.width > 255 || desc.height > 255)
+    if (desc.width > 256 || desc.height > 256)
         limits.push_back({GEncodingLimit::Max255Side, 0});
 }
 

@@ -14,7 +14,8 @@ public:
     bool HasSaveParams() const override { return false; }
     bool KeepsAlpha() const override { return true; }
     int GetKitType() const override { return 2; }
-    // Sides above 255 pixels, which the caller scales down (the codec does not).
+    // Sides above 256 pixels, which the caller scales down (the codec does not); a side of 256 is
+    // stored as 0 in the directory.
     void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;
     // The pixel read gives every pixel its word: the entry's, or 0 when its entries failed.
     bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const override;

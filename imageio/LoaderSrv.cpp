@@ -36,7 +36,7 @@ namespace {
 constexpr std::uint8_t kEditorKind = 3;
 constexpr std::uint8_t kTemplateKind = 4;
 constexpr std::uint8_t kScaleInterpolation = 2;
-constexpr int kMaxIconSide = 255;
+constexpr int kMaxIconSide = 256;
 constexpr char kMaskMagic[4] = {'V', 'M', 'M', 'F'};
 constexpr int kMaskHeaderBytes = 9;
 constexpr std::int32_t kMaxMaskSide = 65535;
@@ -149,7 +149,7 @@ bool AskYes(const GString& question)
                         LoaderShell::kAnswerYes;
 }
 
-// The size whose longer side is 255, each side at least 1.
+// The size whose longer side is 256, each side at least 1.
 GSize IconSize(const GSize& size)
 {
     const std::int64_t longer = std::max(size.cx, size.cy);

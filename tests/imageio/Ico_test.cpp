@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace pnmoracle;
@@ -527,6 +528,43 @@ TEST_F(IcoTest, OutsideToolsReadOurIcons)
     const std::string pam = m_dir.File("out.pam");
     ASSERT_EQ(RunTool({kWinIconToPam, path}, "", pam), 0);
     EXPECT_EQ(ToolToPnm({"/usr/bin/pamtopnm", pam}, m_dir), Opaque(picture));
+}
+
+// A side of 256 is the largest an icon holds: it is saved whole (stored as 0 in the directory)
+// and read back at 256; only larger sides ask the caller for a scaled copy.
+TEST_F(IcoTest, SidesOf256AreSavedWhole)
+{
+    GImageLoaderICO codec;
+    for (const auto& [w, h, limited] : {std::tuple{256u, 256u, false}, std::tuple{256u, 17u, false},
+                                        std::tuple{257u, 10u, true}, std::tuple{10u, 300u, true}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        GImage image(nullptr);
+        GLayerDesc desc;
+        desc.width = w;
+        desc.height = h;
+        image.AddLayer(desc);
+        GEncodingLimits limits;
+        codec.AddEncodingLimits(image, limits);
+        EXPECT_EQ(limits.size(), limited ? 1u : 0u);
+    }
+
+    const Picture picture = WithAlpha(256, 256);
+    const std::string path = m_dir.File("big.ico");
+    ASSERT_EQ(EncodeFile(codec, picture, path, 96, 96), ImgOk);
+    const Bytes file = ReadHostFile(path);
+    ASSERT_GT(file.size(), 8u);
+    EXPECT_EQ(file[6], 0); // width 256
+    EXPECT_EQ(file[7], 0); // height 256
+    const FileResult r = Load(path);
+    ASSERT_EQ(r.pixels, ImgOk);
+    EXPECT_EQ(r.picture, picture);
+    if (lwtest::OutsidePresent(HaveTool(kIcoTool), kIcoTool)) {
+        const std::string listing = m_dir.File("list.txt");
+        ASSERT_EQ(RunTool({kIcoTool, "-l", path}, "", listing), 0);
+        const Bytes text = ReadHostFile(listing);
+        EXPECT_NE(std::string(text.begin(), text.end()).find("--width=256 --height=256 --bit-depth=32"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(IcoTest, PoolProbesIconsBeforeGif)

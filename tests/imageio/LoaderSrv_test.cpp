@@ -307,8 +307,8 @@ TEST_F(LoaderSrvTest, IconQuestionScalesACopy)
         int answer;
         std::uint8_t result;
         const char* size;
-    } cases[] = {{300, 200, LoaderShell::kAnswerYes, 0, "--width=255 --height=170"},
-                 {1000, 3, LoaderShell::kAnswerYes, 0, "--width=255 --height=1"},
+    } cases[] = {{300, 200, LoaderShell::kAnswerYes, 0, "--width=256 --height=170"},
+                 {1000, 3, LoaderShell::kAnswerYes, 0, "--width=256 --height=1"},
                  {300, 200, 4, 3, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.w);
@@ -321,7 +321,7 @@ TEST_F(LoaderSrvTest, IconQuestionScalesACopy)
         EXPECT_EQ(service.Save(Name("i.ico"), *picture, 3, nullptr), c.result);
         ASSERT_EQ(shell.questions.size(), 1u);
         EXPECT_NE(shell.questions[0].find("In ico-bestandsindeling"), std::string::npos);
-        EXPECT_NE(shell.questions[0].find("255 pixels worden opgeslagen! Wilt u doorgaan?"), std::string::npos);
+        EXPECT_NE(shell.questions[0].find("256 pixels worden opgeslagen! Wilt u doorgaan?"), std::string::npos);
         EXPECT_EQ(picture->GetSize(), GSize(c.w, c.h));
         EXPECT_EQ(picture->IsModified(), c.result != 0);
         EXPECT_EQ(Exists(dir.File("i.ico")), c.size != nullptr);
