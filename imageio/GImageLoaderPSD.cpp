@@ -645,9 +645,10 @@ GLayerDesc DescOfRecord(const LayerRecord& record, int index)
 }
 
 // The layer descriptions of the file. Without layer records: the merged image. With them: one
-// description for every non-empty record; record 0 covering the canvas gives the canvas itself,
-// and when the first non-empty record does not cover the canvas (or there is none), a
-// transparent canvas comes first so every record keeps its place.
+// description for every non-empty record; record 0 covering the canvas and shown gives the canvas
+// itself, and when the first non-empty record does not cover the canvas, is hidden (the canvas
+// is always shown) or there is none, a transparent canvas comes first so every record keeps its
+// place and its visibility.
 std::vector<PlannedLayer> PlanLayers(const PsdInfo& info)
 {
     GLayerDesc canvas;
@@ -659,17 +660,18 @@ std::vector<PlannedLayer> PlanLayers(const PsdInfo& info)
         plan.push_back({-1, canvas});
         return plan;
     }
-    const auto coversCanvas = [&](const LayerRecord& r) {
-        return r.top == 0 && r.left == 0 && r.Width() == info.width && r.Height() == info.height;
+    const auto isCanvas = [&](const LayerRecord& r) {
+        return r.top == 0 && r.left == 0 && r.Width() == info.width && r.Height() == info.height
+               && !(r.flags & kHiddenFlag);
     };
     const auto first = std::find_if(records.begin(), records.end(), [](const LayerRecord& r) { return !r.IsEmpty(); });
-    if (first == records.end() || !coversCanvas(*first))
+    if (first == records.end() || !isCanvas(*first))
         plan.push_back({-1, canvas});
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].IsEmpty())
             continue;
         const int index = static_cast<int>(i);
-        if (i == 0 && coversCanvas(records[0]))
+        if (i == 0 && isCanvas(records[0]))
             plan.push_back({index, canvas});
         else
             plan.push_back({index, DescOfRecord(records[i], index)});
@@ -1277,13 +1279,15 @@ std::uint64_t WriteChannel(PsdOutput& out, const GLayerDesc& desc, int byte, boo
 
 // The layer section of a picture with more than one description, or with a transparent
 // background: the records, every channel's data, then the section and layer information lengths.
-void WriteLayerSection(PsdOutput& out, const GLayerDescs& layers, bool backgroundAlpha, bool packBits,
+// A negative layer count says that the merged image's fourth channel is its transparency.
+void WriteLayerSection(PsdOutput& out, const GLayerDescs& layers, bool backgroundAlpha, bool mergedAlpha, bool packBits,
                        RowProgress& progress, std::vector<std::uint8_t>& plane, std::vector<std::uint8_t>& packed)
 {
     const std::int64_t sectionAt = out.Tell();
     out.U32(0);
     out.U32(0);
-    out.U16(static_cast<std::uint32_t>(layers.size()));
+    const auto count = static_cast<std::int32_t>(layers.size());
+    out.U16(static_cast<std::uint16_t>(mergedAlpha ? -count : count));
     std::vector<std::int64_t> lengthAt;
     for (std::size_t n = 0; n < layers.size(); ++n)
         WriteLayerRecord(out, layers[n], n, backgroundAlpha, lengthAt);
@@ -1303,14 +1307,15 @@ void WriteLayerSection(PsdOutput& out, const GLayerDescs& layers, bool backgroun
     out.PatchU32(sectionAt + 4, sectionLength - 4);
 }
 
-// The merged image as three planes: the background with every visible layer blended onto it by
-// its blend mode and transparency; parts of layers outside the canvas are dropped.
+// The merged image as four planes (red, green, blue, alpha): the background with every visible
+// layer blended onto it by its blend mode and transparency; parts of layers outside the canvas
+// are dropped.
 std::vector<std::uint8_t> ComposeMerged(const GLayerDescs& layers)
 {
     const GLayerDesc& background = layers[0];
     const std::size_t width = background.width;
     const std::size_t height = background.height;
-    std::vector<std::uint8_t> planes(3 * width * height);
+    std::vector<std::uint8_t> planes(4 * width * height);
     std::vector<std::uint32_t> row(width);
     std::vector<std::uint32_t> over;
     for (std::size_t y = 0; y < height; ++y) {
@@ -1329,47 +1334,65 @@ std::vector<std::uint8_t> ComposeMerged(const GLayerDescs& layers)
                         over.size() * 4);
             const auto mode = static_cast<unsigned char>(layer.blendMode < BlendModeCount ? layer.blendMode : 0u);
             for (std::int64_t x = from; x < to; ++x)
-                row[static_cast<std::size_t>(x)] = BlendPixelRGB(row[static_cast<std::size_t>(x)], over[static_cast<std::size_t>(x - from)], mode, layer.transparency);
+                row[static_cast<std::size_t>(x)] = BlendPixel(row[static_cast<std::size_t>(x)], over[static_cast<std::size_t>(x - from)], mode, layer.transparency);
         }
         for (std::size_t x = 0; x < width; ++x) {
             planes[y * width + x] = static_cast<std::uint8_t>(row[x] >> 16);
             planes[(height + y) * width + x] = static_cast<std::uint8_t>(row[x] >> 8);
             planes[(2 * height + y) * width + x] = static_cast<std::uint8_t>(row[x]);
+            planes[(3 * height + y) * width + x] = static_cast<std::uint8_t>(row[x] >> 24);
         }
     }
     return planes;
 }
 
+// The colour other readers expect of a merged pixel with alpha: blended over white (they take the
+// white out again); fully transparent and opaque pixels keep theirs.
+inline std::uint8_t OverWhitePSD(std::uint8_t colour, std::uint8_t alpha)
+{
+    return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 // The merged image: compression, the PackBits row-length table, then the red, green and blue
-// planes.
-GImageStatus WriteMerged(PsdOutput& out, const GLayerDescs& layers, bool packBits, RowProgress& progress,
-                         std::vector<std::uint8_t>& plane, std::vector<std::uint8_t>& packed)
+// planes and, when the picture has transparency, its alpha plane. merged holds the four planes
+// ComposeMerged makes, or is empty when the background alone is the merged image.
+GImageStatus WriteMerged(PsdOutput& out, const GLayerDescs& layers, const std::vector<std::uint8_t>& merged,
+                         bool mergedAlpha, bool packBits, RowProgress& progress, std::vector<std::uint8_t>& plane,
+                         std::vector<std::uint8_t>& packed)
 {
     const GLayerDesc& background = layers[0];
     const std::size_t width = background.width;
     const std::uint64_t height = background.height;
-    const bool blended = std::any_of(layers.begin() + 1, layers.end(), [](const GLayerDesc& d) { return d.visible != 0; });
-    std::vector<std::uint8_t> merged;
+    const bool blended = !merged.empty();
+    const int planes = mergedAlpha ? 4 : 3;
     std::vector<std::uint8_t> table;
     try {
-        if (blended)
-            merged = ComposeMerged(layers);
-        table.assign(packBits ? 6 * static_cast<std::size_t>(height) : 0, 0);
+        table.assign(packBits ? 2 * static_cast<std::size_t>(planes) * static_cast<std::size_t>(height) : 0, 0);
     } catch (const std::bad_alloc&) {
         return ImgNoMemory;
     }
     out.U16(packBits ? kPackBits : kRaw);
     const std::int64_t tableAt = out.Tell();
     out.Write(table.data(), table.size());
-    for (int p = 0; p < 3; ++p) {
-        const int byte = 2 - p;
+    for (int p = 0; p < planes; ++p) {
+        const int byte = p == 3 ? 3 : 2 - p;
         std::uint8_t* planeTable = packBits ? table.data() + 2 * height * static_cast<std::uint64_t>(p) : nullptr;
         WritePlaneRows(out, width, height, packBits, packed, planeTable, progress, [&](std::uint64_t y) -> const std::uint8_t* {
-                           if (blended)
-                               return merged.data() + (static_cast<std::uint64_t>(p) * height + y) * width;
-                           const std::uint8_t* src = background.pixels + y * width * 4 + static_cast<std::size_t>(byte);
-                           for (std::size_t x = 0; x < width; ++x)
-                               plane[x] = src[4 * x];
+                           const std::uint8_t* alpha = nullptr;
+                           if (blended) {
+                               const std::uint8_t* row = merged.data() + (static_cast<std::uint64_t>(p) * height + y) * width;
+                               if (!mergedAlpha || p == 3)
+                                   return row;
+                               alpha = merged.data() + (3 * height + y) * width;
+                               for (std::size_t x = 0; x < width; ++x)
+                                   plane[x] = OverWhitePSD(row[x], alpha[x]);
+                               return plane.data();
+                           }
+                           const std::uint8_t* src = background.pixels + y * width * 4;
+                           for (std::size_t x = 0; x < width; ++x) {
+                               const std::uint8_t v = src[4 * x + static_cast<std::size_t>(byte)];
+                               plane[x] = mergedAlpha && p != 3 ? OverWhitePSD(v, src[4 * x + 3]) : v;
+                           }
                            return plane.data();
                        });
     }
@@ -1461,9 +1484,24 @@ GImageStatus GImageLoaderPSD::WriteStream(GStream& stream, GImage& image)
     // A single opaque layer is the merged image alone; otherwise the layers get records.
     const bool backgroundAlpha = HasTransparentPixel(layers[0]);
     const bool layerSection = layers.size() > 1 || backgroundAlpha;
+    // The merged image: the background, or with visible layers over it their blend. It carries
+    // an alpha plane when it is not opaque throughout, so other readers show the transparency.
+    const bool blended = std::any_of(layers.begin() + 1, layers.end(), [](const GLayerDesc& d) { return d.visible != 0; });
+    std::vector<std::uint8_t> merged;
+    try {
+        if (blended)
+            merged = ComposeMerged(layers);
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    const std::size_t canvasPixels = static_cast<std::size_t>(layers[0].PixelCount());
+    const bool mergedAlpha =
+        blended ? std::any_of(merged.end() - static_cast<std::ptrdiff_t>(canvasPixels), merged.end(), [](std::uint8_t a) { return a != 255; })
+                : backgroundAlpha;
+    const int mergedPlanes = mergedAlpha ? 4 : 3;
     // Rows written: the channels of every record (with a layer section) and the merged planes.
     std::size_t widest = 0;
-    std::uint64_t rows = 3 * std::uint64_t{layers[0].height};
+    std::uint64_t rows = static_cast<std::uint64_t>(mergedPlanes) * layers[0].height;
     for (std::size_t n = 0; n < layers.size(); ++n) {
         widest = std::max<std::size_t>(widest, layers[n].width);
         if (layerSection)
@@ -1483,7 +1521,7 @@ GImageStatus GImageLoaderPSD::WriteStream(GStream& stream, GImage& image)
     std::uint8_t header[HeaderSize] = {};
     std::memcpy(header, "8BPS", 4);
     lw::StoreBE16(header + 4, 1);
-    lw::StoreBE16(header + 12, 3);
+    lw::StoreBE16(header + 12, static_cast<std::uint16_t>(mergedPlanes));
     lw::StoreBE32(header + 14, background.height);
     lw::StoreBE32(header + 18, background.width);
     lw::StoreBE16(header + 22, 8);
@@ -1510,9 +1548,9 @@ GImageStatus GImageLoaderPSD::WriteStream(GStream& stream, GImage& image)
     if (!layerSection)
         out.U32(0);
     else
-        WriteLayerSection(out, layers, backgroundAlpha, packBits, progress, plane, packed);
-    const GImageStatus merged = WriteMerged(out, layers, packBits, progress, plane, packed);
-    if (merged != ImgOk)
-        return merged;
+        WriteLayerSection(out, layers, backgroundAlpha, mergedAlpha, packBits, progress, plane, packed);
+    const GImageStatus written = WriteMerged(out, layers, merged, mergedAlpha, packBits, progress, plane, packed);
+    if (written != ImgOk)
+        return written;
     return out.Finish() ? ImgOk : ImgReadWriteError;
 }

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -777,6 +778,85 @@ TEST(PSDCodec, OurFilesReadByImageMagick)
     EXPECT_EQ(rgba(name, 1, 12, 9), lone);
 }
 
+// A picture with transparency writes it into the merged image as a fourth channel, marked by a
+// negative layer count, so other readers show the merged image transparent where the picture is.
+// Its colours are stored over white, as those readers expect them.
+TEST(PSDCodec, MergedImageCarriesTheTransparency)
+{
+    struct Case {
+        const char* what;
+        std::vector<TestLayer> layers;
+    };
+    const std::vector<Case> cases = {
+        {"a lone transparent layer", {{WithAlpha(MakePicture(7, 5, 51), 9)}}},
+        {"a layer over a transparent background",
+         {{WithAlpha(MakePicture(7, 5, 52), 5)}, {WithAlpha(MakePicture(3, 2, 53), 11), 2, 1, "Eins", true, 20, 0}}},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    for (const Case& c : cases) {
+        for (bool packBits : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (packBits ? ", PackBits" : ", raw"));
+            GImageStatus status = 0xFF;
+            const Bytes file = EncodeLayers(c.layers, packBits, status);
+            ASSERT_EQ(status, ImgOk);
+            const WrittenFile w = ParseWritten(file);
+            EXPECT_EQ(w.channels, 4u);
+            EXPECT_EQ(w.count, -static_cast<int>(c.layers.size()));
+            // The composite with its alpha, as the program shows the picture.
+            Picture expected = c.layers[0].picture;
+            for (std::size_t n = 1; n < c.layers.size(); ++n) {
+                const TestLayer& l = c.layers[n];
+                for (int y = 0; y < l.picture.height; ++y)
+                    for (int x = 0; x < l.picture.width; ++x) {
+                        std::uint32_t& under = expected.pixels[static_cast<std::size_t>(l.y + y) * expected.width + l.x + x];
+                        under = BlendPixel(under, l.picture.At(x, y), static_cast<unsigned char>(l.blendMode), l.transparency);
+                    }
+            }
+            if (!packBits) {
+                BigEndian merged(file, w.mergedAt);
+                EXPECT_EQ(merged.U16(), 0u);
+                const auto overWhite = [](std::uint32_t v, int shift) {
+                    const std::uint32_t a = v >> 24;
+                    return ((v >> shift & 255u) * a + 255u * (255u - a) + 127u) / 255u;
+                };
+                for (int shift : {16, 8, 0})
+                    for (std::uint32_t v : expected.pixels)
+                        EXPECT_EQ(merged.U8(), overWhite(v, shift));
+                for (std::uint32_t v : expected.pixels)
+                    EXPECT_EQ(merged.U8(), v >> 24);
+                EXPECT_EQ(merged.At(), file.size());
+            }
+            // Our own reader still reads the layers, transparency and all.
+            const Layered d = DecodePsd(file);
+            ASSERT_EQ(d.pixels, ImgOk);
+            ASSERT_EQ(d.layers.size(), c.layers.size());
+            EXPECT_EQ(d.layers[0], c.layers[0].picture);
+            if (!lwtest::OutsidePresent(HaveTool(kConvertPSD), kConvertPSD))
+                continue;
+            // ImageMagick's merged image: the alpha exactly, the colour within what storing it over
+            // white keeps (more where the pixel is nearly transparent).
+            const std::string name = dir.File("alpha.psd");
+            WriteHostFile(name, file);
+            const std::string out = dir.File("merged.rgba");
+            ASSERT_EQ(RunTool({kConvertPSD, name + "[0]", "-depth", "8", "rgba:" + out}), 0);
+            const Bytes seen = ReadHostFile(out);
+            ASSERT_EQ(seen.size(), expected.pixels.size() * 4);
+            int wrong = 0;
+            for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+                const std::uint32_t v = expected.pixels[i];
+                const int a = static_cast<int>(v >> 24);
+                wrong += seen[4 * i + 3] != a;
+                const int tolerance = a == 0 ? 255 : 1 + 255 / a;
+                for (int k = 0; k < 3; ++k)
+                    wrong += std::abs(static_cast<int>(seen[4 * i + static_cast<std::size_t>(k)])
+                                      - static_cast<int>(v >> (16 - 8 * k) & 255u)) > tolerance;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST(PSDCodec, ReadsImageMagickFiles)
 {
     PNMORACLE_REQUIRE(kConvertPSD);
@@ -981,7 +1061,7 @@ TEST(PSDCodec, LayerRecords)
     canvas.bottom = 2;
     canvas.right = 3;
     canvas.name = "ignored";
-    canvas.flags = 2;
+    canvas.flags = 1; // transparency protected, shown
     canvas.opacity = 0;
     canvas.channels = {{0, RawChannel({1, 2, 3, 4, 5, 6})}, {1, RawChannel(Bytes(6, 7))}, {2, RawChannel(Bytes(6, 8))}};
     PsdRecord empty;
@@ -1012,8 +1092,8 @@ TEST(PSDCodec, LayerRecords)
     ASSERT_EQ(d.header, ImgOk);
     ASSERT_EQ(d.pixels, ImgOk);
     ASSERT_EQ(d.descs.size(), 3u);
-    // Record 0 covers the canvas: it gives a plain canvas description (its name, flags and
-    // opacity are not taken), with alpha 255 for want of a transparency channel.
+    // Record 0 covers the canvas and is shown: it gives a plain canvas description (its name,
+    // flags and opacity are not taken), with alpha 255 for want of a transparency channel.
     EXPECT_EQ(d.descs[0].width, 3u);
     EXPECT_STREQ(d.descs[0].name.c_str(), "");
     EXPECT_EQ(d.descs[0].visible, 1);
@@ -1123,6 +1203,10 @@ TEST(PSDCodec, CanvasOfLayersThatDoNotStartWithIt)
     whole.right = 3;
     whole.name = "whole";
     whole.channels = {{0, RawChannel(Bytes(6, 1))}, {1, RawChannel(Bytes(6, 2))}, {2, RawChannel(Bytes(6, 3))}};
+    // A hidden bottom layer stays hidden: the canvas, always shown, cannot be it.
+    PsdRecord hidden = whole;
+    hidden.name = "hidden";
+    hidden.flags = 2;
     struct Case {
         const char* what;
         std::vector<PsdRecord> records;
@@ -1134,6 +1218,8 @@ TEST(PSDCodec, CanvasOfLayersThatDoNotStartWithIt)
         {"every record empty", {empty, empty}, {""}, true},
         {"an empty record, then one covering the canvas", {empty, whole, small}, {"whole", "Objekt 2"}, false},
         {"record 0 covering the canvas", {whole, small}, {"", "Objekt 1"}, false},
+        {"record 0 covering the canvas, hidden", {hidden, small}, {"", "hidden", "Objekt 1"}, true},
+        {"an empty record, then a hidden one covering the canvas", {empty, hidden}, {"", "hidden"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1147,8 +1233,13 @@ TEST(PSDCodec, CanvasOfLayersThatDoNotStartWithIt)
         ASSERT_EQ(d.header, ImgOk);
         ASSERT_EQ(d.pixels, ImgOk);
         ASSERT_EQ(d.descs.size(), c.names.size());
-        for (std::size_t i = 0; i < c.names.size(); ++i)
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_EQ(std::string(d.descs[i].name.c_str()), c.names[i]) << i;
+            EXPECT_EQ(d.descs[i].visible, c.names[i] == "hidden" ? 0 : 1) << i;
+            if (c.names[i] == "hidden") {
+                EXPECT_EQ(d.layers[i].pixels, std::vector<std::uint32_t>(6, Rgb(1, 2, 3)));
+            }
+        }
         EXPECT_EQ(d.descs[0].width, 3u);
         EXPECT_EQ(d.descs[0].height, 2u);
         EXPECT_EQ(d.descs[0].x, 0);
