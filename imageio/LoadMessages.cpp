@@ -60,7 +60,9 @@ GString LoadFailureText(const LoaderSrv& loader, const GFileName& fileName, std:
     }
     if (report.status == ImgNoMemory)
         return NamedTextOfLoadMessages(TooLargeStringId, fileName);
-    if (result == LoaderSrv::Unsupported)
+    // A variant the codec does not read is that, whether the header read or the pixel read found
+    // it out: the file is not damaged.
+    if (result == LoaderSrv::Unsupported || report.status == ImgUnsupported)
         return NamedTextOfLoadMessages(UnsupportedVariantStringId, fileName);
     if (report.format == ImageFormatNone)
         return NamedTextOfLoadMessages(UnknownFormatStringId, fileName);
