@@ -391,11 +391,28 @@ void TCustomEdit::WndProc(TMessage& message)
         message.Result = 0;
         return;
     case WM_SETFOCUS: {
+        // The user entering the field (Tab, a mnemonic, the form moving its keyboard here) selects
+        // its text; the focus coming back to it with its window (after another program had the
+        // keyboard, a child window closed, a menu ended) finds caret and selection as they were.
+        HWND from = reinterpret_cast<HWND>(message.WParam);
+        const bool returning = m_focusLeftWindow && !(from && HandleAllocated() &&
+                                                     GetAncestor(from, GA_ROOT) == GetAncestor(Handle(), GA_ROOT));
+        m_focusLeftWindow = false;
         const std::shared_ptr<const bool> alive = AliveToken();
         TWinControl::WndProc(message);
-        if (*alive && m_autoSelect && GetKeyState(VK_LBUTTON) >= 0 && HandleAllocated())
+        if (*alive && !returning && m_autoSelect && !MultiLine() && GetKeyState(VK_LBUTTON) >= 0 &&
+            HandleAllocated())
             SelectAll();
         return;
+    }
+    case WM_KILLFOCUS: {
+        // The keyboard leaves the field's shown window altogether (for no window or another
+        // top-level window): when it comes back here, the field is not entered anew. A window
+        // being hidden shows its fields afresh next time.
+        HWND to = reinterpret_cast<HWND>(message.WParam);
+        HWND root = HandleAllocated() ? GetAncestor(Handle(), GA_ROOT) : nullptr;
+        m_focusLeftWindow = root && IsWindowVisible(root) && !(to && GetAncestor(to, GA_ROOT) == root);
+        break;
     }
     default:
         break;

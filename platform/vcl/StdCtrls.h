@@ -105,7 +105,10 @@ public:
     void SetMaxLength(int length);
     TBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle style);
-    // Selects the whole text when the edit gets the focus by the keyboard or the program.
+    // Selects the whole text of a single-line edit when the focus enters it from another window of
+    // its form (Tab, a mnemonic, the program) or when its form first shows it the keyboard; never
+    // when the keyboard only comes back to it (its window was deactivated, a window it owns
+    // closed), nor on a click.
     bool AutoSelect() const { return m_autoSelect; }
     void SetAutoSelect(bool autoSelect) { m_autoSelect = autoSelect; }
     // Stored: the field keeps the height it is given.
@@ -137,6 +140,8 @@ private:
     TBorderStyle m_borderStyle = bsSingleBorder;
     bool m_autoSelect = true;
     bool m_autoSize = true;
+    // The focus last left the edit for no window or a window outside its top-level window.
+    bool m_focusLeftWindow = false;
 };
 
 class TEdit : public TCustomEdit {
