@@ -112,6 +112,22 @@ RoadOfHostileMetafiles BrowseHostileMetafile(const std::string& host)
     return road;
 }
 
+// This test's own bounds of a drawing's work, in its own numbers, so that a budget of the drawing
+// made looser fails it: the pixels the shapes cover, 64 times the picture and once more for every
+// 16 KB of the file, at most 2^26 (a Windows metafile's shapes never held below 2^23 nor allowed
+// beyond 2^25); the rasterizer's steps, a step for every pixel of the picture (at least 2^20) and
+// 64 for every byte, at most 2^25.
+std::uint64_t DrawnBoundOfHostileMetafiles(std::uint64_t fileBytes, std::uint64_t pixels)
+{
+    return std::min<std::uint64_t>((64 + fileBytes / 16384) * pixels, std::uint64_t{1} << 26);
+}
+
+std::uint64_t StepBoundOfHostileMetafiles(std::uint64_t fileBytes, std::uint64_t pixels)
+{
+    return std::min<std::uint64_t>(std::max<std::uint64_t>(pixels, std::uint64_t{1} << 20) + 64 * fileBytes,
+                                   std::uint64_t{1} << 25);
+}
+
 // The middle of an opened picture not checked.
 constexpr std::uint32_t kAnyCentreHostileMetafiles = 0xFFFFFFFFu;
 
@@ -147,12 +163,11 @@ protected:
             const std::uint64_t pixels = std::uint64_t{road.width} * road.height;
             // The work: within what the bytes buy (a Windows metafile's shapes never fewer than
             // the least every drawing may spend), the rasterizer's steps alike.
-            const std::uint64_t budget = lwplatform::MetafileDrawingBudget(family.file.size(), pixels);
+            const std::uint64_t drawn = DrawnBoundOfHostileMetafiles(family.file.size(), pixels);
             const std::uint64_t shapeBound =
-                family.enhanced ? budget
-                                : std::clamp(budget, cxkit::kMetafileMinShapePixels, cxkit::kMetafileMaxShapePixels);
+                family.enhanced ? drawn : std::clamp(drawn, std::uint64_t{1} << 23, std::uint64_t{1} << 25);
             EXPECT_LE(road.pixels, shapeBound);
-            EXPECT_LE(road.steps, lwplatform::MetafileRasterStepBudget(family.file.size(), pixels));
+            EXPECT_LE(road.steps, StepBoundOfHostileMetafiles(family.file.size(), pixels));
             EXPECT_LE(road.laidOut, 2 * (std::uint64_t{road.width} + road.height));
             if (open) {
                 EXPECT_EQ(road.leftOut > 0, family.shapesLeftOut);
@@ -311,8 +326,8 @@ TEST_F(HostileMetafiles, EnhancedTextOfLongLinesAndLargeGlyphs)
             const RoadOfHostileMetafiles road = open ? OpenHostileMetafile(service, host) : BrowseHostileMetafile(host);
             ASSERT_TRUE(road.read);
             const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
-            const double budget = static_cast<double>(
-                lwplatform::MetafileDrawingBudget(c.file.size(), std::uint64_t{road.width} * road.height));
+            const double budget =
+                static_cast<double>(DrawnBoundOfHostileMetafiles(c.file.size(), std::uint64_t{road.width} * road.height));
             const std::uint64_t drawn = play.characters - play.charactersOffPicture;
             EXPECT_GT(drawn, 0u) << "the first letters are drawn";
             EXPECT_GT(play.charactersLeftOut + play.charactersOffPicture, 0u);
@@ -345,7 +360,7 @@ TEST_F(HostileMetafiles, BitmapsStretchedOverThePicture)
     const RoadOfHostileMetafiles road = OpenHostileMetafile(service, dir.File("stretched.emf"));
     ASSERT_TRUE(road.read);
     EXPECT_GE(road.shapes, 1u) << "the first bitmap is drawn";
-    EXPECT_LE(road.shapes * 4096 * 4096 * 4, lwplatform::MetafileDrawingBudget(file.size(), 4096 * 4096));
+    EXPECT_LE(road.shapes * 4096 * 4096 * 4, DrawnBoundOfHostileMetafiles(file.size(), 4096 * 4096));
 }
 
 // Windows metafile bitmaps stretched over the whole picture: the drawing library smoothed every

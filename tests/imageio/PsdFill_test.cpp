@@ -11,6 +11,7 @@
 #include "libs/GCL/MemSrv.h"
 #include "tests/imageio/AllocationWatch.h"
 #include "tests/imageio/DeclaredSizeFiles.h"
+#include "tests/imageio/FillLine.h"
 #include "tests/imageio/PNMOracle.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ namespace {
 using declared::Be16;
 using declared::Be32;
 using declared::Bytes;
+
+using fillline::FillOpen;
+using fillline::OpenFill;
 
 constexpr std::uint64_t kMegabytePsdFill = std::uint64_t{1} << 20;
 
@@ -153,41 +157,6 @@ Bytes ZlibOfFill(std::size_t count, std::uint8_t value)
     EXPECT_EQ(compress2(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 9), Z_OK);
     packed.resize(size);
     return packed;
-}
-
-// An open as File > Open asks for it: whether the picture was made (the pixel memory's peak) and
-// what the read took of the heap.
-struct FillOpen {
-    std::uint8_t result = 0xFF;
-    GImageStatus status = 0;
-    std::uint64_t pixelPeak = 0;
-    std::size_t heapLargest = 0;
-    std::uint32_t centre = 0;
-};
-
-FillOpen OpenFill(const pnmoracle::TempDir& dir, const std::string& name, const Bytes& bytes)
-{
-    pnmoracle::WriteHostFile(dir.File(name), bytes);
-    LoaderSrv service;
-    MemSrv pixelMemory;
-    MemSrv* const previous = MemSrv::SetInstance(&pixelMemory);
-    FillOpen out;
-    std::unique_ptr<LW::Picture> picture;
-    {
-        const AllocationWatch watch;
-        out.result = service.Load(pnmoracle::WinName(dir.File(name)), picture, 0, true, false, nullptr);
-        out.heapLargest = watch.LargestBytes();
-    }
-    out.status = service.GetLastLoadReport().status;
-    out.pixelPeak = pixelMemory.GetPeakBytes();
-    if (picture) {
-        const int width = picture->GetWidth();
-        const auto* bits = reinterpret_cast<const std::uint32_t*>(picture->GetBackground()->GetPixMap()->GetBits());
-        out.centre = bits[static_cast<std::size_t>(picture->GetHeight() / 2) * static_cast<std::size_t>(width) + width / 2];
-    }
-    picture.reset();
-    MemSrv::SetInstance(previous);
-    return out;
 }
 
 // The browser's reads: the header, then a reduced copy into 160 x 120; the heap each took.

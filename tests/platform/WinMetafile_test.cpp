@@ -43,6 +43,25 @@ void ReadPastEndOfMetafileTest(int, siginfo_t* info, void*)
 
 } // namespace
 
+namespace {
+
+// This test's own bounds of a drawing's work, in its own numbers, so that a budget of the drawing
+// made looser fails it: the pixels the shapes cover, 64 times the picture and once more for every
+// 16 KB of the file, at most 2^26; the rasterizer's steps, a step for every pixel of the picture
+// (at least 2^20) and 64 for every byte, at most 2^25.
+double DrawnBoundWinMetafile(std::uint64_t fileBytes, std::uint64_t pixels)
+{
+    return static_cast<double>(std::min<std::uint64_t>((64 + fileBytes / 16384) * pixels, std::uint64_t{1} << 26));
+}
+
+double StepBoundWinMetafile(std::uint64_t fileBytes, std::uint64_t pixels)
+{
+    return static_cast<double>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(pixels, std::uint64_t{1} << 20) + 64 * fileBytes, std::uint64_t{1} << 25));
+}
+
+} // namespace
+
 extern "C" int emf2svg(char* contents, size_t length, char** out, size_t* outLength, generatorOptions* options)
 {
     // The library is the platform's metafile module's own (loaded beside it, out of the process's
@@ -301,7 +320,7 @@ TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
         DeleteEnhMetaFile(mf);
         const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
         EXPECT_EQ(play.records, (c.whole ? squares.size() : ellipses.size()) + 2);
-        EXPECT_LE(play.pixels, static_cast<double>(lwplatform::MetafileDrawingBudget(c.bytes.size(), 100 * 100)));
+        EXPECT_LE(play.pixels, DrawnBoundWinMetafile(c.bytes.size(), 100 * 100));
         if (c.whole) {
             EXPECT_EQ(play.recordsDrawn, play.records);
             // Measured about once: a first run of 64, then all of them (a square's fill and its
@@ -544,9 +563,9 @@ TEST(WinMetafile, LargeGlyphsAreBoundedByTheirPixels)
         EXPECT_EQ(play.characters, 2u * kStrings);
         if (c.cut) {
             // A glyph of this face covers some 8,000 pixels of the picture (its size squared).
-            const std::uint64_t budget = lwplatform::MetafileDrawingBudget(bytes.size(), 100 * 100);
             EXPECT_GT(play.charactersOffPicture, 0u);
-            EXPECT_LE((play.characters - play.charactersOffPicture) * 8000, budget);
+            EXPECT_LE(static_cast<double>((play.characters - play.charactersOffPicture) * 8000),
+                      DrawnBoundWinMetafile(bytes.size(), 100 * 100));
         } else {
             EXPECT_EQ(play.charactersOffPicture, 0u);
         }
@@ -628,8 +647,7 @@ TEST(WinMetafile, TheRasterizersStepsAreBoundedByTheBytes)
         const PlayedWinMetafile played = PlayIntoSectionWinMetafile(c.bytes, side, side);
         const lwplatform::EnhMetaFilePlay& play = played.play;
         EXPECT_GT(play.records, 0u);
-        EXPECT_LE(play.rasterSteps,
-                  static_cast<double>(lwplatform::MetafileRasterStepBudget(c.bytes.size(), std::uint64_t{side} * side)));
+        EXPECT_LE(play.rasterSteps, StepBoundWinMetafile(c.bytes.size(), std::uint64_t{side} * side));
         if (c.whole) {
             EXPECT_TRUE(played.played);
             EXPECT_EQ(play.recordsDrawn, play.records);
