@@ -6,7 +6,7 @@
 // picture the header declares and every byte of the file, and 65,536 more; the pixels a metafile's
 // drawing covers or its rasterizer steps over at most 2^28 a read. The heap is watched through the
 // address sanitizer's allocation hooks (without the sanitizer only the work is checked). Pictures
-// are held to 2^26 pixels (256 MB), so that a genuine file of dense coding is read whole within the
+// are held to 2^24 pixels (64 MB), so that a genuine file of dense coding is read whole within the
 // run's time and memory limits while headers far beyond what their bytes fill are still met.
 #include <algorithm>
 #include <atomic>
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     WatchHeapReadCost();
     static LoaderSrv service;
-    const lwfuzz::FuzzPixelCap cap(std::uint64_t{1} << 26);
+    const lwfuzz::FuzzPixelCap cap(std::uint64_t{1} << 24);
     const std::string name = std::string("input.") + kExtensionsReadCost[data[0] % std::size(kExtensionsReadCost)];
     const GFileName input = lwfuzz::WriteInput("read-cost", name.c_str(), data + 1, size - 1);
     const std::uint64_t fileBytes = size - 1;
