@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -167,6 +168,17 @@ bool SkipPlacedMove(POINT p)
     const bool placed = g_placedCursor->x == p.x && g_placedCursor->y == p.y;
     g_placedCursor.reset();
     return placed;
+}
+
+// While the program is busy (RefuseDisplayPresses), the display's presses are refused; the buttons
+// and keys (by scan code, else by key) whose presses were refused lose their releases and repeats too.
+bool g_refusePresses = false;
+Qt::MouseButtons g_refusedButtons;
+std::set<int> g_refusedKeys;
+
+int RefusedKeyOf(const QKeyEvent* e)
+{
+    return e->nativeScanCode() != 0 ? static_cast<int>(e->nativeScanCode()) : -e->key();
 }
 
 bool PlatformIsDisplay()
@@ -340,6 +352,14 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
+            if (g_refusePresses) {
+                // A drop now would act while the program is busy: the drag is refused, and what
+                // it had entered is left.
+                if (e->type() == QEvent::Drop)
+                    lwplatform::ExternalDragLeave();
+                e->ignore();
+                return true;
+            }
             Drag(static_cast<QDropEvent*>(e));
             return true;
         case QEvent::DragLeave:
@@ -387,6 +407,10 @@ protected:
 
     void wheelEvent(QWheelEvent* e) override
     {
+        if (g_refusePresses) {
+            e->accept();
+            return;
+        }
         const POINT p = ScreenPoint(e->position());
         const int delta = e->angleDelta().y();
         if (delta != 0)
@@ -412,6 +436,16 @@ private:
         input.action = action;
         input.point = ScreenPoint(e->position());
         input.eventTime = static_cast<DWORD>(e->timestamp());
+        if (action == lwplatform::MouseAction::Down && g_refusePresses) {
+            g_refusedButtons |= e->button();
+            e->accept();
+            return;
+        }
+        if (action == lwplatform::MouseAction::Up && (g_refusedButtons & e->button())) {
+            g_refusedButtons &= ~Qt::MouseButtons(e->button());
+            e->accept();
+            return;
+        }
         if (action != lwplatform::MouseAction::Move) {
             input.button = ButtonOf(e->button());
             if (input.button == MouseButton::None) {
@@ -497,6 +531,18 @@ private:
     {
         e->accept();
         if (!down && e->isAutoRepeat())
+            return;
+        const int refused = RefusedKeyOf(e);
+        if (down && g_refusedKeys.count(refused))
+            return; // a refused key's repeat
+        if (down && g_refusePresses) {
+            // The repeat of a key pressed before the program was busy is dropped; its release
+            // still comes.
+            if (!e->isAutoRepeat())
+                g_refusedKeys.insert(refused);
+            return;
+        }
+        if (!down && g_refusedKeys.erase(refused))
             return;
         // A key from the display shows that the program has the display's keyboard: a program
         // that took itself for inactive is active again first (its active window and focus back).
@@ -859,6 +905,41 @@ void ProcessScreenEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_pumping = false;
+}
+
+void PaintWhileBusy()
+{
+    // A window's painting that itself works long (and ticks) does not paint the windows again
+    // from inside: the window being painted still waits for its paint.
+    thread_local bool painting = false;
+    if (painting || !lwplatform::detail::OnGuiThread())
+        return;
+    struct Painting {
+        Painting() { painting = true; }
+        ~Painting() { painting = false; }
+    } scope;
+    PaintPendingWindows();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!g_host || g_pumping || !app || QThread::currentThread() != app->thread())
+        return;
+    // The display's events: exposures and screen updates paint from the windows' images, input
+    // goes into the queue (it is not dispatched), presses are refused while that is on.
+    g_pumping = true;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_pumping = false;
+    // What those events invalidated (a window sized by the window manager).
+    PaintPendingWindows();
+}
+
+void RefuseDisplayPresses(bool on)
+{
+    g_refusePresses = on;
+}
+
+bool RefusingDisplayPresses()
+{
+    return g_refusePresses;
 }
 
 bool CanWaitForScreenEvents()

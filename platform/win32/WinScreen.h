@@ -56,6 +56,22 @@ void WakeScreenWait();
 // GetAsyncKeyState) call it first, so a long computation on the GUI thread sees clicks and keys.
 void TakeWaitingScreenInput();
 
+// Keeps the windows on the screen while the GUI thread works on without reading its queue (a long
+// read of a file): the windows waiting for WM_PAINT are painted and the display's pending events
+// handled (exposures, the window manager's moves and sizes, screen updates), so that an area
+// uncovered meanwhile shows the program's pixels again. Nothing of the window system's queue is
+// dispatched: posted and sent messages, timers and input wait until the work is over (the display's
+// input is taken into the queue, presses refused while RefuseDisplayPresses is on). Does nothing off
+// the GUI thread or inside the back end's own processing.
+void PaintWhileBusy();
+
+// While on, the display's presses (mouse buttons, wheel turns, keys) are refused: the window system
+// never sees them, nor the release (or key repeat) that belongs to a refused press, whenever it
+// comes; drops from other programs are refused too. Moves and the releases of presses taken before
+// go through, so that no button or key stays down. GUI thread only.
+void RefuseDisplayPresses(bool on);
+bool RefusingDisplayPresses();
+
 // The Qt window that shows a top-level window, or null (no back end, window hidden, or a child).
 QWindow* ScreenWindowOf(HWND window);
 
