@@ -438,22 +438,25 @@ bool Picture::SetUndoOptions(const UndoOptions& options)
 
 void Picture::TrimHistory()
 {
-    const ModalSession* top = GetTopModalSession();
-    const PictureAction* newest =
-        top && !top->GetUndoList().empty() ? top->GetUndoList().back() : nullptr;
+    const auto undoSteps = [this] {
+        int steps = 0;
+        for (const ModalSession* s : sessions)
+            steps += static_cast<int>(s->GetUndoList().size());
+        return steps;
+    };
     for (ModalSession* s : sessions) {
         PictureActionVector& list = s->GetUndoList();
         while (!list.empty()) {
             const bool stepsOver =
                 undoOptions.limitSteps && GetStepCount() > undoOptions.maxSteps;
-            const bool sizeOver = undoOptions.limitSize &&
+            // The newest steps stay whatever their size: a few large changes of a large picture
+            // can still be taken back.
+            const bool sizeOver = undoOptions.limitSize && undoSteps() > kMinKeptSteps &&
                                   GetByteCount() / 1048576 > std::int64_t(undoOptions.maxMegabytes);
             if (!stepsOver && !sizeOver)
                 return;
-            // The newest action stays whatever its size.
-            if (!stepsOver && list.front() == newest)
-                return;
             DeleteAction(list.TakeFirst());
+            historyCut = true;
         }
     }
 }

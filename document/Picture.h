@@ -431,8 +431,21 @@ public:
     GString GetRedoName() const;
     const UndoOptions& GetUndoOptions() const { return undoOptions; }
     bool SetUndoOptions(const UndoOptions& options);
-    // Drops the oldest recorded actions while a limit is exceeded (never the newest action).
+    // Drops the oldest recorded actions while a limit is exceeded. The size limit never takes one
+    // of the newest kMinKeptSteps undo steps, whatever their size; only the user's step limit does.
     void TrimHistory();
+    static constexpr int kMinKeptSteps = 5;
+    // Whether a limit has taken an undo step since the picture was made: undoing no longer leads
+    // back to where its history began.
+    bool IsHistoryCut() const { return historyCut; }
+    // True once after the first step was taken (the user is told of it once).
+    bool TakeHistoryCutNotice()
+    {
+        if (!historyCut || historyCutTold)
+            return false;
+        historyCutTold = true;
+        return true;
+    }
     // Actions in the undo and redo lists of every session.
     int GetStepCount() const;
     // The sizes recorded for those actions when they entered the history.
@@ -488,6 +501,8 @@ private:
     double xResolution = 72.0;
     double yResolution = 72.0;
     UndoOptions undoOptions;
+    bool historyCut = false;
+    bool historyCutTold = false;
     ModalSessionVector sessions;
     std::unordered_map<const PictureAction*, std::int64_t> recordedSize;
     std::unique_ptr<ChangeCallback> changeCallback;

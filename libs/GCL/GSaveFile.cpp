@@ -1,6 +1,7 @@
 #include "libs/GCL/GSaveFile.h"
 
 #include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GStoreFile.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinReplace.h"
@@ -223,7 +224,8 @@ WrittenStateOfReplace ReadWrittenStateOfReplace(int file, int original, int fres
 // save's temporary beside it, the copy goes when the file was not written yet or was written whole,
 // and the original is put back into the file (for all its names) when the kill cut the write.
 // A file that cannot be found, or that was changed otherwise since, keeps its copy.
-void SettleBackupOfReplace(DIR* dir, const std::string& folder, const std::string& name, const TempOwnerOfReplace& owner)
+void SettleBackupOfReplace(DIR* dir, const std::string& folder, const std::string& name, const TempOwnerOfReplace& owner,
+                           bool keepCopyOfCut)
 {
     const int dirFd = ::dirfd(dir);
     std::string fileName;
@@ -253,7 +255,11 @@ void SettleBackupOfReplace(DIR* dir, const std::string& folder, const std::strin
             settled = true;
             break;
         case WrittenStateOfReplace::Cut:
-            settled = CopyContentOfReplace(original, file);
+            // The original goes back into the file. When the save under way is one of that file
+            // itself, its picture was read from the cut file: the copy stays beside it, for the
+            // write must not leave no whole copy of the original anywhere (FindInterruptedSave
+            // tells the user of it at the next open).
+            settled = CopyContentOfReplace(original, file) && !keepCopyOfCut;
             break;
         case WrittenStateOfReplace::Other:
             break;
@@ -274,7 +280,7 @@ void SettleBackupOfReplace(DIR* dir, const std::string& folder, const std::strin
 // file with several names left is settled first (SettleBackupOfReplace): after a kill in the
 // middle of that write it is the one whole copy of the old picture, which goes back into the file.
 // A copy whose name gives no inode (of an earlier version) stays.
-void RemoveStaleTempsOfReplace(const std::string& folder)
+void RemoveStaleTempsOfReplace(const std::string& folder, std::uint64_t savedInode = 0)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -293,7 +299,7 @@ void RemoveStaleTempsOfReplace(const std::string& folder)
     }
     // Before the temporaries go: a save's temporary tells whether its write had ended.
     for (const auto& [name, owner] : backups)
-        SettleBackupOfReplace(dir, folder, name, owner);
+        SettleBackupOfReplace(dir, folder, name, owner, savedInode != 0 && owner.inode == savedInode);
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         TempOwnerOfReplace owner;
@@ -462,6 +468,72 @@ bool WriteThroughOfReplace(const std::string& tempHost, const std::string& repla
 
 } // namespace
 
+namespace {
+
+// The copy of the original that a cut-off save of the file left beside it (its process gone and
+// the file neither the original nor the new content whole); empty when there is none.
+std::string InterruptedCopyOfReplace(const std::string& fileHost)
+{
+    struct stat file{};
+    if (fileHost.empty() || ::stat(fileHost.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        return {};
+    const std::string folder = FolderOfHostOfReplace(fileHost);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const TempOwnerOfReplace owner = TempOwnerOf(entry->d_name);
+        struct stat st{};
+        if (!owner.ours || !owner.backup || owner.inode != static_cast<std::uint64_t>(file.st_ino) ||
+            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            !IsStaleOfReplace(owner, st))
+            continue;
+        const int fileFd = ::open(fileHost.c_str(), O_RDONLY | O_CLOEXEC);
+        const int copyFd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // A file that holds the original is not cut off (a later save settles the copy).
+        const bool untouched = fileFd >= 0 && copyFd >= 0 &&
+                               ReadWrittenStateOfReplace(fileFd, copyFd, -1) == WrittenStateOfReplace::Untouched;
+        for (const int fd : {fileFd, copyFd})
+            if (fd >= 0)
+                ::close(fd);
+        if (!untouched) {
+            found = folder + "/" + entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::string FindInterruptedSave(const GFileName& file)
+{
+    return InterruptedCopyOfReplace(HostOfReplace(ReplacedFileOf(file)));
+}
+
+bool PutBackInterruptedSave(const GFileName& file)
+{
+    const std::string fileHost = HostOfReplace(ReplacedFileOf(file));
+    const std::string copyHost = InterruptedCopyOfReplace(fileHost);
+    if (copyHost.empty())
+        return false;
+    // Into the file itself, so that every name of it shows the original again.
+    const int target = ::open(fileHost.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int copy = ::open(copyHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool ok = target >= 0 && copy >= 0 && CopyContentOfReplace(copy, target);
+    for (const int fd : {target, copy})
+        if (fd >= 0)
+            ::close(fd);
+    // The copy goes only once the original is whole in the file again.
+    if (ok) {
+        ::unlink(copyHost.c_str());
+        SyncFolderOfReplace(FolderOfHostOfReplace(fileHost));
+    }
+    return ok;
+}
+
 GFileName ReplacedFileOf(const GFileName& target)
 {
     const std::string host = HostOfReplace(target);
@@ -546,13 +618,20 @@ bool GSaveFile::Open(const GFileName& target)
     m_target = target;
     m_failed = false;
     m_hostError = 0;
+    // A file the program could not read whole is set aside first, never written over.
+    int asideError = 0;
+    if (!GPrepareStoreWrite(target, &asideError)) {
+        m_hostError = asideError;
+        return false;
+    }
     m_hostError = FirstErrorOfReplace([&] {
         const GFileName replaced = ReplacedFileOf(target);
         const std::string replacedHost = HostOfReplace(replaced);
-        if (!replacedHost.empty())
-            RemoveStaleTempsOfReplace(FolderOfHostOfReplace(replacedHost));
         struct stat old{};
         const bool replacing = !replacedHost.empty() && ::stat(replacedHost.c_str(), &old) == 0;
+        if (!replacedHost.empty())
+            RemoveStaleTempsOfReplace(FolderOfHostOfReplace(replacedHost),
+                                      replacing ? static_cast<std::uint64_t>(old.st_ino) : 0);
         const GString folder = replaced.GetPath();
         for (int attempt = 0; attempt < 20; ++attempt) {
             // Created exclusively: a name that exists is never reused or truncated.

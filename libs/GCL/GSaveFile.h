@@ -20,11 +20,14 @@
 // ("~lw<process id>-<number>.tmp…") go when their process id no longer runs here. The copy of an
 // original that a killed in-place write left ("….bak…") is settled by that same next save: put
 // back into the file when the kill cut the write short, deleted when the file was not written yet
-// or was written whole, and kept when the file was changed otherwise since.
+// or was written whole, and kept when the file was changed otherwise since, or when the save is one
+// of that cut file itself (its picture may have been read from the cut file): no save deletes the
+// only whole copy of the original, and FindInterruptedSave finds it for the next open.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GFileStream.h"
@@ -86,6 +89,15 @@ private:
 
 // The file a save to the name replaces: the name, or the end of its chain of symbolic links.
 GFileName ReplacedFileOf(const GFileName& target);
+
+// A save of the file (one with several names, written in place) that was cut off: the host path
+// of the whole copy of the original it left beside the file, when the save's process has ended
+// and the file does not hold the original; empty when there is none. The copy is never deleted by
+// a later save while the file differs from it.
+std::string FindInterruptedSave(const GFileName& file);
+// Puts the whole copy of an interrupted save back into the file (for all its names) and then
+// deletes the copy; false (the copy kept) when there was none or it could not be put back.
+bool PutBackInterruptedSave(const GFileName& file);
 
 // True when the file (the one a link points to) exists and may not be written: no write
 // permission at all, or none for this process.

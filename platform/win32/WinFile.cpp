@@ -712,7 +712,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     // A system module standing in the Windows folder opens for reading only.
     const bool changes = canWrite || creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING ||
                          (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
-    if ((path.readOnly && changes) || (canWrite && Faulted(lwplatform::FileFault::Write, path.windows))) {
+    if ((path.readOnly && changes) || (canWrite && Faulted(lwplatform::FileFault::Write, path.windows)) ||
+        (canRead && Faulted(lwplatform::FileFault::Read, path.windows))) {
         FailHost(ERROR_ACCESS_DENIED, EACCES);
         return INVALID_HANDLE_VALUE;
     }

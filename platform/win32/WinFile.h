@@ -304,10 +304,10 @@ FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
 
 // Test hook of the file layer: operations that fail as if access were denied, for the paths the
 // hook chooses (tests run as root, where permission bits cannot make them fail). Write: opening a
-// file for writing; Rename: MoveFileExA onto the path; ListFolder: a wildcard search in the folder
+// file for writing; Read: opening a file for reading; Rename: MoveFileExA onto the path; ListFolder: a wildcard search in the folder
 // (the path is the folder's, without a trailing backslash). Paths in Windows form. An empty
 // function removes the hook; returns the previous one.
-enum class FileFault { Write, Rename, ListFolder };
+enum class FileFault { Write, Rename, ListFolder, Read };
 using FileFaultHook = std::function<bool(FileFault fault, const std::string& windowsPath)>;
 FileFaultHook SetFileFaultHook(FileFaultHook hook);
 

@@ -392,6 +392,50 @@ TEST_F(GSaveFileTest, TheNextSaveSettlesWhatAKilledInPlaceWriteLeft)
     }
 }
 
+// A save of the cut file itself (its picture read from the cut file) puts the original back but
+// keeps its copy: the write that follows must not leave no whole copy anywhere. The copy is found
+// for the next open until it is put back (for both names) or the file holds the original again;
+// an original that was never cut is no interrupted save.
+TEST_F(GSaveFileTest, AnInterruptedSaveIsFoundKeptBySavesOfItsFileAndPutBackOnRequest)
+{
+    const pid_t gone = EndedProcessOfSaveFile();
+    const std::string original = ContentOfSaveFile('o', 5000);
+    const std::string fresh = ContentOfSaveFile('n', 7000);
+    const std::string cut = fresh.substr(0, 2000) + original.substr(2000);
+    const std::string file = Host("doc.bin");
+    WriteHostOfSaveFile(file, cut);
+    ASSERT_EQ(::link(file.c_str(), Host("other-name.bin").c_str()), 0);
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::string copy = StaleNameOfSaveFile(gone, 300, "bak", st.st_ino);
+    WriteHostOfSaveFile(Host(copy), original);
+    WriteHostOfSaveFile(Host(StaleNameOfSaveFile(gone, 300, "tmp")), fresh);
+    EXPECT_EQ(FindInterruptedSave(Windows("doc.bin")), Host(copy));
+    EXPECT_EQ(FindInterruptedSave(Windows("other-name.bin")), Host(copy));
+
+    // The user saves the picture read from the cut file.
+    const std::string saved = ContentOfSaveFile('c', 4000);
+    ASSERT_TRUE(ReplaceFileContent(Windows("doc.bin"), saved.data(), saved.size()));
+    EXPECT_TRUE(ReadHostOfSaveFile(file) == saved);
+    EXPECT_TRUE(ReadHostOfSaveFile(Host(copy)) == original);
+    EXPECT_EQ(FindInterruptedSave(Windows("doc.bin")), Host(copy));
+    // Another save into the folder keeps it too: the file differs from the copy.
+    ASSERT_TRUE(ReplaceFileContent(Windows("unrelated.bin"), "u", 1));
+    EXPECT_EQ(FindInterruptedSave(Windows("doc.bin")), Host(copy));
+
+    ASSERT_TRUE(PutBackInterruptedSave(Windows("doc.bin")));
+    EXPECT_TRUE(ReadHostOfSaveFile(file) == original);
+    EXPECT_TRUE(ReadHostOfSaveFile(Host("other-name.bin")) == original);
+    EXPECT_FALSE(fs::exists(Host(copy)));
+    EXPECT_EQ(FindInterruptedSave(Windows("doc.bin")), std::string());
+    EXPECT_FALSE(PutBackInterruptedSave(Windows("doc.bin")));
+
+    // A copy beside a file that still holds the original: nothing was cut.
+    const std::string untouched = StaleNameOfSaveFile(gone, 301, "bak", st.st_ino);
+    WriteHostOfSaveFile(Host(untouched), original);
+    EXPECT_EQ(FindInterruptedSave(Windows("doc.bin")), std::string());
+}
+
 namespace {
 
 constexpr char kKillVariableOfSaveFile[] = "LW_SAVE_FILE_KILL_CHILD";

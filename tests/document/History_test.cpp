@@ -119,24 +119,44 @@ TEST_F(HistoryTest, StepLimitKeepsTheNewestActions)
     EXPECT_EQ(picture->GetStepCount(), 0);
 }
 
-TEST_F(HistoryTest, SizeLimitCountsRealSizesButNeverDropsTheNewest)
+TEST_F(HistoryTest, SizeLimitCountsRealSizesButNeverTakesOneOfTheFiveNewestSteps)
 {
     UndoOptions o = UndoOptions::SettingsDefaults();
     o.maxMegabytes = 2;
     picture->SetUndoOptions(o);
     const std::int64_t mb = 1048576;
-    DoAll({"a", "b"}, mb);
-    EXPECT_EQ(picture->GetByteCount(), 2 * mb);
-    DoAll({"c"}, mb);  // 3 MB > 2 MB: the oldest goes
-    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(picture->GetByteCount(), 2 * mb);
-    DoAll({"huge"}, 5 * mb);  // alone above the limit, still kept
-    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"huge"}));
+    // Small steps: the limit (whole megabytes) holds beyond the five newest.
+    DoAll({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}, mb / 4);
+    EXPECT_EQ(picture->GetByteCount(), 11 * mb / 4);
+    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    // Large steps: five stay whatever their size, so the way back to where they began is kept.
+    DoAll({"a", "b", "c", "d", "e"}, mb);
+    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(picture->GetByteCount(), 5 * mb);
+    DoAll({"f"}, mb);
+    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"b", "c", "d", "e", "f"}));
     // Sizes held beyond 32 bits are counted whole.
     DoAll({"giant"}, 5'000'000'000LL);
-    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"giant"}));
-    EXPECT_EQ(picture->GetByteCount(), 5'000'000'000LL);
+    EXPECT_EQ(UndoNames(), (std::vector<std::string>{"c", "d", "e", "f", "giant"}));
+    EXPECT_EQ(picture->GetByteCount(), 4 * mb + 5'000'000'000LL);
+}
+
+// The first step a limit takes cuts the way back to where the history began: the picture says so
+// once, for the user to be told once.
+TEST_F(HistoryTest, TheFirstStepALimitTakesIsNoticedOnce)
+{
+    UndoOptions o = UndoOptions::SettingsDefaults();
+    o.maxMegabytes = 1;
+    picture->SetUndoOptions(o);
+    DoAll({"a", "b", "c", "d", "e"}, 1048576);
+    EXPECT_FALSE(picture->IsHistoryCut());
+    EXPECT_FALSE(picture->TakeHistoryCutNotice());
+    DoAll({"f"}, 1048576);
+    EXPECT_TRUE(picture->IsHistoryCut());
+    EXPECT_TRUE(picture->TakeHistoryCutNotice());
+    DoAll({"g"}, 1048576);
+    EXPECT_FALSE(picture->TakeHistoryCutNotice());
+    EXPECT_TRUE(picture->IsHistoryCut());
 }
 
 TEST_F(HistoryTest, FailedToggleLeavesTheHistoryAsItWas)
