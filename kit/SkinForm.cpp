@@ -9,9 +9,11 @@
 #include "kit/GCanvas.h"
 #include "kit/GFormSkin.h"
 #include "kit/SkinFormDrawing.h"
+#include "kit/GcButton.h"
 #include "kit/GcComponent.h"
 #include "kit/GcCursorMap.h"
 #include "kit/NcButton.h"
+#include "kit/XCustomControl.h"
 #include "platform/win32/WinSystem.h"
 
 #include <algorithm>
@@ -53,6 +55,27 @@ int HeightOf(const GBitmap* bitmap)
 GBitmap* Phase(GBorderPhases* phases, int index)
 {
     return phases ? phases->GetPhase(index) : nullptr;
+}
+
+// The program's standard texts of a dialog's OK and Cancel buttons.
+constexpr int kOkTextSkinForm = 49860;
+constexpr int kCancelTextSkinForm = 49185;
+
+// The enabled, shown button inside `control` (at any depth) that carries `text`; null when none.
+GcButton* ButtonWithTextSkinForm(const TWinControl& control, const GString& text)
+{
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(control.Controls(i));
+        if (!child || !child->Visible())
+            continue;
+        if (auto* host = dynamic_cast<XCustomControl*>(child))
+            if (auto* button = dynamic_cast<GcButton*>(host->GetComponent()))
+                if (button->IsEnabled() && button->GetButtonCaption() == text)
+                    return button;
+        if (GcButton* inner = ButtonWithTextSkinForm(*child, text))
+            return inner;
+    }
+    return nullptr;
 }
 
 // The keys and buttons held now.
@@ -184,6 +207,24 @@ bool SkinForm::KeyDown(const SkinKeyRecord& key)
 bool SkinForm::KeyUp(const SkinKeyRecord& key)
 {
     (void)key;
+    return false;
+}
+
+bool SkinForm::DialogCommandKey(WORD key)
+{
+    if (TForm::DialogCommandKey(key))
+        return true;
+    if (m_namedDialogButtons || !(m_dialogKeys || IsModal()) || !Enabled() || (key != VK_RETURN && key != VK_ESCAPE))
+        return false;
+    const GString text = LoadGStr(key == VK_RETURN ? kOkTextSkinForm : kCancelTextSkinForm);
+    if (GcButton* button = ButtonWithTextSkinForm(*this, text)) {
+        button->PerformClick(); // may delete the form
+        return true;
+    }
+    if (key == VK_ESCAPE) {
+        CloseWindow();
+        return true;
+    }
     return false;
 }
 

@@ -305,6 +305,15 @@ protected:
     bool m_scrollByCopying = true;
     SkinFramePanel* m_framePanel = nullptr;
 
+    // Enter and Escape that no shortcut, control or dialog command took, in a form running modally
+    // (of any kind) or one that keeps its dialog keys while modeless (m_dialogKeys): Enter clicks
+    // its OK button and Escape its Cancel button, the buttons that carry the program's standard
+    // OK and Cancel texts; with no Cancel button Escape closes the form as its close box does. A
+    // form that names its keyboard buttons (m_namedDialogButtons) has its dialog commands alone.
+    bool DialogCommandKey(WORD key) override;
+    bool m_dialogKeys = false;
+    bool m_namedDialogButtons = false;
+
     using TForm::KeyDown;
     using TForm::KeyUp;
     void Paint() override;

@@ -2,8 +2,6 @@
 
 #include "kit/GcButton.h"
 #include "kit/SkinSrv.h"
-#include "kit/XCustomControl.h"
-#include "libs/GCL/GResource.h"
 #include "platform/win32/WinSystem.h"
 
 #include <algorithm>
@@ -22,27 +20,6 @@ GFormSkin* PictureSkin()
 {
     SkinSrv* service = GetSkinSrv();
     return service ? service->GetPictureFormSkin() : nullptr;
-}
-
-// The program's standard texts of a dialog's OK and Cancel buttons.
-constexpr int kOkTextSkinFormKinds = 49860;
-constexpr int kCancelTextSkinFormKinds = 49185;
-
-// The enabled, shown button inside `control` (at any depth) that carries `text`; null when none.
-GcButton* ButtonWithTextSkinFormKinds(const TWinControl& control, const GString& text)
-{
-    for (int i = 0; i < control.ControlCount(); ++i) {
-        auto* child = dynamic_cast<TWinControl*>(control.Controls(i));
-        if (!child || !child->Visible())
-            continue;
-        if (auto* host = dynamic_cast<XCustomControl*>(child))
-            if (auto* button = dynamic_cast<GcButton*>(host->GetComponent()))
-                if (button->IsEnabled() && button->GetButtonCaption() == text)
-                    return button;
-        if (GcButton* inner = ButtonWithTextSkinFormKinds(*child, text))
-            return inner;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -111,6 +88,7 @@ DialogSkinForm::DialogSkinForm(TComponent* owner) : SkinForm(owner)
     m_maximizeButtonShown = false;
     m_closeButtonShown = true;
     m_doubleClickMaximizes = false;
+    m_dialogKeys = true;
     SkinSrv* service = GetSkinSrv();
     ApplySkin(service ? service->GetDialogFormSkin() : nullptr);
     CentreOnMainForm();
@@ -124,7 +102,7 @@ void DialogSkinForm::SetClientAreaSize(int width, int height)
 
 void DialogSkinForm::SetDialogButtons(GcButton* defaultButton, GcButton* cancelButton)
 {
-    m_namedButtons = true;
+    m_namedDialogButtons = true;
     for (GcButton* button : {defaultButton, cancelButton})
         if (button)
             button->SetTabStop(true);
@@ -137,24 +115,6 @@ void DialogSkinForm::SetDialogButtons(GcButton* defaultButton, GcButton* cancelB
     if (!defaultButton && !cancelButton)
         onCancel = nullptr;
     SetDialogCommands(std::move(onDefault), std::move(onCancel));
-}
-
-bool DialogSkinForm::DialogCommandKey(WORD key)
-{
-    if (SkinForm::DialogCommandKey(key))
-        return true;
-    if (m_namedButtons || !Enabled() || (key != VK_RETURN && key != VK_ESCAPE))
-        return false;
-    const GString text = LoadGStr(key == VK_RETURN ? kOkTextSkinFormKinds : kCancelTextSkinFormKinds);
-    if (GcButton* button = ButtonWithTextSkinFormKinds(*this, text)) {
-        button->PerformClick(); // may delete the dialog
-        return true;
-    }
-    if (key == VK_ESCAPE) {
-        CloseWindow();
-        return true;
-    }
-    return false;
 }
 
 void DialogSkinForm::CentreOnMainForm()

@@ -2,7 +2,8 @@
 // and applies its form skin from the skin service:
 // - MainSkinForm: the main window (menu bar, minimize and maximize; the main window applies the
 //   main-window skin itself);
-// - ResizeSkinForm: sizeable tool windows and dialogs;
+// - ResizeSkinForm: sizeable tool windows and dialogs (run modally, they take Enter and Escape as
+//   every modal form does, see SkinForm::DialogCommandKey);
 // - PictureFrameSkinForm: picture windows inside their frame panel;
 // - DialogSkinForm: fixed-size dialogs, placed centred on the main window inside the work area;
 // - ScrollSkinForm: the thumbnail browsers (neither movable nor sizeable).
@@ -44,19 +45,15 @@ public:
     // button and Escape the cancel button (without one, Escape ends the dialog with the cancel
     // result, 2). Either may be null; neither is owned, and both must outlive the dialog's
     // keyboard (a dialog that deletes its buttons first calls this with nulls).
-    // A dialog that never names them has them all the same: Enter clicks its OK button and Escape
-    // its Cancel button, the buttons that carry the program's standard OK and Cancel texts (as the
-    // dialog manager knows a dialog's OK and Cancel by their ids); with no Cancel button Escape
-    // closes the dialog as its close box does.
+    // A dialog that never names them has them all the same, modal or not (see
+    // SkinForm::DialogCommandKey): Enter clicks its OK button and Escape its Cancel button, the
+    // buttons that carry the program's standard OK and Cancel texts (as the dialog manager knows a
+    // dialog's OK and Cancel by their ids); with no Cancel button Escape closes the dialog as its
+    // close box does.
     void SetDialogButtons(GcButton* defaultButton, GcButton* cancelButton);
-
-protected:
-    bool DialogCommandKey(WORD key) override;
 
 private:
     void CentreOnMainForm();
-
-    bool m_namedButtons = false; // SetDialogButtons was called
 };
 
 class ScrollSkinForm : public SkinForm {

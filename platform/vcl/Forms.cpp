@@ -214,8 +214,14 @@ bool TForm::FocusLastControl()
     if (FocusInside())
         return true;
     FocusActiveControl();
-    if (!FocusInside() && m_modal)
+    if (!FocusInside() && m_modal) {
+        // A modal form opening: the keyboard goes into its first tab stop, and a field there
+        // shows its text selected, so that what the user types first replaces it.
         SelectNext(true);
+        HWND focus = GetFocus();
+        if (focus && FocusInside() && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+            SendMessageA(focus, EM_SETSEL, 0, -1);
+    }
     return FocusInside();
 }
 

@@ -161,6 +161,8 @@ public:
     // ModalResult 0 again, caFree releases it after the loop. Returns the modal result.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
+    // True while ShowModal runs the form.
+    bool IsModal() const { return m_modal; }
     void SetModalResult(int result) { m_modalResult = result; }
 
     // Set before the form shows, it is applied when it shows; set later, it maximizes, minimizes
@@ -176,7 +178,8 @@ public:
     TWinControl* ActiveControl() const;
     void SetActiveControl(TWinControl* control);
     // Gives the keyboard back to the form's control that had it last (ActiveControl), as the form's
-    // activation does; a modal form that had none gives it to its first tab stop. The focus stays
+    // activation does; a modal form that had none gives it to its first tab stop (a field there
+    // with its text selected, as a dialog opens). The focus stays
     // where it is when a control of the form has it already. False when no control of the form
     // has the focus afterwards.
     bool FocusLastControl();
