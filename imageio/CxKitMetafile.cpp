@@ -3,7 +3,9 @@
 //
 // Size of a Windows metafile: the placeable header's bounding box at its units per inch, shown at
 // 96 dpi; without that header, the window extent in pixels. The box fills the whole picture,
-// margins included (libwmf by itself would fit the picture to what the records draw). An enhanced
+// margins included (libwmf by itself would fit the picture to what the records draw), unless the
+// drawing reaches past the box: then the picture shows the drawing's own bounds, as other readers
+// do, rather than cut it. An enhanced
 // metafile takes its frame (hundredths of a millimetre) at 96 dpi. The longest side is held to
 // kMaxSide, and a size then above MetafileMaxPixels is refused. A header read takes the size only;
 // a reduced copy is drawn at the copy's size.
@@ -653,6 +655,25 @@ bool DrawsInto(DrawTarget* into, int width, int height, GString& error)
     return true;
 }
 
+// The rectangle of the drawing space the picture shows: the box (the placeable header's or the
+// window's, margins included), unless the drawing reaches past it by more than a pixel; then, as
+// other readers show such a drawing, its own bounds, so that nothing of it is cut. A drawing
+// reaching further than the box's own size past it (shapes of tens of thousands of units over a
+// small picture) keeps the box: it is clipped, not shrunk to a speck.
+wmfD_Rect ShownBox(const wmfD_Rect& box, const wmfD_Rect& drawn, int width, int height)
+{
+    const float boxWidth = box.BR.x - box.TL.x;
+    const float boxHeight = box.BR.y - box.TL.y;
+    const float pixelX = boxWidth / static_cast<float>(std::max(width, 1));
+    const float pixelY = boxHeight / static_cast<float>(std::max(height, 1));
+    const bool past = drawn.TL.x < box.TL.x - pixelX || drawn.TL.y < box.TL.y - pixelY || drawn.BR.x > box.BR.x + pixelX
+                      || drawn.BR.y > box.BR.y + pixelY;
+    const bool near = drawn.TL.x >= box.TL.x - boxWidth && drawn.TL.y >= box.TL.y - boxHeight
+                      && drawn.BR.x <= box.BR.x + boxWidth && drawn.BR.y <= box.BR.y + boxHeight;
+    const bool drawnHasArea = drawn.BR.x > drawn.TL.x && drawn.BR.y > drawn.TL.y;
+    return past && near && drawnHasArea ? drawn : box;
+}
+
 bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileDraw& draw, DecodedPicture& out,
                          GString& error, DrawTarget* into = nullptr)
 {
@@ -700,6 +721,8 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         pixels = out.pixels.data();
     }
     MetafileCanvas canvas(api, pixels, width, height);
+    if (ok)
+        box = ShownBox(box, scanned, width, height);
     if (ok) {
         device->bbox = box;
         device->width = static_cast<unsigned>(width);

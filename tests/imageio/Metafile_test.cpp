@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pnmoracle;
@@ -235,6 +236,40 @@ TEST_F(MetafileTest, TheBoxFillsThePictureMarginsIncluded)
     EXPECT_EQ(r.picture.At(50, 50), 0xFF0000u);
     EXPECT_EQ(r.picture.At(30, 70), 0xFF0000u);
     EXPECT_EQ(r.picture.At(90, 50), 0xFFFFFFu);
+}
+
+// A drawing that reaches past its own window is shown whole, as the outside renderers show it:
+// the picture, of the box's size, shows the drawing's bounds. (Within the box, the box is shown,
+// margins included; far beyond it, the shapes are clipped: the tests above and below.)
+TEST_F(MetafileTest, ADrawingPastItsWindowIsNotCut)
+{
+    const Placeable box;
+    // A red triangle from 20 to 120 in a window of 0 to 100: apex (70, 20), base at 120.
+    const std::vector<Bytes> records = {SetMapMode(8), WindowOrg(0, 0), WindowExt(100, 100), NullPen(), Select(0),
+                                        Brush(kRed), Select(1), Rec(0x0324, {3, 20, 120, 70, 20, 120, 120})};
+    const std::string path = Write(MakeWmf(records, &box));
+    GImageLoaderWMF codec;
+    FileResult r = DecodeFile(codec, path);
+    ASSERT_EQ(r.pixels, ImgOk);
+    for (auto& v : r.picture.pixels)
+        v = Channels(v);
+    ASSERT_EQ(r.picture.width, 100);
+    ASSERT_EQ(r.picture.height, 100);
+    // The triangle fills the picture: its apex at the top's middle, its base along the bottom, the
+    // top corners white.
+    for (const auto& [x, y] : {std::pair{50, 5}, std::pair{3, 96}, std::pair{96, 96}, std::pair{50, 50}})
+        EXPECT_EQ(r.picture.At(x, y), 0xFF0000u) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{94, 5}})
+        EXPECT_EQ(r.picture.At(x, y), 0xFFFFFFu) << x << "," << y;
+    if (lwtest::OutsidePresent(HaveTool(kWmf2Gd), kWmf2Gd) &&
+        lwtest::OutsidePresent(HaveTool(kConvertMetafile), kConvertMetafile)) {
+        const std::string png = m_dir.File("wmf2gd.png");
+        ASSERT_EQ(RunTool({kWmf2Gd, "--maxwidth=100", "--maxheight=100", "--maxpect", "-o", png, path}), 0);
+        const Picture theirs = ToolToPnm({kConvertMetafile, png, "ppm:-"}, m_dir);
+        ASSERT_EQ(theirs.width, 100);
+        ASSERT_EQ(theirs.height, 100);
+        EXPECT_LT(MeanDifference(Opaque(r.picture), theirs), 12.0);
+    }
 }
 
 TEST_F(MetafileTest, WindowOriginsAndUnitsPlaceTheShapes)
