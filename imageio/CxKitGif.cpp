@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,20 +79,269 @@ std::vector<std::uint32_t> ColoursOf(const ColorMapObject& map, int transparent)
     return colours;
 }
 
+// The image's LZW data, decoded a line at a time as the library's own line reader decodes it (the
+// same pixels, and the same lines given up on damaged data), but each code's string is copied
+// whole from where it was last given out instead of walked down the code table a pixel at a time:
+// a code's string is the string of the code before it and the first pixel after, which stand side
+// by side in what was given out. The last 64 KB given out are kept for that; a string given out
+// longer ago, or a code of damaged data whose string is not what was given out, is walked as the
+// library walks it. The data is read from the stream straight after the image's code size, in
+// whole sub-blocks.
+class GifLzwLines {
+public:
+    GifLzwLines(GStream& stream, int codeSize, std::uint64_t pixels)
+        : m_stream(stream), m_codeSize(codeSize), m_pixelsLeft(pixels), m_ring(kRing)
+    {
+        m_clear = 1 << codeSize;
+        m_end = m_clear + 1;
+        Reset();
+    }
+
+    // The next count pixels; false when the data is damaged or ends first.
+    bool Line(GifPixelType* line, int count)
+    {
+        const auto length = static_cast<std::size_t>(count);
+        std::size_t i = TakePending(line, 0, length);
+        while (i < length) {
+            int code = 0;
+            if (!NextCode(code) || code == m_end)
+                return false;
+            if (code == m_clear) {
+                Reset();
+                continue;
+            }
+            // Where this code's pixels start, and whether they are its string.
+            const std::uint64_t at = m_given;
+            bool whole = true;
+            if (code < m_clear) {
+                m_pendingRing = false;
+                m_stack[0] = static_cast<std::uint8_t>(code);
+                m_stackLeft = 1;
+                m_pendingLeft = 1;
+            } else {
+                // The code the table is about to define (the last code's string and its first
+                // pixel): defined first, then copied as any kept string.
+                if (code == m_running - 2 && m_prefix[code] == kNoCode && m_lastWhole)
+                    Define(code, true);
+                if (m_prefix[code] != kNoCode && m_kept[code] && at - m_keptAt[code] <= kRing - kStringMost) {
+                    // The library's walk of a string of 4096 pixels or more overruns its stack.
+                    if (m_keptLength[code] > kMaxCode)
+                        return false;
+                    m_pendingRing = true;
+                    m_pendingAt = m_keptAt[code];
+                    m_pendingLeft = m_keptLength[code];
+                } else {
+                    // Damaged data's code not in the table: its pixels are not its string.
+                    whole = m_prefix[code] != kNoCode || code == m_running - 2;
+                    if (!Walk(code))
+                        return false;
+                }
+            }
+            const std::size_t given = m_pendingLeft;
+            i = TakePending(line, i, length);
+            // A code given out whole is found again at its latest place.
+            if (whole && code > m_end && m_prefix[code] != kNoCode) {
+                m_kept[code] = true;
+                m_keptAt[code] = at;
+                m_keptLength[code] = static_cast<std::uint16_t>(std::min<std::size_t>(given, 0xFFFF));
+            }
+            Define(code, whole);
+            m_last = code;
+            m_lastAt = at;
+            m_lastLength = given;
+            m_lastWhole = whole;
+        }
+        m_pixelsLeft = m_pixelsLeft > length ? m_pixelsLeft - length : 0;
+        // The last line: the data's remaining sub-blocks up to the empty one must be there.
+        return m_pixelsLeft > 0 || SkipRest();
+    }
+
+private:
+    static constexpr int kMaxCode = 4095;
+    static constexpr int kNoCode = 4098;
+    static constexpr std::uint64_t kRing = std::uint64_t{1} << 16;
+    static constexpr std::uint64_t kStringMost = 4096;
+
+    void Reset()
+    {
+        std::fill(std::begin(m_prefix), std::end(m_prefix), static_cast<std::uint16_t>(kNoCode));
+        std::fill(std::begin(m_kept), std::end(m_kept), false);
+        m_running = m_end + 1;
+        m_bits = m_codeSize + 1;
+        m_maxCode = 1 << m_bits;
+        m_last = kNoCode;
+        m_lastWhole = false;
+    }
+
+    // Gives pending pixels out to line[i...length) (and to the ring): the new i.
+    std::size_t TakePending(GifPixelType* line, std::size_t i, std::size_t length)
+    {
+        std::size_t take = std::min(m_pendingLeft, length - i);
+        m_pendingLeft -= take;
+        while (take > 0) {
+            const std::size_t to = static_cast<std::size_t>(m_given % kRing);
+            std::size_t step = std::min<std::size_t>(take, kRing - to);
+            if (m_pendingRing) {
+                // From earlier pixels: never past those given out (a string may run on into
+                // itself), nor past the ring's end.
+                const std::size_t from = static_cast<std::size_t>(m_pendingAt % kRing);
+                step = std::min<std::size_t>({step, static_cast<std::size_t>(m_given - m_pendingAt), kRing - from});
+                std::memmove(m_ring.data() + to, m_ring.data() + from, step);
+                m_pendingAt += step;
+            } else {
+                for (std::size_t k = 0; k < step; ++k)
+                    m_ring[to + k] = m_stack[m_stackLeft - 1 - k];
+                m_stackLeft -= step;
+            }
+            std::memcpy(line + i, m_ring.data() + to, step);
+            m_given += step;
+            i += step;
+            take -= step;
+        }
+        return i;
+    }
+
+    // The first pixel of a code's string, as the library finds it (a code beyond the table: none).
+    int PrefixChar(int code) const
+    {
+        int i = 0;
+        while (code > m_clear && i++ <= kMaxCode) {
+            if (code > kMaxCode)
+                return kNoCode;
+            code = m_prefix[code];
+        }
+        return code;
+    }
+
+    // A code whose string is not kept: walked down the table onto the stack, as the library does.
+    bool Walk(int code)
+    {
+        std::size_t stack = 0;
+        int prefix = code;
+        if (m_prefix[code] == kNoCode) {
+            prefix = m_last;
+            const int first = PrefixChar(code == m_running - 2 ? m_last : code);
+            m_suffix[m_running - 2] = static_cast<std::uint8_t>(first);
+            m_stack[stack++] = static_cast<std::uint8_t>(first);
+        }
+        while (stack < kMaxCode && prefix > m_clear && prefix <= kMaxCode) {
+            m_stack[stack++] = m_suffix[prefix];
+            prefix = m_prefix[prefix];
+        }
+        if (stack >= kMaxCode || prefix > kMaxCode)
+            return false;
+        m_stack[stack++] = static_cast<std::uint8_t>(prefix);
+        m_pendingRing = false;
+        m_pendingLeft = stack;
+        m_stackLeft = stack;
+        return true;
+    }
+
+    // The table's next entry after code: the last code's string and one pixel more. It is kept
+    // (where the last code's pixels start) when those pixels were the last code's string and the
+    // pixel after them is this code's first (whole: this code's pixels are its string).
+    void Define(int code, bool whole)
+    {
+        const int entry = m_running - 2;
+        if (m_last == kNoCode || entry > kMaxCode || m_prefix[entry] != kNoCode)
+            return;
+        m_prefix[entry] = static_cast<std::uint16_t>(m_last);
+        m_suffix[entry] = static_cast<std::uint8_t>(PrefixChar(code == entry ? m_last : code));
+        m_kept[entry] = m_lastWhole && whole;
+        m_keptAt[entry] = m_lastAt;
+        m_keptLength[entry] = static_cast<std::uint16_t>(std::min<std::size_t>(m_lastLength + 1, 0xFFFF));
+    }
+
+    bool NextCode(int& code)
+    {
+        while (m_held < m_bits) {
+            if (m_blockAt == m_blockLength && !NextBlock(false))
+                return false;
+            m_word |= std::uint32_t{m_block[m_blockAt++]} << m_held;
+            m_held += 8;
+        }
+        code = static_cast<int>(m_word & ((1u << m_bits) - 1));
+        m_word >>= m_bits;
+        m_held -= m_bits;
+        if (m_running < kMaxCode + 2 && ++m_running > m_maxCode && m_bits < 12) {
+            m_maxCode <<= 1;
+            ++m_bits;
+        }
+        return true;
+    }
+
+    // The next sub-block, whole; an empty one ends the data (damaged while codes are wanted).
+    bool NextBlock(bool endAllowed)
+    {
+        const int length = m_stream.GetChar();
+        if (length < 0 || (length == 0 && !endAllowed))
+            return false;
+        m_blockAt = 0;
+        m_blockLength = length;
+        m_ended = length == 0;
+        return length == 0 || m_stream.Read(m_block, length) == length;
+    }
+
+    bool SkipRest()
+    {
+        while (!m_ended) {
+            if (!NextBlock(true))
+                return false;
+        }
+        return true;
+    }
+
+    GStream& m_stream;
+    int m_codeSize;
+    std::uint64_t m_pixelsLeft;
+    int m_clear = 0;
+    int m_end = 0;
+    int m_running = 0;
+    int m_bits = 0;
+    int m_maxCode = 0;
+    std::uint16_t m_prefix[kMaxCode + 1] = {};
+    std::uint8_t m_suffix[kMaxCode + 1] = {};
+    bool m_kept[kMaxCode + 1] = {};
+    std::uint64_t m_keptAt[kMaxCode + 1] = {};
+    std::uint16_t m_keptLength[kMaxCode + 1] = {};
+    // The last code, where its pixels start, how many, and whether they are its string.
+    int m_last = kNoCode;
+    std::uint64_t m_lastAt = 0;
+    std::size_t m_lastLength = 0;
+    bool m_lastWhole = false;
+    // The pixels given out (their count, and the last kRing of them).
+    std::uint64_t m_given = 0;
+    std::vector<std::uint8_t> m_ring;
+    // What the code at hand still gives: from the ring at m_pendingAt, or from the stack.
+    std::uint8_t m_stack[kMaxCode + 1] = {};
+    std::size_t m_stackLeft = 0;
+    bool m_pendingRing = false;
+    std::uint64_t m_pendingAt = 0;
+    std::size_t m_pendingLeft = 0;
+    std::uint32_t m_word = 0;
+    int m_held = 0;
+    std::uint8_t m_block[255] = {};
+    int m_blockAt = 0;
+    int m_blockLength = 0;
+    bool m_ended = false;
+};
+
 // Decodes the image's rows (interlaced or not) into rows of indices, row r at rowAt(r); false when
 // the data ends first (the rows read so far are marked in done).
 template <class RowAt>
-bool ReadRows(GifFileType* gif, RowAt rowAt, std::vector<bool>& done)
+bool ReadRows(GifFileType* gif, int codeSize, RowAt rowAt, std::vector<bool>& done)
 {
     const GifImageDesc& desc = gif->Image;
     static constexpr int kPassStart[4] = {0, 4, 2, 1};
     static constexpr int kPassStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
+    const auto lines = std::make_unique<GifLzwLines>(*static_cast<GStream*>(gif->UserData), codeSize,
+                                                     static_cast<std::uint64_t>(desc.Width) * static_cast<std::uint64_t>(desc.Height));
     for (int pass = 0; pass < passes; ++pass) {
         const int start = desc.Interlace ? kPassStart[pass] : 0;
         const int step = desc.Interlace ? kPassStep[pass] : 1;
         for (int row = start; row < desc.Height; row += step) {
-            if (Gif().DGifGetLine(gif, rowAt(row), desc.Width) != GIF_OK)
+            if (!lines->Line(rowAt(row), desc.Width))
                 return false;
             done[static_cast<std::size_t>(row)] = true;
         }
@@ -109,6 +361,7 @@ struct GifFirstImage {
     int left = 0;
     int top = 0;
     int depth = 0;
+    int codeSize = 0; // of the image's LZW data, which the stream stands just after
     // The pixels of the picture the image covers, as many as its data can code.
     std::uint64_t covered = 0;
     std::vector<std::uint32_t> colours;
@@ -232,6 +485,17 @@ bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, bool sizeOnly, 
                 error = ErrorText(gif->Error);
                 return false;
             }
+            // The library has read the data's code size: the data's own reading starts after it.
+            const std::int32_t dataAt = stream.Tell();
+            if (dataAt < 1 || !stream.Seek(dataAt - 1, 0)) {
+                error = "the image's data cannot be read";
+                return false;
+            }
+            first.codeSize = stream.GetChar();
+            if (first.codeSize < 0 || first.codeSize >= 12) {
+                error = "the image's data cannot be read";
+                return false;
+            }
             return PlaceGifImage(first, transparent, fileBytes, GifImageDataBytes(stream), maxPixels, sizeOnly, error);
         }
         if (type == EXTENSION_RECORD_TYPE) {
@@ -279,7 +543,7 @@ bool ReadPlacedGifRows(GifFirstImage& first, Store store)
         last = row;
         return line.data();
     };
-    if (!ReadRows(first.gif, rowAt, done))
+    if (!ReadRows(first.gif, first.codeSize, rowAt, done))
         return false;
     place();
     return true;
@@ -306,7 +570,7 @@ bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         out.indices.resize(count);
         std::vector<bool> done(static_cast<std::size_t>(desc.Height), false);
         const auto rowAt = [&](int row) { return out.indices.data() + static_cast<std::size_t>(row) * width; };
-        if (ReadRows(first.gif, rowAt, done)) {
+        if (ReadRows(first.gif, first.codeSize, rowAt, done)) {
             out.palette = colours;
             return true;
         }
