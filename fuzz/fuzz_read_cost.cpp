@@ -22,6 +22,9 @@
 #include "document/Thumbnail.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzCodecHarness.h"
+// The metafile readers draw text through Qt, which starts fontconfig.
+#include "fuzz/FuzzFontconfigLeaks.h"
+#include "fuzz/FuzzWarmUp.h"
 #include "imageio/LoaderSrv.h"
 #include "imageio/ReadWork.h"
 #include "libs/GCL/MemSrv.h"
@@ -115,6 +118,13 @@ private:
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    lwfuzz::WarmUpText();
+    WatchHeapReadCost();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
