@@ -7,6 +7,7 @@
 #include "imageio/ReadWork.h"
 #include "imageio/TiffLibrary.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 
 #include <immintrin.h>
@@ -308,18 +309,52 @@ inline std::uint32_t Unpremultiply(std::uint32_t p)
     return out;
 }
 
-// Orientations whose first file row is the bottom of the picture, and those whose first file column
-// is its right edge (how the RGBA interface reads them; other values count as top-left).
-bool BottomOrigin(std::uint16_t orientation)
-{
-    return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT
-           || orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-}
+// Where the file's pixels stand in the picture: its rows and columns (fileWidth x fileHeight) as
+// its orientation turns and mirrors them. Orientations 5 to 8 exchange rows and columns (a file row
+// is a picture column, so the picture is fileHeight wide); a value outside 1 to 8 counts as
+// top-left.
+struct TiffPlacement {
+    std::uint32_t fileWidth = 0;
+    std::uint32_t fileHeight = 0;
+    bool transposed = false;      // file rows are picture columns
+    bool rowsReversed = false;    // the first file row is the last along the picture axis rows run on
+    bool columnsReversed = false; // the first file column is the last along its picture axis
 
-bool RightOrigin(std::uint16_t orientation)
+    std::uint32_t PictureWidth() const { return transposed ? fileHeight : fileWidth; }
+    std::uint32_t PictureHeight() const { return transposed ? fileWidth : fileHeight; }
+    // The file row and column of picture pixel (x, y).
+    std::uint32_t FileRow(std::uint32_t x, std::uint32_t y) const
+    {
+        const std::uint32_t along = transposed ? x : y;
+        return rowsReversed ? fileHeight - 1 - along : along;
+    }
+    std::uint32_t FileColumn(std::uint32_t x, std::uint32_t y) const
+    {
+        const std::uint32_t along = transposed ? y : x;
+        return columnsReversed ? fileWidth - 1 - along : along;
+    }
+    // Where file row r runs along its picture axis (a picture row, or a column when transposed).
+    std::uint32_t RowAxis(std::uint32_t r) const { return rowsReversed ? fileHeight - 1 - r : r; }
+};
+
+TiffPlacement PlacementOf(TIFF* tif, std::uint32_t fileWidth, std::uint32_t fileHeight)
 {
-    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT
-           || orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TiffPlacement p;
+    p.fileWidth = fileWidth;
+    p.fileHeight = fileHeight;
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT: p.columnsReversed = true; break;
+    case ORIENTATION_BOTRIGHT: p.rowsReversed = p.columnsReversed = true; break;
+    case ORIENTATION_BOTLEFT: p.rowsReversed = true; break;
+    case ORIENTATION_LEFTTOP: p.transposed = true; break;
+    case ORIENTATION_RIGHTTOP: p.transposed = p.rowsReversed = true; break;
+    case ORIENTATION_RIGHTBOT: p.transposed = p.rowsReversed = p.columnsReversed = true; break;
+    case ORIENTATION_LEFTBOT: p.transposed = p.columnsReversed = true; break;
+    default: break;
+    }
+    return p;
 }
 
 // The colour-mode code of the file's samples: grey 200 + bits (with alpha 300 + bits), palette
@@ -366,19 +401,31 @@ std::uint16_t TiffColorMode(TIFF* tif)
 }
 
 // The least bytes of the file that fill the picture of the open directory: its samples raw (of a
-// YCbCr file its luma alone), a PackBits run of 128 bytes of a row for two, deflate's and LZW's
-// densest, a bit a row of a fax coding (a blank row of a two-dimensional one), a bit a block of 64
-// pixels of JPEG data. The rarer codings ask their own densest: LZMA's longest match at the
-// least its range coder spends on it (about 7,000 bytes a byte; 16,384 taken), a Zstandard block
-// of at most 128 KB behind a header of three bytes (65,536 taken), PixarLog's deflate over two
-// bytes a sample, a byte a row's run of the ThunderScan and NeXT codings, a two-byte run of 129
-// bytes of each of SGI's log planes. A coding without a densest (JBIG's, WebP's and LERC's code a
-// flat picture in a few bytes whatever its size, and one the library does not know) is taken at
-// kTiffOpenCodingBytesPerByte: without it a header of a hundred bytes would take a gigabyte of
-// picture before the library even tells it cannot decode it.
+// YCbCr file its luma alone), a PackBits run of 128 bytes of a row for two, deflate's densest, a
+// bit a block of 64 pixels of JPEG data. The other codings at their own densest:
+// - TIFF LZW: its table is cleared when full, so its densest is that of one table's codes; the
+//   TIFF encoder at its densest (tiffcp over a 64 MB strip of one value) spends 50,333 bytes on
+//   67,108,864, 1,333 bytes a byte (1,335 taken).
+// - Fax codings: a blank G4 row is one bit; a G3 row starts with a 12-bit end of line, then
+//   (two-dimensional) a mode bit and a bit for the blank row, or (one-dimensional, and the
+//   Huffman codings without the end of line, a row in whole bytes or words) a 12-bit code for
+//   every 2,560 pixels of white run and a code of at least 4 bits (tiffcp spends 329 bits on a
+//   blank row of 65,536 pixels: the figure is 316).
+// - NeXT and ThunderScan: a byte codes a run of at most 63 pixels, a row starting in a byte of
+//   its own.
+// - LZMA's longest match at the least its range coder spends on it (about 7,000 bytes a byte;
+//   16,384 taken), a Zstandard block of at most 128 KB behind a header of three bytes (65,536
+//   taken), PixarLog's deflate over two bytes a sample, a two-byte run of 129 bytes of each of
+//   SGI's log planes.
+// A coding without a densest (JBIG's, WebP's and LERC's code a flat picture in a few bytes
+// whatever its size, and one the library does not know) is taken at kTiffOpenCodingBytesPerByte:
+// without it a header of a hundred bytes would take a gigabyte of picture before the library even
+// tells it cannot decode it.
+constexpr std::uint64_t kTiffLzwBytesPerByte = 1335;
 constexpr std::uint64_t kTiffLzmaBytesPerByte = 16384;
 constexpr std::uint64_t kTiffZstdBytesPerByte = 65536;
 constexpr std::uint64_t kTiffOpenCodingBytesPerByte = 65536;
+constexpr std::uint64_t kTiffFaxWhiteRunPixels = 2560; // the longest white run one code stands for
 
 std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t height)
 {
@@ -390,21 +437,30 @@ std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t hei
     const std::uint64_t rowBits = std::uint64_t{width} * bits * (photometric == PHOTOMETRIC_YCBCR ? 1u : samples);
     const std::uint64_t rowBytes = (rowBits + 7) / 8;
     const std::uint64_t raw = std::uint64_t{height} * rowBytes;
+    // The bits of a blank one-dimensional fax row without its end of line.
+    const std::uint64_t whiteRunBits = 12 * (width / kTiffFaxWhiteRunPixels) + 4;
     switch (compression) {
     case COMPRESSION_NONE:
         return raw;
     case COMPRESSION_PACKBITS:
         return std::uint64_t{height} * ((rowBytes + 127) / 128) * 2;
     case COMPRESSION_LZW:
-        return raw / LzwMostBytesPerByte;
+        return raw / kTiffLzwBytesPerByte;
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
         return raw / DeflateMostBytesPerByte;
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4:
         return height / 8;
+    case COMPRESSION_CCITTFAX3: {
+        std::uint32_t options = 0;
+        const bool twoDimensional =
+            Tiff().TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &options) && (options & GROUP3OPT_2DENCODING);
+        return std::uint64_t{height} * (twoDimensional ? 14 : 12 + whiteRunBits) / 8;
+    }
+    case COMPRESSION_CCITTRLE:
+        return std::uint64_t{height} * ((whiteRunBits + 7) / 8);
+    case COMPRESSION_CCITTRLEW:
+        return std::uint64_t{height} * ((whiteRunBits + 15) / 16 * 2);
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
         return std::uint64_t{width} * height / 512;
@@ -417,7 +473,7 @@ std::uint64_t LeastBytesOfTiff(TIFF* tif, std::uint32_t width, std::uint32_t hei
         return raw / (2 * DeflateMostBytesPerByte);
     case COMPRESSION_THUNDERSCAN:
     case COMPRESSION_NEXT:
-        return height;
+        return std::uint64_t{height} * ((std::uint64_t{width} + 62) / 63);
     case COMPRESSION_SGILOG:
     case COMPRESSION_SGILOG24:
         return std::uint64_t{width} * height / 64;
@@ -533,193 +589,6 @@ GImageStatus CheckJpegSegments(TIFF* tif, TiffFile& file, std::uint64_t memoryCa
     return ImgOk;
 }
 
-// Everything the reduced copy needs: the sampled picture rows and columns, and where their
-// output goes.
-struct CopyPlan {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    ThumbnailSampler sampler;
-    ThumbnailRequest& request;
-    bool bottom = false;
-    bool right = false;
-    AlphaKind alpha = AlphaKind::None;
-
-    // The file row of picture row y, and the file column of picture column x.
-    std::uint32_t FileRow(std::int64_t y) const { return static_cast<std::uint32_t>(bottom ? height - 1 - y : y); }
-    std::uint32_t FileColumn(std::int64_t x) const { return static_cast<std::uint32_t>(right ? width - 1 - x : x); }
-    std::uint32_t* Output(std::int32_t j) const
-    {
-        return request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
-    }
-    // A word of the interface as a pixel of the copy (B, G, R; alpha 0).
-    std::uint32_t Pixel(std::uint32_t word) const
-    {
-        return SwapRedBlue(alpha == AlphaKind::Associated ? Unpremultiply(word) : word) & 0x00FFFFFFu;
-    }
-};
-
-// The copy from files in strips of contiguous samples: the rows the copy takes are read one
-// scanline at a time (rows before them in their strip too, as compressed strips decode in order;
-// strips without such a row are never read), and only the sampled pixels go through the
-// interface's conversion. So a strip of any height costs one scanline of memory, and a strip whose
-// data fails leaves its rows black.
-GImageStatus CopyByScanlines(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
-{
-    std::uint32_t rowsPerStrip = 0;
-    if (!Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip < 1)
-        return ImgLibraryError;
-    const tmsize_t lineBytes = Tiff().TIFFScanlineSize(tif);
-    if (lineBytes <= 0)
-        return ImgLibraryError;
-    if (static_cast<std::uint64_t>(lineBytes) > ImagePreviewMaxBytes)
-        return ImgNoMemory;
-    std::vector<std::uint8_t> line;
-    try {
-        line.resize(static_cast<std::size_t>(lineBytes));
-    } catch (const std::bad_alloc&) {
-        return ImgNoMemory;
-    }
-    // Pixels narrower than a byte are converted a byte at a time.
-    const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
-    const std::uint32_t perByte = bitsPerPixel < 8 ? 8 / bitsPerPixel : 1;
-    std::uint32_t group[8] = {};
-
-    // (file row, output row), in file order.
-    std::vector<std::pair<std::uint32_t, std::int32_t>> rows;
-    for (std::int32_t j = 0; j < plan.sampler.ResultHeight(); ++j)
-        rows.emplace_back(plan.FileRow(plan.sampler.SourceRow(j)), j);
-    std::sort(rows.begin(), rows.end());
-
-    std::int64_t strip = -1;
-    std::uint32_t next = 0;   // the next row the strip delivers
-    bool failed = false;      // the strip's data failed
-    for (const auto& [fileRow, j] : rows) {
-        if (fileRow / rowsPerStrip != strip) {
-            strip = fileRow / rowsPerStrip;
-            next = static_cast<std::uint32_t>(strip) * rowsPerStrip;
-            failed = false;
-        }
-        while (!failed && next <= fileRow) {
-            failed = Tiff().TIFFReadScanline(tif, line.data(), next, 0) < 0;
-            ++next;
-        }
-        if (failed)
-            continue;
-        std::uint32_t* out = plan.Output(j);
-        for (std::int32_t i = 0; i < plan.sampler.ResultWidth(); ++i) {
-            const std::uint32_t x = plan.FileColumn(plan.sampler.SourceColumn(i));
-            const std::uint32_t first = x / perByte * perByte;
-            const std::uint64_t offset = static_cast<std::uint64_t>(first) * bitsPerPixel / 8;
-            rgba.put.contig(&rgba, group, first, fileRow, std::min(perByte, plan.width - first), 1, 0, 0,
-                            line.data() + offset);
-            out[i] = plan.Pixel(group[x - first]);
-        }
-    }
-    return ImgOk;
-}
-
-// The copy from any other layout (tiles, separate planes, YCbCr), a band of strips or tiles at a
-// time through the interface, with the band's rows in file order and its columns in picture order.
-GImageStatus CopyByBands(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
-{
-    std::uint32_t bandRows = 0;
-    const bool ok = Tiff().TIFFIsTiled(tif) ? Tiff().TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows) != 0
-                                     : Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows) != 0;
-    if (!ok || bandRows < 1)
-        return ImgLibraryError;
-    bandRows = std::min(bandRows, plan.height);
-    const std::uint64_t bandPixels = static_cast<std::uint64_t>(plan.width) * bandRows;
-    if (bandPixels * 4 > ImagePreviewMaxBytes)
-        return ImgNoMemory;
-    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(bandPixels)]);
-    if (!raster)
-        return ImgNoMemory;
-    rgba.req_orientation = plan.bottom ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
-
-    std::int64_t loaded = -1;
-    for (std::int32_t j = 0; j < plan.sampler.ResultHeight(); ++j) {
-        const std::uint32_t fileRow = plan.FileRow(plan.sampler.SourceRow(j));
-        const std::uint32_t start = fileRow / bandRows * bandRows;
-        if (start != loaded) {
-            // The last band may hold fewer rows than the others.
-            const std::uint32_t rows = std::min(bandRows, plan.height - start);
-            rgba.row_offset = static_cast<int>(start);
-            rgba.col_offset = 0;
-            std::fill(raster.get(), raster.get() + bandPixels, 0u);
-            readwork::Add(readwork::TiffBandPixels, std::uint64_t{plan.width} * rows);
-            if (!Tiff().TIFFRGBAImageGet(&rgba, raster.get(), plan.width, rows))
-                return ImgLibraryError;
-            loaded = start;
-        }
-        const std::uint32_t* source = raster.get() + static_cast<std::size_t>(fileRow - start) * plan.width;
-        std::uint32_t* out = plan.Output(j);
-        for (std::int32_t i = 0; i < plan.sampler.ResultWidth(); ++i)
-            out[i] = plan.Pixel(source[plan.sampler.SourceColumn(i)]);
-    }
-    return ImgOk;
-}
-
-// The reduced copy, in picture order whatever the file's orientation.
-GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height, ThumbnailRequest& request,
-                           bool fillable)
-{
-    const AlphaKind alpha = PrepareAlpha(tif);
-    char message[1024] = {};
-    TIFFRGBAImage rgba;
-    std::memset(&rgba, 0, sizeof rgba);
-    if (!Tiff().TIFFRGBAImageOK(tif, message) || !Tiff().TIFFRGBAImageBegin(&rgba, tif, 0, message))
-        return ImgLibraryError;
-
-    std::int32_t resultWidth = 0, resultHeight = 0;
-    FitThumbnail(width, height, request.boxWidth, request.boxHeight, resultWidth, resultHeight);
-    const CopyPlan plan{width, height, ThumbnailSampler(width, height, resultWidth, resultHeight), request,
-                        BottomOrigin(rgba.orientation), RightOrigin(rgba.orientation), alpha};
-    for (std::int32_t j = 0; j < resultHeight; ++j)
-        std::fill_n(plan.Output(j), resultWidth, 0u);
-    std::uint16_t compression = COMPRESSION_NONE;
-    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
-    const bool wholeBytes = bitsPerPixel % 8 == 0 || (bitsPerPixel < 8 && 8 % bitsPerPixel == 0);
-    // JPEG strips too: the interface has the library's JPEG decoding give RGB rows (a YCbCr file
-    // then counts as RGB), which it decodes a row at a time, so a strip of thousands of rows costs
-    // a row of memory (a progressive strip's coefficients are bounded by CheckJpegSegments). Their
-    // rows are decoded whole up to each row the copy takes, blocks whatever bytes hold them: only
-    // a picture the bytes fill is copied so.
-    const bool byScanlines = !Tiff().TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
-                             && compression != COMPRESSION_OJPEG && (compression != COMPRESSION_JPEG || fillable)
-                             && rgba.put.contig != nullptr;
-    // Bands are decoded whole (a strip or tile of a picture the file cannot fill may stand for any
-    // of its bytes): only a picture the bytes fill is copied by bands.
-    GImageStatus status = ImgReadWriteError;
-    if (byScanlines)
-        status = CopyByScanlines(tif, rgba, plan);
-    else if (fillable)
-        status = CopyByBands(tif, rgba, plan);
-    Tiff().TIFFRGBAImageEnd(&rgba);
-    if (status != ImgOk)
-        return status;
-    request.resultWidth = resultWidth;
-    request.resultHeight = resultHeight;
-    return ImgOk;
-}
-
-// Whether the open directory is a grey picture (one sample of 1 to 16 bits, black or white as
-// zero) in strips, its rows top-down as the picture shows them, not JPEG-coded: its pixel read
-// converts it a scanline at a time straight into the layer's rows (ReadGreyRows).
-bool GreyRowsLayout(TIFF* tif)
-{
-    std::uint16_t samples = 1, bits = 1, photometric = 0, orientation = ORIENTATION_TOPLEFT, compression = 0;
-    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    return !Tiff().TIFFIsTiled(tif) && samples == 1
-           && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16)
-           && Tiff().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)
-           && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
-           && orientation == ORIENTATION_TOPLEFT && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
-}
-
 // A scanline of grey samples of 8 / PerByte bits into width words through the RGBA interface's own
 // table of each byte's pixels (BWmap), whole bytes' words copied at once.
 template <unsigned PerByte>
@@ -742,55 +611,533 @@ void MapGreyRow(const TIFFRGBAImage& rgba, const std::uint8_t* line, std::uint32
     }
 }
 
-// The pixel read of a picture of GreyRowsLayout: every row read as a scanline and converted by the
-// RGBA interface's own conversion (samples of at most 8 bits through its table of a byte's pixels,
-// a row at a time, as its own conversion does a pixel at a time) straight into its row of the
-// raster (width x height words), so
-// the picture is written once, with one scanline of memory (the interface holds a whole strip, a
-// strip of the whole picture a second copy of its data). A strip whose data fail has its rows from
-// the failing one on given 0, as the memory held before the read. ImgReadWriteError when the
-// interface cannot take the picture so (the caller reads it the interface's way).
-GImageStatus ReadGreyRows(TIFF* tif, std::uint32_t width, std::uint32_t height, std::uint32_t* raster,
-                          GProgressListener* progress)
+// Whether the program reads the open directory's samples, and if so the RGBA interface begun on
+// it (alpha prepared before): not samples the interface has no conversion for (12 or 32 bits,
+// floating point ones, CMYK of 16 bits ...) nor JPEG data of other than 8 bits, which the JPEG
+// library here does not decode. False leaves nothing begun.
+bool BeginTiffRgba(TIFF* tif, TIFFRGBAImage& rgba)
 {
+    std::uint16_t bits = 1, compression = COMPRESSION_NONE, format = SAMPLEFORMAT_UINT;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    if ((compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) && bits != 8)
+        return false;
+    if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT && format != SAMPLEFORMAT_VOID)
+        return false;
     char message[1024] = {};
-    TIFFRGBAImage rgba;
     std::memset(&rgba, 0, sizeof rgba);
-    if (!Tiff().TIFFRGBAImageOK(tif, message) || !Tiff().TIFFRGBAImageBegin(&rgba, tif, 0, message))
-        return ImgReadWriteError;
-    std::uint32_t rowsPerStrip = 0;
+    return Tiff().TIFFRGBAImageOK(tif, message) && Tiff().TIFFRGBAImageBegin(&rgba, tif, 0, message);
+}
+
+// A word of the RGBA interface (0xAABBGGRR, colour premultiplied where the file's alpha is
+// associated) as the program's B, G, R, A pixel.
+inline std::uint32_t ProgramPixel(std::uint32_t word, AlphaKind alpha)
+{
+    return SwapRedBlue(alpha == AlphaKind::Associated ? Unpremultiply(word) : word);
+}
+
+// Codings whose decoder holds a whole strip or tile decoded (WebP, JBIG and LERC decode it at
+// once, PixarLog and SGI's log codings keep a buffer of its size), with the bytes they hold beside
+// the library's own buffer of the strip's samples (stripBytes for pixels pixels of samples
+// samples): these are read a strip or tile at a time, and what they hold counts against
+// ReadMaxHeldBytes. 0 for codings decoded a row at a time.
+std::uint64_t TiffCodingHoldsBytes(std::uint16_t compression, std::uint64_t stripBytes, std::uint64_t pixels,
+                                   std::uint16_t samples)
+{
+    switch (compression) {
+    case COMPRESSION_WEBP:
+        return pixels * 4; // decoded as RGBA, then copied out
+    case COMPRESSION_JBIG:
+        return stripBytes;
+    case COMPRESSION_LERC:
+        return 2 * stripBytes + pixels; // decoded samples, their copy, a byte a pixel of mask
+    case COMPRESSION_PIXARLOG:
+        return pixels * samples * 2; // 16 bits a sample
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24:
+        return pixels * 12; // up to three floats a pixel
+    default:
+        return 0;
+    }
+}
+
+// The state the fax decoder keeps for each row of width pixels: two arrays of runs, a 32-bit word
+// for each pixel and the next, twice over for the two-dimensional codings (which keep the reference
+// row's runs too). 16.7 million pixels a row take 268 MB whatever few bytes code the rows.
+std::uint64_t TiffFaxStateBytes(TIFF* tif, std::uint16_t compression, std::uint32_t width)
+{
+    bool twoDimensional = compression == COMPRESSION_CCITTFAX4;
+    if (compression == COMPRESSION_CCITTFAX3) {
+        std::uint32_t options = 0;
+        twoDimensional = Tiff().TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &options) && (options & GROUP3OPT_2DENCODING);
+    } else if (compression != COMPRESSION_CCITTFAX4 && compression != COMPRESSION_CCITTRLE
+               && compression != COMPRESSION_CCITTRLEW) {
+        return 0;
+    }
+    const std::uint64_t runs = (std::uint64_t{width} + 1 + 31) / 32 * 32 * (twoDimensional ? 2 : 1);
+    return runs * 2 * sizeof(std::uint32_t);
+}
+
+// The window a Zstandard decoder keeps beside the picture for the largest frame the strips (tiles)
+// start with, from their frame headers: a frame decoded a scanline at a time keeps its window, up to
+// 128 MB at the densest settings, whatever few bytes code it (a frame no larger than its window
+// keeps its content's size). 0 for another coding. The file's position is left where it was.
+std::uint64_t TiffZstdWindowBytes(TIFF* tif, TiffFile& file)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    std::uint32_t count = 0;
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* byteCounts = nullptr;
+    if (compression != COMPRESSION_ZSTD || !StripTables(tif, count, offsets, byteCounts))
+        return 0;
+    const toff_t resume = SeekProc(&file, 0, SEEK_CUR);
+    std::uint64_t largest = 0;
+    std::uint64_t previous = std::numeric_limits<std::uint64_t>::max();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (offsets[i] == previous)
+            continue; // strips sharing a frame
+        previous = offsets[i];
+        unsigned char head[18] = {};
+        if (SeekProc(&file, offsets[i], SEEK_SET) != offsets[i]
+            || ReadProc(&file, head, sizeof head) < 6 || lw::LoadLE32(head) != 0xFD2FB528u)
+            continue; // no frame: the library refuses the strip
+        const unsigned descriptor = head[4];
+        const bool singleSegment = (descriptor >> 5) & 1u;
+        std::size_t at = 5;
+        std::uint64_t window = 0;
+        if (!singleSegment) {
+            const unsigned exponent = head[at] >> 3, mantissa = head[at] & 7u;
+            const std::uint64_t base = std::uint64_t{1} << (10 + exponent);
+            window = base + base / 8 * mantissa;
+            ++at;
+        }
+        static constexpr std::size_t kDictionaryIdBytes[4] = {0, 1, 2, 4};
+        at += kDictionaryIdBytes[descriptor & 3u];
+        const unsigned sizeFlag = descriptor >> 6;
+        const std::size_t sizeBytes = sizeFlag == 0 ? (singleSegment ? 1 : 0) : std::size_t{1} << sizeFlag;
+        std::uint64_t content = 0;
+        if (sizeBytes == 1)
+            content = head[at];
+        else if (sizeBytes == 2)
+            content = lw::LoadLE16(head + at) + 256u;
+        else if (sizeBytes == 4)
+            content = lw::LoadLE32(head + at);
+        else if (sizeBytes == 8)
+            content = lw::LoadLE32(head + at) | std::uint64_t{lw::LoadLE32(head + at + 4)} << 32;
+        if (sizeBytes)
+            window = singleSegment ? content : std::min(window, content);
+        largest = std::max(largest, window);
+    }
+    SeekProc(&file, resume, SEEK_SET);
+    return largest;
+}
+
+// How the pixel read and the reduced copy take the open directory's pixels, once the RGBA
+// interface has begun on it.
+// - By rows: strips of contiguous samples in a coding the library decodes a row at a time are read
+//   a scanline at a time (a subsampled YCbCr file a row of sample blocks at a time), converted by
+//   the interface's own conversion straight into the picture: a strip of any height holds one
+//   scanline of memory.
+// - By bands: tiles, separate planes, old-style JPEG and the codings that decode a strip whole
+//   (TiffCodingHoldsBytes) go through the interface a strip or a tile row at a time.
+// heldBytes is what the read holds beside the picture: a scanline, or a strip or tile decoded with
+// what its coding keeps beside it, and the decoder's state: for each pixel of a row (fax codings),
+// a Zstandard frame's window.
+struct TiffReadPlan {
+    bool byRows = false;
+    std::uint32_t bandRows = 1;    // rows of a strip or tile (by bands)
+    std::uint32_t blockRows = 1;   // rows of a YCbCr sample block (by rows)
+    std::uint32_t blockBytes = 0;  // bytes of such a block, 0 without blocks
+    std::uint32_t blockColumns = 1;
+    std::uint64_t heldBytes = 0;
+};
+
+TiffReadPlan PlanTiffRead(TIFF* tif, TiffFile& file, const TIFFRGBAImage& rgba, std::uint32_t width,
+                          std::uint32_t height)
+{
+    const toff_t fileBytes = SizeProc(&file);
+    TiffReadPlan plan;
+    std::uint16_t compression = COMPRESSION_NONE, samples = 1;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool tiled = Tiff().TIFFIsTiled(tif) != 0;
+    std::uint32_t tileWidth = 0;
+    if (tiled)
+        Tiff().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
+    const bool wholeBytes = bitsPerPixel % 8 == 0 || (bitsPerPixel < 8 && 8 % bitsPerPixel == 0);
     const tmsize_t lineBytes = Tiff().TIFFScanlineSize(tif);
-    std::vector<std::uint8_t> line;
-    GImageStatus status = ImgReadWriteError;
-    if (rgba.isContig && rgba.put.contig && rgba.orientation == ORIENTATION_TOPLEFT && lineBytes > 0
-        && Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) && rowsPerStrip >= 1) {
-        try {
-            line.resize(static_cast<std::size_t>(lineBytes));
-            status = ImgOk;
-        } catch (const std::bad_alloc&) {
-            status = ImgNoMemory;
+    std::uint32_t rowsPerStrip = 0;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::max<std::uint32_t>(1, std::min(rowsPerStrip, height));
+
+    bool rows = !tiled && rgba.isContig && rgba.put.contig != nullptr && wholeBytes && lineBytes > 0
+                && compression != COMPRESSION_OJPEG
+                && TiffCodingHoldsBytes(compression, 1, 1, 1) == 0;
+    if (rows && rgba.photometric == PHOTOMETRIC_YCBCR) {
+        // Scanlines of a subsampled file are rows of sample blocks divided among the block's rows:
+        // the block's rows of scanlines together are one row of blocks.
+        std::uint16_t across = 1, down = 1;
+        Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+        const std::uint64_t blockBytes = std::uint64_t{across} * down + 2;
+        const std::uint64_t blockRowBytes = (std::uint64_t{width} + across - 1) / across * blockBytes;
+        rows = rgba.bitspersample == 8 && (across == 1 || across == 2 || across == 4)
+               && (down == 1 || down == 2 || down == 4) && blockRowBytes == static_cast<std::uint64_t>(lineBytes) * down
+               && (rowsPerStrip % down == 0 || rowsPerStrip >= height);
+        plan.blockRows = down;
+        plan.blockColumns = across;
+        plan.blockBytes = static_cast<std::uint32_t>(blockBytes);
+    }
+    const std::uint64_t decoderState =
+        TiffFaxStateBytes(tif, compression, tileWidth ? tileWidth : width) + TiffZstdWindowBytes(tif, file);
+    if (rows) {
+        plan.byRows = true;
+        plan.heldBytes = static_cast<std::uint64_t>(lineBytes) * plan.blockRows + decoderState;
+        return plan;
+    }
+    // A strip or tile decoded whole, each plane's for separate planes, and its data as read.
+    const std::uint32_t unitWidth = tiled ? tileWidth : width;
+    if (tiled) {
+        std::uint32_t tileLength = 0;
+        Tiff().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+        plan.bandRows = std::max<std::uint32_t>(1, std::min(tileLength, height));
+    } else {
+        plan.bandRows = rowsPerStrip;
+    }
+    const std::uint64_t planes = rgba.isContig ? 1 : samples;
+    const std::uint64_t unitBytes =
+        tiled ? (std::uint64_t{unitWidth} * rgba.bitspersample * (rgba.isContig ? samples : 1) + 7) / 8 * plan.bandRows
+              : static_cast<std::uint64_t>(std::max<tmsize_t>(Tiff().TIFFVStripSize(tif, plan.bandRows), 0));
+    const std::uint64_t unitPixels = std::uint64_t{unitWidth} * plan.bandRows;
+    std::uint64_t largestData = 0;
+    std::uint32_t count = 0;
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* byteCounts = nullptr;
+    if (StripTables(tif, count, offsets, byteCounts))
+        for (std::uint32_t i = 0; i < count; ++i)
+            largestData = std::max(largestData, byteCounts[i]);
+    plan.heldBytes = unitBytes * planes + TiffCodingHoldsBytes(compression, unitBytes, unitPixels, samples) + decoderState
+                     + std::min<std::uint64_t>(largestData, fileBytes);
+    return plan;
+}
+
+// What a read holds beside its picture: the plan's, and by bands a band of the file's whole width
+// where the bands are not decoded straight into the picture (a reduced copy, a turned picture).
+std::uint64_t TiffHeldBytes(const TiffReadPlan& plan, std::uint32_t width, bool ownBand)
+{
+    return plan.heldBytes + (!plan.byRows && ownBand ? std::uint64_t{width} * plan.bandRows * 4 : 0);
+}
+
+// Samples stored signed (two's complement, 8 or 16 bits) made offset binary, as the RGBA
+// interface reads them: the most negative value black, zero mid-grey.
+void UnsignTiffSamples(std::uint8_t* line, std::size_t bytes, std::uint16_t bits)
+{
+    if (bits == 8) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            line[i] ^= 0x80u;
+    } else if (bits == 16) {
+        for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+            std::uint16_t v;
+            std::memcpy(&v, line + i, 2);
+            v ^= 0x8000u;
+            std::memcpy(line + i, &v, 2);
         }
     }
-    const bool mapped = rgba.BWmap && (rgba.bitspersample == 1 || rgba.bitspersample == 2 || rgba.bitspersample == 4
-                                       || rgba.bitspersample == 8);
-    bool failed = false; // the strip's data failed
-    for (std::uint32_t y = 0; y < height && status == ImgOk; ++y) {
-        if (y % rowsPerStrip == 0)
-            failed = false;
-        if (!failed)
-            failed = Tiff().TIFFReadScanline(tif, line.data(), y, 0) < 0;
-        std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
-        if (failed)
-            std::fill_n(row, width, 0u);
-        else if (mapped)
-            MapGreyRow(rgba, line.data(), row, width);
-        else
-            rgba.put.contig(&rgba, row, 0, y, width, 1, 0, 0, line.data());
-        if (progress && y % 256 == 0)
-            progress->Step(static_cast<unsigned>(static_cast<std::uint64_t>(y) * 100 / height));
+}
+
+// Pixels a conversion of TiffScanlineRows takes at once.
+constexpr std::uint32_t kTiffChunkPixels = 4096;
+
+// The rows of a file read by rows (TiffReadPlan), asked for in file order: the rows before an
+// asked one in its strip are decoded too (a strip decodes in order), a strip without an asked row
+// is never read. A row of a strip whose data failed, from the failing row on, has no words.
+class TiffScanlineRows {
+public:
+    TiffScanlineRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan) : m_tif(tif), m_rgba(rgba), m_plan(plan) {}
+
+    GImageStatus Begin(std::uint32_t height)
+    {
+        std::uint32_t rowsPerStrip = 0;
+        Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        m_rowsPerStrip = std::max<std::uint32_t>(1, rowsPerStrip);
+        m_height = height;
+        m_lineBytes = static_cast<std::size_t>(Tiff().TIFFScanlineSize(m_tif));
+        std::uint16_t format = SAMPLEFORMAT_UINT;
+        Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLEFORMAT, &format);
+        m_signed = format == SAMPLEFORMAT_INT;
+        const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(m_rgba.bitspersample) * m_rgba.samplesperpixel;
+        m_unit = m_plan.blockBytes ? m_plan.blockColumns : bitsPerPixel < 8 ? 8 / bitsPerPixel : 1;
+        m_greyMap = m_rgba.samplesperpixel == 1 && m_rgba.BWmap && m_rgba.put.contig
+                    && (m_rgba.bitspersample == 1 || m_rgba.bitspersample == 2 || m_rgba.bitspersample == 4
+                        || m_rgba.bitspersample == 8);
+        try {
+            m_line.assign(m_lineBytes * m_plan.blockRows, 0);
+            if (m_plan.blockRows > 1)
+                m_block.resize(std::size_t{kTiffChunkPixels} * m_plan.blockRows);
+        } catch (const std::bad_alloc&) {
+            return ImgNoMemory;
+        }
+        // The last row of sample blocks may stand beyond the picture's last row: its scanlines are
+        // in the file (a strip holds whole blocks) and are read by letting the rows run on to it.
+        if (m_plan.blockRows > 1 && height % m_plan.blockRows != 0) {
+            const std::uint32_t rounded = height + m_plan.blockRows - height % m_plan.blockRows;
+            Tiff().TIFFSetField(m_tif, TIFFTAG_IMAGELENGTH, rounded);
+            if (m_rowsPerStrip >= height && m_rowsPerStrip < rounded) // one strip of the picture's rows
+                Tiff().TIFFSetField(m_tif, TIFFTAG_ROWSPERSTRIP, rounded);
+        }
+        return ImgOk;
     }
-    Tiff().TIFFRGBAImageEnd(&rgba);
-    return status;
+
+    // Alignment of the first column of a conversion.
+    std::uint32_t Unit() const { return m_unit; }
+
+    // Decodes up to file row r (r not before the last row asked for); false when the row has no
+    // words.
+    bool Reach(std::uint32_t r)
+    {
+        const std::uint32_t first = r - r % m_plan.blockRows; // the row its scanlines start at
+        const std::uint32_t strip = first / m_rowsPerStrip;
+        if (!m_started || strip != m_strip) {
+            m_started = true;
+            m_strip = strip;
+            m_next = strip * m_rowsPerStrip;
+            m_failed = false;
+            m_loaded = std::numeric_limits<std::uint32_t>::max();
+        }
+        if (m_loaded == first)
+            return !m_failed;
+        // Rows before the block's go through the first scanline's place, then the block's own rows.
+        while (!m_failed && m_next < first + m_plan.blockRows) {
+            const std::size_t slot = m_next >= first ? m_next - first : 0;
+            m_failed = Tiff().TIFFReadScanline(m_tif, m_line.data() + slot * m_lineBytes, m_next, 0) < 0;
+            ++m_next;
+        }
+        m_loaded = first;
+        if (!m_failed && m_signed)
+            UnsignTiffSamples(m_line.data(), m_line.size(), m_rgba.bitspersample);
+        return !m_failed;
+    }
+
+    // The interface's words of columns [x, x + count) of file row r, the row last reached: x a
+    // multiple of Unit(), count at most kTiffChunkPixels.
+    void Words(std::uint32_t r, std::uint32_t x, std::uint32_t count, std::uint32_t* out)
+    {
+        if (m_plan.blockRows > 1 || m_plan.blockBytes) {
+            const std::uint32_t first = r - r % m_plan.blockRows;
+            const std::uint32_t rows = std::min(m_plan.blockRows, m_height - first);
+            std::uint8_t* blocks = m_line.data() + static_cast<std::size_t>(x / m_plan.blockColumns) * m_plan.blockBytes;
+            if (m_plan.blockRows == 1) {
+                m_rgba.put.contig(&m_rgba, out, x, r, count, 1, 0, 0, blocks);
+                return;
+            }
+            m_rgba.put.contig(&m_rgba, m_block.data(), x, first, count, rows, 0, 0, blocks);
+            std::memcpy(out, m_block.data() + static_cast<std::size_t>(r - first) * count, count * sizeof(std::uint32_t));
+            return;
+        }
+        const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(m_rgba.bitspersample) * m_rgba.samplesperpixel;
+        std::uint8_t* at = m_line.data() + static_cast<std::size_t>(std::uint64_t{x} * bitsPerPixel / 8);
+        if (m_greyMap)
+            MapGreyRow(m_rgba, at, out, count);
+        else
+            m_rgba.put.contig(&m_rgba, out, x, r, count, 1, 0, 0, at);
+    }
+
+private:
+    TIFF* m_tif;
+    TIFFRGBAImage& m_rgba;
+    const TiffReadPlan& m_plan;
+    std::uint32_t m_rowsPerStrip = 1;
+    std::uint32_t m_height = 0;
+    std::size_t m_lineBytes = 0;
+    std::uint32_t m_unit = 1;
+    bool m_signed = false;
+    bool m_greyMap = false;
+    std::vector<std::uint8_t> m_line;   // the scanlines of a row of blocks (one without blocks)
+    std::vector<std::uint32_t> m_block; // a conversion's rows of a row of blocks
+    bool m_started = false;
+    std::uint32_t m_strip = 0;
+    std::uint32_t m_next = 0;           // the next row the strip delivers
+    std::uint32_t m_loaded = std::numeric_limits<std::uint32_t>::max(); // the first row of the scanlines held
+    bool m_failed = false;              // the strip's data failed
+};
+
+// The pixel read by rows: every pixel of the picture is written, those of rows without words 0;
+// failed is the first file row without words (none: the largest value).
+GImageStatus ReadTiffByRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
+                            AlphaKind alpha, bool fix, std::uint32_t* picture, GProgressListener* progress,
+                            std::uint32_t& failed)
+{
+    TiffScanlineRows rows(tif, rgba, plan);
+    const GImageStatus begun = rows.Begin(place.fileHeight);
+    if (begun != ImgOk)
+        return begun;
+    const std::uint32_t width = place.fileWidth;
+    const std::size_t pictureWidth = place.PictureWidth();
+    std::vector<std::uint32_t> words(kTiffChunkPixels);
+    for (std::uint32_t r = 0; r < place.fileHeight; ++r) {
+        const bool ok = rows.Reach(r);
+        if (!ok)
+            failed = std::min(failed, r);
+        const std::size_t axis = place.RowAxis(r);
+        for (std::uint32_t x = 0; x < width; x += kTiffChunkPixels) {
+            const std::uint32_t count = std::min(kTiffChunkPixels, width - x);
+            if (!place.transposed && !place.columnsReversed) {
+                // Straight into the picture's row.
+                std::uint32_t* out = picture + axis * pictureWidth + x;
+                if (!ok) {
+                    std::fill_n(out, count, 0u);
+                    continue;
+                }
+                rows.Words(r, x, count, out);
+                if (fix)
+                    for (std::uint32_t i = 0; i < count; ++i)
+                        out[i] = ProgramPixel(out[i], alpha);
+                continue;
+            }
+            if (ok)
+                rows.Words(r, x, count, words.data());
+            else
+                std::fill_n(words.data(), count, 0u);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t c = x + i;
+                const std::size_t along = place.columnsReversed ? width - 1 - c : c;
+                const std::size_t index = place.transposed ? along * pictureWidth + axis : axis * pictureWidth + along;
+                picture[index] = ok && fix ? ProgramPixel(words[i], alpha) : words[i];
+            }
+        }
+        if (progress && r % 256 == 0)
+            progress->Step(static_cast<unsigned>(std::uint64_t{r} * 100 / place.fileHeight));
+    }
+    return ImgOk;
+}
+
+// The pixel read by bands: each strip or tile row through the interface, turned upright by the
+// interface straight into the picture's rows, or (orientations that exchange rows and columns)
+// into a band of the file's own order placed from there. A band whose data fail keeps its rows as
+// they were, unless it is the first (ImgLibraryError: nothing of the file reads); failed is the
+// first file row of the first band that failed (none: the largest value).
+GImageStatus ReadTiffByBands(TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
+                             AlphaKind alpha, bool fix, std::uint32_t* picture, GProgressListener* progress,
+                             std::uint32_t& failed)
+{
+    const std::uint32_t width = place.fileWidth;
+    const std::uint32_t height = place.fileHeight;
+    const std::size_t pictureWidth = place.PictureWidth();
+    std::unique_ptr<std::uint32_t[]> band;
+    if (place.transposed) {
+        band.reset(new (std::nothrow) std::uint32_t[std::size_t{width} * plan.bandRows]);
+        if (!band)
+            return ImgNoMemory;
+        rgba.req_orientation = rgba.orientation; // no turn: the file's own order
+    } else {
+        rgba.req_orientation = ORIENTATION_TOPLEFT;
+    }
+    for (std::uint32_t start = 0; start < height; start += plan.bandRows) {
+        const std::uint32_t rows = std::min(plan.bandRows, height - start);
+        rgba.row_offset = static_cast<int>(start);
+        rgba.col_offset = 0;
+        if (!place.transposed) {
+            const std::size_t top = place.rowsReversed ? height - start - rows : start;
+            std::uint32_t* out = picture + top * pictureWidth;
+            if (!Tiff().TIFFRGBAImageGet(&rgba, out, width, rows)) {
+                if (start == 0)
+                    return ImgLibraryError;
+                failed = std::min(failed, start);
+                continue;
+            }
+            if (fix)
+                for (std::size_t i = 0, n = std::size_t{rows} * width; i < n; ++i)
+                    out[i] = ProgramPixel(out[i], alpha);
+        } else {
+            std::fill_n(band.get(), std::size_t{width} * rows, 0u);
+            if (!Tiff().TIFFRGBAImageGet(&rgba, band.get(), width, rows)) {
+                if (start == 0)
+                    return ImgLibraryError;
+                failed = std::min(failed, start);
+                continue;
+            }
+            for (std::uint32_t k = 0; k < rows; ++k) {
+                const std::size_t axis = place.RowAxis(start + k);
+                const std::uint32_t* in = band.get() + std::size_t{k} * width;
+                for (std::uint32_t c = 0; c < width; ++c) {
+                    const std::size_t along = place.columnsReversed ? width - 1 - c : c;
+                    picture[along * pictureWidth + axis] = fix ? ProgramPixel(in[c], alpha) : in[c];
+                }
+            }
+        }
+        if (progress)
+            progress->Step(static_cast<unsigned>(std::uint64_t{start + rows} * 100 / height));
+    }
+    return ImgOk;
+}
+
+// The reduced copy, in picture order whatever the file's orientation: each sampled pixel's file
+// row and column, taken in file order. By rows only the sampled pixels are converted; by bands a
+// strip or tile row holding a sampled row is decoded whole (counted as TiffBandPixels).
+GImageStatus CopyTiffReduced(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
+                             AlphaKind alpha, ThumbnailRequest& request, std::int32_t resultWidth,
+                             std::int32_t resultHeight)
+{
+    const ThumbnailSampler sampler(place.PictureWidth(), place.PictureHeight(), resultWidth, resultHeight);
+    struct Sample {
+        std::uint32_t row, column;
+        std::size_t out;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<std::size_t>(resultWidth) * static_cast<std::size_t>(resultHeight));
+    for (std::int32_t j = 0; j < resultHeight; ++j) {
+        const auto y = static_cast<std::uint32_t>(sampler.SourceRow(j));
+        for (std::int32_t i = 0; i < resultWidth; ++i) {
+            const auto x = static_cast<std::uint32_t>(sampler.SourceColumn(i));
+            samples.push_back({place.FileRow(x, y), place.FileColumn(x, y),
+                               static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth)
+                                   + static_cast<std::size_t>(i)});
+        }
+    }
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    const auto pixel = [&](std::uint32_t word) { return ProgramPixel(word, alpha) & 0x00FFFFFFu; };
+    const std::uint32_t width = place.fileWidth;
+
+    if (plan.byRows) {
+        TiffScanlineRows rows(tif, rgba, plan);
+        const GImageStatus begun = rows.Begin(place.fileHeight);
+        if (begun != ImgOk)
+            return begun;
+        std::uint32_t group[8] = {};
+        const std::uint32_t unit = rows.Unit();
+        for (const Sample& s : samples) {
+            if (!rows.Reach(s.row))
+                continue;
+            const std::uint32_t first = s.column / unit * unit;
+            rows.Words(s.row, first, std::min(unit, width - first), group);
+            request.buffer[s.out] = pixel(group[s.column - first]);
+        }
+        return ImgOk;
+    }
+    const std::uint64_t bandPixels = std::uint64_t{width} * plan.bandRows;
+    std::unique_ptr<std::uint32_t[]> band(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(bandPixels)]);
+    if (!band)
+        return ImgNoMemory;
+    rgba.req_orientation = rgba.orientation; // the file's own order
+    std::int64_t loaded = -1;
+    for (const Sample& s : samples) {
+        const std::uint32_t start = s.row / plan.bandRows * plan.bandRows;
+        if (start != loaded) {
+            const std::uint32_t rows = std::min(plan.bandRows, place.fileHeight - start);
+            rgba.row_offset = static_cast<int>(start);
+            rgba.col_offset = 0;
+            std::fill_n(band.get(), static_cast<std::size_t>(bandPixels), 0u);
+            readwork::Add(readwork::TiffBandPixels, std::uint64_t{width} * rows);
+            if (!Tiff().TIFFRGBAImageGet(&rgba, band.get(), width, rows))
+                return ImgLibraryError;
+            loaded = start;
+        }
+        request.buffer[s.out] = pixel(band[static_cast<std::size_t>(s.row - start) * width + s.column]);
+    }
+    return ImgOk;
 }
 
 // B, G, R, A words to R, G, B, A: one word operation a pixel, which the compiler vectorises.
@@ -877,42 +1224,81 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
         Tiff().TIFFClose(tif);
         return status;
     }
+    // Samples the program has no conversion for are a kind of file it does not read, not damage.
+    AlphaKind alpha = PrepareAlpha(tif);
+    TIFFRGBAImage rgba;
+    if (!BeginTiffRgba(tif, rgba)) {
+        if (file.message[0])
+            m_lastError = file.message;
+        Tiff().TIFFClose(tif);
+        return ImgUnsupported;
+    }
+    const TiffPlacement place = PlacementOf(tif, width, height);
     GLayerDesc desc;
-    desc.width = width;
-    desc.height = height;
+    desc.width = place.PictureWidth();
+    desc.height = place.PictureHeight();
     image.AddLayer(desc);
     image.SetColorMode(TiffColorMode(tif));
-    m_greyRows = GreyRowsLayout(tif);
+    TiffReadPlan plan = PlanTiffRead(tif, file, rgba, width, height);
+    m_rowsRoad = plan.byRows;
     // The bytes beside the strips' data are asked for on top of the least the data may take.
     image.SetFillDemand({LeastBytesOfTiff(tif, width, height) + BytesBesideStrips(tif, SizeProc(&file)), 0});
+    if (!request) {
+        Tiff().TIFFRGBAImageEnd(&rgba);
+        Tiff().TIFFClose(tif);
+        return ImgOk;
+    }
 
-    if (request && Tiff().TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
+    // What the file fills is asked of the whole file: the library has moved the open file's
+    // position on, and the bytes from there would leave a genuine picture unfillable.
+    const std::int32_t at = source.stream ? source.stream->Tell() : 0;
+    if (source.stream)
+        source.stream->Seek(0, 0);
+    const bool fillable = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image)) == ImgOk;
+    if (source.stream)
+        source.stream->Seek(at, 0);
+    if (Tiff().TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
         // The library reads uncompressed tiles only from a file in memory; a file that fits the
         // preview budget is read into memory for the copy.
+        Tiff().TIFFRGBAImageEnd(&rgba);
         Tiff().TIFFClose(tif);
         tif = OpenForReading(source, file, true, ImagePreviewMaxBytes);
         if (!tif)
             return ImgReadWriteError;
+        alpha = PrepareAlpha(tif);
+        if (!BeginTiffRgba(tif, rgba)) {
+            Tiff().TIFFClose(tif);
+            return ImgReadWriteError;
+        }
+        plan = PlanTiffRead(tif, file, rgba, width, height);
     }
-    if (request)
-        status = CheckJpegSegments(tif, file, ImagePreviewMaxBytes);
-    // A reduced copy by bands decodes every tile or strip whole, and tiles may share their bytes:
-    // a picture that its bytes cannot fill, which an open refuses as damaged, gets no such copy (33
-    // KB of tiles sharing one block inflated a quarter of a gigabyte; 48 KB of planar JPEG strips
-    // took 258 MB of bands).
-    if (request && status == ImgOk) {
-        // What the file fills is asked of the whole file: the library has moved the open file's
-        // position on, and the bytes from there would leave a genuine picture unfillable.
-        const std::int32_t at = source.stream ? source.stream->Tell() : 0;
-        if (source.stream)
-            source.stream->Seek(0, 0);
-        const bool fillable = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image)) == ImgOk;
-        if (source.stream)
-            source.stream->Seek(at, 0);
-        status = ReadThumbnail(tif, width, height, *request, fillable);
-        if (status != ImgOk && file.message[0])
-            m_lastError = file.message;
+    status = CheckJpegSegments(tif, file, ImagePreviewMaxBytes);
+    std::uint16_t compression = COMPRESSION_NONE;
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // By bands a strip or tile is decoded whole, and tiles may share their bytes: a picture that its
+    // bytes cannot fill, which an open refuses as damaged, gets no such copy (33 KB of tiles sharing
+    // one block inflated a quarter of a gigabyte; 48 KB of planar JPEG strips took 258 MB of bands).
+    // JPEG rows are decoded whole up to each row the copy takes, blocks whatever bytes hold them: only
+    // a picture the bytes fill is copied so.
+    if (status == ImgOk && !fillable && (!plan.byRows || compression == COMPRESSION_JPEG))
+        status = ImgReadWriteError;
+    if (status == ImgOk && TiffHeldBytes(plan, width, true) > ReadMaxHeldBytes)
+        status = ImgNoMemory;
+    if (status == ImgOk) {
+        std::int32_t resultWidth = 0, resultHeight = 0;
+        FitThumbnail(desc.width, desc.height, request->boxWidth, request->boxHeight, resultWidth, resultHeight);
+        for (std::int32_t j = 0; j < resultHeight; ++j)
+            std::fill_n(request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth),
+                        resultWidth, 0u);
+        status = CopyTiffReduced(tif, rgba, plan, place, alpha, *request, resultWidth, resultHeight);
+        if (status == ImgOk) {
+            request->resultWidth = resultWidth;
+            request->resultHeight = resultHeight;
+        }
     }
+    if (status != ImgOk && file.message[0])
+        m_lastError = file.message;
+    Tiff().TIFFRGBAImageEnd(&rgba);
     Tiff().TIFFClose(tif);
     return status;
 }
@@ -922,7 +1308,13 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     if (!LoadTiffLibrary(m_lastError))
         return ImgLibraryError;
     TiffFile file;
-    TIFF* tif = OpenForReading(source, file, true, ImageMaxWorkBytes);
+    // Tiles are read from the file in memory (the library reads uncompressed tiles only so);
+    // strips a piece at a time as the rows need them.
+    TIFF* tif = OpenForReading(source, file, false, ImageMaxWorkBytes);
+    if (tif && Tiff().TIFFIsTiled(tif)) {
+        Tiff().TIFFClose(tif);
+        tif = OpenForReading(source, file, true, ImageMaxWorkBytes);
+    }
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -939,8 +1331,10 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         return ImgNoPixelMemory;
     }
     GLayerDesc& desc = image.GetLayers()[0];
+    const TiffPlacement place = PlacementOf(tif, width, height);
     // The memory was sized by the header read: the file must still describe the same picture.
-    if (desc.width != width || desc.height != height || CheckImageSize(width, height) != ImgOk) {
+    if (desc.width != place.PictureWidth() || desc.height != place.PictureHeight()
+        || CheckImageSize(width, height) != ImgOk) {
         Tiff().TIFFClose(tif);
         return ImgInvalidHeader;
     }
@@ -950,58 +1344,57 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         Tiff().TIFFClose(tif);
         return segments;
     }
-    auto* raster = reinterpret_cast<std::uint32_t*>(desc.pixels);
-    if (GreyRowsLayout(tif)) {
-        const GImageStatus grey = ReadGreyRows(tif, width, height, raster, progress);
-        if (grey != ImgReadWriteError) {
-            Tiff().TIFFClose(tif);
-            return grey;
-        }
-    }
-    // The memory was left as it was for a grey picture (DefinesEveryPixel) read another way.
-    if (m_greyRows)
-        std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
     const AlphaKind alpha = PrepareAlpha(tif);
-    // Rows top-down as the picture shows them, whatever the file's orientation; a damaged strip
-    // or tile leaves its rows as they were and the rest of the picture is still read.
-    if (!Tiff().TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
+    TIFFRGBAImage rgba;
+    if (!BeginTiffRgba(tif, rgba)) {
         if (file.message[0])
             m_lastError = file.message;
         Tiff().TIFFClose(tif);
         return ImgLibraryError;
     }
-    if (progress)
-        progress->Step(50);
+    const TiffReadPlan plan = PlanTiffRead(tif, file, rgba, width, height);
+    const std::uint64_t held = TiffHeldBytes(plan, width, place.transposed);
     // Grey samples without alpha come out with red, green and blue alike and alpha 255: exchanging
     // red and blue would change nothing, and the pass over the picture is left out.
     std::uint16_t samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
     Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const bool grey = Tiff().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) && samples == 1
                       && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
-    for (std::uint32_t y = 0; y < height && !grey; ++y) {
-        std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
-        if (alpha == AlphaKind::Associated) {
-            for (std::uint32_t x = 0; x < width; ++x)
-                row[x] = SwapRedBlue(Unpremultiply(row[x]));
-        } else {
-            for (std::uint32_t x = 0; x < width; ++x)
-                row[x] = SwapRedBlue(row[x]);
-        }
-        if (progress)
-            progress->Step(static_cast<unsigned>(50 + static_cast<std::uint64_t>(y) * 50 / height));
+    auto* picture = reinterpret_cast<std::uint32_t*>(desc.pixels);
+    GImageStatus status = ImgOk;
+    std::uint32_t failed = std::numeric_limits<std::uint32_t>::max();
+    if (held > ReadMaxHeldBytes) {
+        status = ImgNoMemory;
+    } else if (plan.byRows) {
+        status = ReadTiffByRows(tif, rgba, plan, place, alpha, !grey, picture, progress, failed);
+    } else {
+        // The memory was left as it was for a picture read by rows (DefinesEveryPixel) read another
+        // way.
+        if (m_rowsRoad)
+            std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
+        status = ReadTiffByBands(rgba, plan, place, alpha, !grey, picture, progress, failed);
     }
+    // Strips whose data failed: the picture is damaged, whole above the first failing row when the
+    // file's rows run down the picture.
+    if (status == ImgOk && failed < height) {
+        const bool topDown = !place.transposed && !place.rowsReversed;
+        SetReadDefect({true, topDown ? failed : 0u, place.PictureHeight()});
+    }
+    if (status != ImgOk && file.message[0])
+        m_lastError = file.message;
+    Tiff().TIFFRGBAImageEnd(&rgba);
     Tiff().TIFFClose(tif);
-    return ImgOk;
+    return status;
 }
 
 bool GImageLoaderTIF::DefinesEveryPixel(const GImageSource&, const GImage& image) const
 {
-    // A grey picture in strips is written row by row, rows of failing strips given 0.
+    // A picture read by rows is written row by row, rows of failing strips given 0.
     const GLayerDescs& layers = image.GetLayers();
-    return m_greyRows && layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
+    return m_rowsRoad && layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
 }
 
-GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const GImage&)
+GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const GImage& image)
 {
     if (!LoadTiffLibrary(m_lastError))
         return ImgOk;
@@ -1010,8 +1403,32 @@ GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const G
     TIFF* tif = OpenForReading(source, file, false, ImageMaxWorkBytes);
     if (!tif)
         return ImgOk; // the pixel read finds out itself
-    const GImageStatus status = CheckJpegSegments(tif, file, ImageMaxWorkBytes);
+    GImageStatus status = CheckJpegSegments(tif, file, ImageMaxWorkBytes);
+    // What the read would hold beside the picture: a strip decoded whole, a fax decoder's state
+    // for the rows' width.
+    std::uint32_t width = 0, height = 0;
+    Tiff().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    PrepareAlpha(tif);
+    TIFFRGBAImage rgba;
+    if (status == ImgOk && CheckImageSize(width, height) == ImgOk && BeginTiffRgba(tif, rgba)) {
+        const TiffReadPlan plan = PlanTiffRead(tif, file, rgba, width, height);
+        if (TiffHeldBytes(plan, width, PlacementOf(tif, width, height).transposed) > ReadMaxHeldBytes)
+            status = ImgNoMemory;
+        Tiff().TIFFRGBAImageEnd(&rgba);
+    }
     Tiff().TIFFClose(tif);
+    // A picture its bytes cannot fill is damaged, whatever its strips would hold: the fill check
+    // after this one says so.
+    if (status == ImgNoMemory) {
+        if (source.stream)
+            source.stream->Seek(0, 0);
+        std::uint64_t pixels = 0;
+        for (const GLayerDesc& layer : image.GetLayers())
+            pixels += layer.PixelCount();
+        if (CheckPixelFill(pixels, FilledPixels(source, image)) != ImgOk)
+            status = ImgOk;
+    }
     if (source.stream)
         source.stream->Seek(start, 0);
     return status;

@@ -8,12 +8,16 @@
 #include "AllocationWatch.h"
 #include "document/GProgressListener.h"
 #include "imageio/GImageLoaderPool.h"
+#include "imageio/LoadMessages.h"
+#include "imageio/LoaderSrv.h"
+#include "document/Picture.h"
 #include "platform/win32/WinPath.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -791,4 +795,156 @@ TEST(TiffCodec, FailedWritesAndThePool)
     loaded->GetLayers()[0].bitsPerPixel = 32;
     ASSERT_EQ(loaded->ReadPixels(WinName(dir.File("saved.tiff"))), ImgOk);
     EXPECT_EQ(memory, Opaque(picture).pixels);
+}
+
+// Every orientation turns the stored rows and columns upright, 5 to 8 exchanging them (a file of 13
+// x 7 stored pixels is a 7 x 13 picture): what ImageMagick's -auto-orient makes of the file, and
+// what the orientation's own table gives, for LZW strips (read a scanline at a time) and tiles
+// (read a tile row at a time); the reduced copy is the picture sampled.
+TEST(TiffCodec, OrientationsTurnRowsAndColumns)
+{
+    constexpr const char* kConvertTiff = "/usr/bin/convert";
+    PNMORACLE_REQUIRE(kConvertTiff);
+    PNMORACLE_REQUIRE(kTiffCp);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr int kWidth = 13, kHeight = 7;
+    const Picture stored = MakePicture(kWidth, kHeight, 21);
+    // The stored column and row of picture pixel (x, y), by orientation.
+    const auto storedAt = [](int orientation, int x, int y) -> std::pair<int, int> {
+        switch (orientation) {
+        case 2: return {kWidth - 1 - x, y};
+        case 3: return {kWidth - 1 - x, kHeight - 1 - y};
+        case 4: return {x, kHeight - 1 - y};
+        case 5: return {y, x};
+        case 6: return {y, kHeight - 1 - x};
+        case 7: return {kWidth - 1 - y, kHeight - 1 - x};
+        case 8: return {kWidth - 1 - y, x};
+        default: return {x, y};
+        }
+    };
+    for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        TiffSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.rowsPerStrip = 3;
+        spec.orientation = orientation;
+        spec.compression = COMPRESSION_LZW;
+        MakeTiff(dir.File("strips.tif"), spec, stored);
+        ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", dir.File("strips.tif"), dir.File("tiles.tif")}), 0);
+        const Picture oracle = ToolToPnm({kConvertTiff, dir.File("strips.tif"), "-auto-orient", "ppm:-"}, dir);
+        for (const char* layout : {"strips.tif", "tiles.tif"}) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + ", " + layout);
+            const FileResult got = DecodeFileTiff(dir.File(layout));
+            ASSERT_EQ(got.pixels, ImgOk) << got.error;
+            const bool turned = orientation >= 5;
+            ASSERT_EQ(got.picture.width, turned ? kHeight : kWidth);
+            ASSERT_EQ(got.picture.height, turned ? kWidth : kHeight);
+            EXPECT_EQ(got.picture, Opaque(oracle));
+            for (int y = 0; y < got.picture.height; ++y)
+                for (int x = 0; x < got.picture.width; ++x) {
+                    const auto [column, row] = storedAt(orientation, x, y);
+                    EXPECT_EQ(got.picture.At(x, y), stored.At(column, row)) << x << "," << y;
+                }
+            Picture copy;
+            ASSERT_EQ(ThumbnailTiff(dir.File(layout), 5, 5, copy), ImgOk);
+            EXPECT_EQ(copy, Sampled(got.picture, copy.width, copy.height));
+        }
+    }
+}
+
+// Samples stored signed (SampleFormat 2) read as signed: the most negative value black, zero
+// mid-grey, the most positive white, for 16 and 8 bits; the reduced copy the same.
+TEST(TiffCodec, SignedSamples)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    for (const std::uint16_t bits : {std::uint16_t{16}, std::uint16_t{8}}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        const std::string host = dir.File("signed.tif");
+        TIFF* tif = TIFFOpen(host.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
+        if (bits == 16) {
+            std::int16_t row[4] = {-32768, -1, 0, 32767};
+            ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+        } else {
+            std::int8_t row[4] = {-128, -1, 0, 127};
+            ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+        }
+        TIFFClose(tif);
+        const FileResult got = DecodeFileTiff(host);
+        ASSERT_EQ(got.pixels, ImgOk) << got.error;
+        EXPECT_EQ(got.picture, (Picture{4, 1, {Rgb(0, 0, 0), Rgb(127, 127, 127), Rgb(128, 128, 128), Rgb(255, 255, 255)}}));
+        Picture copy;
+        ASSERT_EQ(ThumbnailTiff(host, 4, 1, copy), ImgOk);
+        EXPECT_EQ(copy, Sampled(got.picture, 4, 1));
+    }
+}
+
+// Sound files of samples the program has no conversion for (12 bits, 32-bit floating point, CMYK
+// of 16 bits in JPEG) are a kind of file it does not read: the header read says so (not
+// supported), and the open's message says it is not supported, not damaged.
+TEST(TiffCodec, SamplesWithoutConversionAreNotSupported)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* name;
+        std::uint16_t bits, samples, photometric, compression, format;
+    };
+    const Case cases[] = {
+        {"twelve.tif", 12, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, SAMPLEFORMAT_UINT},
+        {"float.tif", 32, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, SAMPLEFORMAT_IEEEFP},
+        {"cmyk16-jpeg.tif", 16, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_JPEG, SAMPLEFORMAT_UINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string host = dir.File(c.name);
+        TIFF* tif = TIFFOpen(host.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, c.format);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        std::vector<std::uint8_t> strip(static_cast<std::size_t>(8 * 8 * c.samples * c.bits / 8), 0x40);
+        ASSERT_GT(TIFFWriteRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+        TIFFClose(tif);
+        if (c.compression != COMPRESSION_NONE) {
+            // The compression tag alone is changed: libtiff's JPEG coding writes 8 bits only.
+            Bytes bytes = ReadHostFile(host);
+            const bool little = bytes[0] == 'I';
+            const std::uint32_t at = little ? bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<std::uint32_t>(bytes[7]) << 24
+                                            : static_cast<std::uint32_t>(bytes[4]) << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7];
+            const unsigned count = little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1];
+            for (unsigned i = 0; i < count; ++i) {
+                std::uint8_t* entry = bytes.data() + at + 2 + 12 * i;
+                const unsigned tag = little ? entry[0] | entry[1] << 8 : entry[0] << 8 | entry[1];
+                if (tag == TIFFTAG_COMPRESSION)
+                    entry[little ? 8 : 9] = static_cast<std::uint8_t>(c.compression);
+            }
+            WriteHostFile(host, bytes);
+        }
+        GImageLoaderTIF codec;
+        GImage image(nullptr);
+        GImageSource source;
+        source.fileName = WinName(host);
+        EXPECT_EQ(codec.ReadHeader(source, image, nullptr), ImgUnsupported);
+        LoaderSrv service;
+        std::unique_ptr<LW::Picture> picture;
+        const std::uint8_t result = service.Load(WinName(host), picture, 0, false, false, nullptr);
+        EXPECT_EQ(result, LoaderSrv::Unsupported);
+        const std::string text = LoadFailureText(service, WinName(host), result, service.GetLastLoadReport()).c_str();
+        EXPECT_NE(text.find("niet ondersteund"), std::string::npos) << text;
+    }
 }

@@ -1,0 +1,400 @@
+// TIFF reads held to their bounds. A strip of any height is read a scanline at a time, so the heap
+// the library holds beside the picture stays with a scanline, not the strip; the decoders whose
+// memory grows with what the file declares rather than with its bytes (a fax decoder's runs for
+// each pixel of a row, a Zstandard frame's window, a strip a coding decodes whole) are refused
+// beyond 64 MB before the picture is made; and each coding's least bytes are checked at the line:
+// a file just inside its figure passes the check before the picture is made, one just outside is
+// refused as damaged.
+#include "document/Picture.h"
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderPool.h"
+#include "imageio/GImageLoaderTIFF.h"
+#include "imageio/LoaderSrv.h"
+#include "tests/imageio/DeclaredSizeFiles.h"
+#include "tests/imageio/HeapPeak.h"
+#include "tests/imageio/PNMOracle.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr std::size_t kTiffBoundMegabyte = std::size_t{1} << 20;
+
+// A file written through libtiff: width x height in strips of rowsPerStrip rows, each row made by
+// fill(y, row); set adds the tags beyond the layout.
+void WriteTiffRows(const std::string& host, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                   std::uint16_t bits, std::uint16_t photometric, std::uint16_t compression,
+                   std::uint32_t rowsPerStrip, const std::function<void(std::uint32_t, std::uint8_t*)>& fill,
+                   const std::function<void(TIFF*)>& set = nullptr)
+{
+    TIFF* tif = TIFFOpen(host.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (set)
+        set(tif);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        fill(y, row.data());
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+// The open's header read and its check before the picture is made (as the load service does them),
+// and the picture the header read describes.
+struct TiffChecked {
+    GImageStatus header = 0xFF;
+    GImageStatus beforePicture = 0xFF;
+    std::uint32_t width = 0, height = 0;
+};
+
+TiffChecked CheckBeforePicture(const std::string& host)
+{
+    GImageLoaderPool pool;
+    std::unique_ptr<GImage> image(pool.NewImage());
+    TiffChecked out;
+    out.header = image->Load(WinName(host));
+    if (out.header != ImgOk)
+        return out;
+    out.width = image->GetLayers()[0].width;
+    out.height = image->GetLayers()[0].height;
+    out.beforePicture = image->CheckPixelRead(WinName(host));
+    return out;
+}
+
+// The pixel read of a file into memory made before, with the C heap the read takes at its peak.
+struct TiffWatchedRead {
+    GImageStatus status = 0xFF;
+    std::size_t heapPeak = 0;
+    Picture picture;
+};
+
+TiffWatchedRead ReadWatched(const std::string& host)
+{
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(host);
+    TiffWatchedRead out;
+    out.status = codec.ReadHeader(source, image, nullptr);
+    if (out.status != ImgOk)
+        return out;
+    GLayerDesc& layer = image.GetLayers()[0];
+    out.picture = Picture{static_cast<int>(layer.width), static_cast<int>(layer.height),
+                          std::vector<std::uint32_t>(static_cast<std::size_t>(layer.PixelCount()), 0u)};
+    layer.pixels = reinterpret_cast<std::uint8_t*>(out.picture.pixels.data());
+    layer.bitsPerPixel = 32;
+    const HeapPeakWatch watch;
+    out.status = codec.ReadPixels(source, image);
+    out.heapPeak = watch.PeakBytes();
+    return out;
+}
+
+// A Zstandard frame of RLE blocks of one byte value, count bytes in all, whose header asks for a
+// window of 2^(10 + exponent) bytes (no content size: the decoder keeps the window).
+declared::Bytes ZstdFrameOfOneValue(std::uint8_t value, std::uint32_t count, unsigned exponent)
+{
+    declared::Bytes out = {0x28, 0xB5, 0x2F, 0xFD, 0x00, static_cast<std::uint8_t>(exponent << 3)};
+    constexpr std::uint32_t kBlock = 128 * 1024;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t size = std::min(kBlock, count - done);
+        done += size;
+        const std::uint32_t header = (done == count ? 1u : 0u) | (1u << 1) | (size << 3);
+        out.push_back(static_cast<std::uint8_t>(header));
+        out.push_back(static_cast<std::uint8_t>(header >> 8));
+        out.push_back(static_cast<std::uint8_t>(header >> 16));
+        out.push_back(value);
+    }
+    return out;
+}
+
+// An 8-bit grey TIFF of width x height in one strip of the given coding and bytes.
+declared::Bytes OneStripTiff(std::uint32_t width, std::uint32_t height, unsigned compression, const declared::Bytes& data,
+                             unsigned samples = 1, unsigned bits = 8, unsigned photometric = 1)
+{
+    using declared::kDataCounts;
+    using declared::kDataOffsets;
+    return declared::Tiff({{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, bits}, {259, 3, 1, compression},
+                           {262, 3, 1, photometric}, {273, 4, 1, kDataOffsets}, {277, 3, 1, samples},
+                           {278, 4, 1, height}, {279, 4, 1, kDataCounts}},
+                          {data});
+}
+
+} // namespace
+
+// One strip of every picture, 2048 x 2048 RGB (12 MB of samples) in the codings decoded a row at a
+// time and a subsampled YCbCr strip, upright, upside down and turned: the read gives the file's
+// pixels, and the heap it takes stays within the strip's data as the file holds it (the library
+// reads a strip's data whole) and a megabyte; a strip decoded whole took its 12 MB of samples.
+TEST(TiffBoundedReads, OneStripReadAScanlineAtATime)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr std::uint32_t kSide = 2048;
+    // Squares of 32 pixels of one grey: a strip's data far smaller than its samples.
+    const auto colour = [](std::uint32_t x, std::uint32_t y) {
+        const unsigned v = (x / 32 * 7 + y / 32 * 5) % 256;
+        return Rgb(v, v, v);
+    };
+    // The bytes of the file's one strip.
+    const auto stripData = [](const std::string& host) {
+        TIFF* tif = TIFFOpen(host.c_str(), "r");
+        std::uint64_t* counts = nullptr;
+        const std::size_t bytes = tif && TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) ? counts[0] : 0;
+        if (tif)
+            TIFFClose(tif);
+        return bytes;
+    };
+    const auto rgbRow = [&](std::uint32_t y, std::uint8_t* row) {
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const std::uint32_t v = colour(x, y);
+            row[3 * x] = static_cast<std::uint8_t>(v >> 16);
+            row[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(v);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::uint16_t compression;
+        std::uint16_t orientation;
+    };
+    const Case cases[] = {
+        {"lzw.tif", COMPRESSION_LZW, ORIENTATION_TOPLEFT},
+        {"deflate.tif", COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT},
+        {"packbits.tif", COMPRESSION_PACKBITS, ORIENTATION_TOPLEFT},
+        {"lzw-bottom.tif", COMPRESSION_LZW, ORIENTATION_BOTRIGHT},
+        {"lzw-turned.tif", COMPRESSION_LZW, ORIENTATION_RIGHTTOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTiffRows(dir.File(c.name), kSide, kSide, 3, 8, PHOTOMETRIC_RGB, c.compression, kSide, rgbRow,
+                      [&](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation); });
+        const TiffWatchedRead read = ReadWatched(dir.File(c.name));
+        ASSERT_EQ(read.status, ImgOk);
+        ASSERT_LT(stripData(dir.File(c.name)), std::size_t{kSide} * kSide);
+        if (HeapPeakWatch::Available()) {
+            EXPECT_LT(read.heapPeak, stripData(dir.File(c.name)) + kTiffBoundMegabyte);
+        }
+        // Picture pixel (x, y) against the stored pixel the orientation puts there.
+        for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{2047u, 0u}, std::pair{5u, 2047u}, std::pair{1000u, 333u}}) {
+            std::uint32_t column = x, row = y;
+            if (c.orientation == ORIENTATION_BOTRIGHT) {
+                column = kSide - 1 - x;
+                row = kSide - 1 - y;
+            } else if (c.orientation == ORIENTATION_RIGHTTOP) {
+                column = y;
+                row = kSide - 1 - x;
+            }
+            EXPECT_EQ(read.picture.At(static_cast<int>(x), static_cast<int>(y)), colour(column, row)) << x << "," << y;
+        }
+    }
+
+    // A 2 x 2 subsampled YCbCr strip of 2048 x 2047 (the last row of blocks half outside the
+    // picture), as tiff2rgba reads it.
+    const std::string ycbcr = dir.File("ycbcr.tif");
+    {
+        TIFF* tif = TIFFOpen(ycbcr.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide - 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kSide);
+        // Blocks of Y00 Y01 Y10 Y11 Cb Cr, whole rows of blocks.
+        std::vector<std::uint8_t> blocks(std::size_t{kSide} / 2 * kSide / 2 * 6);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const std::size_t block = i / 6, row = block / (kSide / 2);
+            blocks[i] = static_cast<std::uint8_t>(i % 6 < 4 ? (row * 3 + block / 16) % 220 + 16 : 100 + row % 50);
+        }
+        ASSERT_GT(TIFFWriteEncodedStrip(tif, 0, blocks.data(), static_cast<tmsize_t>(blocks.size())), 0);
+        TIFFClose(tif);
+    }
+    const TiffWatchedRead read = ReadWatched(ycbcr);
+    ASSERT_EQ(read.status, ImgOk);
+    if (HeapPeakWatch::Available()) {
+        EXPECT_LT(read.heapPeak, stripData(ycbcr) + kTiffBoundMegabyte);
+    }
+    ASSERT_EQ(RunTool({"/usr/bin/tiff2rgba", "-c", "none", ycbcr, dir.File("ycbcr-rgba.tif")}), 0);
+    const Picture oracle = ToolToPnm({"/usr/bin/tifftopnm", dir.File("ycbcr-rgba.tif")}, dir);
+    ASSERT_EQ(oracle.width, read.picture.width);
+    ASSERT_EQ(oracle.height, read.picture.height);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < read.picture.pixels.size(); ++i)
+        if ((oracle.pixels[i] | 0xFF000000u) != read.picture.pixels[i] && differ++ < 3)
+            ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": " << std::hex << read.picture.pixels[i]
+                          << " against " << oracle.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
+// Decoders whose memory grows with what the file declares, at the 64 MB (67,108,864 bytes) a read
+// may hold beside its picture: each file just beyond is refused as too large before its picture is
+// made (the open says so), the one just within passes that check. A G4 fax row keeps 16 bytes of
+// runs a pixel beside its scanline (4,300,000 pixels: 69.3 million bytes; 4,000,000: 64.5
+// million); a Zstandard frame its window (2^27 bytes beyond, 2^23 within); a WebP strip its samples
+// and their 32-bit copy (4096 x 4096: 117 million bytes; 2048 x 2048: 29 million).
+TEST(TiffBoundedReads, DecoderStateWithinItsBound)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool within;
+    };
+    const auto fax = [](std::uint32_t width) {
+        return [width](const std::string& host) {
+            WriteTiffRows(host, width, 2, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 2,
+                          [](std::uint32_t, std::uint8_t*) {});
+        };
+    };
+    const auto zstd = [](unsigned exponent) {
+        return [exponent](const std::string& host) {
+            WriteHostFile(host, OneStripTiff(2048, 2048, COMPRESSION_ZSTD, ZstdFrameOfOneValue(77, 2048 * 2048, exponent)));
+        };
+    };
+    const auto webp = [](std::uint32_t side) {
+        return [side](const std::string& host) {
+            WriteHostFile(host, OneStripTiff(side, side, COMPRESSION_WEBP, declared::Bytes(4096, 0x55), 3, 8, 2));
+        };
+    };
+    const Case cases[] = {
+        {"fax-wide.tif", fax(4'300'000), false}, {"fax.tif", fax(4'000'000), true},
+        {"zstd-wide-window.tif", zstd(17), false}, {"zstd.tif", zstd(13), true},
+        {"webp-large-strip.tif", webp(4096), false}, {"webp.tif", webp(2048), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(dir.File(c.name));
+        const TiffChecked checked = CheckBeforePicture(dir.File(c.name));
+        ASSERT_EQ(checked.header, ImgOk);
+        EXPECT_EQ(checked.beforePicture, c.within ? ImgOk : ImgNoMemory);
+        if (c.within)
+            continue;
+        LoaderSrv service;
+        std::unique_ptr<LW::Picture> picture;
+        EXPECT_EQ(service.Load(WinName(dir.File(c.name)), picture, 0, false, false, nullptr), LoaderSrv::Failed);
+        EXPECT_EQ(service.GetLastLoadReport().status, ImgNoMemory);
+        // No reduced copy either.
+        std::vector<std::uint32_t> box(160 * 120);
+        GImageLoaderTIF codec;
+        GImage image(nullptr);
+        GImageSource source;
+        source.fileName = WinName(dir.File(c.name));
+        ThumbnailRequest request;
+        request.boxWidth = 160;
+        request.boxHeight = 120;
+        request.buffer = box.data();
+        EXPECT_NE(codec.ReadHeader(source, image, &request), ImgOk);
+    }
+    // The window within its bound is the one the decode keeps: the picture is its one value.
+    const TiffWatchedRead read = ReadWatched(dir.File("zstd.tif"));
+    ASSERT_EQ(read.status, ImgOk);
+    EXPECT_EQ(read.picture.At(2047, 2047), Rgb(77, 77, 77));
+    if (HeapPeakWatch::Available()) {
+        EXPECT_LT(read.heapPeak, 12 * kTiffBoundMegabyte);
+    }
+}
+
+// The least bytes each coding spends on a picture, at the line a read may leave unfilled
+// (8,388,608 pixels): a file whose data is D bytes and whose picture is width x height of pixels
+// P, of which its bytes fill P x D / L by the coding's least bytes L, passes the check before the
+// picture is made when at most that many pixels stay unfilled, and is refused as damaged just
+// beyond. Each pair stands a row or two either side of the line, so a figure made looser by a
+// tenth opens the file beyond it.
+// - NeXT and ThunderScan: a byte codes a run of at most 63 pixels, and a row starts in a byte of
+//   its own: ceil(width / 63) bytes a row.
+// - TIFF LZW: the TIFF encoder at its densest (tiffcp over a 64 MB strip of one value) spends
+//   50,333 bytes on 67,108,864: 1,333 bytes a byte (1,335 taken).
+// - G4: a blank row is one bit. G3 two-dimensional: 12 bits of end of line, a bit of mode, one
+//   bit of the blank row: 14 bits. G3 one-dimensional: the end of line and a code of 12 bits for
+//   every 2,560 pixels of white run, then at least 4 bits: 16 bits a row below 2,560 pixels
+//   (tiffcp spends 329 bits on a blank row of 65,536 pixels, the figure 316).
+TEST(TiffBoundedReads, CodingsChargedTheirDensest)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr std::uint64_t kUnfilled = std::uint64_t{1} << 23;
+    struct Case {
+        const char* name;
+        unsigned compression;
+        unsigned bits;
+        std::uint32_t width;
+        std::uint64_t leastBytesPerRow; // the test's own figure, by the rules above; 0: per byte
+        std::uint64_t bytesPerByte;     // for LZW
+        std::uint32_t group3Options;
+        std::uint32_t data; // bytes of data
+    };
+    const Case cases[] = {
+        {"next", 32766, 2, 4096, (4096 + 62) / 63, 0, 0, 400000},
+        {"thunderscan", 32809, 4, 4096, (4096 + 62) / 63, 0, 0, 400000},
+        {"lzw", 5, 8, 4096, 0, 1335, 0, 40000},
+        {"g4", 4, 1, 64, 0, 0, 0, 40000},
+        {"g3-2d", 3, 1, 4096, 0, 0, 1, 40000},
+        {"g3-1d", 3, 1, 8192, 0, 0, 0, 40000},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t kData = c.data;
+        // The file's bytes fill P x D / L (bytes beside the data, a few hundred, counted on both
+        // sides); the height where the unfilled pixels cross the line.
+        const auto least = [&](std::uint64_t height) -> double {
+            if (c.leastBytesPerRow)
+                return static_cast<double>(height * c.leastBytesPerRow);
+            if (c.bytesPerByte)
+                return static_cast<double>(height * c.width * c.bits / 8) / static_cast<double>(c.bytesPerByte);
+            if (c.compression == 4)
+                return static_cast<double>(height) / 8;
+            if (c.group3Options & 1)
+                return static_cast<double>(height) * 14 / 8;
+            return static_cast<double>(height) * (12 + 12 * (c.width / 2560) + 4) / 8;
+        };
+        const auto make = [&](std::uint32_t height) {
+            std::vector<declared::TiffEntry> entries = {
+                {256, 4, 1, c.width}, {257, 4, 1, height}, {258, 3, 1, c.bits}, {259, 3, 1, c.compression},
+                {262, 3, 1, 1}, {273, 4, 1, declared::kDataOffsets}, {277, 3, 1, 1}, {278, 4, 1, height},
+                {279, 4, 1, declared::kDataCounts}};
+            if (c.group3Options)
+                entries.push_back({292, 4, 1, c.group3Options});
+            return declared::Tiff(entries, {declared::Bytes(kData, 0x33)});
+        };
+        // Heights with the unfilled pixels just within and just beyond the line.
+        std::uint32_t height = 1;
+        const auto unfilled = [&](std::uint32_t h) {
+            const double pixels = static_cast<double>(c.width) * h;
+            const double beside = static_cast<double>(make(h).size() - kData);
+            return pixels - pixels * (kData + beside) / (least(h) + beside);
+        };
+        while (unfilled(height * 2) <= static_cast<double>(kUnfilled))
+            height *= 2;
+        for (std::uint32_t step = height / 2; step > 0; step /= 2)
+            if (unfilled(height + step) <= static_cast<double>(kUnfilled))
+                height += step;
+        for (const auto& [h, within] : {std::pair{height - 1, true}, std::pair{height + std::max(2u, height / 50), false}}) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(h) + " rows");
+            const std::string host = dir.File(std::string(c.name) + ".tif");
+            WriteHostFile(host, make(h));
+            const TiffChecked checked = CheckBeforePicture(host);
+            ASSERT_EQ(checked.header, ImgOk);
+            EXPECT_EQ(checked.beforePicture, within ? ImgOk : ImgReadWriteError);
+        }
+    }
+}
