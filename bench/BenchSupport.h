@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchUnits.h"
 #include "libs/GCL/GFileName.h"
 #include "platform/win32/WinPath.h"
 

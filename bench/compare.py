@@ -21,6 +21,9 @@ their work. --pages both (the default) runs every program twice, as it is and wi
 pages for both sides (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which makes malloc ask for them), and
 prints each row both ways; --pages as-is or --pages huge runs one way only.
 
+The table starts with the processor's model and ends with the vector unit each side of each
+program ran on (as the programs report them), so a figure names its machine.
+
 On a busy machine one run's medians still swing with what else runs. --rounds K runs every
 program K times each way, the ways taking turns (as-is then huge, then huge then as-is, ...), and
 gives each side of a row the least of its K medians: the time the work takes when the least else
@@ -54,6 +57,10 @@ PAGE_WAYS = {
 }
 
 
+# The vector units a program reports it and its peers run on (bench/BenchUnits.h), by program.
+UNITS = {}
+
+
 def run(program, cpus, repetitions, flt, pages='as-is'):
     args = ['taskset', '-c', str(cpus), program, '--benchmark_format=json',
             f'--benchmark_repetitions={repetitions}', '--benchmark_enable_random_interleaving=true',
@@ -66,7 +73,39 @@ def run(program, cpus, repetitions, flt, pages='as-is'):
     if done.returncode != 0 or not done.stdout.strip():
         print(f'{os.path.basename(program)}: failed ({done.returncode})', file=sys.stderr)
         return []
-    return json.loads(done.stdout).get('benchmarks', [])
+    report = json.loads(done.stdout)
+    context = report.get('context', {})
+    units = {k[len('vector_'):]: v for k, v in context.items() if k.startswith('vector_')}
+    if units:
+        UNITS[os.path.basename(program)] = units
+    return report.get('benchmarks', [])
+
+
+def processor():
+    """The processor's model and its widest vector extensions, from /proc/cpuinfo."""
+    model, flags = '?', set()
+    try:
+        with open('/proc/cpuinfo') as f:
+            for line in f:
+                key, _, value = line.partition(':')
+                key = key.strip()
+                if key == 'model name' and model == '?':
+                    model = value.strip()
+                elif key == 'flags' and not flags:
+                    flags = set(value.split())
+    except OSError:
+        pass
+    wide = [f for f in ('avx512f', 'avx512bw', 'avx512vl', 'avx512vbmi', 'avx512_vnni', 'avx2', 'sse4_2')
+            if f in flags]
+    return f'{model} ({os.cpu_count()} processors; {" ".join(wide) or "no vector extensions listed"})'
+
+
+def print_units():
+    """One line per program: the vector unit of each side."""
+    for program, units in UNITS.items():
+        sides = [f'ours {units["ours"]}'] if 'ours' in units else []
+        sides += [f'{peer} {unit}' for peer, unit in sorted(units.items()) if peer != 'ours']
+        print(f'{program}: vector units: {"; ".join(sides)}')
 
 
 def rows(benchmarks):
@@ -148,6 +187,7 @@ def main():
     options = parser.parse_args()
     programs = options.programs or DEFAULT_PROGRAMS
     ways = ['as-is', 'huge'] if options.pages == 'both' else [options.pages]
+    print(f'processor: {processor()}')
     print(f'{"operation":<64} {"pages":>6} {"ours ms":>10} {"peer ms":>10} {"ours/peer":>9} {"threads":>7} '
           f'{"load":>9}')
     for p in programs:
@@ -176,6 +216,7 @@ def main():
                 load = f'{min(loads):.0f}-{max(loads):.0f}' if loads else '?'
                 print(f'{os.path.basename(p) + ":" + name:<64.64} {way:>6} {ours:>10.2f} {peer:>10.2f} {ratio:>9.2f} '
                       f'{threads:>7} {load:>9}')
+    print_units()
     return 0
 
 

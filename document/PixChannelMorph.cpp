@@ -8,6 +8,7 @@
 
 #include <immintrin.h>
 
+#include "document/ByteRowKernels.h"
 #include "document/GProgressListener.h"
 #include "document/PixChannelParallel.h"
 
@@ -32,12 +33,6 @@ bool HaveAvx2PixChannelMorph()
     return have;
 }
 
-template <bool Grow>
-inline unsigned char Ext1(unsigned char a, unsigned char b)
-{
-    return Grow ? std::max(a, b) : std::min(a, b);
-}
-
 // dst[i] = ext(a[i], b[i]) for i < n.
 template <bool Grow, bool Avx2>
 void ExtRows(unsigned char* dst, const unsigned char* a, const unsigned char* b, size_t n);
@@ -56,30 +51,17 @@ void ExtRows<false, false>(unsigned char* dst, const unsigned char* a, const uns
         dst[i] = std::min(a[i], b[i]);
 }
 
-template <bool Grow>
-__attribute__((target("avx2"))) void ExtRowsAvx2(unsigned char* dst, const unsigned char* a, const unsigned char* b,
-                                                 size_t n)
-{
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Grow ? _mm256_max_epu8(x, y) : _mm256_min_epu8(x, y));
-    }
-    for (; i < n; ++i)
-        dst[i] = Ext1<Grow>(a[i], b[i]);
-}
-
+// The vector form: the byte-row kernel on the widest instruction set the processor has.
 template <>
 void ExtRows<true, true>(unsigned char* dst, const unsigned char* a, const unsigned char* b, size_t n)
 {
-    ExtRowsAvx2<true>(dst, a, b, n);
+    byterows::ExtremeBytes(true, dst, a, b, n);
 }
 
 template <>
 void ExtRows<false, true>(unsigned char* dst, const unsigned char* a, const unsigned char* b, size_t n)
 {
-    ExtRowsAvx2<false>(dst, a, b, n);
+    byterows::ExtremeBytes(false, dst, a, b, n);
 }
 
 // The largest block of output rows whose column extremes are built together.

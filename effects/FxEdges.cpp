@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/ByteRowKernels.h"
 #include "document/PixChannelMorph.h"
 #include "effects/AreaFrame.h"
 #include "effects/TableLookup.h"
@@ -84,9 +85,8 @@ bool FxEdges::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
         const bool done = WindowExtremeRows(job, x0, x1, y0, y1, scratch.buffers, [&](int y, const unsigned char* bytes) {
             const std::size_t at = m.Index(x0, y);
             const std::uint32_t* s = m.src + at;
-            std::memcpy(diff.data(), bytes, diff.size() * 4);
-            for (std::size_t k = 0; k < diff.size(); ++k)
-                diff[k] = s[k] - diff[k];
+            byterows::DifferenceBytes(reinterpret_cast<unsigned char*>(diff.data()),
+                                      reinterpret_cast<const unsigned char*>(s), bytes, diff.size() * 4);
             pointframe::Row(path, op, diff.data(), m.dst + at, nullptr, x1 - x0);
             if (m.mask)
                 for (std::size_t k = 0; k < diff.size(); ++k)

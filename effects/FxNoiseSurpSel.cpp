@@ -6,6 +6,7 @@
 
 #include "effects/AreaFrame.h"
 #include "effects/Avx512Ops.h"
+#include "effects/NeighbourKernels.h"
 #include "effects/RankNetwork.h"
 #include "effects/WindowRows.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 using areaframe::Byte;
 using areaframe::Maps;
-using windowrows::SortedColumns;
 using windowrows::WindowRows;
 
 // An amount below 1 would leave no value within the tolerance, not even the pixel's own.
@@ -135,39 +135,6 @@ LW_TARGET_AVX512 inline void StoreRunFxNoiseSurpSel(const Maps& maps, std::size_
                                                        out, 0xCA));
 }
 
-// The 3 x 3 rule over a run of n outputs from column x0 of row y. Where every colour byte of a
-// window lies within the tolerance of its centre (the common case on smooth pictures), the least
-// and the greatest of its sorted columns' bytes tell so and the result is the sixth smallest of the
-// nine; elsewhere the general rule.
-LW_TARGET_AVX512 void SelRun512(const Maps& maps, const WindowRows<1>& w, SortedColumns& sorted, int x0, int n, int y,
-                                int tolerance)
-{
-    windowrows::SortColumns512(w, n + 2, sorted);
-    const __m512i tol = _mm512_set1_epi8(static_cast<char>(tolerance));
-    for (int q = 0; q < n; q += 16) {
-        const __mmask16 lanes = windowrows::FirstLanes512(n - q);
-        const __m512i c = _mm512_maskz_loadu_epi32(lanes, w.row[1] + q + 1);
-        const __m512i low = _mm512_min_epu8(_mm512_min_epu8(_mm512_loadu_si512(sorted.lo + q),
-                                                            _mm512_loadu_si512(sorted.lo + q + 1)),
-                                            _mm512_loadu_si512(sorted.lo + q + 2));
-        const __m512i high = _mm512_max_epu8(_mm512_max_epu8(_mm512_loadu_si512(sorted.hi + q),
-                                                             _mm512_loadu_si512(sorted.hi + q + 1)),
-                                             _mm512_loadu_si512(sorted.hi + q + 2));
-        const __mmask64 within = _mm512_cmple_epu8_mask(_mm512_subs_epu8(c, low), tol) &
-                                 _mm512_cmple_epu8_mask(_mm512_subs_epu8(high, c), tol);
-        const __mmask64 bytes = ColourBytesOf(lanes);
-        __m512i out;
-        if ((within & bytes) == bytes) {
-            out = windowrows::SixthOfNine512(sorted, q);
-        } else {
-            __m512i v[9];
-            LoadRunWindow<1>(w, q, lanes, v);
-            out = GeneralFxNoiseSurpSel<9>(v, c, tol);
-        }
-        StoreRunFxNoiseSurpSel(maps, maps.Index(x0 + q, y), lanes, out, c);
-    }
-}
-
 // The 5 x 5 rule over a run of n outputs from column x0 of row y.
 LW_TARGET_AVX512 void StrongRun512(const Maps& maps, const WindowRows<2>& w, int x0, int n, int y, int tolerance)
 {
@@ -215,15 +182,17 @@ bool FxNoiseSurpSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARG
     const bool vectors = ActivePixelPath() == PixelPath::Avx512;
     return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        if (!vectors) {
-            windowrows::ForEachPixel(x0, x1, y0, y1, [&](int x, int y) { PutScalar(m, x, y, r, tolerance); });
+        if (r == 1) {
+            for (int y = y0; y < y1; ++y) {
+                const nbkernels::Rows3 rows{m.src + m.Index(0, std::max(y - 1, 0)), m.src + m.Index(0, y),
+                                            m.src + m.Index(0, std::min(y + 1, m.height - 1)), m.width};
+                nbkernels::SelectiveRow(rows, x0, x1, tolerance,
+                                        {m.dst + m.Index(0, y), m.mask ? m.mask + m.Index(0, y) : nullptr});
+            }
             return;
         }
-        if (r == 1) {
-            SortedColumns sorted{};
-            windowrows::ForEachRun<1>(m, x0, x1, y0, y1, [&](const WindowRows<1>& window, int x, int n, int y) {
-                SelRun512(m, window, sorted, x, n, y, tolerance);
-            });
+        if (!vectors) {
+            windowrows::ForEachPixel(x0, x1, y0, y1, [&](int x, int y) { PutScalar(m, x, y, r, tolerance); });
             return;
         }
         windowrows::ForEachRun<2>(m, x0, x1, y0, y1, [&](const WindowRows<2>& window, int x, int n, int y) {

@@ -12,12 +12,13 @@
 #include "document/PixChannelMorph.h"
 #include "effects/AreaFrame.h"
 #include "effects/Avx512Ops.h"
+#include "effects/NeighbourKernels.h"
 #include "effects/RankNetwork.h"
 
 // The median runs one of two ways, both giving the rank rule's value exactly:
-//  - square windows of radius 1 and 2 inside the map: a selection network over the 9 or 25
-//    neighbours, byte-wise on 8 or 16 pixels at a time; the pixels whose window is cut by the
-//    map's edges take the rank from their own samples;
+//  - square windows of radius 1 and 2 inside the map: the 3 x 3 kernel (NeighbourKernels.h), or
+//    a selection network over the 25 neighbours, byte-wise on 8 or 16 pixels at a time; the
+//    pixels whose window is cut by the map's edges take the rank from their own samples;
 //  - every other window: running histograms (Perreault and Hebert). Each column keeps the
 //    histogram of its samples in the window's rows, moved down one row at a time; the window's
 //    histogram is the sum of its columns' and moves right one column at a time. Histograms come
@@ -167,98 +168,19 @@ LW_TARGET_AVX2 void NetworkRun256(const Job& j, int x, int y, int count)
     }
 }
 
-LW_TARGET_AVX512 inline __m512i Med3(__m512i a, __m512i b, __m512i c)
-{
-    return _mm512_max_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(_mm512_max_epu8(a, b), c));
-}
-
-// Sixteen columns' vertical triples (rows y - 1, y, y + 1), each sorted; lanes outside `in` are
-// not read.
-struct SortedTriples {
-    __m512i lo, mid, hi;
-};
-
-LW_TARGET_AVX512 inline SortedTriples SortTriples(const std::uint32_t* r1, std::size_t w, __mmask16 in)
-{
-    __m512i a, b, c;
-    if (in == 0xFFFF) {
-        a = _mm512_loadu_si512(r1 - w);
-        b = _mm512_loadu_si512(r1);
-        c = _mm512_loadu_si512(r1 + w);
-    } else {
-        a = _mm512_maskz_loadu_epi32(in, r1 - w);
-        b = _mm512_maskz_loadu_epi32(in, r1);
-        c = _mm512_maskz_loadu_epi32(in, r1 + w);
-    }
-    ranknet::Compare(a, b);
-    ranknet::Compare(b, c);
-    ranknet::Compare(a, b);
-    return {a, b, c};
-}
-
-// The 3 x 3 windows' fourth smallest by sorted columns, each column sorted once for the three
-// windows that share it (the neighbours' columns by lane shifts). Sorting the three sorted
-// columns' rows as well would give a 3 x 3 table ordered along rows and columns, whose smallest
-// entry lies below all others and whose entries (1, 2), (2, 1), (2, 2) each lie above at least
-// five: the fourth smallest of nine is the third smallest of the five entries (0, 1), (0, 2),
-// (1, 0), (1, 1), (2, 0), and those need only part of each row's sort.
-LW_TARGET_AVX512 inline void FourthOfNineAt(const Job& j, int x, int y, const SortedTriples& prev,
-                                            const SortedTriples& cur, const SortedTriples& next)
-{
-    const __m512i a0 = _mm512_maskz_alignr_epi32(0xFFFF, cur.lo, prev.lo, 15), c0 = _mm512_maskz_alignr_epi32(0xFFFF, next.lo, cur.lo, 1);
-    const __m512i a1 = _mm512_maskz_alignr_epi32(0xFFFF, cur.mid, prev.mid, 15), c1 = _mm512_maskz_alignr_epi32(0xFFFF, next.mid, cur.mid, 1);
-    const __m512i a2 = _mm512_maskz_alignr_epi32(0xFFFF, cur.hi, prev.hi, 15), c2 = _mm512_maskz_alignr_epi32(0xFFFF, next.hi, cur.hi, 1);
-    __m512i v[5] = {Med3(a0, cur.lo, c0), _mm512_max_epu8(_mm512_max_epu8(a0, cur.lo), c0),
-                    _mm512_min_epu8(_mm512_min_epu8(a1, cur.mid), c1), Med3(a1, cur.mid, c1),
-                    _mm512_min_epu8(_mm512_min_epu8(a2, cur.hi), c2)};
-    __m512i t = ranknet::Select<5, 2>(v);
-    const std::size_t i = j.m.Index(x, y);
-    if (j.spot || j.m.mask) {
-        const __m512i s = _mm512_loadu_si512(j.m.src + i);
-        if (j.spot)
-            t = Spot512(s, t, j.threshold);
-        if (j.m.mask) {
-            const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.m.mask + i)));
-            t = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mb, mb), s, t);
-        }
-    }
-    avx512::StoreColour(j.m.dst + i, t);
-}
-
-// The columns x..x+count-1 (count >= 16) of row y, x - 1 and x + count inside the map.
-LW_TARGET_AVX512 int FourthOfNine512(const Job& j, int x, int y, int count)
-{
-    if (count < 16)
-        return 0;
-    const int n = count / 16 * 16;
-    const std::size_t w = static_cast<std::size_t>(j.m.width);
-    const std::uint32_t* row = j.m.src + static_cast<std::size_t>(y) * w;
-    // The vector before the first holds column x - 1 in its last lane; the one after the last,
-    // column x + n in its first.
-    SortedTriples prev = SortTriples(row + x - 16, w, 0x8000);
-    SortedTriples cur = SortTriples(row + x, w, 0xFFFF);
-    for (int k = 0; k < n; k += 16) {
-        const SortedTriples next = SortTriples(row + x + k + 16, w, k + 16 < n ? __mmask16(0xFFFF) : __mmask16(1));
-        FourthOfNineAt(j, x + k, y, prev, cur, next);
-        prev = cur;
-        cur = next;
-    }
-    if (n < count) {
-        // The row's end short of a whole vector: its last sixteen columns once more (those
-        // already done get the same bytes again).
-        const int last = x + count - 16;
-        FourthOfNineAt(j, last, y, SortTriples(row + last - 16, w, 0x8000), SortTriples(row + last, w, 0xFFFF),
-                       SortTriples(row + last + 16, w, 1));
-    }
-    return count;
-}
-
 // The columns x..x+count-1 of row y, every window inside the map; returns the columns done.
 template <int R>
 int NetworkSpan(PixelPath path, const Job& j, int x, int y, int count)
 {
-    if (R == 1 && path == PixelPath::Avx512)
-        return FourthOfNine512(j, x, y, count);
+    if constexpr (R == 1) {
+        const std::size_t w = static_cast<std::size_t>(j.m.width);
+        const std::uint32_t* row = j.m.src + static_cast<std::size_t>(y) * w;
+        const nbkernels::Rows3 rows{row - w, row, row + w, j.m.width};
+        nbkernels::FourthOfNineRow(rows, x, x + count, j.spot, j.threshold,
+                                   {j.m.dst + static_cast<std::size_t>(y) * w,
+                                    j.m.mask ? j.m.mask + static_cast<std::size_t>(y) * w : nullptr});
+        return count;
+    }
     if (path == PixelPath::Avx512) {
         NetworkRun512<R>(j, x, y, count);
         return count >= 16 ? count : 0;
@@ -584,6 +506,18 @@ bool MedianEffect::ApplyMinMax(bool maximum, int a, int b, const GRect& rect, Pi
 {
     a = std::clamp(a, 0, kMaxRadius);
     b = std::clamp(b, 0, kMaxRadius);
+    if (a == 1 && b == 1) {
+        // Rows beyond the map repeat its edge rows: they change no extreme.
+        return ApplyArea(*this, rect, dst, src, mask, {}, [&](const Maps& m, int y0, int y1) {
+            const GRect cols = Columns(rect, m.width);
+            for (int y = y0; y < y1; ++y) {
+                const nbkernels::Rows3 rows{m.src + m.Index(0, std::max(y - 1, 0)), m.src + m.Index(0, y),
+                                            m.src + m.Index(0, std::min(y + 1, m.height - 1)), m.width};
+                nbkernels::ExtremeRow3x3(maximum, rows, cols.left, cols.right,
+                                         {m.dst + m.Index(0, y), m.mask ? m.mask + m.Index(0, y) : nullptr});
+            }
+        });
+    }
     std::atomic<bool> failed{false};
     areaframe::Options opt;
     opt.minBandRows = std::max(16, 2 * b + 1);

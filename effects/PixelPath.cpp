@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "effects/NeighbourKernels.h"
+
 namespace {
 
 std::atomic<int> g_limit{static_cast<int>(PixelPath::Avx512)};
@@ -30,4 +32,6 @@ PixelPath ActivePixelPath()
 void LimitPixelPath(PixelPath widest)
 {
     g_limit.store(static_cast<int>(widest), std::memory_order_relaxed);
+    // The kernels written once for every width keep to the same limit.
+    nbkernels::LimitKernelUnits(static_cast<int>(widest));
 }

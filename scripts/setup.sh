@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev
   libtinyxml-dev libminizip-dev libgif-dev libwmf-dev libcurl4-openssl-dev ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # The vector library the pixel kernels are written in (one source for every instruction set).
+  libhwy-dev
   xdg-utils fonts-dejavu-core fontconfig xvfb xauth libxtst-dev libxcb1-dev libxcb-shm0-dev libxfixes-dev
   netpbm imagemagick xdotool xclip libxml2-utils libtiff-tools poppler-utils libjpeg-turbo-progs libimage-exiftool-perl unzip locales
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra

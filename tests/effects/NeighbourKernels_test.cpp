@@ -1,0 +1,120 @@
+// The kernels compiled for every instruction set give the portable code's bytes on every one this
+// processor runs: the 3 x 3 minimum, maximum, median, spot removal and both noise suppressions, and the
+// byte rows of the larger minima and maxima and of the edges, with and without a mask, on maps cut
+// into several chunks, one vector wide, and narrower than a vector.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/FxEdges.h"
+#include "effects/FxMaximum.h"
+#include "effects/FxMedian.h"
+#include "effects/FxMinimum.h"
+#include "effects/FxNoiseSurp.h"
+#include "effects/FxNoiseSurpSel.h"
+#include "effects/FxRemoveSpots.h"
+#include "effects/NeighbourKernels.h"
+#include "tests/effects/AreaTestSupport.h"
+#include "tests/effects/EffectTestSupport.h"
+
+namespace {
+
+// Pins the kernels to one instruction set for the life of the object.
+class UnitPin {
+public:
+    explicit UnitPin(std::int64_t unit) { nbkernels::PinKernelUnit(unit); }
+    ~UnitPin() { nbkernels::PinKernelUnit(0); }
+    UnitPin(const UnitPin&) = delete;
+    UnitPin& operator=(const UnitPin&) = delete;
+};
+
+std::vector<std::int64_t> Units()
+{
+    std::vector<std::int64_t> units;
+    for (std::int64_t all = nbkernels::KernelUnits(); all != 0; all &= all - 1)
+        units.push_back(all & -all);
+    return units;
+}
+
+TEST(NeighbourKernelsTest, EveryInstructionSetGivesThePortableBytes)
+{
+    const std::vector<std::int64_t> units = Units();
+    // The portable code is always among them, and something wider on any processor of these years.
+    ASSERT_GE(units.size(), 2u);
+    const std::int64_t portable = units.back();
+    ASSERT_EQ(std::string(nbkernels::KernelUnitName(portable)), "EMU128");
+
+    struct Kernel {
+        const char* name;
+        std::function<std::unique_ptr<LW::Effect>()> make;
+    };
+    auto rank = [](auto fx, int first, int second) {
+        fx->SetValues({first, second});
+        return std::unique_ptr<LW::Effect>(std::move(fx));
+    };
+    auto surp = [](int amount) {
+        auto fx = std::make_unique<FxNoiseSurp>();
+        fx->SetValues({amount});
+        return std::unique_ptr<LW::Effect>(std::move(fx));
+    };
+    auto selective = [](int amount) {
+        auto fx = std::make_unique<FxNoiseSurpSel>();
+        fx->SetValues({amount, false});
+        return std::unique_ptr<LW::Effect>(std::move(fx));
+    };
+    const Kernel kernels[] = {
+        {"minimum", [&] { return rank(std::make_unique<FxMinimum>(), 1, 1); }},
+        {"maximum", [&] { return rank(std::make_unique<FxMaximum>(), 1, 1); }},
+        {"median", [&] { return rank(std::make_unique<FxMedian>(), 1, 1); }},
+        {"spots 9", [&] { return rank(std::make_unique<FxRemoveSpots>(), 1, 9); }},
+        {"spots 0", [&] { return rank(std::make_unique<FxRemoveSpots>(), 1, 0); }},
+        {"noise 80", [&] { return surp(80); }},
+        {"noise 100", [&] { return surp(100); }},
+        {"noise -900", [&] { return surp(-900); }},
+        {"noise 1000", [&] { return surp(1000); }},
+        {"selective 60", [&] { return selective(60); }},
+        {"selective 8", [&] { return selective(8); }},
+        {"selective 100", [&] { return selective(100); }},
+        {"minimum 4x2", [&] { return rank(std::make_unique<FxMinimum>(), 4, 2); }},
+        {"maximum 10x10", [&] { return rank(std::make_unique<FxMaximum>(), 10, 10); }},
+        {"edges", [] { return std::unique_ptr<LW::Effect>(std::make_unique<FxEdges>()); }},
+    };
+    struct Size {
+        int w, h;
+    };
+    // Rows of several chunks with a short last vector, one AVX-512 vector and its edges, narrower
+    // than any vector, a single column.
+    const Size sizes[] = {{1203, 5}, {18, 4}, {7, 6}, {1, 5}, {3, 1}};
+    unsigned seed = 300;
+    for (const Size s : sizes) {
+        // Bytes over a narrow range with a few far ones, so medians and thresholds split them.
+        auto src = efftest::RandomMap(s.w, s.h, seed++);
+        for (int i = 0; i < s.w * s.h; ++i) {
+            std::uint32_t& p = src->GetBits()[i];
+            p = i % 11 == 0 ? p : (p & 0xFF1F1F1Fu) + 0x00707070u;
+        }
+        const auto before = efftest::RandomMap(s.w, s.h, seed++);
+        const auto mask = efftest::RandomMask(s.w, s.h, seed++);
+        const GRect all(0, 0, s.w, s.h);
+        for (const Kernel& k : kernels)
+            for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                auto fx = k.make();
+                const PixMapARGB32 want = [&] {
+                    UnitPin pin(portable);
+                    return areatest::Run(*fx, all, *before, *src, m);
+                }();
+                for (const std::int64_t unit : units) {
+                    UnitPin pin(unit);
+                    EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, all, *before, *src, m), want), "")
+                        << k.name << " " << s.w << "x" << s.h << " on " << nbkernels::KernelUnitName(unit)
+                        << (m ? " masked" : "");
+                }
+            }
+    }
+}
+
+} // namespace
