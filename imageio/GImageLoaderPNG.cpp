@@ -1,7 +1,9 @@
 #include "imageio/GImageLoaderPNG.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/ExifTags.h"
 #include "imageio/GImage.h"
+#include "imageio/JpegMemory.h"
 #include "imageio/PngStored.h"
 #include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -233,6 +236,54 @@ std::uint64_t BytesBesideImageData(PngFile& f)
     return size < 0 ? 0 : static_cast<std::uint64_t>(size) - std::min(data, static_cast<std::uint64_t>(size));
 }
 
+// The EXIF data of an eXIf chunk before the image data, as the EXIF record of a JPEG file holds
+// it (a length field, "Exif\0\0", then the chunk's TIFF data); empty when there is none, or when
+// it is not TIFF data or too long for that record. The chunks are walked by their heads only, and
+// the file's position is left where it was.
+std::vector<std::uint8_t> ReadPngExifRecord(PngFile& f)
+{
+    const auto tell = [&]() -> std::int64_t { return f.stream ? f.stream->Tell() : std::ftell(f.file); };
+    const auto seek = [&](std::int64_t at) {
+        return f.stream ? at <= INT32_MAX && f.stream->Seek(static_cast<std::int32_t>(at), 0)
+                        : std::fseek(f.file, static_cast<long>(at), SEEK_SET) == 0;
+    };
+    const auto read = [&](std::uint8_t* bytes, std::size_t count) {
+        return f.stream ? f.stream->Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count)
+                        : std::fread(bytes, 1, count, f.file) == count;
+    };
+    constexpr std::uint32_t kRecordHead = 8; // length field and "Exif\0\0"
+    std::vector<std::uint8_t> record;
+    const std::int64_t resume = tell();
+    if (resume < 0)
+        return record;
+    std::int64_t at = 8;
+    std::uint8_t head[8];
+    while (seek(at) && read(head, sizeof head)) {
+        const std::uint32_t length = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16
+                                     | std::uint32_t{head[2]} << 8 | head[3];
+        if (std::memcmp(head + 4, "IDAT", 4) == 0 || std::memcmp(head + 4, "IEND", 4) == 0 || length > 0x7FFFFFFFu)
+            break;
+        if (std::memcmp(head + 4, "eXIf", 4) == 0) {
+            // The record's length field counts the whole record.
+            if (length >= 8 && length <= 0xFFFFu - kRecordHead) {
+                record.assign(kRecordHead + length, 0);
+                const std::uint32_t recordLength = length + kRecordHead;
+                record[0] = static_cast<std::uint8_t>(recordLength >> 8);
+                record[1] = static_cast<std::uint8_t>(recordLength);
+                std::memcpy(record.data() + 2, "Exif\0\0", 6);
+                const std::uint8_t* tiff = record.data() + kRecordHead;
+                if (!read(record.data() + kRecordHead, length)
+                    || !(std::memcmp(tiff, "II*\0", 4) == 0 || std::memcmp(tiff, "MM\0*", 4) == 0))
+                    record.clear();
+            }
+            break;
+        }
+        at += static_cast<std::int64_t>(12) + length;
+    }
+    seek(resume);
+    return record;
+}
+
 // Asks the library for rows of B, G, R, A bytes (see the header); an interlaced picture's rows
 // come pass by pass, as stored. The number of bytes a row then takes, 0 on a library error.
 png_size_t SetReadTransformations(PngFile& f)
@@ -336,7 +387,8 @@ bool HasTransparencyPng(const std::uint8_t* pixels, png_uint_32 width, png_uint_
 // and compressed at zlib level 3 tuned for filtered data: for photographs this writes files no
 // larger than the library's adaptive filters at its default level, several times faster.
 bool WriteAll(PngFile& f, const std::uint8_t* pixels, png_uint_32 width, png_uint_32 height, png_uint_32 xPerMetre,
-              png_uint_32 yPerMetre, bool alpha, GProgressListener* progress, std::uint8_t* rgbRow)
+              png_uint_32 yPerMetre, bool alpha, GProgressListener* progress, std::uint8_t* rgbRow,
+              const std::vector<std::uint8_t>& exif)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
@@ -344,6 +396,8 @@ bool WriteAll(PngFile& f, const std::uint8_t* pixels, png_uint_32 width, png_uin
     png_set_IHDR(f.png, f.info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(f.png, f.info, xPerMetre, yPerMetre, PNG_RESOLUTION_METER);
+    if (!exif.empty())
+        png_set_eXIf_1(f.png, f.info, static_cast<png_uint_32>(exif.size()), const_cast<png_bytep>(exif.data()));
     png_set_filter(f.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(f.png, 3);
     png_set_compression_strategy(f.png, Z_FILTERED);
@@ -435,6 +489,17 @@ GImageStatus GImageLoaderPNG::ReadSourceHeader(const GImageSource& source, GImag
         image.SetResolution(DotsPerInch(xPerMetre), DotsPerInch(yPerMetre));
     else
         image.SetResolution(0, 0);
+    // The EXIF data, kept for the picture as a JPEG file's is (the caller owns the record).
+    if (image.GetReadExif() && !image.GetExif()) {
+        const std::vector<std::uint8_t> record = ReadPngExifRecord(f);
+        if (!record.empty()) {
+            auto* exif = new (std::nothrow) ExifTags();
+            if (exif && exif->ReadBlock(record.data(), static_cast<std::uint32_t>(record.size())))
+                image.SetExif(exif);
+            else
+                delete exif;
+        }
+    }
 
     if (!request) {
         ClosePng(f);
@@ -540,6 +605,38 @@ bool GImageLoaderPNG::DefinesEveryPixel(const GImageSource&, const GImage& image
     return layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
 }
 
+namespace {
+
+// The eXIf chunk's data for the picture's EXIF record: its TIFF data, with the picture's size in
+// the EXIF directory and a thumbnail of its pixels, as the JPEG writer keeps them; empty without
+// a record.
+std::vector<std::uint8_t> PngExifChunkOf(const GImage& image, const GLayerDesc& desc)
+{
+    std::vector<std::uint8_t> chunk;
+    const ExifTags* exif = image.GetExif();
+    const std::uint32_t length = exif && exif->GetBlock() ? exif->GetBlockLength() : 0;
+    if (length < 16 || std::memcmp(exif->GetBlock() + 2, "Exif\0\0", 6) != 0)
+        return chunk;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(length));
+    if (!block)
+        return chunk;
+    std::memcpy(block, exif->GetBlock(), length);
+    UpdateExifBlock(block, desc.pixels, static_cast<int>(desc.width), static_cast<int>(desc.height), 0, true);
+    // The record's length field counts the whole record.
+    const std::uint32_t updated = std::uint32_t{block[0]} << 8 | block[1];
+    if (updated >= 16) {
+        try {
+            chunk.assign(block + 8, block + updated);
+        } catch (const std::bad_alloc&) {
+            chunk.clear();
+        }
+    }
+    std::free(block);
+    return chunk;
+}
+
+} // namespace
+
 GImageStatus GImageLoaderPNG::WriteFile(const GFileName& fileName, GImage& image)
 {
     if (image.GetLayers().empty())
@@ -574,9 +671,10 @@ GImageStatus GImageLoaderPNG::WriteFile(const GFileName& fileName, GImage& image
         ClosePng(f);
         return ImgNoMemory;
     }
+    const std::vector<std::uint8_t> exif = PngExifChunkOf(image, desc);
     const bool written = WriteAll(f, desc.pixels, desc.width, desc.height, PixelsPerMetre(image.GetXResolution()),
                                   PixelsPerMetre(image.GetYResolution()), alpha, image.GetProgressListener(),
-                                  rgbRow.data());
+                                  rgbRow.data(), exif);
     if (!written && f.message[0])
         m_lastError = f.message;
     const bool closed = ClosePng(f);

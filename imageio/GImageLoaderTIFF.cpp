@@ -2,6 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/CodecModule.h"
+#include "imageio/ExifTags.h"
 #include "imageio/GImage.h"
 #include "imageio/JpegWork.h"
 #include "imageio/ReadWork.h"
@@ -1434,6 +1435,57 @@ GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const G
     return status;
 }
 
+namespace {
+
+// The picture's EXIF text that a TIFF file holds in its own fields: the main directory's (what
+// the camera and the photographer wrote) and the EXIF directory's dates and names. The rest of the
+// EXIF data (exposure, GPS, maker notes, thumbnail) has no place here.
+struct TiffTextTag {
+    std::uint16_t exifTag;
+    std::uint32_t tiffTag;
+};
+constexpr TiffTextTag kTiffMainTextTags[] = {
+    {270, TIFFTAG_IMAGEDESCRIPTION}, {271, TIFFTAG_MAKE},     {272, TIFFTAG_MODEL},
+    {305, TIFFTAG_SOFTWARE},         {306, TIFFTAG_DATETIME}, {315, TIFFTAG_ARTIST},
+    {33432, TIFFTAG_COPYRIGHT},
+};
+constexpr TiffTextTag kTiffExifTextTags[] = {
+    {36867, EXIFTAG_DATETIMEORIGINAL}, {36868, EXIFTAG_DATETIMEDIGITIZED}, {42016, EXIFTAG_IMAGEUNIQUEID},
+    {42032, EXIFTAG_CAMERAOWNERNAME},  {42033, EXIFTAG_BODYSERIALNUMBER},  {42035, EXIFTAG_LENSMAKE},
+    {42036, EXIFTAG_LENSMODEL},
+};
+
+// The value text of the EXIF tag when the picture has one that is not empty, else null.
+const char* TiffExifText(const ExifTags* exif, std::uint16_t tag)
+{
+    const ExifTag* record = exif ? exif->FindTag(tag) : nullptr;
+    return record && !record->GetValue().IsEmpty() ? record->GetValue().c_str() : nullptr;
+}
+
+bool TiffHasExifDirectoryText(const ExifTags* exif)
+{
+    return std::any_of(std::begin(kTiffExifTextTags), std::end(kTiffExifTextTags),
+                       [exif](const TiffTextTag& t) { return TiffExifText(exif, t.exifTag) != nullptr; });
+}
+
+// The EXIF directory after the picture's main directory, which is written, then rewritten with
+// the EXIF directory's place. False when a step fails.
+bool WriteTiffExifDirectory(TIFF* tif, const ExifTags* exif)
+{
+    if (!Tiff().TIFFWriteDirectory(tif) || Tiff().TIFFCreateEXIFDirectory(tif) != 0)
+        return false;
+    for (const TiffTextTag& t : kTiffExifTextTags)
+        if (const char* text = TiffExifText(exif, t.exifTag))
+            Tiff().TIFFSetField(tif, t.tiffTag, text);
+    std::uint64_t offset = 0;
+    if (!Tiff().TIFFWriteCustomDirectory(tif, &offset) || !Tiff().TIFFSetDirectory(tif, 0))
+        return false;
+    Tiff().TIFFSetField(tif, TIFFTAG_EXIFIFD, offset);
+    return Tiff().TIFFRewriteDirectory(tif) != 0;
+}
+
+} // namespace
+
 GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image)
 {
     std::int32_t compression = CompressNone;
@@ -1499,6 +1551,13 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
     Tiff().TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     Tiff().TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(image.GetXResolution()));
     Tiff().TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(image.GetYResolution()));
+    const ExifTags* exif = image.GetExif();
+    for (const TiffTextTag& t : kTiffMainTextTags)
+        if (const char* text = TiffExifText(exif, t.exifTag))
+            Tiff().TIFFSetField(tif, t.tiffTag, text);
+    const bool exifDirectory = TiffHasExifDirectoryText(exif);
+    if (exifDirectory)
+        Tiff().TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0}); // its place, set once it is written
 
     const std::uint32_t bandRows = std::min(rowsPerStrip, height);
     std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
@@ -1530,6 +1589,8 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
         if (progress)
             progress->Step(top + rows);
     }
+    if (ok && exifDirectory && !WriteTiffExifDirectory(tif, exif))
+        ok = false;
     if (ok && !Tiff().TIFFFlush(tif))
         ok = false;
     if (!ok && file.message[0])

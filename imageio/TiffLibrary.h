@@ -36,6 +36,12 @@ struct TiffLibrary {
     decltype(&::TIFFSetWarningHandler) TIFFSetWarningHandler;
     decltype(&::TIFFVStripSize) TIFFVStripSize;
     decltype(&::TIFFWriteEncodedStrip) TIFFWriteEncodedStrip;
+    // The writer's EXIF directory.
+    decltype(&::TIFFWriteDirectory) TIFFWriteDirectory;
+    decltype(&::TIFFCreateEXIFDirectory) TIFFCreateEXIFDirectory;
+    decltype(&::TIFFWriteCustomDirectory) TIFFWriteCustomDirectory;
+    decltype(&::TIFFSetDirectory) TIFFSetDirectory;
+    decltype(&::TIFFRewriteDirectory) TIFFRewriteDirectory;
 };
 
 // The module's file and entry.

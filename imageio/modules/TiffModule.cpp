@@ -32,6 +32,11 @@ extern "C" __attribute__((visibility("default"))) const void* LwTiffModule()
         &::TIFFSetWarningHandler,
         &::TIFFVStripSize,
         &::TIFFWriteEncodedStrip,
+        &::TIFFWriteDirectory,
+        &::TIFFCreateEXIFDirectory,
+        &::TIFFWriteCustomDirectory,
+        &::TIFFSetDirectory,
+        &::TIFFRewriteDirectory,
     };
     return &library;
 }
