@@ -24,6 +24,8 @@ packages=(
   libopencv-dev libmagick++-dev libvips-dev libvips-tools libpixman-1-dev exiv2
   # The magnetic path search's peer, run by Debian's interpreter (/usr/bin/python3).
   python3-skimage
+  # scripts/conformance.sh compares pictures with numpy under Debian's interpreter.
+  python3-numpy
   # The scanner stand-in reads SANE devices; scanimage is the tests' oracle, the test backend their device.
   libsane-dev libsane1 sane-utils
 )
