@@ -8,6 +8,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinImageList.h"
 
+#include <cctype>
+#include <utility>
+
 namespace {
 
 constexpr int kStrCaptionNotFixedDialog = 49190;
@@ -58,6 +61,28 @@ TNotFixedDialog::TNotFixedDialog(TComponent* owner, const GString& effectName, b
     YesButton = new ModalResultButton(this, StringText(kStrYes), 8, 72, 80, 25, kNotFixedYes);
     NoButton = new ModalResultButton(this, StringText(kStrNo), 104, 72, 80, 25, kNotFixedNo);
     CancelButton = new ModalResultButton(this, StringText(kStrCancel), 200, 72, 80, 25, kNotFixedCancel);
+    // Return answers yes; Alt with the first letter of an answer gives that answer (Alt+J, Alt+N);
+    // Escape is the Cancel button's.
+    static_cast<ModalResultButton*>(YesButton)->MakeDefault();
+    const TShortCutEvent previous = OnShortCut;
+    OnShortCut = [this, previous](TWMKey& message, bool& handled) {
+        if (previous) {
+            previous(message, handled);
+            if (handled)
+                return;
+        }
+        if (GetKeyState(VK_MENU) >= 0 || GetKeyState(VK_CONTROL) < 0)
+            return;
+        for (const auto& [button, result] : {std::pair<GcButton*, int>{YesButton, kNotFixedYes},
+                                             std::pair<GcButton*, int>{NoButton, kNotFixedNo}}) {
+            const GString caption = button->GetButtonCaption();
+            if (!caption.IsEmpty() && toupper(static_cast<unsigned char>(caption[0])) == message.CharCode) {
+                handled = true;
+                SetModalResult(result);
+                return;
+            }
+        }
+    };
 }
 
 TNotFixedDialog::~TNotFixedDialog()

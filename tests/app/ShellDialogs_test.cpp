@@ -2,6 +2,7 @@
 // screenshots for review (written to "screenshots/" in the working folder).
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/CaptureStatusDialog.h"
@@ -133,6 +134,45 @@ TEST_F(ShellDialogTest, TheButtonsOfTheNotFixedQuestionGiveTheirResults)
         dialog.SetModalResult(0);
         ClickLeft(*button, GPoint(10, 10));
         EXPECT_EQ(dialog.ModalResult(), result);
+    }
+}
+
+TEST_F(ShellDialogTest, TheNotFixedQuestionAnswersReturnAltWithAnAnswersLetterAndEscape)
+{
+    const struct {
+        const char* name;
+        WORD key;
+        WORD modifier;
+        int result;
+    } cases[] = {
+        {"Return", VK_RETURN, 0, kNotFixedYes},
+        {"Alt+N", 'N', VK_MENU, kNotFixedNo},
+        {"Alt+J", 'J', VK_MENU, kNotFixedYes},
+        {"Escape", VK_ESCAPE, 0, kNotFixedCancel},
+    };
+    for (const bool checkBox : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (checkBox ? " with the check box" : ""));
+            TNotFixedDialog dialog(nullptr, "Gamma", false, checkBox);
+            // The key is typed once the question shows; a loop still waiting after it ignored it.
+            int idles = 0;
+            bool ignored = false;
+            const auto previous = lwplatform::test::SetModalIdleHook([&] {
+                if (++idles > 1) {
+                    ignored = true;
+                    return false;
+                }
+                if (c.modifier)
+                    lwplatform::InjectKey(c.modifier, true);
+                lwplatform::InjectKeyPress(c.key);
+                if (c.modifier)
+                    lwplatform::InjectKey(c.modifier, false);
+                return true;
+            });
+            EXPECT_EQ(dialog.Run(), c.result);
+            lwplatform::test::SetModalIdleHook(previous);
+            EXPECT_FALSE(ignored);
+        }
     }
 }
 
