@@ -166,6 +166,9 @@ public:
     bool AddPictureWindow(LW::Picture* picture) override
     {
         TMainForm* window = GetMainWindow();
+        // A scan exists nowhere else yet: it is unsaved work, as a capture is, and closing it asks.
+        if (picture)
+            picture->SetModified(true);
         return window && window->AddPictureWindow(picture) != nullptr;
     }
     void CountUsage(const GString& name) override

@@ -1,5 +1,6 @@
 // The program's scanner: the main window made from the program's factories holds the scanner
-// client, and the program's wiring gives that client the main window as its host.
+// client, and the program's wiring gives that client the main window as its host, whose scans are
+// unsaved work.
 #include "tests/app/MainFormTestSupport.h"
 
 #include "app/ProgramWiring.h"
@@ -40,6 +41,11 @@ TEST_F(ScanWiringTest, TheProgramsMainWindowHoldsTheScannerClientAndTheWiringIts
     f.NextUntitledNumber();
     EXPECT_EQ(host->NextUntitledNumber(), 1);
     EXPECT_EQ(host->NextUntitledNumber(), 2);
+
+    // A scan shown in a window is unsaved work, as a capture is: closing it asks first.
+    auto* scan = new LW::Picture(GSize(40, 30));
+    ASSERT_TRUE(host->AddPictureWindow(scan));
+    EXPECT_TRUE(scan->IsModified());
 
     UnwireProgram();
     EXPECT_EQ(LW::GetScanHost(), nullptr);
