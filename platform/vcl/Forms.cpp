@@ -388,8 +388,14 @@ void TForm::VisibleChanged()
 {
     UpdateShowing();
     if (Visible()) {
-        if (OnShow)
+        if (OnShow) {
+            const auto alive = AliveToken();
             OnShow(this);
+            // A form that shows its controls only in OnShow had none for the keyboard when its
+            // window came up: a modal one gives it to its first tab stop now.
+            if (*alive && m_modal && Visible() && HandleAllocated() && GetActiveWindow() == Handle())
+                FocusLastControl();
+        }
     } else if (OnHide) {
         OnHide(this);
     }
