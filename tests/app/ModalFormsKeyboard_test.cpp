@@ -1,8 +1,11 @@
 // The program's modal forms and the keyboard: each opens with the keyboard on one of its controls
 // (its first in tab order, never the form itself, where the first keys would be lost), Escape
 // closes it, and it has its own help page.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,38 @@ namespace {
 struct KeyboardForm {
     const char* name;
     std::function<TForm*()> make;
-    // The form has no help page of its own (the reason), else null.
-    const char* noHelpPage = nullptr;
 };
+
+// The part of a help page a place ("page.htm#anchor") opens: from the anchor to the next anchor of
+// the page, or the whole page; empty when the page cannot be read.
+std::string HelpPlaceText(const std::string& place)
+{
+    const std::size_t hash = place.find('#');
+    const std::filesystem::path file =
+        std::filesystem::path(__FILE__).parent_path() / "../../resources/help/vm" / place.substr(0, hash);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string page = text.str();
+    if (hash == std::string::npos)
+        return page;
+    const std::size_t from = page.find("<a name=\"" + place.substr(hash + 1) + "\"");
+    if (from == std::string::npos)
+        return std::string();
+    const std::size_t to = page.find("<a name=", from + 1);
+    return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// A window's caption as its help page names it: without dots at its end.
+std::string CaptionInHelp(HWND window)
+{
+    char title[256] = {};
+    GetWindowTextA(window, title, sizeof title);
+    std::string caption = title;
+    while (!caption.empty() && (caption.back() == '.' || caption.back() == ' '))
+        caption.pop_back();
+    return caption;
+}
 
 class ModalFormsKeyboardTest : public ShellWindowTest {
 protected:
@@ -100,8 +132,13 @@ TEST_F(ModalFormsKeyboardTest, EveryModalFormOpensWithTheKeyboardOnAControlAndEs
         char className[128] = {};
         if (window)
             GetClassNameA(window, className, sizeof className);
-        if (!entry.noHelpPage && LW::HelpPageOfWindow(className, "").empty())
+        // The window's own page: the place its row opens speaks of the window by its caption.
+        const std::string place = LW::HelpPageOfWindow(className, "");
+        const std::string caption = window ? CaptionInHelp(window) : std::string();
+        if (place.empty())
             report += std::string("\n  ") + entry.name + ": no help page for " + className;
+        else if (caption.empty() || HelpPlaceText(place).find(caption) == std::string::npos)
+            report += std::string("\n  ") + entry.name + ": " + place + " does not speak of \"" + caption + "\"";
         form.reset();
         PumpMessages();
     }
