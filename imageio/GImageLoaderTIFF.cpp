@@ -1273,7 +1273,7 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
         }
         plan = PlanTiffRead(tif, file, rgba, width, height);
     }
-    status = CheckJpegSegments(tif, file, ImagePreviewMaxBytes);
+    status = CheckJpegSegments(tif, file, ReadMaxHeldBytes);
     std::uint16_t compression = COMPRESSION_NONE;
     Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     // By bands a strip or tile is decoded whole, and tiles may share their bytes: a picture that its
@@ -1340,7 +1340,7 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         return ImgInvalidHeader;
     }
 
-    const GImageStatus segments = CheckJpegSegments(tif, file, ImageMaxWorkBytes);
+    const GImageStatus segments = CheckJpegSegments(tif, file, ReadMaxHeldBytes);
     if (segments != ImgOk) {
         Tiff().TIFFClose(tif);
         return segments;
@@ -1404,7 +1404,7 @@ GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const G
     TIFF* tif = OpenForReading(source, file, false, ImageMaxWorkBytes);
     if (!tif)
         return ImgOk; // the pixel read finds out itself
-    GImageStatus status = CheckJpegSegments(tif, file, ImageMaxWorkBytes);
+    GImageStatus status = CheckJpegSegments(tif, file, ReadMaxHeldBytes);
     // What the read would hold beside the picture: a strip decoded whole, a fax decoder's state
     // for the rows' width.
     std::uint32_t width = 0, height = 0;
