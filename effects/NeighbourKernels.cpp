@@ -2,11 +2,10 @@
 // (the vector library's per-target include), and the calls below dispatch to the widest one the
 // processor runs.
 //
-// A row is done in chunks of outputs. First each column the chunk's windows read (one more on
-// either side, clamped to the map) is reduced or sorted top to bottom into a short buffer, then
-// each output combines three neighbouring buffer entries. Whole vectors do the bulk; the columns
-// at the map's edges and a chunk's last outputs short of a vector go one pixel at a time through
-// the same code on a one-pixel vector, so every output has the same bytes on every width.
+// Along a row, each column of the windows is sorted (or reduced) top to bottom once, a vector of
+// columns at a time, and each output combines its own column with its neighbours', taken from the
+// vectors before and after by lane shifts. The same code runs on every width (and on a one-pixel
+// vector for rows narrower than a vector), so every output has the same bytes on every width.
 // The portable code is the library's 128-bit emulation, whose lanes are bytes as on the vector
 // units; g++ before 12.3 would get a one-lane fallback instead, which these kernels (four byte
 // lanes a pixel) cannot use. The tests compare every unit with references and each other.
@@ -17,6 +16,7 @@
 #define HWY_TARGET_INCLUDE "effects/NeighbourKernels.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <algorithm>
@@ -33,26 +33,12 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Outputs of one chunk; the buffers hold its columns plus one each side and room for a vector
-// read past the last.
-constexpr int kChunkNbk = 512;
-constexpr int kBufferNbk = kChunkNbk + 2 + 64;
-
-struct BuffersNbk {
-    alignas(64) std::uint32_t lo[kBufferNbk];
-    alignas(64) std::uint32_t mid[kBufferNbk];
-    alignas(64) std::uint32_t hi[kBufferNbk];
+// The three bytes of each column of a 3-row window, sorted (lo <= mid <= hi byte by byte), or for
+// the extremes the column's extreme in lo alone.
+template <class D>
+struct TripleNbk {
+    hn::Vec<D> lo, mid, hi;
 };
-
-inline const std::uint8_t* BytesNbk(const std::uint32_t* p, int column)
-{
-    return reinterpret_cast<const std::uint8_t*>(p + column);
-}
-
-inline std::uint8_t* BytesNbk(std::uint32_t* p, int column)
-{
-    return reinterpret_cast<std::uint8_t*>(p + column);
-}
 
 template <class V>
 HWY_INLINE void SortPairNbk(V& a, V& b)
@@ -66,6 +52,43 @@ template <class V>
 HWY_INLINE V Med3Nbk(V a, V b, V c)
 {
     return hn::Max(hn::Min(a, b), hn::Min(hn::Max(a, b), c));
+}
+
+inline const std::uint8_t* BytesNbk(const std::uint32_t* p, int column)
+{
+    return reinterpret_cast<const std::uint8_t*>(p + column);
+}
+
+// The pixels one column to the left of cur's (the first from prev's last) and one to the right
+// (the last from next's first), for whole vectors of pixels.
+template <class D>
+HWY_INLINE hn::Vec<D> LeftNbk(D d, hn::Vec<D> prev, hn::Vec<D> cur)
+{
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)d;
+    return hn::Vec<D>{_mm512_maskz_alignr_epi32(0xFFFF, cur.raw, prev.raw, 15)};
+#elif HWY_TARGET == HWY_AVX2
+    (void)d;
+    const __m256i mixed = _mm256_permute2x128_si256(prev.raw, cur.raw, 0x21);
+    return hn::Vec<D>{_mm256_alignr_epi8(cur.raw, mixed, 12)};
+#else
+    return hn::CombineShiftRightBytes<12>(d, cur, prev);
+#endif
+}
+
+template <class D>
+HWY_INLINE hn::Vec<D> RightNbk(D d, hn::Vec<D> cur, hn::Vec<D> next)
+{
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)d;
+    return hn::Vec<D>{_mm512_maskz_alignr_epi32(0xFFFF, next.raw, cur.raw, 1)};
+#elif HWY_TARGET == HWY_AVX2
+    (void)d;
+    const __m256i mixed = _mm256_permute2x128_si256(cur.raw, next.raw, 0x21);
+    return hn::Vec<D>{_mm256_alignr_epi8(mixed, cur.raw, 4)};
+#else
+    return hn::CombineShiftRightBytes<4>(d, next, cur);
+#endif
 }
 
 // The colour bytes of `result` (byte lanes of the pixels from column x) into the outputs: the
@@ -85,45 +108,98 @@ HWY_INLINE void PutNbk(D /* d */, hn::Vec<D> result, const std::uint32_t* src, c
     hn::StoreU(hn::Or(hn::And(old, alpha), hn::AndNot(alpha, r)), d32, out.dst + x);
 }
 
-// Runs a kernel over the outputs x0..x1-1: k.Column(d, above, row, below, j) reduces the columns
-// whose pixels the byte pointers show into buffer entry j on; k.Output(d, q, x) makes the outputs
-// from column x on from buffer entries q, q + 1, q + 2 on.
-template <class Kernel>
-HWY_INLINE void RunRowNbk(Kernel& k, const Rows3& rows, int x0, int x1)
+// How far ahead (in pixels) the rows the loop will read are asked for.
+constexpr int kAheadNbk = 512;
+
+// The sorted columns c .. c + lanes - 1; columns beyond the map repeat its edge columns (through
+// a copy of the rows' pixels, at a row's two ends only).
+template <class Kernel, class D>
+HWY_INLINE TripleNbk<D> ColumnsAtNbk(const Kernel& k, D d, const Rows3& rows, int c)
 {
-    const hn::ScalableTag<std::uint8_t> d;
-    const hn::CappedTag<std::uint8_t, 4> d1;
+    const int lanes = static_cast<int>(hn::Lanes(d) / 4);
+    if (c >= 0 && c + lanes <= rows.width)
+        return k.Columns(d, BytesNbk(rows.above, c), BytesNbk(rows.row, c), BytesNbk(rows.below, c));
+    alignas(64) std::uint32_t pad[3][64];
+    for (int i = 0; i < lanes; ++i) {
+        const int at = std::clamp(c + i, 0, rows.width - 1);
+        pad[0][i] = rows.above[at];
+        pad[1][i] = rows.row[at];
+        pad[2][i] = rows.below[at];
+    }
+    return k.Columns(d, BytesNbk(pad[0], 0), BytesNbk(pad[1], 0), BytesNbk(pad[2], 0));
+}
+
+// The outputs of the vector of pixels from x, given the sorted columns before, of and after it.
+template <class Kernel, class D>
+HWY_INLINE void VectorAtNbk(const Kernel& k, D d, const TripleNbk<D>& p, const TripleNbk<D>& c,
+                            const TripleNbk<D>& n, int x)
+{
+    const TripleNbk<D> left{LeftNbk(d, p.lo, c.lo), LeftNbk(d, p.mid, c.mid), LeftNbk(d, p.hi, c.hi)};
+    const TripleNbk<D> right{RightNbk(d, c.lo, n.lo), RightNbk(d, c.mid, n.mid), RightNbk(d, c.hi, n.hi)};
+    k.Combine(d, left, c, right, x);
+}
+
+// Runs a kernel over the outputs x0..x1-1 of a row: k.Columns(d, above, row, below) sorts (or
+// reduces) the columns whose pixels the byte pointers show; k.Combine(d, left, centre, right, x)
+// makes the outputs from column x on from the sorted columns of their windows. Whole vectors
+// move along the row, each column sorted once and its neighbours' taken by lane shifts; the last
+// vector ends at x1 (doing some outputs twice, with the same bytes). Rows narrower than a vector
+// go one pixel at a time through the same code on a one-pixel vector.
+template <class Kernel>
+HWY_INLINE void RunRowNbk(const Kernel& k, const Rows3& rows, int x0, int x1)
+{
+    using D = hn::ScalableTag<std::uint8_t>;
+    const D d;
     const int lanes = static_cast<int>(hn::Lanes(d) / 4);
     const int w = rows.width;
-    for (int x = x0; x < x1; x += kChunkNbk) {
-        const int n = std::min(kChunkNbk, x1 - x);
-        const int c0 = x - 1, columns = n + 2;
-        int j = 0;
-        for (; j + lanes <= columns; j += lanes) {
-            if (c0 + j >= 0 && c0 + j + lanes <= w) {
-                k.Column(d, BytesNbk(rows.above, c0 + j), BytesNbk(rows.row, c0 + j), BytesNbk(rows.below, c0 + j), j);
-                continue;
-            }
-            for (int i = j; i < j + lanes; ++i) {
-                const int c = std::clamp(c0 + i, 0, w - 1);
-                k.Column(d1, BytesNbk(rows.above, c), BytesNbk(rows.row, c), BytesNbk(rows.below, c), i);
-            }
+    if (x1 - x0 < lanes) {
+        const hn::CappedTag<std::uint8_t, 4> d1;
+        for (int x = x0; x < x1; ++x) {
+            const int l = std::max(x - 1, 0), r = std::min(x + 1, w - 1);
+            const auto left = k.Columns(d1, BytesNbk(rows.above, l), BytesNbk(rows.row, l), BytesNbk(rows.below, l));
+            const auto centre = k.Columns(d1, BytesNbk(rows.above, x), BytesNbk(rows.row, x), BytesNbk(rows.below, x));
+            const auto right = k.Columns(d1, BytesNbk(rows.above, r), BytesNbk(rows.row, r), BytesNbk(rows.below, r));
+            k.Combine(d1, left, centre, right, x);
         }
-        for (; j < columns; ++j) {
-            const int c = std::clamp(c0 + j, 0, w - 1);
-            k.Column(d1, BytesNbk(rows.above, c), BytesNbk(rows.row, c), BytesNbk(rows.below, c), j);
-        }
-        int q = 0;
-        for (; q + lanes <= n; q += lanes)
-            k.Output(d, q, x + q);
-        for (; q < n; ++q)
-            k.Output(d1, q, x + q);
+        return;
+    }
+    TripleNbk<D> prev = ColumnsAtNbk(k, d, rows, x0 - lanes);
+    TripleNbk<D> cur = ColumnsAtNbk(k, d, rows, x0);
+    int x = x0;
+    for (; x + 2 * lanes <= x1; x += lanes) {
+        // The row below is new to the cache (the others were read for the rows before); the
+        // destination is read for its alpha bytes.
+        hwy::Prefetch(rows.below + std::min(x + kAheadNbk, w - 1));
+        __builtin_prefetch(k.out.dst + std::min(x + kAheadNbk, w - 1), 1);
+        const TripleNbk<D> next = ColumnsAtNbk(k, d, rows, x + lanes);
+        VectorAtNbk(k, d, prev, cur, next, x);
+        prev = cur;
+        cur = next;
+    }
+    // x + lanes <= x1 < x + 2 lanes: the vector at x, and when outputs remain, one ending at x1.
+    VectorAtNbk(k, d, prev, cur, ColumnsAtNbk(k, d, rows, x + lanes), x);
+    if (x + lanes < x1) {
+        const int last = x1 - lanes;
+        VectorAtNbk(k, d, ColumnsAtNbk(k, d, rows, last - lanes), ColumnsAtNbk(k, d, rows, last),
+                    ColumnsAtNbk(k, d, rows, x1), last);
     }
 }
 
+// Three vectors of a column's rows sorted byte by byte.
+struct SortedNbk {
+    template <class D>
+    HWY_INLINE TripleNbk<D> Columns(D d, const std::uint8_t* a, const std::uint8_t* m, const std::uint8_t* c) const
+    {
+        auto x = hn::LoadU(d, a), y = hn::LoadU(d, m), z = hn::LoadU(d, c);
+        SortPairNbk(x, y);
+        SortPairNbk(y, z);
+        SortPairNbk(x, y);
+        return {x, y, z};
+    }
+};
+
 template <bool Max>
 struct ExtremeNbk {
-    BuffersNbk& b;
     const Rows3& rows;
     const RowOut& out;
 
@@ -134,62 +210,44 @@ struct ExtremeNbk {
     }
 
     template <class D>
-    HWY_INLINE void Column(D d, const std::uint8_t* a, const std::uint8_t* m, const std::uint8_t* c, int j)
+    HWY_INLINE TripleNbk<D> Columns(D d, const std::uint8_t* a, const std::uint8_t* m, const std::uint8_t* c) const
     {
-        hn::StoreU(Ext(Ext(hn::LoadU(d, a), hn::LoadU(d, m)), hn::LoadU(d, c)), d, BytesNbk(b.lo, j));
+        const auto e = Ext(Ext(hn::LoadU(d, a), hn::LoadU(d, m)), hn::LoadU(d, c));
+        return {e, e, e};
     }
 
     template <class D>
-    HWY_INLINE void Output(D d, int q, int x)
+    HWY_INLINE void Combine(D d, const TripleNbk<D>& a, const TripleNbk<D>& b, const TripleNbk<D>& c, int x) const
     {
-        const auto v = Ext(Ext(hn::LoadU(d, BytesNbk(b.lo, q)), hn::LoadU(d, BytesNbk(b.lo, q + 1))),
-                           hn::LoadU(d, BytesNbk(b.lo, q + 2)));
-        PutNbk(d, v, rows.row, out, x);
+        PutNbk(d, Ext(Ext(a.lo, b.lo), c.lo), rows.row, out, x);
     }
 };
 
-// Each column's three bytes sorted: lo <= mid <= hi.
-struct SortedNbk {
-    BuffersNbk& b;
-
-    template <class D>
-    HWY_INLINE void Column(D d, const std::uint8_t* a, const std::uint8_t* m, const std::uint8_t* c, int j)
-    {
-        auto x = hn::LoadU(d, a), y = hn::LoadU(d, m), z = hn::LoadU(d, c);
-        SortPairNbk(x, y);
-        SortPairNbk(y, z);
-        SortPairNbk(x, y);
-        hn::StoreU(x, d, BytesNbk(b.lo, j));
-        hn::StoreU(y, d, BytesNbk(b.mid, j));
-        hn::StoreU(z, d, BytesNbk(b.hi, j));
-    }
-};
+// The sixth smallest of the nine bytes of three sorted columns a, b, c. For any threshold, the
+// result reaches it when four or more of the nine do: all three highs and one mid, or two mids,
+// or one low and two highs (a column whose low reaches it has a mid that does).
+template <class D>
+HWY_INLINE hn::Vec<D> SixthOfNineNbk(const TripleNbk<D>& a, const TripleNbk<D>& b, const TripleNbk<D>& c)
+{
+    const auto hLow = hn::Min(a.hi, b.hi), hHigh = hn::Max(a.hi, b.hi);
+    const auto allHigh = hn::Min(hLow, c.hi);
+    const auto twoHigh = hn::Max(hLow, hn::Min(hHigh, c.hi));
+    const auto mLow = hn::Min(a.mid, b.mid), mHigh = hn::Max(a.mid, b.mid);
+    const auto oneMid = hn::Max(mHigh, c.mid);
+    const auto twoMid = hn::Max(mLow, hn::Min(mHigh, c.mid));
+    const auto oneLow = hn::Max(hn::Max(a.lo, b.lo), c.lo);
+    return hn::Max(hn::Max(hn::Min(allHigh, oneMid), twoMid), hn::Min(oneLow, twoHigh));
+}
 
 struct SixthNbk : SortedNbk {
     const Rows3& rows;
     const RowOut& out;
     int t;
 
-    // The sixth smallest of the nine bytes of three sorted columns. For any threshold, the result
-    // reaches it when four or more of the nine do: all three highs and one mid, or two mids, or
-    // one low and two highs (a column whose low reaches it has a mid that does).
     template <class D>
-    HWY_INLINE void Output(D d, int q, int x)
+    HWY_INLINE void Combine(D d, const TripleNbk<D>& a, const TripleNbk<D>& b, const TripleNbk<D>& c, int x) const
     {
-        const auto a2 = hn::LoadU(d, BytesNbk(b.hi, q)), b2 = hn::LoadU(d, BytesNbk(b.hi, q + 1)),
-                   c2 = hn::LoadU(d, BytesNbk(b.hi, q + 2));
-        const auto a1 = hn::LoadU(d, BytesNbk(b.mid, q)), b1 = hn::LoadU(d, BytesNbk(b.mid, q + 1)),
-                   c1 = hn::LoadU(d, BytesNbk(b.mid, q + 2));
-        const auto a0 = hn::LoadU(d, BytesNbk(b.lo, q)), b0 = hn::LoadU(d, BytesNbk(b.lo, q + 1)),
-                   c0 = hn::LoadU(d, BytesNbk(b.lo, q + 2));
-        const auto hLow = hn::Min(a2, b2), hHigh = hn::Max(a2, b2);
-        const auto allHigh = hn::Min(hLow, c2);
-        const auto twoHigh = hn::Max(hLow, hn::Min(hHigh, c2));
-        const auto mLow = hn::Min(a1, b1), mHigh = hn::Max(a1, b1);
-        const auto oneMid = hn::Max(mHigh, c1);
-        const auto twoMid = hn::Max(mLow, hn::Min(mHigh, c1));
-        const auto oneLow = hn::Max(hn::Max(a0, b0), c0);
-        const auto m = hn::Max(hn::Max(hn::Min(allHigh, oneMid), twoMid), hn::Min(oneLow, twoHigh));
+        const auto m = SixthOfNineNbk(a, b, c);
         auto v = m;
         if (t >= 0) {
             const auto s = hn::LoadU(d, BytesNbk(rows.row, x));
@@ -220,17 +278,11 @@ struct FourthNbk : SortedNbk {
     // smallest is the median of the five entries (0, 1), (0, 2), (1, 0), (1, 1), (2, 0): the
     // middle and greatest low, the least and middle mid and the least high.
     template <class D>
-    HWY_INLINE void Output(D d, int q, int x)
+    HWY_INLINE void Combine(D d, const TripleNbk<D>& a, const TripleNbk<D>& b, const TripleNbk<D>& c, int x) const
     {
-        const auto a0 = hn::LoadU(d, BytesNbk(b.lo, q)), b0 = hn::LoadU(d, BytesNbk(b.lo, q + 1)),
-                   c0 = hn::LoadU(d, BytesNbk(b.lo, q + 2));
-        const auto a1 = hn::LoadU(d, BytesNbk(b.mid, q)), b1 = hn::LoadU(d, BytesNbk(b.mid, q + 1)),
-                   c1 = hn::LoadU(d, BytesNbk(b.mid, q + 2));
-        const auto a2 = hn::LoadU(d, BytesNbk(b.hi, q)), b2 = hn::LoadU(d, BytesNbk(b.hi, q + 1)),
-                   c2 = hn::LoadU(d, BytesNbk(b.hi, q + 2));
-        const auto v0 = Med3Nbk(a0, b0, c0), v1 = hn::Max(hn::Max(a0, b0), c0);
-        const auto v2 = hn::Min(hn::Min(a1, b1), c1), v3 = Med3Nbk(a1, b1, c1);
-        const auto v4 = hn::Min(hn::Min(a2, b2), c2);
+        const auto v0 = Med3Nbk(a.lo, b.lo, c.lo), v1 = hn::Max(hn::Max(a.lo, b.lo), c.lo);
+        const auto v2 = hn::Min(hn::Min(a.mid, b.mid), c.mid), v3 = Med3Nbk(a.mid, b.mid, c.mid);
+        const auto v4 = hn::Min(hn::Min(a.hi, b.hi), c.hi);
         // The median of five: of the two pairs' smaller and larger values, the greater smaller and
         // the lesser larger bound it, with the fifth value between or beyond them.
         const auto lower = hn::Max(hn::Min(v0, v1), hn::Min(v2, v3));
@@ -248,7 +300,6 @@ struct FourthNbk : SortedNbk {
     }
 };
 
-
 struct SelectiveNbk : SortedNbk {
     const Rows3& rows;
     const RowOut& out;
@@ -261,86 +312,64 @@ struct SelectiveNbk : SortedNbk {
     }
 
     // Where every colour byte of the window lies within the tolerance of the centre's (the common
-    // case on smooth pictures), the rank is the sixth smallest of nine, taken as SixthNbk does;
-    // elsewhere the values beyond the tolerance become 255, sort after those within, and the
-    // rank (k + 1) / 2 (0 for k = 1) of the k within is taken byte by byte.
+    // case on smooth pictures), the rank is the sixth smallest of nine; elsewhere the values
+    // beyond the tolerance become 255, sort after those within, and the rank (k + 1) / 2 (0 for
+    // k = 1) of the k within is taken byte by byte.
     template <class D>
-    HWY_INLINE void Output(D d, int q, int x)
+    HWY_INLINE void Combine(D d, const TripleNbk<D>& a, const TripleNbk<D>& b, const TripleNbk<D>& c, int x) const
     {
         const hn::Repartition<std::uint32_t, D> d32;
-        const auto c = hn::LoadU(d, BytesNbk(rows.row, x));
+        const auto centre = hn::LoadU(d, BytesNbk(rows.row, x));
         const auto tol = hn::Set(d, static_cast<std::uint8_t>(tolerance));
-        hn::Vec<D> v[9] = {hn::LoadU(d, BytesNbk(b.lo, q)),      hn::LoadU(d, BytesNbk(b.mid, q)),
-                           hn::LoadU(d, BytesNbk(b.hi, q)),      hn::LoadU(d, BytesNbk(b.lo, q + 1)),
-                           hn::LoadU(d, BytesNbk(b.mid, q + 1)), hn::LoadU(d, BytesNbk(b.hi, q + 1)),
-                           hn::LoadU(d, BytesNbk(b.lo, q + 2)),  hn::LoadU(d, BytesNbk(b.mid, q + 2)),
-                           hn::LoadU(d, BytesNbk(b.hi, q + 2))};
-        const auto low = hn::Min(hn::Min(v[0], v[3]), v[6]);
-        const auto high = hn::Max(hn::Max(v[2], v[5]), v[8]);
-        const auto beyond = hn::Or(hn::SaturatedSub(hn::SaturatedSub(c, low), tol),
-                                   hn::SaturatedSub(hn::SaturatedSub(high, c), tol));
+        const auto low = hn::Min(hn::Min(a.lo, b.lo), c.lo);
+        const auto high = hn::Max(hn::Max(a.hi, b.hi), c.hi);
+        const auto beyond = hn::Or(hn::SaturatedSub(hn::SaturatedSub(centre, low), tol),
+                                   hn::SaturatedSub(hn::SaturatedSub(high, centre), tol));
         const auto colourBeyond = hn::And(hn::BitCast(d32, beyond), hn::Set(d32, 0x00FFFFFFu));
-        hn::Vec<D> result;
         if (hn::AllTrue(d32, colourBeyond == hn::Zero(d32))) {
-            const auto hLow = hn::Min(v[2], v[5]), hHigh = hn::Max(v[2], v[5]);
-            const auto allHigh = hn::Min(hLow, v[8]);
-            const auto twoHigh = hn::Max(hLow, hn::Min(hHigh, v[8]));
-            const auto mLow = hn::Min(v[1], v[4]), mHigh = hn::Max(v[1], v[4]);
-            const auto oneMid = hn::Max(mHigh, v[7]);
-            const auto twoMid = hn::Max(mLow, hn::Min(mHigh, v[7]));
-            const auto oneLow = hn::Max(hn::Max(v[0], v[3]), v[6]);
-            result = hn::Max(hn::Max(hn::Min(allHigh, oneMid), twoMid), hn::Min(oneLow, twoHigh));
-        } else {
-            const auto one = hn::Set(d, std::uint8_t{1});
-            const auto full = hn::Set(d, std::uint8_t{0xFF});
-            auto k = hn::Zero(d);
-            for (auto& value : v) {
-                const auto diff = hn::Or(hn::SaturatedSub(c, value), hn::SaturatedSub(value, c));
-                const auto within = hn::SaturatedSub(diff, tol) == hn::Zero(d);
-                k = hn::Add(k, hn::IfThenElseZero(within, one));
-                value = hn::IfThenElse(within, value, full);
-            }
-            Sort9(v, std::make_index_sequence<ranknet::Sorter<9>::kCount>());
-            const auto at = hn::IfThenZeroElse(k == one, hn::AverageRound(k, hn::Zero(d)));
-            result = v[0];
-            for (int rank = 1; rank <= 5; ++rank)
-                result = hn::IfThenElse(at == hn::Set(d, static_cast<std::uint8_t>(rank)), v[rank], result);
+            PutNbk(d, SixthOfNineNbk(a, b, c), rows.row, out, x);
+            return;
         }
+        hn::Vec<D> v[9] = {a.lo, a.mid, a.hi, b.lo, b.mid, b.hi, c.lo, c.mid, c.hi};
+        const auto one = hn::Set(d, std::uint8_t{1});
+        const auto full = hn::Set(d, std::uint8_t{0xFF});
+        auto k = hn::Zero(d);
+        for (auto& value : v) {
+            const auto diff = hn::Or(hn::SaturatedSub(centre, value), hn::SaturatedSub(value, centre));
+            const auto within = hn::SaturatedSub(diff, tol) == hn::Zero(d);
+            k = hn::Add(k, hn::IfThenElseZero(within, one));
+            value = hn::IfThenElse(within, value, full);
+        }
+        Sort9(v, std::make_index_sequence<ranknet::Sorter<9>::kCount>());
+        const auto at = hn::IfThenZeroElse(k == one, hn::AverageRound(k, hn::Zero(d)));
+        auto result = v[0];
+        for (int rank = 1; rank <= 5; ++rank)
+            result = hn::IfThenElse(at == hn::Set(d, static_cast<std::uint8_t>(rank)), v[rank], result);
         PutNbk(d, result, rows.row, out, x);
     }
 };
 
 HWY_NOINLINE void ExtremeRowImpl(bool maximum, const Rows3& rows, int x0, int x1, const RowOut& out)
 {
-    BuffersNbk b;
-    if (maximum) {
-        ExtremeNbk<true> k{b, rows, out};
-        RunRowNbk(k, rows, x0, x1);
-    } else {
-        ExtremeNbk<false> k{b, rows, out};
-        RunRowNbk(k, rows, x0, x1);
-    }
+    if (maximum)
+        RunRowNbk(ExtremeNbk<true>{rows, out}, rows, x0, x1);
+    else
+        RunRowNbk(ExtremeNbk<false>{rows, out}, rows, x0, x1);
 }
 
 HWY_NOINLINE void SixthRowImpl(const Rows3& rows, int x0, int x1, int t, const RowOut& out)
 {
-    BuffersNbk b;
-    SixthNbk k{{b}, rows, out, t};
-    RunRowNbk(k, rows, x0, x1);
+    RunRowNbk(SixthNbk{{}, rows, out, t}, rows, x0, x1);
 }
 
 HWY_NOINLINE void FourthRowImpl(const Rows3& rows, int x0, int x1, bool spot, int threshold, const RowOut& out)
 {
-    BuffersNbk b;
-    FourthNbk k{{b}, rows, out, spot, threshold};
-    RunRowNbk(k, rows, x0, x1);
+    RunRowNbk(FourthNbk{{}, rows, out, spot, threshold}, rows, x0, x1);
 }
 
 HWY_NOINLINE void SelectiveRowImpl(const Rows3& rows, int x0, int x1, int tolerance, const RowOut& out)
 {
-    BuffersNbk b;
-    SelectiveNbk k{{b}, rows, out, tolerance};
-    RunRowNbk(k, rows, x0, x1);
+    RunRowNbk(SelectiveNbk{{}, rows, out, tolerance}, rows, x0, x1);
 }
 
 } // namespace HWY_NAMESPACE
