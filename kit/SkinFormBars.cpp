@@ -467,11 +467,37 @@ void SkinForm::MenuTick(GTimer* timer)
     SendMessageA(PopupListWindow(), WM_CANCELMODE, 0, 0);
 }
 
+namespace {
+
+// Whether a field with the keyboard answers the shortcut itself: typing and moving (keys without
+// Ctrl or Alt, the function keys aside) and its own editing commands with Ctrl (clipboard, undo,
+// select all, moving by words).
+bool FieldKeySkinFormBars(TShortCut shortCut)
+{
+    const WORD key = static_cast<WORD>(shortCut & 0xFF);
+    if (!(shortCut & (scCtrl | scAlt)))
+        return key < VK_F1 || key > VK_F12 + 12; // F1 to F24
+    if (shortCut & scAlt)
+        return false;
+    switch (key) {
+    case 'A': case 'C': case 'V': case 'X': case 'Y': case 'Z':
+    case VK_INSERT: case VK_DELETE: case VK_BACK: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void SkinForm::OnShortCutEvent(TWMKey& message, bool& handled)
 {
+    const TShortCut shortCut = ShortCutFromMessage(message);
+    // In a field the menus' shortcuts work too (Ctrl+N, Ctrl+O, F-keys), but for the keys the
+    // field answers itself.
     const bool inEdit = dynamic_cast<TEdit*>(TWinControl::FindControl(GetFocus())) != nullptr;
-    if (m_shortCutsEnabled && !inEdit) {
-        const auto found = m_shortCuts.find(ShortCutFromMessage(message));
+    if (m_shortCutsEnabled && !(inEdit && FieldKeySkinFormBars(shortCut))) {
+        const auto found = m_shortCuts.find(shortCut);
         if (found != m_shortCuts.end() && found->second->OnClick && found->second->Enabled()) {
             handled = true;
             found->second->Click();

@@ -1,6 +1,6 @@
 // The skinned form's menu bar: buttons made from a main menu, their popups and the slide from one
-// open popup to the next, the menu's shortcuts (not taken from an edit), and the main window's
-// child buttons.
+// open popup to the next, the menu's shortcuts (from an edit only those it does not answer
+// itself), and the main window's child buttons.
 #include "tests/GUI/SkinFormTestSupport.h"
 
 #include "kit/NcButton.h"
@@ -163,7 +163,7 @@ TEST_F(SkinFormMenuTest, SlidingOntoTheNextButtonSwitchesPopupsWithin50Milliseco
     EXPECT_EQ(clicked, std::vector<std::string>({"&Datei", "&Bearbeiten"}));
 }
 
-TEST_F(SkinFormMenuTest, ShortcutsClickEnabledItemsButNotFromAnEdit)
+TEST_F(SkinFormMenuTest, ShortcutsClickEnabledItemsAndFromAnEditOnlyThoseItLeaves)
 {
     auto form = MainWithMenu();
     form->SetActive(false);
@@ -193,10 +193,15 @@ TEST_F(SkinFormMenuTest, ShortcutsClickEnabledItemsButNotFromAnEdit)
     edit->SetFocus();
     PumpMessages();
     ASSERT_EQ(GetFocus(), edit->Handle());
-    for (int key : {'C', 'N'}) {
+    // In an edit, the keys it answers itself stay with it; the menu's other shortcuts still work.
+    const Case inEdit[] = {
+        {'C', {}},
+        {'N', {"&Neu"}},
+    };
+    for (const Case& c : inEdit) {
         clicked.clear();
-        CtrlKey(key);
-        EXPECT_TRUE(clicked.empty()) << char(key);
+        CtrlKey(c.key);
+        EXPECT_EQ(clicked, c.clicked) << char(c.key);
     }
 
     ::SetFocus(form->Handle());
