@@ -857,25 +857,36 @@ TEST_F(InputTest, ActivationGoesToTheOwnerOrTheWindowActiveBeforeAndAPressOnADis
     Pump();
     SetActiveWindow(palette);
     SetActiveWindow(main);
+    // Opened from the palette, the window active before is the palette: only the owner rule gives
+    // an owned dialog's activation back to the main window.
     const struct {
         const char* name;
         bool owned;
         bool destroy;
-    } cases[] = {{"owned, hidden", true, false}, {"owned, destroyed", true, true},
-                 {"not owned, hidden", false, false}, {"not owned, destroyed", false, true}};
+        bool fromPalette;
+    } cases[] = {{"owned, hidden", true, false, false},
+                 {"owned, destroyed", true, true, false},
+                 {"not owned, hidden", false, false, false},
+                 {"not owned, destroyed", false, true, false},
+                 {"owned, opened from the palette, hidden", true, false, true},
+                 {"owned, opened from the palette, destroyed", true, true, true},
+                 {"not owned, opened from the palette, hidden", false, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SetActiveWindow(c.fromPalette ? palette : main);
         HWND dialog = MakeTop(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 100, 0, c.owned ? main : nullptr);
         ASSERT_EQ(GetActiveWindow(), dialog);
         if (c.destroy)
             DestroyWindow(dialog);
         else
             ShowWindow(dialog, SW_HIDE);
-        EXPECT_EQ(GetActiveWindow(), main);
-        EXPECT_EQ(GetFocus(), main);
+        const HWND expected = c.owned || !c.fromPalette ? main : palette;
+        EXPECT_EQ(GetActiveWindow(), expected);
+        EXPECT_EQ(GetFocus(), expected);
         if (!c.destroy)
             DestroyWindow(dialog);
     }
+    SetActiveWindow(main);
 
     HWND modal = MakeTop(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 100);
     ASSERT_EQ(GetActiveWindow(), modal);
