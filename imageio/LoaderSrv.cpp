@@ -24,6 +24,7 @@
 #include "libs/GCL/GStream.h"
 #include "libs/GCL/GTmpWaitCursor.h"
 #include "platform/ByteOrder.h"
+#include "platform/win32/WinBusy.h"
 #include "platform/win32/WinPath.h"
 
 #include <algorithm>
@@ -54,6 +55,34 @@ constexpr int kSaveFolderOfNameStringId = 50794;
 constexpr int kSaveNoMemoryStringId = 50795;
 constexpr int kSaveWriteFailedStringId = 50796;
 constexpr int kSaveOtherErrorStringId = 50797;
+
+// A read's progress: handed on to the shown progress when there is one, each report also a tick of
+// the long work (the program stays on the screen while the read takes long).
+class ReadProgressOfLoaderSrv final : public GProgressListener {
+public:
+    explicit ReadProgressOfLoaderSrv(GProgressListener* shown) : m_shown(shown) {}
+
+    void Begin(unsigned total) override
+    {
+        if (m_shown)
+            m_shown->Begin(total);
+        lwplatform::BusyWork::TickCurrent();
+    }
+    void Step(unsigned done) override
+    {
+        if (m_shown)
+            m_shown->Step(done);
+        lwplatform::BusyWork::TickCurrent();
+    }
+    void End() override
+    {
+        if (m_shown)
+            m_shown->End();
+    }
+
+private:
+    GProgressListener* m_shown;
+};
 
 void DeleteExifTags(ExifTags* tags)
 {
@@ -263,6 +292,9 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
     m_lastLoad.headerRead = status == ImgOk;
     // Until a picture takes it over, the block the header read made is the service's.
     std::unique_ptr<ExifTags, void (*)(ExifTags*)> exif(image->GetExif(), DeleteExifTags);
+    // A read that takes long shows the wait cursor and its progress and keeps the windows painted;
+    // the user's clicks and keys meanwhile are refused (the picture is not made yet).
+    std::optional<lwplatform::BusyWork> busy(std::in_place);
     image->SetExif(nullptr);
     if (status != ImgOk)
         return status == ImgUnsupported ? Unsupported : Failed;
@@ -277,11 +309,14 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
 
     std::unique_ptr<LW::Picture> made = BuildPicture(*image, kind);
     if (!made)
+    // The decoder's dialog is the user's time, not the read's.
+    busy.reset();
         return Failed;
     made->SetExifTags(exif.release(), DeleteExifTags);
+    busy.emplace();
     made->SetFileName(fileName);
-    if (progress)
-        image->SetProgressListener(&m_progress);
+    ReadProgressOfLoaderSrv readProgress(progress ? &m_progress : nullptr);
+    image->SetProgressListener(&readProgress);
     m_lastLoad.status = image->ReadPixels(fileName);
     if (m_lastLoad.status != ImgOk)
         return Failed;
@@ -341,6 +376,7 @@ bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, b
     // upright size and an upright copy.
     image->SetReadExif(ReadExifSetting());
     const GImageStatus status = image->Load(fileName, pixels ? &request : nullptr);
+    lwplatform::BusyWork busy;
     const std::unique_ptr<ExifTags> exif(image->GetExif());
     image->SetExif(nullptr);
     if (pixels) {

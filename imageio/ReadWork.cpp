@@ -1,5 +1,7 @@
 #include "imageio/ReadWork.h"
 
+#include "platform/win32/WinBusy.h"
+
 #include <array>
 
 namespace readwork {
@@ -17,6 +19,8 @@ std::array<std::uint64_t, KindCount>& Counts()
 void Add(Kind kind, std::uint64_t amount)
 {
     Counts()[static_cast<std::size_t>(kind)] += amount;
+    // A long read on the GUI thread keeps the program on the screen as it counts.
+    lwplatform::BusyWork::TickCurrent();
 }
 
 std::uint64_t Total(Kind kind)

@@ -4,7 +4,8 @@
 // outlines, the characters it lays out, the rows a JPEG decode gives out, the pixels a PNG read
 // converts, those a TIFF's reduced copy decodes in bands and those an edit sidecar's corrections
 // visit. Readers bound this work by what their files hold; the counts let tests and benchmarks
-// check those bounds without a clock.
+// check those bounds without a clock. Each count is also a tick of the long work running on the
+// thread (lwplatform::BusyWork), so a long read keeps the program on the screen.
 #pragma once
 
 #include <cstdint>
