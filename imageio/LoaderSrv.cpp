@@ -283,6 +283,9 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
 {
     picture.reset();
     GTmpWaitCursor waitCursor;
+    // A read that takes long shows the wait cursor and its progress and keeps the windows painted;
+    // the user's clicks and keys meanwhile are refused (the picture is not made yet).
+    std::optional<lwplatform::BusyWork> busy(std::in_place);
     std::unique_ptr<GImage> image(m_pool->NewImage());
     image->SetReadExif(readExif && ReadExifSetting());
     const GImageStatus status = image->Load(fileName);
@@ -292,16 +295,16 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
     m_lastLoad.headerRead = status == ImgOk;
     // Until a picture takes it over, the block the header read made is the service's.
     std::unique_ptr<ExifTags, void (*)(ExifTags*)> exif(image->GetExif(), DeleteExifTags);
-    // A read that takes long shows the wait cursor and its progress and keeps the windows painted;
-    // the user's clicks and keys meanwhile are refused (the picture is not made yet).
-    std::optional<lwplatform::BusyWork> busy(std::in_place);
     image->SetExif(nullptr);
     if (status != ImgOk)
         return status == ImgUnsupported ? Unsupported : Failed;
     if (image->GetLayerCount() < 1)
         return Failed;
+    // The decoder's dialog is the user's time, not the read's.
+    busy.reset();
     if (!PrepareDecoder(*image, decoderParams))
         return Cancelled;
+    busy.emplace();
     // A read that would be refused before its first row is refused before the picture is made.
     m_lastLoad.status = image->CheckPixelRead(fileName);
     if (m_lastLoad.status != ImgOk)
@@ -309,11 +312,8 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, std::unique_ptr<LW::Pict
 
     std::unique_ptr<LW::Picture> made = BuildPicture(*image, kind);
     if (!made)
-    // The decoder's dialog is the user's time, not the read's.
-    busy.reset();
         return Failed;
     made->SetExifTags(exif.release(), DeleteExifTags);
-    busy.emplace();
     made->SetFileName(fileName);
     ReadProgressOfLoaderSrv readProgress(progress ? &m_progress : nullptr);
     image->SetProgressListener(&readProgress);
@@ -367,6 +367,7 @@ bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, b
                               std::uint32_t* buffer)
 {
     thumbnail.Clear();
+    lwplatform::BusyWork busy;
     std::unique_ptr<GImage> image(m_pool->NewImage());
     ThumbnailRequest request;
     request.boxWidth = maxSize.cx;
@@ -376,7 +377,6 @@ bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, b
     // upright size and an upright copy.
     image->SetReadExif(ReadExifSetting());
     const GImageStatus status = image->Load(fileName, pixels ? &request : nullptr);
-    lwplatform::BusyWork busy;
     const std::unique_ptr<ExifTags> exif(image->GetExif());
     image->SetExif(nullptr);
     if (pixels) {
