@@ -2,6 +2,7 @@
 
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win32/WinBusy.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinPath.h"
@@ -896,6 +897,8 @@ void TFileListView::ReloadItem(TListItem* item)
     FileDescBase* desc = DescOf(item);
     if (!desc)
         return;
+    // A file that takes long to read keeps the window painted meanwhile.
+    lwplatform::BusyWork busy;
     desc->LoadInfo();
     desc->MakeThumbnail(m_thumbWidth, m_thumbHeight);
     if (HandleAllocated()) {
@@ -912,7 +915,12 @@ void TFileListView::ThumbnailTimer()
     while (m_nextThumbnail < Items()->Count()) {
         TListItem* item = Items()->Item(m_nextThumbnail++);
         FileDescBase* desc = DescOf(item);
-        if (desc && desc->MakeThumbnail(m_thumbWidth, m_thumbHeight)) {
+        bool made = false;
+        if (desc) {
+            lwplatform::BusyWork busy;
+            made = desc->MakeThumbnail(m_thumbWidth, m_thumbHeight);
+        }
+        if (made) {
             if (HandleAllocated()) {
                 RECT icon{};
                 icon.left = LVIR_ICON;
