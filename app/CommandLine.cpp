@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -150,11 +151,28 @@ std::string FileArgumentOfCommandLine(const std::string& arg)
     return host;
 }
 
-// Which arguments name files: by the switch of the first argument (see CommandsForArguments).
+// Whether the arguments have the form their first one's switch takes (see CommandsForArguments).
+bool SwitchFormFitsOfCommandLine(const std::string& first, std::size_t count)
+{
+    if (first == "-dvdlayoutbackground" || first == "-templateeditor")
+        return count == 4;
+    if (first == "-dvdlayout" || first == "-assi")
+        return count == 3;
+    if (first == "-skineditor" || first == "-p")
+        return count >= 2;
+    return true;
+}
+
+// Which arguments name files: by the switch of the first argument (see CommandsForArguments). A
+// first argument spelled as a switch, without the form the switch takes, that names an existing
+// file is that file: every argument is then a picture to open.
 bool IsFileArgumentOfCommandLine(const std::vector<std::string>& args, std::size_t index)
 {
     std::string first = args.empty() ? std::string() : args[0];
     std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
+    struct stat st{};
+    if (!SwitchFormFitsOfCommandLine(first, args.size()) && ::stat(args[0].c_str(), &st) == 0)
+        return true;
     if (first == "-dvdlayoutbackground")
         return index == 1 || index == 2;
     if (first == "-dvdlayout")
@@ -261,15 +279,21 @@ bool ForwardCommandLine(HWND window, const GStringVector& arguments)
 {
     if (!window)
         return true;
-    for (const P::Command& command : CommandsForArguments(arguments)) {
+    const std::vector<P::Command> commands = CommandsForArguments(arguments);
+    // Arguments that make no command (a switch without what it needs) were not handed over.
+    if (commands.empty() && !arguments.empty())
+        return false;
+    for (const P::Command& command : commands) {
         std::optional<std::vector<unsigned char>> payload = P::EncodeCommand(command);
         if (!payload)
-            continue;
+            return false;
         COPYDATASTRUCT data{command.number, static_cast<DWORD>(payload->size()), payload->data()};
         DWORD_PTR answer = 0;
-        // A receiver that did not take one command would keep the rest waiting as long.
+        // A receiver that did not take one command would keep the rest waiting as long; one that
+        // refused it (busy with a dialog, a command it does not take) answers 0.
         if (!SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                                 kForwardTimeoutMs, &answer))
+                                 kForwardTimeoutMs, &answer) ||
+            answer == 0)
             return false;
     }
     return true;

@@ -27,6 +27,7 @@
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GStoreFile.h"
 #include "libs/GCL/GTmpFileStream.h"
 #include "libs/GCL/MemSrv.h"
 #include "kit/KitMessageBox.h"
@@ -265,11 +266,8 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
         const lwplatform::ProfileFileState state = lwplatform::CheckProfileFile(host);
         if (state != lwplatform::ProfileFileState::Unreadable && state != lwplatform::ProfileFileState::Damaged)
             continue;
-        std::string aside = host + ".damaged";
-        struct stat st{};
-        for (int n = 2; ::lstat(aside.c_str(), &st) == 0 && n < 1000; ++n)
-            aside = host + ".damaged-" + std::to_string(n);
-        if (!lwplatform::MoveHostEntry(host, aside, 0)) {
+        std::string aside;
+        if (!GSetHostFileAside(host, &aside)) {
             // Left where it is: the folder cannot be written, so nothing rewrites it either.
             cannotWrite = true;
             continue;

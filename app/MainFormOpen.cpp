@@ -27,6 +27,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GTmpCurDir.h"
 #include "kit/KitMessageBox.h"
 #include "kit/GcForm.h"
@@ -48,6 +49,10 @@ TPicFrame* TMainForm::FindFrameOfFile(const GString& path) const
 }
 
 namespace {
+
+// A save of the file to be opened was cut off: put back the whole earlier file? / It could not.
+constexpr int kStrInterruptedSaveOfOpen = 50948;
+constexpr int kStrInterruptedNotPutBackOfOpen = 50949;
 
 bool TutorOnTopOfOpen(LW::Picture* picture)
 {
@@ -133,6 +138,19 @@ TPicFrame* TMainForm::OpenPictureFile(const GString& path)
     LoaderSrv* loader = TheCore ? TheCore->GetLoaderSrv() : nullptr;
     if (!loader)
         return nullptr;
+    // A save of this file that was cut off left the whole earlier file beside it: the user decides
+    // whether it goes back before the picture is read.
+    if (!FindInterruptedSave(GFileName(path)).empty()) {
+        GString question;
+        question.Format(LoadGStr(kStrInterruptedSaveOfOpen).c_str(), lwplatform::DisplayPath(path.c_str()).c_str());
+        if (ShowMessageBox(question, kMsgButtonsYesNo, kMsgIconWarning, false) == kMsgResultYes &&
+            !PutBackInterruptedSave(GFileName(path))) {
+            GString text;
+            text.Format(LoadGStr(kStrInterruptedNotPutBackOfOpen).c_str(), lwplatform::DisplayPath(path.c_str()).c_str());
+            ShowErrorBox(text);
+            return nullptr;
+        }
+    }
     std::unique_ptr<LW::Picture> picture;
     const std::uint8_t result = loader->Load(GFileName(path), picture, 0, true, true, nullptr);
     if (result == LoaderSrv::Cancelled)

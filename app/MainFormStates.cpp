@@ -9,6 +9,7 @@
 
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
+#include "app/ObjectManager.h"
 #include "app/PicFrame.h"
 #include "browser/ThumbBrowser.h"
 #include "document/Effect.h"
@@ -29,6 +30,9 @@
 #include "platform/win32/WinPath.h"
 
 namespace {
+
+// "The oldest steps of the history were removed …" (the status bar).
+constexpr int kStrHistoryCutOfStates = 50950;
 
 struct MenuControl {
     const char* name;
@@ -387,6 +391,10 @@ void TMainForm::UpdateUndoRedoButtons()
         redo->SetEnabled(picture && picture->CanRedo());
         redo->SetHint(RedoHint());
     }
+    // The first time a limit of the history took a step of a picture: undo no longer leads back
+    // to the picture as it was opened, which the user must not believe.
+    if (LW::Picture* shown = HistoryPictureOfStates(*this); shown && shown->TakeHistoryCutNotice())
+        ShowStatusText(LoadGStr(kStrHistoryCutOfStates));
 }
 
 void TMainForm::UpdateHistoryStates()
@@ -407,6 +415,9 @@ void TMainForm::UndoItemClick()
     // The picture reports the change before the action reaches its redo list: the items, buttons
     // and shortcuts take the history as it stands now.
     UpdateHistoryStates();
+    // The object manager shows the layers as they stand now (blend mode, transparency, eyes).
+    if (TheCore && TheCore->objectManager)
+        TheCore->objectManager->Refresh();
     frame->UpdateCaption();
     frame->UpdateScrollBars();
     CountUsage("EditUndos");
@@ -422,6 +433,9 @@ void TMainForm::RedoItemClick()
     if (!picture || !picture->Redo())
         return;
     UpdateHistoryStates();
+    // The object manager shows the layers as they stand now (blend mode, transparency, eyes).
+    if (TheCore && TheCore->objectManager)
+        TheCore->objectManager->Refresh();
     frame->UpdateCaption();
     frame->UpdateScrollBars();
     CountUsage("EditRedos");

@@ -44,7 +44,9 @@
 #include "effectpanels/WarpForm.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
+#include "libs/GCL/GStoreFile.h"
 #include "kit/GcFolderBrowser.h"
+#include "kit/KitMessageBox.h"
 #include "kit/GcForm.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
@@ -727,6 +729,8 @@ void WireProgram(Core& core)
 {
     UnwireProgram();
     g_wired = true;
+    // A file the user keeps that could not be read whole is told in the program's error box.
+    GSetStoreTeller([](const GString& text) { ShowErrorBox(text); });
     SetSkinSrv(core.GetSkinSrv());
     InstallShellServices(core);
     // Effect sessions, repeated effects, fills with the paint effect and view effects make their
@@ -788,6 +792,7 @@ void UnwireProgram()
     if (!g_wired)
         return;
     g_wired = false;
+    GSetStoreTeller({});
     SetMainFormsFactories({});
     SetTutorHost(nullptr);
     g_wiredTutorHost.form = nullptr;

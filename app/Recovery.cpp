@@ -21,6 +21,8 @@ namespace {
 constexpr char kMagicOfRecovery[8] = {'L', 'W', 'R', 'E', 'C', 'O', 'V', '1'};
 constexpr std::uint32_t kMaxNameOfRecovery = 32 * 1024;
 constexpr const char* kExtensionOfRecovery = ".lwr";
+// Before the extension of a file that holds an older state than the picture had at the end.
+constexpr const char* kOlderOfRecovery = "-older";
 
 bool WriteHeaderOfRecovery(GStream& stream, const LW::Picture& picture)
 {
@@ -144,23 +146,33 @@ std::vector<GFileName> Waiting()
     return files;
 }
 
-std::unique_ptr<LW::Picture> Read(GStream& stream)
+std::unique_ptr<LW::Picture> Read(GStream& stream, RestoreFault* fault)
 {
+    RestoreFault ignored = RestoreFault::None;
+    RestoreFault& why = fault ? *fault : ignored;
+    why = RestoreFault::Damaged;
     HeaderOfRecovery header;
     if (!ReadHeaderOfRecovery(stream, header))
         return nullptr;
     try {
         auto picture = std::make_unique<LW::Picture>(GSize(1, 1));
-        if (!picture->Read(stream))
+        // The picture reads no further: its data is damaged, or it does not fit into memory now
+        // (the picture's reader tells the two apart for nobody), so the file is worth another try.
+        if (!picture->Read(stream)) {
+            why = RestoreFault::Unreadable;
             return nullptr;
+        }
+        why = RestoreFault::None;
         picture->SetFileName(GFileName(header.name));
         picture->SetFormat(header.format);
         picture->SetResolution(header.xResolution, header.yResolution);
         picture->SetModified(true);
         return picture;
     } catch (const GExNoMemory&) {
+        why = RestoreFault::NoMemory;
         return nullptr;
     } catch (const std::bad_alloc&) {
+        why = RestoreFault::NoMemory;
         return nullptr;
     }
 }
@@ -172,10 +184,39 @@ GString StoredName(const GFileName& file)
     return stream && ReadHeaderOfRecovery(*stream, header) ? header.name : GString();
 }
 
-std::unique_ptr<LW::Picture> Restore(const GFileName& file)
+std::unique_ptr<LW::Picture> Restore(const GFileName& file, RestoreFault* fault)
 {
     const std::unique_ptr<GFileStream> stream = OpenOfRecovery(file);
-    return stream ? Read(*stream) : nullptr;
+    if (!stream) {
+        if (fault)
+            *fault = RestoreFault::Unreadable;
+        return nullptr;
+    }
+    return Read(*stream, fault);
+}
+
+bool IsOlder(const GFileName& file)
+{
+    const std::string name = file.c_str();
+    const std::string mark = std::string(kOlderOfRecovery) + kExtensionOfRecovery;
+    return name.size() >= mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+GFileName MarkOlder(const GFileName& file)
+{
+    if (IsOlder(file))
+        return file;
+    std::string name = file.c_str();
+    const std::size_t n = std::strlen(kExtensionOfRecovery);
+    if (name.size() <= n)
+        return file;
+    name.insert(name.size() - n, kOlderOfRecovery);
+    const std::string fromHost = lwplatform::ToHostPath(file.c_str());
+    const std::string toHost = lwplatform::ToHostPath(name);
+    // A rename takes no room on the disk: it works where the new file found none.
+    if (fromHost.empty() || toHost.empty() || !lwplatform::MoveHostEntry(fromHost, toHost, 0))
+        return file;
+    return GFileName(name.c_str());
 }
 
 } // namespace Recovery

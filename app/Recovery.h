@@ -34,12 +34,29 @@ bool Keep(const LW::Picture& picture, int index);
 // The recovery files waiting, oldest name first.
 std::vector<GFileName> Waiting();
 
+// Why a recovery file was not read back.
+enum class RestoreFault {
+    None,
+    Unreadable, // the file could not be opened, or its picture not read, now: memory short, a
+                // passing fault, or damage in the picture (a later start tries again)
+    NoMemory,   // the picture did not fit into memory now
+    Damaged,    // the file holds no recovery data (damaged or foreign): it never will be read
+};
+
 // A picture read back from a stream holding a recovery file: named and of the format it had, and
-// modified; null when the stream holds none (a damaged or foreign file is never trusted further).
-std::unique_ptr<LW::Picture> Read(GStream& stream);
+// modified; null when the stream holds none (a damaged or foreign file is never trusted further)
+// or its picture cannot be read now; `fault` (may be null) tells which.
+std::unique_ptr<LW::Picture> Read(GStream& stream, RestoreFault* fault = nullptr);
 // The name stored in a recovery file, without reading the picture; empty when it holds none.
 GString StoredName(const GFileName& file);
-// Reads a recovery file (Read).
-std::unique_ptr<LW::Picture> Restore(const GFileName& file);
+// Reads a recovery file (Read); a file that cannot be opened is Unreadable.
+std::unique_ptr<LW::Picture> Restore(const GFileName& file, RestoreFault* fault = nullptr);
+
+// A file kept at an earlier end that could not be replaced at a later one (a full disk) holds an
+// older state of its picture than the one the program had: renamed so that its next start says
+// so ("<name>-older.lwr"). Returns the file's name now (the old one when it could not be renamed).
+GFileName MarkOlder(const GFileName& file);
+// Whether a recovery file was marked as holding an older state.
+bool IsOlder(const GFileName& file);
 
 } // namespace Recovery

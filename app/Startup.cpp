@@ -30,11 +30,13 @@
 #include "kit/KitMessageBox.h"
 #include "kit/SkinFormKinds.h"
 #include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
 #include "libs/GCL/TConsole.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinEndSession.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "tools/BrushDialog.h"
@@ -250,11 +252,12 @@ int RunWithArgumentsOfStartup(const GStringVector& arguments)
     }
     if (!handedOver) {
         // Never a silent end: the user learns that the pictures did not open, and which.
-        std::string line = kNotHandedOverMessage;
+        // In the user's language, each picture named as the user's own system names it.
+        std::string line = LoadGStr(kStrNotHandedOverOfStartup).c_str();
         for (const GString& argument : arguments)
-            line += std::string(" ") + argument.c_str();
+            line += std::string(" ") + lwplatform::DisplayPath(argument.c_str());
         if (arguments.empty())
-            line += " (no pictures named)";
+            line += std::string(" ") + LoadGStr(kStrNoPicturesNamedOfStartup).c_str();
         std::fprintf(stderr, "%s\n", line.c_str());
         GclUninitialize();
         return 1;

@@ -34,7 +34,7 @@ void SetMainFormsFactories(MainFormsFactories factories);
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
 // The main routine; 0, or 1 when the first instance's services could not be made (the user was
 // told why) or a later start could not hand its arguments to the running instance (the line
-// kNotHandedOverMessage says so).
+// kStrNotHandedOverOfStartup says so).
 int RunApplication(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
 // The same for a start that has its arguments one by one (a Linux start, ArgumentsFromHost): they
 // are taken as they are, never joined and cut again.
@@ -65,10 +65,11 @@ struct InstanceClaim {
 InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit);
 
 // The line a later start writes to standard error when the running instance did not take its
-// arguments (it did not answer, or did not take the commands): the arguments it could not hand over
-// follow.
-inline constexpr const char* kNotHandedOverMessage =
-    "lumidarwell: the lumidarwell already running does not answer; not opened:";
+// arguments (it did not answer, did not take the commands, or they made none): string 50951,
+// followed by the arguments it could not hand over as the user's system names them (or, with none,
+// string 50952).
+inline constexpr int kStrNotHandedOverOfStartup = 50951;
+inline constexpr int kStrNoPicturesNamedOfStartup = 50952;
 
 // Whether the program can open its windows: a platform chosen by QT_QPA_PLATFORM, or an X display
 // (DISPLAY) that answers. Arguments are the variables' values, null when unset.

@@ -3,6 +3,7 @@
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSaveFile.h"
+#include "libs/GCL/GStoreFile.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 
@@ -122,9 +123,11 @@ void AlbumPaths::Assign(const std::vector<std::string>& paths)
 
 // ---- Album ------------------------------------------------------------------------------------
 
-std::vector<std::string> Album::ParseText(std::string_view text)
+std::vector<std::string> Album::ParseText(std::string_view text, bool* whole)
 {
     std::vector<std::string> paths;
+    if (whole)
+        *whole = true;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
@@ -136,6 +139,12 @@ std::vector<std::string> Album::ParseText(std::string_view text)
             const std::size_t close = line.find('"', open + 1);
             if (close != std::string_view::npos && close > open + 1)
                 paths.emplace_back(line.substr(open + 1, close - open - 1));
+            else if (whole)
+                *whole = false;
+        } else if (whole && line.find_first_not_of(" \t") != std::string_view::npos) {
+            // Neither blank nor a quoted path: not a line of an album (a block of zeros a crash
+            // left, a line cut off). The lines after it are still read.
+            *whole = false;
         }
         // CR LF is one line end.
         start = end + ((end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
@@ -187,16 +196,26 @@ bool Album::LoadFrom(const std::string& fileName)
         MarkUnchanged();
         return false;
     }
+    const GFileName file(fileName.c_str());
     if (!ReadAlbumFile(fileName, text)) {
         m_paths.Clear();
         MarkUnchanged();
-        ShowAlbumError(kAlbumReadErrorId, fileName);
+        const GStoreRead how = GStoreReadOfUnopened(file);
+        // An album of the user's that is there but cannot be read is kept, never written over (a
+        // default album elsewhere is only ever read).
+        if (how == GStoreRead::Unreadable && fileName == m_fileName)
+            GNoteStoreRead(file, how);
+        else
+            ShowAlbumError(kAlbumReadErrorId, fileName);
         return false;
     }
     // Every entry stays, the reachable and the unreachable: a picture on a disk that is away today
     // is still the album's.
-    m_paths.Assign(ParseText(text));
+    bool whole = true;
+    m_paths.Assign(ParseText(text, &whole));
     MarkUnchanged();
+    if (fileName == m_fileName)
+        GNoteStoreRead(file, whole ? GStoreRead::Whole : GStoreRead::Damaged);
     return true;
 }
 

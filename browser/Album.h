@@ -67,9 +67,10 @@ public:
     void SetFileName(const std::string& fileName);
     // The album's file was renamed: takes the new name without saving.
     void FileRenamed(const std::string& fileName) { m_fileName = fileName; }
-    // Replaces the paths by those of the album file, reachable or not. A file that cannot be read
-    // leaves the album empty (and unchanged: no later save writes over the file) and shows an
-    // error box naming it; false then.
+    // Replaces the paths by those of the album file, reachable or not. A missing file leaves the
+    // album empty and shows an error box naming it; false then. A file that is there but cannot be
+    // read, or holds lines that are not an album's, is never written over: the user is told once,
+    // the album holds what could be read, and its next save first sets the file aside (GStoreFile).
     bool Load();
     // As Load, but the paths come from a default album at `source` (read only, somewhere else)
     // while the album keeps its own name: Save writes the file under its name, making the folders
@@ -89,8 +90,9 @@ public:
 
     // The path of each line of an album file's text: what stands between the first two double
     // quotes of the line (a line with fewer than two quotes gives nothing, nor does an empty path).
-    // Lines end at CR, LF or CR LF. Existence is not checked.
-    static std::vector<std::string> ParseText(std::string_view text);
+    // Lines end at CR, LF or CR LF. Existence is not checked. `whole` (when given) becomes false
+    // when a line is neither blank nor a quoted path: the paths of the other lines are still given.
+    static std::vector<std::string> ParseText(std::string_view text, bool* whole = nullptr);
     // The file text of the paths: each quoted and followed by CR LF.
     static std::string FormatText(const std::vector<std::string>& paths);
 

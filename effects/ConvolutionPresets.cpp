@@ -7,6 +7,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GSaveFile.h"
+#include "libs/GCL/GStoreFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 
@@ -61,14 +62,23 @@ std::vector<unsigned char> ConvolutionPresets::Serialize(const std::vector<Convo
 void ConvolutionPresets::Load()
 {
     presets.clear();
-    std::unique_ptr<GFileStream> in = OpenFileStream(FileName(), 0, 0);
-    if (!in)
+    const GFileName file = FileName();
+    std::unique_ptr<GFileStream> in = OpenFileStream(file, 0, 0);
+    if (!in) {
+        // One that is there but cannot be read is never written over by the next change.
+        GNoteStoreRead(file, GStoreReadOfUnopened(file));
         return;
+    }
     std::vector<unsigned char> bytes;
     unsigned char record[kRecordSize];
-    while (in->Read(record, static_cast<std::int32_t>(kRecordSize)) == static_cast<std::int32_t>(kRecordSize))
+    std::int32_t got = 0;
+    while ((got = in->Read(record, static_cast<std::int32_t>(kRecordSize))) == static_cast<std::int32_t>(kRecordSize))
         bytes.insert(bytes.end(), record, record + kRecordSize);
     presets = Parse(bytes.data(), bytes.size());
+    // A read that failed before the end (an error of the disk) leaves the stream short of its end.
+    GNoteStoreRead(file, !in->IsEof() || in->HasError() ? GStoreRead::Unreadable
+                         : got > 0                      ? GStoreRead::Cut
+                                                        : GStoreRead::Whole);
 }
 
 bool ConvolutionPresets::Save(const std::vector<ConvolutionPreset>& list)

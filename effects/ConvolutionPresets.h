@@ -33,7 +33,9 @@ public:
     explicit ConvolutionPresets(const GFileName& folder);
 
     // The list becomes the file's records in file order; a trailing part shorter than a record is
-    // left out. A missing or unreadable file gives an empty list.
+    // left out. A missing or unreadable file gives an empty list. A file that is there but cannot
+    // be read, or is cut inside a record, is never written over (GStoreFile): the user is told
+    // once, and the next change first sets it aside.
     void Load();
     // Re-reads the file, appends a preset of that name holding the parameters' "Kernel", "Divisor"
     // and "Bias", and writes the file (creating the "fx" folder when it is missing). False when the

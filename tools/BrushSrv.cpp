@@ -7,6 +7,7 @@
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSaveFile.h"
+#include "libs/GCL/GStoreFile.h"
 #include "tools/Brush.h"
 #include "tools/BrushFiles.h"
 #include "platform/win32/WinFile.h"
@@ -21,17 +22,33 @@ BrushSrv::~BrushSrv()
 
 namespace {
 
-// The records of a template file; false when it cannot be opened.
-bool ReadTemplateFileBrushSrv(const GFileName& fileName, BrushSrv::Templates& templates)
+// The records of a template file; false when it cannot be opened. The user's own file (`own`),
+// which the brush window writes, is noted as read whole or not: one that is there but cannot be
+// read, is cut or holds a record that is not a brush's, is never written over (GStoreFile).
+bool ReadTemplateFileBrushSrv(const GFileName& fileName, BrushSrv::Templates& templates, bool own = false)
 {
     if (fileName.IsEmpty())
         return false;
     const std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
-    if (!in)
+    if (!in) {
+        if (own)
+            GNoteStoreRead(fileName, GStoreReadOfUnopened(fileName));
         return false;
+    }
+    const std::int64_t size = in->BytesLeft();
+    std::int64_t at = 0;
     LW::BrushTemplateRecord record;
-    while (LW::ReadBrushTemplateRecord(*in, record))
+    while (LW::ReadBrushTemplateRecord(*in, record)) {
         templates.push_back(std::make_unique<LW::Brush>(record.params, record.mask.data(), record.name, LW::Brush::DeferTip{}));
+        at = in->Tell();
+    }
+    if (own) {
+        // The records end where the file ends; a record that does not fit ends the list early (a
+        // brush's record has no length of its own, so nothing after a damaged one can be found):
+        // cut when it ran into the end of the file, damaged otherwise.
+        const std::int64_t left = size < 0 ? 0 : size - at;
+        GNoteStoreRead(fileName, left <= 0 ? GStoreRead::Whole : in->IsEof() ? GStoreRead::Cut : GStoreRead::Damaged);
+    }
     return true;
 }
 
@@ -42,7 +59,7 @@ bool BrushSrv::Load()
     Templates delivered;
     Templates own;
     const bool haveDelivered = ReadTemplateFileBrushSrv(LW::BrushTemplateFileName(), delivered);
-    const bool haveOwn = ReadTemplateFileBrushSrv(LW::UserBrushTemplateFileName(), own);
+    const bool haveOwn = ReadTemplateFileBrushSrv(LW::UserBrushTemplateFileName(), own, true);
     if (!haveDelivered && !haveOwn)
         return false;
     Templates loaded;

@@ -37,7 +37,9 @@ public:
     // version saved into the program folder's file (marked as the user's) are left out there: the
     // user's file took them over when it was first written. False when neither file can be opened,
     // true otherwise (an empty file gives no templates). A record cut short or out of bounds ends
-    // that file's list, keeping the records before it. No notification.
+    // that file's list, keeping the records before it; the user's file is then never written over
+    // (GStoreFile: the user is told once, and the next Save first sets the file aside). No
+    // notification.
     virtual bool Load();
     // Writes every template but the unchanged delivered ones to the user's template file, making
     // its folder when missing: the file is replaced only once every record was written; false

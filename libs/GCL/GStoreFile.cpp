@@ -96,9 +96,11 @@ GStoreRead GStoreReadOfUnopened(const GFileName& file)
 {
     const std::string host = HostOfStoreFile(file);
     struct stat st{};
-    if (host.empty() || (::lstat(host.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)))
-        return GStoreRead::Missing;
-    return GStoreRead::Unreadable;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR || host.empty() ? GStoreRead::Missing : GStoreRead::Unreadable;
+    // A folder or a device in the file's place holds nothing of the store's: it is left as it is,
+    // and a write of the store fails on it as on any name it cannot take.
+    return S_ISREG(st.st_mode) ? GStoreRead::Unreadable : GStoreRead::Missing;
 }
 
 bool GStoreNotWhole(const GFileName& file)

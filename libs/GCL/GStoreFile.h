@@ -33,8 +33,9 @@ enum class GStoreRead {
 // Notes how a store file was read (the file in Windows form, as the store names it).
 void GNoteStoreRead(const GFileName& file, GStoreRead how);
 
-// How a store file that could not be opened stands: Missing when no entry of that name exists,
-// Unreadable when one does (a folder in its place, no permission …).
+// How a store file that could not be opened stands: Unreadable when a file of that name is there
+// (no permission, a read error …); Missing when none is, or a folder or device stands in its place
+// (nothing of the store's to keep: the store's write fails on it).
 GStoreRead GStoreReadOfUnopened(const GFileName& file);
 
 // Whether the store file is noted as not read whole and not set aside yet.

@@ -39,6 +39,8 @@ struct Received {
     std::vector<unsigned char> payload;
 };
 std::vector<Received> g_received;
+// Whether the receiver refuses what it gets (answers 0), as the program does while a dialog is open.
+bool g_refuse = false;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -47,7 +49,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     const auto* data = static_cast<const COPYDATASTRUCT*>(reinterpret_cast<void*>(lParam));
     const auto* bytes = static_cast<const unsigned char*>(data->lpData);
     g_received.push_back({data->dwData, std::vector<unsigned char>(bytes, bytes + data->cbData)});
-    return 0; // the sender must not care
+    return g_refuse ? 0 : 1;
 }
 
 class ForwardTest : public ::testing::Test {
@@ -63,7 +65,11 @@ protected:
                                  nullptr, nullptr);
         ASSERT_TRUE(window);
     }
-    void TearDown() override { DestroyWindow(window); }
+    void TearDown() override
+    {
+        g_refuse = false;
+        DestroyWindow(window);
+    }
 
     std::vector<Received> Forward(GStringVector args)
     {
@@ -323,4 +329,61 @@ TEST_F(ForwardTest, NothingForANullWindowOrNoArgumentsAndADeadReceiverIsNoHang)
     g_received.clear();
     EXPECT_FALSE(ForwardCommandLine(gone, Args({"a.png", "b.png"})));
     EXPECT_TRUE(g_received.empty());
+}
+
+// A hand-over is success only when the running program took every command: arguments that make
+// no command (a switch without what it needs) and a command the receiver refused are failures,
+// the rest of the commands not sent after a refusal.
+TEST_F(ForwardTest, ArgumentsThatMakeNoCommandOrACommandRefusedAreNoHandOver)
+{
+    for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
+             {"-p"}, {"-assi", "0", "x.jpg"}, {"-dvdlayout", "a.png"}, {"-skineditor"}}) {
+        GStringVector list;
+        for (const char* a : args)
+            list.push_back(GString(a));
+        EXPECT_FALSE(ForwardCommandLine(window, list)) << args[0];
+    }
+    g_refuse = true;
+    g_received.clear();
+    EXPECT_FALSE(ForwardCommandLine(window, Args({"a.png", "b.png"})));
+    EXPECT_EQ(g_received.size(), 1u);
+}
+
+// A first argument spelled as a switch without the form its switch takes, naming a file of the
+// start's folder, is that file: every argument is a picture to open. With the switch's form, or
+// without such a file, it stays a switch.
+TEST(CommandLine, AnExistingFileNamedAsASwitchIsOpened)
+{
+    InTempFolder temp;
+    const std::string z = lwplatform::FromHostPath(temp.folder);
+    ASSERT_FALSE(z.empty());
+    for (const char* name : {"-p", "-assi", "-skineditor", "-dvdlayout", "-templateeditor", "-P"})
+        std::ofstream(temp.folder + "/" + name) << "x";
+    std::ofstream(temp.folder + "/pic.png") << "x";
+    const auto from = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "lumidarwell");
+        std::vector<std::string> out;
+        for (const GString& a : ArgumentsFromHost(static_cast<int>(args.size()), args.data()))
+            out.emplace_back(a.c_str());
+        return out;
+    };
+    const struct {
+        std::vector<const char*> args;
+        std::vector<std::string> taken;
+    } cases[] = {
+        {{"-p"}, {z + "\\-p"}},
+        {{"-P"}, {z + "\\-P"}},
+        {{"-assi"}, {z + "\\-assi"}},
+        {{"-assi", "pic.png"}, {z + "\\-assi", z + "\\pic.png"}},
+        {{"-skineditor"}, {z + "\\-skineditor"}},
+        {{"-dvdlayout", "pic.png"}, {z + "\\-dvdlayout", z + "\\pic.png"}},
+        {{"-templateeditor"}, {z + "\\-templateeditor"}},
+        // The switch's form: the switch.
+        {{"-p", "pic.png"}, {"-p", z + "\\pic.png"}},
+        {{"-assi", "3", "pic.png"}, {"-assi", "3", z + "\\pic.png"}},
+        // No such file: a switch, which then makes no command.
+        {{"-dvdlayoutbackground"}, {"-dvdlayoutbackground"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(from(c.args), c.taken) << c.args[0] << " " << c.args.size();
 }

@@ -1,5 +1,6 @@
 // Unsaved pictures kept over a forced end: a kept picture comes back whole (layers, selection,
-// name, format, resolution) and unsaved; a file cut short or of another kind gives nothing.
+// name, format, resolution) and unsaved; a file cut short or of another kind gives nothing, and
+// is never deleted for it.
 #include "app/Recovery.h"
 
 #include "tests/app/MainFormTestSupport.h"
@@ -173,6 +174,92 @@ TEST_F(RecoveredPicturesTest, AKeptFileStaysUntilItsPictureIsSavedClosedWithNoOr
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(std::string(after[0].c_str()), std::string(before.c_str()));
     EXPECT_EQ(std::string(Recovery::StoredName(after[0]).c_str()), ended);
+}
+
+// A kept file the start cannot bring back is never deleted: one whose picture cannot be read now
+// (cut, or too large for the memory left) stays, and the box names its picture; one that holds no
+// kept picture at all is set aside whole under ".damaged", and the box says where. A picture
+// brought back whose keeping fails at the end of the session (the folder takes no new file, as on
+// a full disk) keeps its older file, marked so that the next start says its later work is lost.
+TEST_F(RecoveredPicturesTest, KeptFilesThatCannotComeBackStayOrAreSetAsideAndAnOlderStateIsMarked)
+{
+    KeepOfRecovered("good.png", 1);
+    KeepOfRecovered("cut.png", 2);
+    KeepOfRecovered("foreign.png", 3);
+    const std::string good = (m_folder + "good.png").c_str();
+    const std::string cut = (m_folder + "cut.png").c_str();
+    std::string cutHost, cutBytes, foreignHost;
+    for (const GFileName& file : Recovery::Waiting()) {
+        const std::string stored = Recovery::StoredName(file).c_str();
+        const std::string host = lwplatform::ToHostPath(file.c_str());
+        std::ifstream in(host, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        if (stored == cut) {
+            cutHost = host;
+            cutBytes = whole.substr(0, whole.size() - 10);
+            std::ofstream(host, std::ios::binary | std::ios::trunc) << cutBytes;
+        } else if (stored != good) {
+            foreignHost = host;
+            std::ofstream(host, std::ios::binary | std::ios::trunc) << std::string(whole.size(), 'x');
+        }
+    }
+    ASSERT_FALSE(cutHost.empty());
+    ASSERT_FALSE(foreignHost.empty());
+
+    TMainForm& f = BuildShown();
+    f.RestoreKeptPictures();
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+    m_messages.clear();
+    PumpMessages();
+    ASSERT_EQ(m_messages.size(), 1u);
+    const std::string& box = m_messages[0];
+    EXPECT_NE(box.find("hersteld"), std::string::npos) << box;
+    EXPECT_NE(box.find(lwplatform::ToHostPath(good)), std::string::npos) << box;
+    EXPECT_NE(box.find("kon nu niet worden teruggehaald"), std::string::npos) << box;
+    EXPECT_NE(box.find(lwplatform::ToHostPath(cut)), std::string::npos) << box;
+    EXPECT_NE(box.find(foreignHost + ".damaged"), std::string::npos) << box;
+    std::ifstream cutIn(cutHost, std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(cutIn)), std::istreambuf_iterator<char>()) == cutBytes)
+        << "the kept file whose picture could not be read did not stay";
+    EXPECT_FALSE(std::filesystem::exists(foreignHost));
+    std::ifstream asideIn(foreignHost + ".damaged", std::ios::binary);
+    const std::string aside((std::istreambuf_iterator<char>(asideIn)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(!aside.empty() && aside.find_first_not_of('x') == std::string::npos) << "not kept whole";
+    std::filesystem::remove(foreignHost + ".damaged");
+
+    // The end of the session cannot keep the good picture anew: its older file stays, marked.
+    lwplatform::SetFileFaultHook([](lwplatform::FileFault kind, const std::string& path) {
+        return kind == lwplatform::FileFault::Write && path.find("\\Recovery\\") != std::string::npos;
+    });
+    f.OnEndSession();
+    lwplatform::SetFileFaultHook({});
+    std::vector<std::string> older;
+    for (const GFileName& file : Recovery::Waiting())
+        if (Recovery::IsOlder(file))
+            older.emplace_back(Recovery::StoredName(file).c_str());
+    EXPECT_EQ(older, std::vector<std::string>{good});
+}
+
+// A kept file marked as holding an older state: the start brings the picture back and says that
+// the work after it is lost.
+TEST_F(RecoveredPicturesTest, AnOlderStateBroughtBackIsTold)
+{
+    KeepOfRecovered("older.png", 1);
+    const std::vector<GFileName> waiting = Recovery::Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    const GFileName marked = Recovery::MarkOlder(waiting[0]);
+    ASSERT_TRUE(Recovery::IsOlder(marked));
+    ASSERT_EQ(Recovery::Waiting().size(), 1u);
+    TMainForm& f = BuildShown();
+    f.RestoreKeptPictures();
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+    m_messages.clear();
+    PumpMessages();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("oudere toestand"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find(lwplatform::ToHostPath((m_folder + "older.png").c_str())), std::string::npos)
+        << m_messages[0];
 }
 
 // A picture kept again by a process with the id of the one that kept it first (ids come round
