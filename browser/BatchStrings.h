@@ -19,8 +19,8 @@ constexpr int kStrScriptOpenFilter = 49208; // "Alle bestanden (*.*)|*.*|%s scri
 // The run.
 constexpr int kStrRunCaption = 49411;      // "Batchbewerking uitvoeren"
 constexpr int kStrAllFiles = 50055;        // "Status alle bestanden:"
-constexpr int kStrNoDestination = 49496;   // "Fout: geen doeldirectory geselecteerd!"
-constexpr int kStrCannotMakeFolder = 49625; // "Kan directory %s niet aanmaken!"
+constexpr int kStrNoDestination = 49496;   // "Fout: geen doelmap geselecteerd!"
+constexpr int kStrCannotMakeFolder = 49625; // "Kan map %s niet aanmaken!"
 constexpr int kStrConverting = 49650;      // "Converteren afbeelding nr."
 constexpr int kStrReading = 50233;         // "Lezen:"
 constexpr int kStrFileNotFound = 49357;    // "Bestand %s niet gevonden!"

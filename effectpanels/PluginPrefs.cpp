@@ -31,7 +31,7 @@ TPluginPrefs::TPluginPrefs(TComponent* owner, const PluginPrefsValues& values) :
     m_group->SetCaption("Adobe-compatibele filter plug-ins");
     m_label = new TLabel(this);
     m_label->SetParent(m_group);
-    m_label->SetCaption("In de volgende directories naar filters zoeken:");
+    m_label->SetCaption("In de volgende mappen naar filters zoeken:");
     m_label->SetBounds(12, 18, 268, 15);
     Dirs = new TListBox(this);
     Dirs->SetParent(m_group);
@@ -44,7 +44,7 @@ TPluginPrefs::TPluginPrefs(TComponent* owner, const PluginPrefsValues& values) :
     TypeBox->SetBounds(12, 152, 260, 17);
     SubBox = new TCheckBox(this);
     SubBox->SetParent(m_group);
-    SubBox->SetCaption("Sub-directories doorzoeken");
+    SubBox->SetCaption("Submappen doorzoeken");
     SubBox->SetBounds(12, 172, 260, 17);
 
     m_add = std::make_unique<GcButton>(nullptr);

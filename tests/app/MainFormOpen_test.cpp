@@ -534,7 +534,7 @@ TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)
     LW::Picture picture(GSize(8, 8));
     f.SaveCapture(nullptr, &picture, ImageFormatBMP, m_folder + "fehlt\\");
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "De doeldirectory is ongeldig!");
+    EXPECT_EQ(m_messages[0], "De doelmap is ongeldig!");
 }
 
 TEST_F(MainFormFilesTest, ACapturedPictureOpensUnsavedOrIsDeletedWithoutAWindow)

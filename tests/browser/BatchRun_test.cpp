@@ -242,9 +242,9 @@ TEST_F(BatchRunTest, StartFailuresAndAMissingDestination)
         std::vector<std::string> log;
     } cases[] = {
         {"no destination", "", false,
-         {"Fout: geen doeldirectory geselecteerd!", "Conversie voltooid!", "0 Afbeeldingen succesvol geconverteerd."}},
+         {"Fout: geen doelmap geselecteerd!", "Conversie voltooid!", "0 Afbeeldingen succesvol geconverteerd."}},
         {"parent missing", m_folder + "\\no\\such", false,
-         {"Kan directory " + lwplatform::DisplayPath(m_folder + "\\no\\such") +
+         {"Kan map " + lwplatform::DisplayPath(m_folder + "\\no\\such") +
               " niet aanmaken! (de map bestaat niet of neemt geen bestanden aan)",
           "Conversie voltooid!",
           "0 Afbeeldingen succesvol geconverteerd."}},

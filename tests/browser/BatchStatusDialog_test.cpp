@@ -223,7 +223,7 @@ TEST_F(BatchStatusTest, AFailedStartFinishesAtOnce)
     });
     s.Execute();
     lwplatform::test::SetModalIdleHook({});
-    EXPECT_EQ(LogOf(s), (std::vector<std::string>{"Fout: geen doeldirectory geselecteerd!", "Conversie voltooid!",
+    EXPECT_EQ(LogOf(s), (std::vector<std::string>{"Fout: geen doelmap geselecteerd!", "Conversie voltooid!",
                                                   "0 Afbeeldingen succesvol geconverteerd."}));
     EXPECT_TRUE(s.IsFinished());
     EXPECT_TRUE(s.GetOkButton()->IsEnabled());

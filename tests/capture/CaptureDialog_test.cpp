@@ -254,7 +254,7 @@ TEST_F(CaptureDialogTest, StartNeedsAFolderOnlyToSaveAndCancelEnds)
         EXPECT_EQ(boxes.size(), row.errors) << row.name;
         EXPECT_EQ(stillOpen, row.errors != 0) << row.name;
         if (row.errors) {
-            EXPECT_EQ(boxes[0], "Fout: geen doeldirectory geselecteerd!");
+            EXPECT_EQ(boxes[0], "Fout: geen doelmap geselecteerd!");
         }
     }
 }
