@@ -31,7 +31,8 @@ constexpr int kConvolutionCellDown = 24;
 constexpr TColor kConvolutionCentreColor = static_cast<TColor>(clSystemColor | COLOR_INFOBK);
 
 constexpr int kConvolutionNameText = 49781;    // "Naam"
-constexpr int kConvolutionNameCaption = 49800; // "Nieuw verloop"
+// The title every preset name dialog of the effects has (49800 names a new gradient).
+constexpr int kConvolutionNameCaption = 49456; // "Instellingen opslaan als.."
 
 std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, const char* name,
                                                 void (TFxConvolutionDlg::*handler)(GcButton*))

@@ -319,7 +319,7 @@ TEST_F(ConvolutionPanelTest, SavingAppendsOneRecordOfTheNameAndTheCurrentKernel)
     AnswerNameDialog("Randen", true);
     ClickLeft(*panel.SaveButton, GPoint(10, 10));
     EXPECT_EQ(nameDialogs, 2);
-    EXPECT_EQ(nameDialogCaption, "Nieuw verloop");
+    EXPECT_EQ(nameDialogCaption, "Instellingen opslaan als..") << "the preset dialogs' title, not the gradient editor's";
     std::vector<unsigned char> expected = before;
     const std::vector<unsigned char> record = ConvolutionRecordBytes({"Randen", {}, 17, -9});
     expected.insert(expected.end(), record.begin(), record.end());
