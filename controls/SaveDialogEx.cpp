@@ -28,6 +28,17 @@ bool HasEncoderDialog(GImageFormat format)
     return service && service->HasEncoderOptions(format);
 }
 
+// The typed name with the extension put in place of its own (or added): only what follows the
+// last separator (either kind) is the name, so a folder with a dot in its name keeps it.
+std::string SaveDialogExWithExtension(const std::string& typed, const GString& extension)
+{
+    const std::size_t separator = typed.find_last_of("\\/");
+    const std::size_t name = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = typed.rfind('.');
+    const std::string stem = dot != std::string::npos && dot > name ? typed.substr(0, dot) : typed;
+    return extension.IsEmpty() ? stem : stem + "." + extension.c_str();
+}
+
 } // namespace
 
 SaveDialogEx::SaveDialogEx(const SaveFileDlgFilter& filter) : m_filter(filter)
@@ -110,13 +121,12 @@ void SaveDialogEx::TypeChanged(HWND hook)
     if (type >= 0 && type < static_cast<int>(m_filter.size()))
         EnableWindow(GetDlgItem(hook, OptionsButtonId), HasEncoderDialog(m_filter.FormatAt(type)));
     // With no name typed the path is the folder's: giving it an extension would make a hidden name.
-    if (DialogText(GetParent(hook), CDM_GETSPEC).empty())
+    const std::string typed = DialogText(GetParent(hook), CDM_GETSPEC);
+    if (typed.empty())
         return;
-    GFileName path(DialogText(GetParent(hook), CDM_GETFILEPATH).c_str());
-    if (path.IsEmpty())
-        return;
-    path.SetExtension(GetFilterExtension(type));
-    SendMessageA(GetParent(hook), CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(path.c_str()));
+    // The name stays as the user typed it (a host path stays one): only its extension changes.
+    const std::string named = SaveDialogExWithExtension(typed, GetFilterExtension(type));
+    SendMessageA(GetParent(hook), CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(named.c_str()));
 }
 
 bool SaveDialogEx::FileOk(HWND hook, OPENFILENAMEA& record)

@@ -128,8 +128,9 @@ TEST_F(SaveDialogExTest, ExtensionAndEntryOfTheReturnedName)
     }
 }
 
-// A type change gives a typed name the new entry's extension (as a full path) and enables the
-// options button by the format; with no name typed the field stays empty.
+// A type change gives a typed name the new entry's extension, the name kept as typed (a host path
+// stays one, never turned into the drive form), and enables the options button by the format; with
+// no name typed the field stays empty.
 TEST_F(SaveDialogExTest, TypeChangeSetsTheExtensionAndTheOptionsButton)
 {
     const SaveFileDlgFilter filter;
@@ -154,14 +155,20 @@ TEST_F(SaveDialogExTest, TypeChangeSetsTheExtensionAndTheOptionsButton)
             note(d);
             ChooseType(d, filter.IndexOf(ImageFormatBMP));
             note(d);
+            Type(d, "/tmp/vakantie.2024/strand");
+            ChooseType(d, filter.IndexOf(ImageFormatPNG));
+            note(d);
+            Type(d, "~/fotos/strand.jpg");
+            ChooseType(d, filter.IndexOf(ImageFormatTIFF));
+            note(d);
             SendMessageA(d, WM_CLOSE, 0, 0);
         },
     });
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(fields, (std::vector<std::string>{"", "", InFolder("holiday.tif"), InFolder("holiday.png"),
-                                                InFolder("holiday.jpg"), InFolder("holiday.bmp")}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"", "", "holiday.tif", "holiday.png", "holiday.jpg", "holiday.bmp",
+                                                "/tmp/vakantie.2024/strand.png", "~/fotos/strand.tif"}));
     // Enabled at opening, also with the BMP entry.
-    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, true, false}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, true, false, false, true}));
 }
 
 // The options button runs the chosen format's encoder dialog (driven from the same idle hook) and
