@@ -7,6 +7,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinSystem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -222,6 +223,23 @@ void StopTracking(HWND window, TipState& s)
 }
 
 // The tool's text, asked of its owner for a callback text; empty when none.
+// The tip's lines: a text of several lines (a list view's tip of a file) breaks at its line feeds,
+// a carriage return before one being part of the break.
+std::vector<std::string> TipLines(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.emplace_back();
+        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
 std::string AskText(HWND window, const TipPtr& s, int index)
 {
     const Tool tool = s->tools[static_cast<std::size_t>(index)];
@@ -261,10 +279,14 @@ void Show(HWND window, const TipPtr& s)
     s->shownText = std::move(text);
     HDC dc = GetDC(window);
     HGDIOBJ old = SelectObject(dc, FontOf(*s));
-    const int width = TextWidth(dc, s->shownText) + 2 * kTipPad + 2;
+    const std::vector<std::string> lines = TipLines(s->shownText);
+    int widest = 0;
+    for (const std::string& line : lines)
+        widest = std::max(widest, TextWidth(dc, line));
+    const int width = widest + 2 * kTipPad + 2;
     SelectObject(dc, old);
     ReleaseDC(window, dc);
-    const int height = LineHeightOf(FontOf(*s)) + 2 * kTipPad;
+    const int height = LineHeightOf(FontOf(*s)) * static_cast<int>(lines.size()) + 2 * kTipPad;
     POINT at{};
     GetCursorPos(&at);
     SetWindowPos(window, HWND_TOPMOST, at.x, at.y + kBelowPointer, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -392,8 +414,21 @@ void Paint(HWND window, const TipPtr& s)
     SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
     RECT text = client;
     InflateRect(&text, -kTipPad, 0);
-    DrawTextA(dc, s->shownText.c_str(), static_cast<int>(s->shownText.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    const std::vector<std::string> lines = TipLines(s->shownText);
+    if (lines.size() == 1) {
+        DrawTextA(dc, s->shownText.c_str(), static_cast<int>(s->shownText.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    } else {
+        // One line under the other from the top padding.
+        const int lineHeight = LineHeightOf(FontOf(*s));
+        RECT line = text;
+        line.top = client.top + kTipPad;
+        for (const std::string& shown : lines) {
+            line.bottom = line.top + lineHeight;
+            DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &line, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
+            line.top = line.bottom;
+        }
+    }
     RestoreDC(dc, saved);
     EndPaint(window, &ps);
 }

@@ -126,6 +126,41 @@ TEST_F(ToolTipTest, ShowsAfterTheInitialDelayAskingOnceAndHidesOnLeavingClickAnd
     EXPECT_FALSE(Shown());
 }
 
+// A text of several lines (a file's name, size and dimensions) shows one line under the other:
+// the tip as wide as its widest line and a line high for each, the lines never run together.
+TEST_F(ToolTipTest, ATextOfSeveralLinesShowsEachOnALineOfItsOwn)
+{
+    AddWindowTool(tool);
+    const auto showWith = [this](const std::string& text) {
+        answer = text;
+        MoveTo(parent, 150, 200);
+        Pump();
+        Wait(GetDoubleClickTime() * 3);
+        MoveTo(tool, 10, 10);
+        Pump();
+        Wait(GetDoubleClickTime() + 10);
+        EXPECT_TRUE(Shown()) << text;
+        RECT r{};
+        GetWindowRect(tip, &r);
+        return r;
+    };
+    const RECT one = showWith("big.jpg");
+    const RECT widest = showWith("4000x3000x16M JPEG-afbeelding");
+    const RECT three = showWith("big.jpg\n3250 KB\r\n4000x3000x16M JPEG-afbeelding");
+    EXPECT_EQ(three.right - three.left, widest.right - widest.left) << "as wide as its widest line";
+    // Each line adds its height to the one line's tip: two lines more, the same padding.
+    const int line = ((three.bottom - three.top) - (one.bottom - one.top)) / 2;
+    const int pad = ((one.bottom - one.top) - line) / 2;
+    EXPECT_GT(line, 8);
+    EXPECT_EQ(three.bottom - three.top, 3 * line + 2 * pad);
+    // Ink on each of the three lines.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(CountPixels(tip, RECT{0, pad + i * line, three.right - three.left, pad + (i + 1) * line},
+                              SysRgb(COLOR_INFOTEXT)),
+                  5)
+            << "line " << i;
+}
+
 TEST_F(ToolTipTest, AnEmptyTextShowsNothingAndAnOwnTextIsReadWithinItsSize)
 {
     AddWindowTool(tool);
