@@ -29,6 +29,7 @@
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GResource.h"
+#include "kit/WorkAreaFit.h"
 #include "libs/GCL/GSystem.h"
 #include "kit/BorderLayout.h"
 #include "kit/DisplayGamma.h"
@@ -294,8 +295,12 @@ MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini)
     MainWindowPlacement p;
     p.height = WindowExtent(ini.ReadInt("Form", "Height", kDefaultHeight), screen.cy, kDefaultHeight);
     p.width = WindowExtent(ini.ReadInt("Form", "Width", kDefaultWidth), screen.cx, kDefaultWidth);
-    p.top = ini.ReadInt("Form", "Top", 0);
-    p.left = ini.ReadInt("Form", "Left", 0);
+    // The place remembered on another screen is brought whole into this one's work area.
+    const GRect place = FitIntoWorkArea(ini.ReadInt("Form", "Left", 0), ini.ReadInt("Form", "Top", 0), p.width, p.height);
+    p.left = place.left;
+    p.top = place.top;
+    p.width = place.right - place.left;
+    p.height = place.bottom - place.top;
     p.maximized = ini.ReadBool("Form", "InitMax", true);
     return p;
 }

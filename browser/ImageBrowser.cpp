@@ -11,6 +11,7 @@
 #include "kit/GcToolBar.h"
 #include "kit/SkinSrv.h"
 #include "kit/TDirTree.h"
+#include "kit/WorkAreaFit.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Buttons.h"
@@ -602,7 +603,10 @@ void TImageBrowser::ReadSettings()
     const int width = ini->ReadInt(kSectionBrowser, "FloatDX", Width());
     const int top = ini->ReadInt(kSectionBrowser, "FloatYPos", Top());
     const int left = ini->ReadInt(kSectionBrowser, "FloatXPos", Left());
-    SetBounds(left, top, width, height);
+    // The place was remembered on the screen of its day: on a smaller one the window comes whole
+    // inside the work area, its status bar and scroll bar included.
+    const GRect place = FitIntoWorkArea(left, top, width, height);
+    SetBounds(place.left, place.top, place.right - place.left, place.bottom - place.top);
     SetWindowState(ini->ReadBool(kSectionBrowser, "InitMax", false) ? StateMaximized : StateNormal);
 
     // The category is kept in one signed byte: 300 reads as 44, and then the range holds.

@@ -163,16 +163,19 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
 TEST_F(MainFormTest, StoredBoundsAreRestoredAndImpossibleSizesReadAsDefaults)
 {
     const GSize screen = GetScreenSize();
+    // The place is kept, but where the window would run past the screen's work area (1024 x 768
+    // here): then it moves in as far as it must.
     const struct {
         int width, height;
         int expectWidth, expectHeight;
+        int expectLeft, expectTop;
     } cases[] = {
-        {900, 650, 900, 650},
-        {1000000, 650, 1024, 650},
-        {900, -5, 900, 768},
-        {0, 0, 1024, 768},
-        {screen.cx, screen.cy, screen.cx, screen.cy},
-        {screen.cx + 1, 700, 1024, 700},
+        {900, 650, 900, 650, 37, 21},
+        {1000000, 650, 1024, 650, 0, 21},
+        {900, -5, 900, 768, 37, 0},
+        {0, 0, 1024, 768, 0, 0},
+        {screen.cx, screen.cy, screen.cx, screen.cy, 0, 0},
+        {screen.cx + 1, 700, 1024, 700, 0, 21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -180,8 +183,8 @@ TEST_F(MainFormTest, StoredBoundsAreRestoredAndImpossibleSizesReadAsDefaults)
                       "\nHeight=" + std::to_string(c.height) + "\n");
         TMainForm& f = Build();
         EXPECT_FALSE(f.IsMaximized());
-        EXPECT_EQ(f.GetLeft(), 37);
-        EXPECT_EQ(f.GetTop(), 21);
+        EXPECT_EQ(f.GetLeft(), c.expectLeft);
+        EXPECT_EQ(f.GetTop(), c.expectTop);
         EXPECT_EQ(f.GetWidth(), c.expectWidth);
         EXPECT_EQ(f.GetHeight(), c.expectHeight);
         form.reset();

@@ -10,6 +10,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinPath.h"
 
@@ -170,6 +171,51 @@ TEST_F(ImageBrowserTest, PositionAndStateRoundTripAndAMaximisedCloseKeepsTheNorm
     }
     Make();
     EXPECT_TRUE(browser->IsMaximized());
+}
+
+// A screen of 1024 x 768 with a task bar of 40 pixels at its foot, as the window system asks it.
+class ImageBrowserSmallScreen final : public lwplatform::WindowHost {
+public:
+    void TopLevelShown(HWND, const RECT&) override {}
+    void TopLevelHidden(HWND) override {}
+    void TopLevelMoved(HWND, const RECT&) override {}
+    void TopLevelRepainted(HWND, const RECT&) override {}
+    void TopLevelDestroyed(HWND) override {}
+    int SystemMetric(int index) override
+    {
+        return index == SM_CXSCREEN ? 1024 : index == SM_CYSCREEN ? 768 : WindowHost::SystemMetric(index);
+    }
+    RECT WorkArea() override { return RECT{0, 0, 1024, 728}; }
+};
+
+TEST_F(ImageBrowserTest, APlaceRememberedOnAnotherScreenOpensWholeInsideTheWorkArea)
+{
+    ImageBrowserSmallScreen screen;
+    lwplatform::WindowHost* previous = lwplatform::SetWindowHost(&screen);
+    const struct {
+        const char* what;
+        const char* place;
+        int left, top, width, height;
+    } cases[] = {
+        {"fits: kept", "FloatXPos=40\nFloatYPos=30\nFloatDX=700\nFloatDY=520\n", 40, 30, 700, 520},
+        {"at the lower right of 1600 x 1000: moved in", "FloatXPos=700\nFloatYPos=380\nFloatDX=900\nFloatDY=600\n", 124,
+         128, 900, 600},
+        {"larger than the work area: made its size", "FloatXPos=100\nFloatYPos=50\nFloatDX=1500\nFloatDY=950\n", 0, 0,
+         1024, 728},
+        {"above and left of the screen", "FloatXPos=-300\nFloatYPos=-20\nFloatDX=700\nFloatDY=520\n", 0, 0, 700, 520},
+        {"numbers at the ends of the range", "FloatXPos=2147483647\nFloatYPos=-2147483648\nFloatDX=700\nFloatDY=520\n",
+         324, 0, 700, 520},
+    };
+    for (const auto& c : cases) {
+        WriteSettings(std::string("[ImageBrowser]\n") + c.place);
+        Make();
+        EXPECT_EQ(browser->Left(), c.left) << c.what;
+        EXPECT_EQ(browser->Top(), c.top) << c.what;
+        EXPECT_EQ(browser->Width(), c.width) << c.what;
+        EXPECT_EQ(browser->Height(), c.height) << c.what;
+        browser.reset();
+    }
+    lwplatform::SetWindowHost(previous);
 }
 
 TEST_F(ImageBrowserTest, DestructionWritesTheListSettingsAndTheFolderShown)
