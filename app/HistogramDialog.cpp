@@ -61,7 +61,7 @@ TCheckBox* THistogrammDialog::AddBox(int id, int left, int top, int width, void 
                                      bool HistogramSwitches::*remembered)
 {
     auto* box = new TCheckBox(this);
-    PlaceInClient(this, box, left, top, width, 21);
+    PlaceInClient(this, box, left, top, width, 20);
     box->SetCaption(LoadRStr(id));
     box->SetChecked(true);
     box->OnClick = [this, box, set, remembered](TObject*) {

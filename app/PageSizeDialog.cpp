@@ -60,7 +60,7 @@ TPageSizeDialog::TPageSizeDialog(TComponent* owner) : DialogSkinForm(owner)
 {
     FillingScope filling(m_filling);
     const CanvasSizeMemory& memory = RememberedDialogValues().canvasSize;
-    SetSkinClientSize(*this, 301, 332);
+    SetSkinClientSize(*this, 301, 352);
     SetCaption(LoadGStr(50005));
     BuildControls();
     PositionBox->SetItemIndex(memory.anchor);
@@ -106,21 +106,22 @@ void TPageSizeDialog::BuildControls()
     Label4 = PlaceLabel(GroupBox1, DialogTextColon(49878), 10, 148, 90);
     PaperColor = Place<TBitBtn>(GroupBox1, 104, 143, 40, 24);
 
-    GroupBox2 = Place<TGroupBox>(this, 4, 180, 293, 116);
+    // The ratios' list under its label, across the box: its entries name the paper sizes of each ratio.
+    GroupBox2 = Place<TGroupBox>(this, 4, 180, 293, 136);
     GroupBox2->SetCaption(DialogText(50042));
     Label6 = PlaceLabel(GroupBox2, DialogTextColon(50012), 10, 24, 110);
-    AspectList = Place<TComboBox>(GroupBox2, 122, 20, 163, 21);
+    AspectList = Place<TComboBox>(GroupBox2, 10, 42, 275, 21);
     AspectList->SetStyle(csDropDownList);
     AspectList->SetDropDownCount(kRatioCount);
     for (const PageRatio& ratio : kRatios)
         AspectList->Items()->Add(ratio.text);
-    RadioKeep = Place<TRadioButton>(GroupBox2, 10, 54, 275, 17);
+    RadioKeep = Place<TRadioButton>(GroupBox2, 10, 74, 275, 17);
     RadioKeep->SetCaption(DialogText(49641));
-    RadioCrop = Place<TRadioButton>(GroupBox2, 10, 80, 275, 17);
+    RadioCrop = Place<TRadioButton>(GroupBox2, 10, 100, 275, 17);
     RadioCrop->SetCaption(DialogText(50101));
 
-    m_ok = MakeFormButton(*this, 49860, 74, 304, 75, 25);
-    m_cancel = MakeFormButton(*this, 49185, 154, 304, 75, 25);
+    m_ok = MakeFormButton(*this, 49860, 74, 324, 75, 25);
+    m_cancel = MakeFormButton(*this, 49185, 154, 324, 75, 25);
     m_ok->SetOnClick(new GFunctor1_void<TPageSizeDialog, GcButton*>(this, &TPageSizeDialog::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<TPageSizeDialog, GcButton*>(this, &TPageSizeDialog::CancelPressed));
 }

@@ -168,6 +168,7 @@ void TPrefsDialog::BuildUndoSheet()
     UndoActiveBox = PlaceBox(UndoBox, 50260, 10, 22, 330);
     UndoMBBox = PlaceBox(UndoBox, 49498, 10, 50, 260);
     UndoMBEdit = PlaceIntEdit(UndoBox, 272, 48, 1, 1000, 2);
+    UndoMBEdit->SetWidth(37); // "1000" whole
     UndoStepsBox = PlaceBox(UndoBox, 50259, 10, 74, 260);
     UndoStepsEdit = PlaceIntEdit(UndoBox, 272, 72, 1, 100, 5);
     RedoActiveBox = PlaceBox(UndoBox, 50261, 10, 102, 330);
@@ -200,7 +201,7 @@ void TPrefsDialog::BuildOtherSheet()
     JpxDescriptionBox = PlaceBox(OtherBox, 50285, 28, 86, 312);
     SaveAsCopyBox = PlaceBox(OtherBox, 50382, 10, 108, 330);
     NewsCenterBox = PlaceBox(OtherBox, 50397, 10, 130, 330);
-    LabelRecentFilesNumber = Place<TLabel>(OtherBox, 10, 174, 278, 28);
+    LabelRecentFilesNumber = Place<TLabel>(OtherBox, 10, 172, 278, 31);
     LabelRecentFilesNumber->SetWordWrap(true);
     LabelRecentFilesNumber->SetCaption(DialogText(49234));
     RecentFilesEdit = PlaceIntEdit(OtherBox, 296, 176, 0, kMaxRecentFiles, 6);

@@ -136,13 +136,18 @@ GString HtmlColorText(std::uint32_t colorRef)
 
 // ---- Dialog -----------------------------------------------------------------------------------
 
+// The six number fields (red, green, blue, hue, saturation, brightness) below the pages, each in a
+// column of 42 pixels with its label above it and its unit, if any, right of it.
+constexpr int kColorFieldLefts[6] = {8, 50, 92, 134, 176, 218};
+constexpr int kColorFieldTop = 196;
+constexpr int kColorFieldWidth = 29;
+
 TMyColorDialog::TMyColorDialog(TComponent* owner) : DialogSkinForm(owner)
 {
     BuildForm();
-    const int lefts[6] = {8, 42, 76, 116, 150, 184};
     const int maxima[6] = {255, 255, 255, 359, 100, 100};
     for (int i = 0; i < 6; ++i) {
-        m_edits[i] = Place<TIntEdit>(this, lefts[i], 192, 25, 21);
+        m_edits[i] = Place<TIntEdit>(this, kColorFieldLefts[i], kColorFieldTop, kColorFieldWidth, 21);
         m_edits[i]->SetMax(maxima[i]);
         m_edits[i]->SetTabOrder(i + 2);
         m_edits[i]->OnChange = [this, i](TObject*) {
@@ -188,12 +193,12 @@ TMyColorDialog::TMyColorDialog(TComponent* owner) : DialogSkinForm(owner)
         m_pages->SetActivePage(m_sheets[g_lastPage]);
     m_ok = std::make_unique<GcButton>(nullptr);
     m_ok->SetCaption(LoadGStr(49860));
-    m_ok->SetBounds(121, 238, 65, 25);
+    m_ok->SetBounds(149, 238, 65, 25);
     m_ok->SetOnClick(new GFunctor1_void<TMyColorDialog, GcButton*>(this, &TMyColorDialog::OkClick));
     m_ok->SetParentWindow(this);
     m_cancel = std::make_unique<GcButton>(nullptr);
     m_cancel->SetCaption(LoadGStr(49185));
-    m_cancel->SetBounds(201, 238, 65, 25);
+    m_cancel->SetBounds(229, 238, 65, 25);
     m_cancel->SetOnClick(new GFunctor1_void<TMyColorDialog, GcButton*>(this, &TMyColorDialog::CancelClick));
     m_cancel->SetParentWindow(this);
     OnShow = [this](TObject*) { FormShow(); };
@@ -215,10 +220,12 @@ TMyColorDialog::~TMyColorDialog()
 
 void TMyColorDialog::BuildForm()
 {
-    // The client area is 397 by 273 inside the skinned frame.
-    SetClientAreaSize(397, 273);
+    // The client area is 443 by 273 inside the skinned frame: beside the pages a column for each
+    // of the six fields, wide enough for its label and its widest number ("255", "359", "100").
+    SetClientAreaSize(443, 273);
     m_sheetIcons = MakeSheetIcons(this);
-    m_pages = Place<TPageControl>(this, 8, 4, 200, 168);
+    // Tall enough that each page's panel (192 x 140) shows whole below the two rows of tabs.
+    m_pages = Place<TPageControl>(this, 8, 4, 200, 172);
     m_pages->SetMultiLine(true);
     m_pages->SetTabWidth(32);
     m_pages->SetImages(m_sheetIcons);
@@ -229,13 +236,13 @@ void TMyColorDialog::BuildForm()
         sheet->OnShow = [this, page](TObject*) { SheetShow(page); };
         m_sheets[page] = sheet;
     }
-    const int labelLefts[6] = {8, 40, 78, 118, 152, 184};
     for (int i = 0; i < 6; ++i)
-        m_labels[i] = MakeLabel(this, "", labelLefts[i], 176);
-    m_labels[6] = MakeLabel(this, "\xC2\xB0", 142, 196);
-    m_labels[7] = MakeLabel(this, "%", 175, 196);
-    m_labels[8] = MakeLabel(this, "%", 209, 196);
-    m_groupBox1 = Place<TGroupBox>(this, 224, 4, 169, 85);
+        m_labels[i] = MakeLabel(this, "", kColorFieldLefts[i], kColorFieldTop - 16);
+    // The units right of the hue, saturation and brightness fields.
+    m_labels[6] = MakeLabel(this, "\xC2\xB0", kColorFieldLefts[3] + kColorFieldWidth + 1, kColorFieldTop + 4);
+    m_labels[7] = MakeLabel(this, "%", kColorFieldLefts[4] + kColorFieldWidth + 1, kColorFieldTop + 4);
+    m_labels[8] = MakeLabel(this, "%", kColorFieldLefts[5] + kColorFieldWidth + 1, kColorFieldTop + 4);
+    m_groupBox1 = Place<TGroupBox>(this, 266, 4, 169, 85);
     m_color1 = Place<TShape>(m_groupBox1, 44, 18, 89, 33);
     m_color1->SetDragMode(dmAutomatic);
     m_color1->OnDragOver = [](TObject*, TObject* source, int, int, TDragState, bool& accept) {
@@ -243,7 +250,7 @@ void TMyColorDialog::BuildForm()
     };
     m_color1->OnDragDrop = [this](TObject*, TObject* source, int, int) { TakeColorFrom(source); };
     m_htmlLabel = MakeLabel(m_groupBox1, "", 24, 62);
-    m_colorBox = Place<TGroupBox>(this, 224, 96, 169, 137);
+    m_colorBox = Place<TGroupBox>(this, 266, 96, 169, 137);
 }
 
 void TMyColorDialog::TripleFromColor()

@@ -124,7 +124,7 @@ TEST_F(ColorDialogTest, SwatchesPagesAndButtons)
         dialog.GetPageControl()->SetActivePageIndex(2);
         GcButton& cancel = *dialog.GetCancelButton();
         EXPECT_TRUE(cancel.IsVisible());
-        EXPECT_EQ(cancel.GetBounds(), GRect(201, 238, 266, 263));
+        EXPECT_EQ(cancel.GetBounds(), GRect(229, 238, 294, 263)) << "centred under the fields and pages";
         ClickLeft(cancel, GPoint(10, 10));
         EXPECT_EQ(dialog.ModalResult(), 2);
         dialog.Hide();
