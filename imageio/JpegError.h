@@ -1,7 +1,8 @@
 // Error handling shared by the JPEG routines: the library's error exit jumps back into the routine
 // that started the (de)compressor, messages are never printed, and a progress monitor ends the
-// decoding of files with too many progressive scans. The routine that calls setjmp keeps no object
-// with a destructor in its frame, and everything it needs after the jump lives outside the frame.
+// decoding of files with too many progressive scans (and ticks the thread's long work, see
+// lwplatform::BusyWork). The routine that calls setjmp keeps no object with a destructor in its
+// frame, and everything it needs after the jump lives outside the frame.
 #pragma once
 
 #include <csetjmp>
@@ -9,6 +10,8 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "platform/win32/WinBusy.h"
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
@@ -65,6 +68,9 @@ inline void JpegScanLimitMonitor(j_common_ptr cinfo)
     const auto* limit = reinterpret_cast<const JpegScanLimit*>(cinfo->progress);
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->maxScans)
         (*cinfo->err->error_exit)(cinfo);
+    // The scans of a progressive file are read before its first row comes out: a long read keeps
+    // the program on the screen meanwhile (nothing jumps out of this call once past the check).
+    lwplatform::BusyWork::TickCurrent();
 }
 
 } // extern "C"
