@@ -61,8 +61,11 @@ void TMainForm::ActivatePicture(LW::Picture* picture)
 void TMainForm::SetLayerVisible(LW::Picture* picture, int index, bool visible)
 {
     MainFormBase::SetLayerVisible(picture, index, visible);
-    if (TPicFrame* frame = GetActiveFrame())
+    // Drawn at once: the user sees the layer go or come at the click.
+    if (TPicFrame* frame = GetActiveFrame()) {
         frame->InvalidateClient();
+        frame->RepaintDirty();
+    }
 }
 
 void TMainForm::OnActiveLayerChanged(LW::Picture* picture)

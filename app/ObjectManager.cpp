@@ -385,6 +385,9 @@ void TObjectManager::EyeClicked(int index)
     if (MainForm)
         MainForm->SetLayerVisible(m_picture, index, !visible);
     UpdateRow(index, false);
+    // The eye is drawn again by the grid's own painting, which what was drawn beside it may not
+    // reach otherwise.
+    ObjectGrid->Invalidate();
 }
 
 void TObjectManager::ModeBoxChange()

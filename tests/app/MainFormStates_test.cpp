@@ -282,6 +282,35 @@ bool SaveMainWindowOfStates(TMainForm& f, const char* name)
     return !image.isNull() && image.save(QString("screenshots/") + name, "PNG");
 }
 
+// The object manager shows the layers as an undo or a redo leaves them: the blend box does not keep
+// the mode the undo took back.
+TEST_F(MainFormStatesTest, TheObjectManagerFollowsUndoAndRedo)
+{
+    core().objectManager = new TObjectManager(nullptr);
+    TMainForm& f = BuildShown();
+    auto* picture = new LW::Picture(GSize(120, 80));
+    TPicFrame* frame = OpenFrame(f, picture, GRect(10, 10, 200, 150));
+    f.OnFrameActivated(frame);
+    ASSERT_TRUE(picture->AddLayer(new LW::Object(GPoint(0, 0), GSize(30, 20), picture), true, 5, 5, -1));
+    PumpMessages();
+    if (!f.ObjectManagerHost->IsVisible())
+        f.ObjectManagerTwMIClick();
+    PumpMessages();
+    ASSERT_TRUE(f.ObjectManagerHost->IsVisible());
+    TObjectManager& manager = *core().objectManager;
+    ASSERT_EQ(picture->GetActiveIndex(), 1);
+    // A change of the layer's blend mode, shown in the box.
+    ASSERT_TRUE(picture->ChangeLayerMixOp(1, 1));
+    manager.Refresh();
+    ASSERT_EQ(manager.ModeBox->ItemIndex(), 1);
+    f.UndoItemClick();
+    EXPECT_EQ(picture->GetLayer(1)->GetMixOp(), 0);
+    EXPECT_EQ(manager.ModeBox->ItemIndex(), 0) << "the undone mode";
+    f.RedoItemClick();
+    EXPECT_EQ(manager.ModeBox->ItemIndex(), 1) << "the redone mode";
+    CloseFrames();
+}
+
 TEST_F(MainFormStatesTest, ScreenshotsOfPicturesLayersAndAnEffectSession)
 {
     WorkAreaHost screen(RECT{0, 0, 1280, 1024});

@@ -189,6 +189,31 @@ TEST_F(ObjectManagerTest, TheEyeKeepsOneVisibleLayerAndMovesTheActiveOneFirst)
     EXPECT_EQ(m_messages[0], "Minstens één object of de achtergrond moet zichtbaar zijn!");
 }
 
+// The eye shows the layer's new state on the screen at the click, without anything else painting
+// the window first: the picture of the eye's cell changes with each click and comes back.
+TEST_F(ObjectManagerTest, TheEyeIsDrawnAgainAtTheClick)
+{
+    Open();
+    const auto eyeCell = [this] {
+        PaintNow();
+        const TRect cell = Cell(0, 1);
+        const TPoint corner = m_manager->ObjectGrid->ClientToScreen(TPoint(cell.left, cell.top));
+        RECT window{};
+        GetWindowRect(m_manager->Handle(), &window);
+        return lwplatform::PresentedTopLevelImage(m_manager->Handle())
+            .copy(corner.x - window.left, corner.y - window.top, cell.Width(), cell.Height());
+    };
+    const QImage shown = eyeCell();
+    ASSERT_FALSE(shown.isNull());
+    ClickCell(0, 1);
+    ASSERT_FALSE(m_picture->GetLayer(1)->IsVisible());
+    const QImage hidden = eyeCell();
+    EXPECT_NE(hidden, shown) << "the closed eye at the click";
+    ClickCell(0, 1);
+    ASSERT_TRUE(m_picture->GetLayer(1)->IsVisible());
+    EXPECT_EQ(eyeCell(), shown) << "the open eye again";
+}
+
 TEST_F(ObjectManagerTest, ABlendModeChangeIsOneUndoableActionAndIsCounted)
 {
     Open();
