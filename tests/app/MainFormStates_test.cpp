@@ -262,6 +262,7 @@ TEST_F(MainFormStatesTest, TheLastDVDLayoutWindowClosingArmsTheTimerThatClosesTh
 #include "app/ObjectManager.h"
 #include "kit/GcForm.h"
 #include "document/EffectFactory.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinFormTestSupport.h"
 #include "tests/document/FakeEffect.h"
