@@ -879,6 +879,9 @@ void StopScreen()
         return;
     g_waitDispatcher.store(nullptr);
     g_displayAway = false;
+    // The releases the display owes for refused presses are not waited for by a later start.
+    g_refusedButtons = Qt::NoButton;
+    g_refusedKeys.clear();
     if (CurrentWindowHost() == g_host)
         SetWindowHost(nullptr);
     g_host->Clear();
