@@ -755,8 +755,10 @@ struct TiffReadPlan {
     std::uint64_t heldBytes = 0;
 };
 
+// Without windows the Zstandard window is left out (a header read that reads no pixels need not
+// read every strip's frame header).
 TiffReadPlan PlanTiffRead(TIFF* tif, TiffFile& file, const TIFFRGBAImage& rgba, std::uint32_t width,
-                          std::uint32_t height)
+                          std::uint32_t height, bool windows = true)
 {
     const toff_t fileBytes = SizeProc(&file);
     TiffReadPlan plan;
@@ -792,7 +794,7 @@ TiffReadPlan PlanTiffRead(TIFF* tif, TiffFile& file, const TIFFRGBAImage& rgba, 
         plan.blockBytes = static_cast<std::uint32_t>(blockBytes);
     }
     const std::uint64_t decoderState =
-        TiffFaxStateBytes(tif, compression, tileWidth ? tileWidth : width) + TiffZstdWindowBytes(tif, file);
+        TiffFaxStateBytes(tif, compression, tileWidth ? tileWidth : width) + (windows ? TiffZstdWindowBytes(tif, file) : 0);
     if (rows) {
         plan.byRows = true;
         plan.heldBytes = static_cast<std::uint64_t>(lineBytes) * plan.blockRows + decoderState;
@@ -1240,7 +1242,7 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     desc.height = place.PictureHeight();
     image.AddLayer(desc);
     image.SetColorMode(TiffColorMode(tif));
-    TiffReadPlan plan = PlanTiffRead(tif, file, rgba, width, height);
+    TiffReadPlan plan = PlanTiffRead(tif, file, rgba, width, height, request != nullptr);
     m_rowsRoad = plan.byRows;
     // The bytes beside the strips' data are asked for on top of the least the data may take.
     image.SetFillDemand({LeastBytesOfTiff(tif, width, height) + BytesBesideStrips(tif, SizeProc(&file)), 0});
