@@ -182,6 +182,47 @@ TEST_F(FocusReturnEndToEnd, TheResizeDialogOpensInItsFirstFieldAndTakesEscapeAnd
     EXPECT_FALSE(saved.isNull()) << "the picture is not 80 x 60 after Enter\n" << m_program->Log();
 }
 
+// What is typed before a glance away stays: the resize dialog opens with its width selected, "6"
+// replaces it, the display's focus goes elsewhere and comes back, and "0" is added to it, making
+// the width 60. The free rotation dialog, a sizeable one, takes Escape and Enter as every modal
+// dialog does.
+TEST_F(FocusReturnEndToEnd, TextTypedBeforeAGlanceStaysAndTheRotationDialogTakesEscapeAndEnter)
+{
+    const unsigned long main = MainWindowId();
+    ASSERT_NE(main, 0u);
+    ASSERT_NO_FATAL_FAILURE(Keys({"shift+s"}));
+    WindowMatch resize;
+    resize.title = "Schalen";
+    const WindowWait opened = m_program->WaitForWindow(resize);
+    ASSERT_TRUE(opened) << "Shift+S opened no resize dialog; " << opened.report;
+    ASSERT_TRUE(m_program->WaitForProgramAnswer("the program with the resize dialog"));
+    ASSERT_TRUE(m_program->X().Type("6"));
+    ASSERT_TRUE(m_program->WaitForProgramAnswer("the program after the first digit"));
+    FocusAwayAndBack(std::chrono::milliseconds(300), main);
+    ASSERT_TRUE(m_program->WaitForProgramAnswer("the program after the glance"));
+    ASSERT_TRUE(m_program->X().Type("0"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Return"}));
+    const std::string closed = WaitForWindowClosed(*m_program, opened.window->id, "the resize dialog");
+    ASSERT_TRUE(closed.empty()) << closed;
+    const QImage resized = SaveActive("glance.png", QSize(60, 45));
+    ASSERT_FALSE(resized.isNull()) << "the picture is not 60 x 45: the width typed before the glance was lost\n"
+                                   << m_program->Log();
+
+    for (const char* finish : {"Escape", "Return"}) {
+        SCOPED_TRACE(finish);
+        ASSERT_NO_FATAL_FAILURE(Keys({"ctrl+r"}));
+        WindowMatch rotate;
+        rotate.title = "Afbeelding roteren";
+        const WindowWait shown = m_program->WaitForWindow(rotate);
+        ASSERT_TRUE(shown) << "Ctrl+R opened no rotation dialog; " << shown.report;
+        ASSERT_TRUE(m_program->WaitForProgramAnswer("the program with the rotation dialog"));
+        ASSERT_NO_FATAL_FAILURE(Keys({finish}));
+        const std::string gone = WaitForWindowClosed(*m_program, shown.window->id, "the rotation dialog");
+        ASSERT_TRUE(gone.empty()) << finish << " left the rotation dialog open; " << gone;
+    }
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
+}
+
 // The user filter's Save asks a name: typed, a click on the dialog's caption, typed on and Return
 // saves the kernel under the whole name; a name typed and Escape saves nothing.
 TEST_F(FocusReturnEndToEnd, TheNameDialogTakesReturnAndEscapeAndKeepsTheKeyboardWhenItsCaptionIsClicked)
