@@ -17,6 +17,7 @@ struct GEncodingLimit {
         GreyOnly = 1,     // grey only
         Max256Colours = 2,
         Max255Side = 3,   // at most 256 pixels a side (icons): the caller saves a scaled copy
+        ExifLost = 4,     // the format keeps none of the picture's EXIF data: the caller only warns
     };
     std::uint8_t kind = 0;
     std::uint8_t codecConverts = 0; // 1: the codec converts itself, the caller only warns

@@ -168,6 +168,8 @@ GString LimitQuestion(std::uint8_t kind, const GString& extension)
         id = Max256ColoursStringId;
     else if (kind == GEncodingLimit::Max255Side)
         id = Max255SideStringId;
+    else if (kind == GEncodingLimit::ExifLost)
+        id = ExifLostStringId;
     return LoadGStr(id).Replace("%s", extension) + " " + LoadGStr(ContinueQuestionStringId);
 }
 
@@ -176,6 +178,13 @@ bool AskYes(const GString& question)
     LoaderShell* shell = GetLoaderShell();
     return shell && shell->ShowMessageBox(question, LoaderShell::kButtonsYesNo, LoaderShell::kIconWarning) ==
                         LoaderShell::kAnswerYes;
+}
+
+// The formats whose files take the picture's EXIF data along: JPEG and PNG the whole record, TIFF
+// the camera's and photographer's texts and the dates in fields of its own.
+bool KeepsExifData(GImageFormat format)
+{
+    return format == ImageFormatJPEG || format == ImageFormatPNG || format == ImageFormatTIFF;
 }
 
 // The size whose longer side is 256, each side at least 1.
@@ -425,6 +434,9 @@ std::uint8_t LoaderSrv::MeetLimits(std::unique_ptr<GImage>& image, const LW::Pic
 {
     GEncodingLimits limits;
     image->GetEncodingLimits(limits);
+    const ExifTags* exif = picture.GetExifTags();
+    if (exif && !exif->IsEmpty() && !KeepsExifData(format))
+        limits.push_back({GEncodingLimit::ExifLost, 1});
     const GString extension = GetDefaultExtension(format);
     for (const GEncodingLimit& limit : limits) {
         if (!AskYes(LimitQuestion(limit.kind, extension)))

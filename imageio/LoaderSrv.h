@@ -34,6 +34,7 @@ constexpr int LayersLostStringId = 49854;
 constexpr int GreyOnlyStringId = 50317;
 constexpr int Max256ColoursStringId = 50319;
 constexpr int Max255SideStringId = 50320;
+constexpr int ExifLostStringId = 50321;
 constexpr int ContinueQuestionStringId = 50318;
 constexpr int MaskFormatStringId = 49491;
 constexpr int LoadErrorStringId = 49490;

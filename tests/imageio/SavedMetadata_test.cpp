@@ -1,6 +1,6 @@
 // What a save keeps of a photograph's EXIF data: a TIFF file its texts and dates in fields of its
-// own, a PNG file the whole record in its eXIf chunk (read back on opening). exiftool reads what
-// was written.
+// own, a PNG file the whole record in its eXIf chunk (read back on opening); a format that keeps
+// none of it asks first. exiftool reads what was written.
 #include "imageio/LoaderSrv.h"
 
 #include "LoaderTestSupport.h"
@@ -124,4 +124,35 @@ TEST_F(SavedMetadataTest, TiffAndPngKeepThePhotographsTags)
     // Read with the EXIF setting off, the PNG file's record is not kept.
     settings.readExif = false;
     EXPECT_EQ(Open("saved.png")->GetExifTags(), nullptr);
+}
+
+TEST_F(SavedMetadataTest, AFormatThatKeepsNoneOfItAsksFirst)
+{
+    PNMORACLE_REQUIRE(kExifTool);
+    const std::unique_ptr<LW::Picture> photo = OpenPhoto();
+    struct Case {
+        const char* file;
+        GImageFormat format;
+        int answer;
+        std::uint8_t result;
+    };
+    for (const Case& c : {Case{"a.bmp", ImageFormatBMP, LoaderShell::kAnswerYes, 0},
+                          Case{"b.bmp", ImageFormatBMP, 4, LoaderSrv::Cancelled},
+                          Case{"c.pcx", ImageFormatPCX, LoaderShell::kAnswerYes, 0}}) {
+        SCOPED_TRACE(c.file);
+        shell.questions.clear();
+        shell.answer = c.answer;
+        EXPECT_EQ(service.Save(Name(c.file), *photo, c.format, nullptr), c.result);
+        ASSERT_EQ(shell.questions.size(), 1u);
+        EXPECT_NE(shell.questions[0].find("EXIF-gegevens"), std::string::npos) << shell.questions[0];
+        EXPECT_NE(shell.questions[0].find("Wilt u doorgaan?"), std::string::npos);
+        EXPECT_EQ(::access(dir.File(c.file).c_str(), F_OK) == 0, c.result == 0);
+    }
+
+    // A picture without EXIF data saves without the question.
+    shell.questions.clear();
+    auto plain = std::make_unique<LW::Picture>(GSize(8, 8));
+    FillPattern(*plain->GetBackground(), 5);
+    EXPECT_EQ(service.Save(Name("plain.bmp"), *plain, ImageFormatBMP, nullptr), 0);
+    EXPECT_TRUE(shell.questions.empty());
 }
