@@ -141,6 +141,33 @@ void TImageBrowser::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* pane
 
 // ---- Menu states ----------------------------------------------------------------------------------
 
+namespace {
+
+// A separator of the menu shows only between two groups of visible items: never at its top or
+// foot, nor right after another one.
+void ShowImageBrowserSeparatorsBetweenGroups(TMenuItem* menu)
+{
+    TMenuItem* pending = nullptr;
+    bool itemAbove = false;
+    for (int i = 0; i < menu->Count(); ++i) {
+        TMenuItem* item = menu->Items(i);
+        if (item->IsLine()) {
+            item->SetVisible(false);
+            if (itemAbove && !pending)
+                pending = item;
+            continue;
+        }
+        if (!item->Visible())
+            continue;
+        if (pending)
+            pending->SetVisible(true);
+        pending = nullptr;
+        itemAbove = true;
+    }
+}
+
+} // namespace
+
 void TImageBrowser::ThumbMenuPopup(TObject*)
 {
     const ImageBrowserSelectionFacts facts = ImageBrowserGatherSelection(*m_fileViewer);
@@ -187,6 +214,7 @@ void TImageBrowser::ThumbMenuPopup(TObject*)
     ColumnMediaItem->SetChecked(m_fileViewer->CVisible_Media());
     ColumnDescItem->SetChecked(m_fileViewer->CVisible_Desc());
     AddImgItem->SetVisible(album && albumSelected);
+    ShowImageBrowserSeparatorsBetweenGroups(ThumbMenu->Items());
 }
 
 void TImageBrowser::AlbumTreePopupPopup(TObject*)

@@ -586,6 +586,16 @@ TEST_F(ImageBrowserTest, ButtonsAndMenuItemsFollowTheSelection)
               browser->BatchrenameItem, browser->DescribeItem, browser->JPEGTrafoItem, browser->ClipboardCopyItem})
             items += itemState(item);
         EXPECT_EQ(items, c.items);
+        // The visible items, a separator as "-": never one at the top or the foot, nor two together.
+        std::string shown;
+        for (int i = 0; i < browser->ThumbMenu->Items()->Count(); ++i) {
+            const TMenuItem* item = browser->ThumbMenu->Items()->Items(i);
+            if (item->Visible())
+                shown += item->IsLine() ? '-' : 'i';
+        }
+        EXPECT_NE(shown.front(), '-') << shown;
+        EXPECT_NE(shown.back(), '-') << shown;
+        EXPECT_EQ(shown.find("--"), std::string::npos) << shown;
     }
     // The buttons outside the table stay enabled.
     for (TImageBrowser::Button b : {TImageBrowser::UpdateButton, TImageBrowser::SearchButton, TImageBrowser::ViewButton,
