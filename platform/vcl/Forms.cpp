@@ -215,11 +215,12 @@ bool TForm::FocusLastControl()
         return true;
     FocusActiveControl();
     if (!FocusInside() && m_modal) {
-        // A modal form opening: the keyboard goes into its first tab stop, and a field there
-        // shows its text selected, so that what the user types first replaces it.
+        // A modal form opening: the keyboard goes into its first tab stop, and a single-line
+        // field there shows its text selected, so that what the user types first replaces it.
         SelectNext(true);
         HWND focus = GetFocus();
-        if (focus && FocusInside() && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        if (focus && FocusInside() && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) &&
+            !(GetWindowLongA(focus, GWL_STYLE) & ES_MULTILINE))
             SendMessageA(focus, EM_SETSEL, 0, -1);
     }
     return FocusInside();
