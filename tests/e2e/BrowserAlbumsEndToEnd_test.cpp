@@ -473,3 +473,108 @@ TEST(BrowserAlbumsEndToEnd, APictureThatIsAwayStaysInItsAlbumUntilTheUserRemoves
     program.Stop();
     EXPECT_EQ(Album::ParseText(AlbumsE2EText(zomer)), (std::vector<std::string>{p0, p2}));
 }
+
+// An album with a line that is no picture's (a block of zeros a crash left) between its three
+// pictures: shown, a Dutch box names the file once, and the album shows the three pictures read
+// around the damage. Del then takes one out: the user's file is kept whole under
+// "Reis.vml.damaged", and the album file holds the two pictures left.
+TEST(BrowserAlbumsEndToEnd, AnAlbumReadOnlyInPartIsToldAndKeptWholeBesideItsNextSave)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(std::filesystem::exists("/usr/bin/xclip"), "/usr/bin/xclip");
+    const QImage opened = EndToEndPicture();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        opened.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::string picsHost = program.ScratchPath() + "/profile/c/pics";
+    std::filesystem::create_directories(picsHost);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(80, 60, QImage::Format_RGB32);
+        picture.fill(kAlbumsE2EColours[i]);
+        picture.save(QString::fromStdString(picsHost + "/p" + std::to_string(i) + ".png"));
+    }
+    const std::string user = BrowserE2EUserFolderOf(program.ScratchPath());
+    ASSERT_FALSE(user.empty());
+    {
+        GIniFile settings(GFileName(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str()));
+        settings.WriteInt("ImageBrowser", "FloatXPos", 60);
+        settings.WriteInt("ImageBrowser", "FloatYPos", 70);
+        settings.WriteInt("ImageBrowser", "FloatDX", 900);
+        settings.WriteInt("ImageBrowser", "FloatDY", 640);
+        settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\pics\\");
+    }
+    const std::string p0 = "C:\\pics\\p0.png", p1 = "C:\\pics\\p1.png", p2 = "C:\\pics\\p2.png";
+    std::filesystem::create_directories(user + "/albums");
+    const std::string reis = user + "/albums/Reis.vml";
+    const std::string damaged = Album::FormatText({p0}) + std::string(40, '\0') + "\r\n" + Album::FormatText({p1, p2});
+    std::ofstream(reis, std::ios::binary) << damaged;
+    const std::string folderTitle = "Bestandsbeheer -- Map: " + picsHost;
+    std::string seen;
+
+    ASSERT_TRUE(program.X().Key("ctrl+b"));
+    std::optional<XWindowInfo> browser = BrowserE2EWaitForTitle(program, folderTitle, &seen);
+    ASSERT_TRUE(browser) << "no browser on the folder; windows " << seen;
+    const QRect frame = browser->frame;
+    QRect folderTree;
+    const ScreenWait folderTreeShown = program.WaitForScreen(
+        "the folder tree in the browser",
+        [&](const QImage& now) { return (folderTree = AlbumsE2ETreeArea(now, frame)).isValid(); }, 30s);
+    ASSERT_TRUE(folderTree.isValid()) << folderTreeShown.report;
+    program.X().Click(folderTree.left() + 55, folderTree.top() - 10);
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums", &seen)) << "the Albums tab did not open; " << seen;
+    QRect albumTree;
+    std::vector<QRect> rows;
+    const ScreenWait albumTreeShown = program.WaitForScreen(
+        "the album tree with its album",
+        [&](const QImage& now) {
+            albumTree = AlbumsE2ETreeArea(now, frame);
+            if (!albumTree.isValid() || albumTree.height() >= folderTree.height())
+                return false;
+            rows = BrowserE2ETextRows(now, albumTree.adjusted(2, 2, -2, -2));
+            return rows.size() >= 2;
+        },
+        30s);
+    ASSERT_TRUE(albumTreeShown) << "no album in the album tree; " << albumTreeShown.report;
+    const QRect list(folderTree.right() + 10, frame.top() + 60, frame.right() - folderTree.right() - 20,
+                     frame.height() - 100);
+    const auto boxOf = [&](const QImage& now, int i) { return BrowserE2EColourBox(now, list, kAlbumsE2EColours[i], 12); };
+    const auto describe = [&](const QImage& now) {
+        return "red " + std::to_string(boxOf(now, 0).width()) + ", green " + std::to_string(boxOf(now, 1).width()) +
+               ", blue " + std::to_string(boxOf(now, 2).width()) + " pixels wide";
+    };
+
+    // Chosen: told once, in Dutch, naming the file; the three pictures show.
+    const std::size_t windows = program.ProgramWindows().size();
+    program.X().Click(rows[1].left() + 20, rows[1].center().y());
+    const std::string told = AlbumsE2EBoxText(program, "kon niet helemaal worden gelezen");
+    EXPECT_NE(told.find(reis), std::string::npos) << told;
+    EXPECT_NE(told.find(reis + ".damaged"), std::string::npos) << told;
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsAtMost(program, windows)) << "the box stays";
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Albums -- Album: Reis.vml", &seen)) << seen;
+    const ScreenWait shown = program.WaitForScreen(
+        "the three pictures read around the damage",
+        [&](const QImage& now) { return boxOf(now, 0).width() > 40 && boxOf(now, 1).width() > 40 && boxOf(now, 2).width() > 40; },
+        30s, describe);
+    ASSERT_TRUE(shown) << shown.report;
+    EXPECT_EQ(AlbumsE2EText(reis), damaged) << "showing the album wrote it";
+
+    // Del on the green picture, "Ja": the album is written at once, the user's file kept whole.
+    const QRect green = boxOf(shown.screen, 1);
+    const QRect greenAround = green.adjusted(-10, -10, 10, 10);
+    const QImage unselected = program.X().Grab(greenAround);
+    program.X().Click(green.center().x(), green.center().y());
+    const ScreenWait selected = program.WaitForScreenChange("the green picture selected", unselected, 20s, greenAround);
+    ASSERT_TRUE(selected) << selected.report;
+    ASSERT_TRUE(program.X().Key("Delete"));
+    ASSERT_TRUE(BrowserE2EWaitForTitle(program, "Verwijderen uit album", &seen)) << "no question; " << seen;
+    ASSERT_TRUE(program.X().Key("j"));
+    ASSERT_TRUE(WaitForWindowsAtMost(program, windows)) << "the question stays";
+    EXPECT_TRUE(PollUntil([&] { return Album::ParseText(AlbumsE2EText(reis)) == std::vector<std::string>{p0, p2}; }, 10s))
+        << "the album was not written: " << AlbumsE2EText(reis);
+    EXPECT_EQ(AlbumsE2EText(reis + ".damaged"), damaged) << "the user's file was not kept whole";
+    EXPECT_TRUE(program.Running()) << program.Log();
+    program.Stop();
+}

@@ -89,8 +89,8 @@ TEST_F(ReliabilityEndToEnd, ASecondStartOpensItsPictureThroughAChannelSilentClie
     RecordProperty("SecondStartMilliseconds", static_cast<int>(again.took.count()));
 }
 
-// A first instance that is stopped (SIGSTOP) never answers: the second start says in one line that
-// its picture was not opened, and which, and ends with a non-zero exit code. Woken again, the first
+// A first instance that is stopped (SIGSTOP) never answers: the second start says in one line, in
+// Dutch, that its picture was not opened, and which, and ends with a non-zero exit code. Woken again, the first
 // instance opens nothing behind the user's back.
 TEST_F(ReliabilityEndToEnd, ASecondStartToAStoppedFirstInstanceSaysSoAndFails)
 {
@@ -100,8 +100,9 @@ TEST_F(ReliabilityEndToEnd, ASecondStartToAStoppedFirstInstanceSaysSoAndFails)
     ASSERT_EQ(kill(m_program->ProgramPid(), SIGCONT), 0);
     EXPECT_NE(again.exitCode, 0) << again.output;
     EXPECT_NE(again.exitCode, -1) << "the second start had to be killed\n" << again.output;
-    EXPECT_NE(again.output.find("does not answer"), std::string::npos) << again.output;
-    EXPECT_NE(again.output.find("picture.png"), std::string::npos) << again.output;
+    // In the user's language, the picture named as the user's own system names it.
+    EXPECT_NE(again.output.find("heeft de opdracht niet aangenomen"), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find(m_program->WorkFolder() + "/picture.png"), std::string::npos) << again.output;
     EXPECT_EQ(std::count(again.output.begin(), again.output.end(), '\n'), 1) << again.output;
     const AnswerWait answered = m_program->WaitForProgramAnswer("the first instance woken again", 30s);
     ASSERT_TRUE(answered) << answered.report;

@@ -261,6 +261,96 @@ TEST_F(ReliabilityEndToEnd, AfterSigtermTheEditedPictureComesBackUntilItIsSaved)
     EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
 }
 
+// The recovery files waiting in the folder.
+std::vector<std::string> KeptFilesOfReliability(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".lwr")
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// What was kept for an edited picture is never lost because a start cannot bring it back: a kept
+// file that cannot be read now (a folder stands in its place) stays, and the box names it; one
+// whose picture cannot be read (cut after its header) stays, and the box names the picture; one
+// that holds no kept picture is set aside whole under a name of its own; the whole file in place,
+// a start brings the edited picture back. Each start is one without pictures of its own, the
+// kept file put in place beforehand.
+TEST_F(ReliabilityEndToEnd, KeptWorkThatAStartCannotBringBackStaysAndIsTold)
+{
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        WriteFileOfReliability(UserFolderOfReliability(p) + "/lumidarwell.ini", kReplaceWithoutAskingOfReliability);
+    });
+    Flip();
+    ASSERT_EQ(kill(m_program->ProgramPid(), SIGTERM), 0);
+    ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 30s)) << "SIGTERM did not end the program";
+    EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
+    const std::vector<std::string> kept = KeptFilesOfReliability(UserFolderOfReliability(*m_program) + "/Recovery");
+    ASSERT_EQ(kept.size(), 1u) << "not one kept file";
+    const std::string name = fs::path(kept[0]).filename().string();
+    const std::string whole = ReadFileOfReliability(kept[0]);
+    ASSERT_GT(whole.size(), 400u);
+    m_program.reset();
+
+    // A start with the kept file as `put` leaves it (a folder when empty); the kept file's path.
+    std::string file;
+    const auto startWith = [&](const std::string& put) {
+        Start({}, [&](ProgramHarness& p) {
+            const std::string folder = UserFolderOfReliability(p) + "/Recovery";
+            fs::create_directories(folder);
+            file = folder + "/" + name;
+            if (put.empty())
+                fs::create_directory(file);
+            else
+                WriteFileOfReliability(file, put);
+        });
+    };
+    const auto endAsTheUserEndsIt = [&] {
+        ASSERT_TRUE(m_program->X().Key("alt+F4"));
+        ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
+        m_program->Stop();
+    };
+
+    // Not readable now.
+    ASSERT_NO_FATAL_FAILURE(startWith(std::string()));
+    std::string box = WaitForBoxWith("kon nu niet worden teruggehaald");
+    EXPECT_NE(box.find("kon nu niet worden teruggehaald"), std::string::npos) << box << m_program->Log();
+    EXPECT_NE(box.find("/Recovery/" + name), std::string::npos) << box;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    endAsTheUserEndsIt();
+    EXPECT_TRUE(fs::is_directory(file)) << "what stood for the kept file went";
+
+    // Its picture cut short (as a picture that does not fit into memory now reads): it stays, and
+    // the box names the picture.
+    const std::string cut = whole.substr(0, 300);
+    ASSERT_NO_FATAL_FAILURE(startWith(cut));
+    box = WaitForBoxWith("kon nu niet worden teruggehaald", 30s, "picture.png");
+    EXPECT_NE(box.find("picture.png"), std::string::npos) << box << m_program->Log();
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    endAsTheUserEndsIt();
+    EXPECT_TRUE(ReadFileOfReliability(file) == cut) << "the kept file did not stay as it was";
+
+    // No kept picture at all (garbage of its length): set aside whole, and told.
+    const std::string garbage(whole.size(), 'x');
+    ASSERT_NO_FATAL_FAILURE(startWith(garbage));
+    box = WaitForBoxWith("beschadigd");
+    EXPECT_NE(box.find("beschadigd"), std::string::npos) << box << m_program->Log();
+    EXPECT_NE(box.find("/Recovery/" + name + ".damaged"), std::string::npos) << box;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    endAsTheUserEndsIt();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(ReadFileOfReliability(file + ".damaged") == garbage) << "the damaged file was not kept whole";
+
+    // Whole: the edited picture comes back.
+    ASSERT_NO_FATAL_FAILURE(startWith(whole));
+    box = WaitForBoxWith("hersteld");
+    EXPECT_NE(box.find("picture.png"), std::string::npos) << box << m_program->Log();
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    EXPECT_TRUE(WaitForPicture(m_picture.mirrored(true, false), 20s)) << "the edited picture did not come back";
+}
+
 // The files of the command channel in the runtime folder: lock files and sockets.
 std::vector<std::string> ChannelFilesOfReliability(const std::string& scratch, const char* extension)
 {
