@@ -2,7 +2,8 @@
 // command channel that silent neighbours fill, or to a first instance that is stopped; skin
 // pictures and the news centre's pictures cut short, emptied or replaced by garbage; file names
 // that cannot be opened, or are long; a wallpaper the desktop does not take; what a killed save of
-// a file with several names left; settings files that cannot be replaced.
+// a file with several names left, and the open of such a file; settings files that cannot be
+// replaced.
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/ReliabilitySteps.h"
@@ -317,6 +318,52 @@ TEST_F(ReliabilityEndToEnd, TheNextSaveSettlesWhatAKilledSaveOfALinkedFileLeft)
         EXPECT_TRUE(ReadFileOfReliability(folder + "/" + s.link) == s.expected);
         EXPECT_EQ(fs::hard_link_count(folder + "/" + s.file), 2u);
     }
+}
+
+// A picture whose save was killed in the middle of writing it (a file with several names, its
+// whole copy beside it) opened again: a box in Dutch says that its save was cut off and offers the
+// whole copy; "Ja" puts it back under both names before the picture is read, and the window shows
+// the picture as it was before that save.
+TEST_F(ReliabilityEndToEnd, OpeningAPictureWhoseSaveWasCutOffOffersTheWholeCopyBack)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const auto pngOf = [](const QImage& picture) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    const std::string original = pngOf(m_picture);
+    const std::string fresh = pngOf(Inverted(m_picture));
+    const std::string cut = fresh.substr(0, fresh.size() / 2) + original.substr(fresh.size() / 2);
+    std::string folder;
+    std::string copy;
+    Start({"cut.png"}, [&](ProgramHarness& p) {
+        folder = p.WorkFolder();
+        const std::string file = folder + "/cut.png";
+        WriteFileOfReliability(file, cut);
+        ASSERT_EQ(::link(file.c_str(), (folder + "/cut-too.png").c_str()), 0);
+        struct stat st{};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        const std::string prefix = "~lw-" + lwplatform::HostTag() + "-" + lwplatform::BootTag() + "-" +
+                                   std::to_string(gone) + "-81";
+        copy = folder + "/" + prefix + "-" + std::to_string(st.st_ino) + ".bak.png";
+        WriteFileOfReliability(copy, original);
+        WriteFileOfReliability(folder + "/" + prefix + ".tmp.png", fresh);
+    }, false);
+    const std::string box = WaitForBoxWith("afgebroken");
+    EXPECT_NE(box.find(folder + "/cut.png"), std::string::npos) << box << m_program->Log();
+    ASSERT_TRUE(m_program->X().Key("j"));
+    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    EXPECT_TRUE(WaitForPicture(m_picture, 20s)) << "the picture as it was before the save is not shown";
+    EXPECT_TRUE(ReadFileOfReliability(folder + "/cut.png") == original);
+    EXPECT_TRUE(ReadFileOfReliability(folder + "/cut-too.png") == original);
+    EXPECT_FALSE(fs::exists(copy)) << "the copy stayed once it was put back";
 }
 
 // A settings file that cannot be replaced: protected against change (immutable), or a link into a
