@@ -193,9 +193,10 @@ protected:
 
     static std::vector<StoreUserStores> Stores()
     {
+        using namespace std::string_literals;
         return {
             {"album", "albums/holiday.vml", AlbumRecordUserStores, AlbumReadUserStores,
-             std::string("\0\0\0\0garbage without quotes\r\n", 30), true},
+             "\0\0\0\0garbage without quotes\r\n"s, true},
             {"saved kernels", "fx/filtermatrix.dat", PresetRecordUserStores, PresetReadUserStores, std::string(), false},
             {"brush templates", "Brushes/brshs.dat", [](const char* name) { return BrushRecordUserStores(name); },
              BrushReadUserStores, BrushRecordUserStores("bad", 0), false},
