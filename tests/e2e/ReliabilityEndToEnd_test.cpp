@@ -307,7 +307,12 @@ TEST_F(ReliabilityEndToEnd, KeptWorkThatAStartCannotBringBackStaysAndIsTold)
                 WriteFileOfReliability(file, put);
         });
     };
-    const auto endAsTheUserEndsIt = [&] {
+    // The box in front answered with Return; once it has gone (Alt+F4 pressed while it still stood
+    // would go to the box), the program is ended as the user ends it.
+    const auto answerAndEndAsTheUserEndsIt = [&] {
+        const std::size_t withBox = WindowCount();
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        ASSERT_TRUE(PollUntil([&] { return WindowCount() < withBox; }, 20s)) << "Return did not close the box";
         ASSERT_TRUE(m_program->X().Key("alt+F4"));
         ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
         m_program->Stop();
@@ -318,8 +323,7 @@ TEST_F(ReliabilityEndToEnd, KeptWorkThatAStartCannotBringBackStaysAndIsTold)
     std::string box = WaitForBoxWith("kon nu niet worden teruggehaald");
     EXPECT_NE(box.find("kon nu niet worden teruggehaald"), std::string::npos) << box << m_program->Log();
     EXPECT_NE(box.find("/Recovery/" + name), std::string::npos) << box;
-    ASSERT_TRUE(m_program->X().Key("Return"));
-    endAsTheUserEndsIt();
+    answerAndEndAsTheUserEndsIt();
     EXPECT_TRUE(fs::is_directory(file)) << "what stood for the kept file went";
 
     // Its picture cut short (as a picture that does not fit into memory now reads): it stays, and
@@ -328,8 +332,7 @@ TEST_F(ReliabilityEndToEnd, KeptWorkThatAStartCannotBringBackStaysAndIsTold)
     ASSERT_NO_FATAL_FAILURE(startWith(cut));
     box = WaitForBoxWith("kon nu niet worden teruggehaald", 30s, "picture.png");
     EXPECT_NE(box.find("picture.png"), std::string::npos) << box << m_program->Log();
-    ASSERT_TRUE(m_program->X().Key("Return"));
-    endAsTheUserEndsIt();
+    answerAndEndAsTheUserEndsIt();
     EXPECT_TRUE(ReadFileOfReliability(file) == cut) << "the kept file did not stay as it was";
 
     // No kept picture at all (garbage of its length): set aside whole, and told.
@@ -338,8 +341,7 @@ TEST_F(ReliabilityEndToEnd, KeptWorkThatAStartCannotBringBackStaysAndIsTold)
     box = WaitForBoxWith("beschadigd");
     EXPECT_NE(box.find("beschadigd"), std::string::npos) << box << m_program->Log();
     EXPECT_NE(box.find("/Recovery/" + name + ".damaged"), std::string::npos) << box;
-    ASSERT_TRUE(m_program->X().Key("Return"));
-    endAsTheUserEndsIt();
+    answerAndEndAsTheUserEndsIt();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_TRUE(ReadFileOfReliability(file + ".damaged") == garbage) << "the damaged file was not kept whole";
 
