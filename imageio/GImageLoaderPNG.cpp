@@ -54,6 +54,25 @@ void OnPngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
+// The file's position, a move to `at` and a read of `count` bytes, through the load's stream when
+// it has one, else the file: the chunk walks read the file's chunk heads themselves.
+std::int64_t PngTell(PngFile& f)
+{
+    return f.stream ? f.stream->Tell() : std::ftell(f.file);
+}
+
+bool PngSeek(PngFile& f, std::int64_t at)
+{
+    return f.stream ? at <= INT32_MAX && f.stream->Seek(static_cast<std::int32_t>(at), 0)
+                    : std::fseek(f.file, static_cast<long>(at), SEEK_SET) == 0;
+}
+
+bool PngRead(PngFile& f, std::uint8_t* bytes, std::size_t count)
+{
+    return f.stream ? f.stream->Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count)
+                    : std::fread(bytes, 1, count, f.file) == count;
+}
+
 // Warnings (a damaged ancillary chunk, an unknown profile) are not shown to anyone.
 void OnPngWarning(png_structp, png_const_charp) {}
 
@@ -200,15 +219,9 @@ std::uint64_t InflatedBytes(const PngFile& f)
 // empty image data chunks is not taken for one whose data fill the picture.
 std::uint64_t BytesBesideImageData(PngFile& f)
 {
-    const auto tell = [&]() -> std::int64_t { return f.stream ? f.stream->Tell() : std::ftell(f.file); };
-    const auto seek = [&](std::int64_t at) {
-        return f.stream ? at <= INT32_MAX && f.stream->Seek(static_cast<std::int32_t>(at), 0)
-                        : std::fseek(f.file, static_cast<long>(at), SEEK_SET) == 0;
-    };
-    const auto read = [&](std::uint8_t* bytes, std::size_t count) {
-        return f.stream ? f.stream->Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count)
-                        : std::fread(bytes, 1, count, f.file) == count;
-    };
+    const auto tell = [&] { return PngTell(f); };
+    const auto seek = [&](std::int64_t at) { return PngSeek(f, at); };
+    const auto read = [&](std::uint8_t* bytes, std::size_t count) { return PngRead(f, bytes, count); };
     const std::int64_t resume = tell();
     if (resume < 0)
         return 0;
@@ -242,15 +255,9 @@ std::uint64_t BytesBesideImageData(PngFile& f)
 // the file's position is left where it was.
 std::vector<std::uint8_t> ReadPngExifRecord(PngFile& f)
 {
-    const auto tell = [&]() -> std::int64_t { return f.stream ? f.stream->Tell() : std::ftell(f.file); };
-    const auto seek = [&](std::int64_t at) {
-        return f.stream ? at <= INT32_MAX && f.stream->Seek(static_cast<std::int32_t>(at), 0)
-                        : std::fseek(f.file, static_cast<long>(at), SEEK_SET) == 0;
-    };
-    const auto read = [&](std::uint8_t* bytes, std::size_t count) {
-        return f.stream ? f.stream->Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count)
-                        : std::fread(bytes, 1, count, f.file) == count;
-    };
+    const auto tell = [&] { return PngTell(f); };
+    const auto seek = [&](std::int64_t at) { return PngSeek(f, at); };
+    const auto read = [&](std::uint8_t* bytes, std::size_t count) { return PngRead(f, bytes, count); };
     constexpr std::uint32_t kRecordHead = 8; // length field and "Exif\0\0"
     std::vector<std::uint8_t> record;
     const std::int64_t resume = tell();
