@@ -18,13 +18,19 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ 
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" -DLW_BENCH=OFF)
 if [ "${LW_WERROR:-}" = "ON" ]; then common+=(-DLW_WERROR=ON); fi
 
+# Two builds of one tree at once (fuzz runs of several targets started apart) would write the same
+# objects and the same build log: the second waits for the first.
+lock_tree() { mkdir -p "$1"; exec 9>"$1/.build-lock"; flock 9; }
+
 case "$kind" in
   asan)
     tree=build-asan
+    lock_tree "$tree"
     cmake -S . -B "$tree" "${common[@]}" -DLW_FUZZ=ON -DLW_SANITIZE=address,undefined >/dev/null
     targets=(lw_tests lw_fuzz_targets) ;;
   tsan)
     tree=build-tsan
+    lock_tree "$tree"
     cmake -S . -B "$tree" "${common[@]}" -DLW_FUZZ=OFF -DLW_SANITIZE=thread >/dev/null
     targets=(lw_tests) ;;
   *)
