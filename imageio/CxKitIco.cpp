@@ -160,7 +160,9 @@ png_size_t SetPngEntryRows(png_structp png, png_infop info, bool transformed)
             png_set_palette_to_rgb(png);
         if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
             png_set_expand_gray_1_2_4_to_8(png);
-        if (png_get_valid(png, info, PNG_INFO_tRNS))
+        // As the PNG reader: a transparent grey or colour beyond the samples' depth matches no pixel.
+        if (colorType == PNG_COLOR_TYPE_PALETTE ? png_get_valid(png, info, PNG_INFO_tRNS) != 0
+                                                : PngKeyMatchesPixels(png, info))
             png_set_tRNS_to_alpha(png);
         if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png);

@@ -305,9 +305,9 @@ png_size_t SetReadTransformations(PngFile& f)
         if (png_get_valid(png, f.info, PNG_INFO_tRNS))
             png_set_tRNS_to_alpha(png);
     }
-    // One transparent grey or colour (a tRNS chunk without a palette) becomes an alpha channel.
-    const bool keyed = f.colorType != PNG_COLOR_TYPE_PALETTE && (f.colorType & PNG_COLOR_MASK_ALPHA) == 0
-                       && png_get_valid(png, f.info, PNG_INFO_tRNS);
+    // One transparent grey or colour (a tRNS chunk without a palette) becomes an alpha channel; a
+    // key no pixel can take is passed over (the library would compare it cut to the depth).
+    const bool keyed = PngKeyMatchesPixels(png, f.info);
     if (keyed)
         png_set_tRNS_to_alpha(png);
     if (f.colorType == PNG_COLOR_TYPE_GRAY || f.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
@@ -316,7 +316,8 @@ png_size_t SetReadTransformations(PngFile& f)
         png_set_gray_to_rgb(png);
     }
     png_set_bgr(png);
-    const bool hasAlpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, f.info, PNG_INFO_tRNS);
+    const bool hasAlpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0 || keyed
+                          || (f.colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, f.info, PNG_INFO_tRNS));
     if (!hasAlpha)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (f.bitDepth == 16)

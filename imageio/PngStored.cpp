@@ -19,16 +19,25 @@ void ReadPngStoredPixels(png_structp png, png_infop info, PngStoredPixels& p)
     if (p.hasTransparency) {
         png_color_16p key = nullptr;
         png_get_tRNS(png, info, &p.paletteAlpha, &p.paletteAlphaCount, &key);
-        if (!p.palette && !p.alpha && key) {
-            // Compared at the file's depth, as the library compares it.
-            const unsigned mask = (1u << p.depth) - 1;
-            p.keyed = true;
-            p.key.gray = static_cast<png_uint_16>(key->gray & mask);
-            p.key.red = static_cast<png_uint_16>(key->red & mask);
-            p.key.green = static_cast<png_uint_16>(key->green & mask);
-            p.key.blue = static_cast<png_uint_16>(key->blue & mask);
-        }
+        p.keyed = !p.palette && !p.alpha && PngKeyMatchesPixels(png, info);
+        if (p.keyed)
+            p.key = *key;
     }
+}
+
+bool PngKeyMatchesPixels(png_structp png, png_infop info)
+{
+    const int colorType = png_get_color_type(png, info);
+    png_color_16p key = nullptr;
+    if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType & PNG_COLOR_MASK_ALPHA) != 0
+        || !png_get_valid(png, info, PNG_INFO_tRNS) || !png_get_tRNS(png, info, nullptr, nullptr, &key) || !key)
+        return false;
+    // The key's samples are 16-bit fields; a value the samples' depth cannot hold is no pixel's,
+    // so it is not cut down to that depth (which would make another value transparent).
+    const unsigned top = (1u << png_get_bit_depth(png, info)) - 1;
+    if (colorType == PNG_COLOR_TYPE_GRAY)
+        return key->gray <= top;
+    return key->red <= top && key->green <= top && key->blue <= top;
 }
 
 namespace {

@@ -34,6 +34,10 @@ struct PngStoredPixels {
 // transparency stay the library's).
 void ReadPngStoredPixels(png_structp png, png_infop info, PngStoredPixels& p);
 
+// Whether the file has one transparent grey or colour (a tRNS chunk without a palette, on samples
+// without alpha) that a pixel can take: false when a sample of it lies beyond the samples' depth.
+bool PngKeyMatchesPixels(png_structp png, png_infop info);
+
 // Pixel x of a stored row as the transformations give it.
 std::uint32_t PngStoredPixel(const PngStoredPixels& p, const png_byte* row, png_uint_32 x);
 

@@ -325,7 +325,8 @@ TEST(PngCodec, EveryColourTypeAndDepthAgainstNetpbm)
 
 // One transparent grey or colour (tRNS without a palette) at every depth: the pixels of that value
 // open transparent, in the full read and in the reduced copy alike (which compares at the file's
-// depth, as the library does, sixteen bits whole).
+// depth, sixteen bits whole). A key beyond the samples' depth is no pixel's value: the pixels whose
+// value is the key cut to the depth stay opaque (as other readers show them; 1-bit white keyed 255).
 TEST(PngCodec, TransparentKeyAtEveryDepth)
 {
     TempDir dir;
@@ -335,11 +336,14 @@ TEST(PngCodec, TransparentKeyAtEveryDepth)
         const char* name;
         int depth, colourType;
         Bytes key; // the tRNS chunk's data
+        bool matches = true; // false: the key lies beyond the depth, the pixels take it cut
     };
     const Case cases[] = {
         {"grey1", 1, 0, {0, 1}},       {"grey2", 2, 0, {0, 2}},        {"grey4", 4, 0, {0, 9}},
         {"grey8", 8, 0, {0, 77}},      {"grey16", 16, 0, {0x12, 0x34}}, {"rgb8", 8, 2, {0, 10, 0, 20, 0, 30}},
         {"rgb16", 16, 2, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+        {"grey1 key 255", 1, 0, {0, 0xFF}, false}, {"grey4 key 0x19", 4, 0, {0, 0x19}, false},
+        {"grey8 key 0x100", 8, 0, {0x01, 0x00}, false}, {"rgb8 blue 0x11E", 8, 2, {0, 10, 0, 20, 0x01, 0x1E}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +359,7 @@ TEST(PngCodec, TransparentKeyAtEveryDepth)
             for (int x = 0; x < W; ++x) {
                 for (int k = 0; k < channels; ++k) {
                     const unsigned key = static_cast<unsigned>(c.key[2 * k]) << 8 | c.key[2 * k + 1];
-                    const unsigned v = (x + y) % 5 == 0 ? key : static_cast<unsigned>(x * 37 + y * 11 + k * 5) & top;
+                    const unsigned v = (x + y) % 5 == 0 ? key & top : static_cast<unsigned>(x * 37 + y * 11 + k * 5) & top;
                     bits = bits << c.depth | v;
                     count += c.depth;
                     while (count >= 8) {
@@ -384,7 +388,10 @@ TEST(PngCodec, TransparentKeyAtEveryDepth)
         int transparent = 0;
         for (std::uint32_t p : got.picture.pixels)
             transparent += (p >> 24) == 0 ? 1 : 0;
-        EXPECT_GT(transparent, 0);
+        if (c.matches)
+            EXPECT_GT(transparent, 0);
+        else
+            EXPECT_EQ(transparent, 0);
         ExpectCopySamplesFullRead(path, got.picture);
     }
 }
