@@ -40,8 +40,9 @@ struct TgaInfo {
     int bytesPerPixel = 0;
     bool bottomUp = false;
     bool rightToLeft = false;
-    // The descriptor declares 8 alpha bits: the alpha byte of 32-bit pixels and map entries and of
-    // 16-bit grey is the pixel's alpha. Without that declaration the fourth byte is not alpha.
+    // The alpha byte of the pixels or map entries is the pixel's alpha: 32-bit true colour always
+    // (many writers leave the descriptor's alpha bits 0, and other readers take the fourth byte as
+    // alpha all the same); map entries and 16-bit grey when the descriptor declares 8 alpha bits.
     bool alpha = false;
     std::uint32_t table[256] = {}; // colour-mapped: 0xAARRGGBB of each index, opaque black beyond the map
 };
@@ -109,7 +110,7 @@ GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
     if ((alphaBits != 0 && alphaBits != 8) || mapType != (info.kind == kMapped ? 1 : 0))
         return ImgUnsupported;
     info.bytesPerPixel = info.kind == kMapped ? 1 : depth / 8;
-    info.alpha = alphaBits == 8 && (h[17] & 0x0F) == 8;
+    info.alpha = alphaBits == 8 && ((h[17] & 0x0F) == 8 || info.kind == kTrueColour);
     info.bottomUp = (h[17] & kTopDown) == 0;
     info.rightToLeft = (h[17] & kRightToLeft) != 0;
     if (info.kind != kMapped)

@@ -349,12 +349,19 @@ TEST(TGACodec, LayoutsAndOrientations)
              s.data = {1, 2, 3, 0, 4, 5, 6, 9, 7, 8, 9, 128, 10, 11, 12, 255};
          }),
          {Rgb(3, 2, 1, 0), Rgb(6, 5, 4, 9), Rgb(9, 8, 7, 128), p3}, 32},
-        {"32 bits without alpha bits in the descriptor: opaque", spec([](TgaSpec& s) {
+        {"32 bits without alpha bits in the descriptor: the fourth byte is alpha all the same", spec([](TgaSpec& s) {
              s.depth = 32;
              s.descriptor = 0x20;
              s.data = {1, 2, 3, 0, 4, 5, 6, 9, 7, 8, 9, 128, 10, 11, 12, 255};
          }),
-         {p0, p1, p2, p3}, 32},
+         {Rgb(3, 2, 1, 0), Rgb(6, 5, 4, 9), Rgb(9, 8, 7, 128), p3}, 32},
+        {"32 bits bottom-up, right to left, run-length, no alpha bits: alpha kept", spec([](TgaSpec& s) {
+             s.type = 10;
+             s.depth = 32;
+             s.descriptor = 0x10;
+             s.data = {0x03, 1, 2, 3, 0, 4, 5, 6, 9, 7, 8, 9, 128, 10, 11, 12, 255};
+         }),
+         {p3, Rgb(9, 8, 7, 128), Rgb(6, 5, 4, 9), Rgb(3, 2, 1, 0)}, 32},
         {"grey", spec([](TgaSpec& s) { s.type = 3; s.depth = 8; s.data = {0, 1, 128, 255}; }),
          {GreyTGA(0), GreyTGA(1), GreyTGA(128), GreyTGA(255)}, 208},
         {"grey with alpha: the grey byte and its alpha", spec([](TgaSpec& s) {
