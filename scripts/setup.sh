@@ -16,6 +16,8 @@ packages=(
   netpbm imagemagick xdotool xclip libxml2-utils libtiff-tools poppler-utils libjpeg-turbo-progs libimage-exiftool-perl unzip locales
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
   shared-mime-info trash-cli
+  # Glyphs the interface faces lack (file names in Chinese or Japanese script) come from this font.
+  fonts-droid-fallback
   # The save test watches the flushes and renames of a save.
   strace
   # The one-language test looks the program's words up in the Dutch and English word lists.

@@ -123,6 +123,28 @@ TEST(Text, TextOutInksInsideItsMeasuredBox)
     EXPECT_EQ(cp.x, 5 + u.Extent("ab").cx);
 }
 
+// Names in other scripts (a file called 日本.jpg) are drawn with their own glyphs from a font that
+// has them, not as the empty boxes of a face without them: the two characters ink differently.
+TEST(Text, CharactersTheFaceLacksComeFromAFontThatHasThem)
+{
+    const auto inkOf = [](const char* utf8) {
+        TextCanvas c(40, 30);
+        EXPECT_TRUE(TextOutA(c.dc, 4, 4, utf8, static_cast<int>(std::string(utf8).size())));
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                pixels.push_back(c.at(x, y));
+        return std::make_pair(c.Ink(), pixels);
+    };
+    const auto sun = inkOf("\xE6\x97\xA5");    // U+65E5
+    const auto origin = inkOf("\xE6\x9C\xAC"); // U+672C
+    const auto kana = inkOf("\xE3\x81\x82");   // U+3042
+    ASSERT_FALSE(sun.first.isEmpty());
+    ASSERT_FALSE(origin.first.isEmpty());
+    EXPECT_NE(sun.second, origin.second) << "both drawn as the same box";
+    EXPECT_NE(sun.second, kana.second) << "both drawn as the same box";
+}
+
 TEST(Text, TextColourAndOpaqueBackground)
 {
     TextCanvas c(80, 30);
