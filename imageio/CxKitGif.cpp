@@ -8,6 +8,7 @@
 #include "imageio/GImageLimits.h"
 #include "imageio/GifLibrary.h"
 #include "libs/GCL/GStream.h"
+#include "platform/win32/WinBusy.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,12 +67,14 @@ int DepthOf(int bitsPerPixel)
     return bitsPerPixel <= 1 ? 1 : bitsPerPixel <= 4 ? 4 : 8;
 }
 
-// The colours of a table: opaque, black past its end, the transparent index with alpha 0.
-std::vector<std::uint32_t> ColoursOf(const ColorMapObject& map, int transparent)
+// The colours of a table: opaque, black past its end, the transparent index with alpha 0. An
+// image with no table at all (neither its own nor the file's) is read on an empty one: every
+// index black, as other readers show it.
+std::vector<std::uint32_t> ColoursOf(const ColorMapObject* map, int transparent)
 {
     std::vector<std::uint32_t> colours(256, 0xFF000000u);
-    for (int i = 0; i < map.ColorCount && i < 256; ++i) {
-        const GifColorType& c = map.Colors[i];
+    for (int i = 0; map && i < map->ColorCount && i < 256; ++i) {
+        const GifColorType& c = map->Colors[i];
         colours[i] = 0xFF000000u | std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
     }
     if (transparent >= 0 && transparent < 256)
@@ -344,6 +347,8 @@ bool ReadRows(GifFileType* gif, int codeSize, RowAt rowAt, std::vector<bool>& do
             if (!lines->Line(rowAt(row), desc.Width))
                 return false;
             done[static_cast<std::size_t>(row)] = true;
+            // A long decode on the GUI thread keeps the program on the screen.
+            lwplatform::BusyWork::TickCurrent();
         }
     }
     return true;
@@ -386,7 +391,7 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
     const GifFileType* gif = first.gif;
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors || map->ColorCount <= 0) {
+    if (map && (!map->Colors || map->ColorCount <= 0)) {
         error = "the image has no colour table";
         return false;
     }
@@ -429,8 +434,8 @@ bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes
     first.left = static_cast<int>(std::min(left, width));
     first.top = static_cast<int>(std::min(top, height));
     first.covered = fillable;
-    first.depth = DepthOf(map->BitsPerPixel);
-    first.colours = ColoursOf(*map, transparent);
+    first.depth = DepthOf(map ? map->BitsPerPixel : first.codeSize);
+    first.colours = ColoursOf(map, transparent);
     return true;
 }
 
@@ -459,6 +464,29 @@ std::int64_t GifImageDataBytes(GStream& stream)
     return data;
 }
 
+// Whether the library's refusal of the image descriptor that starts at descAt was its code size
+// alone: the descriptor and its own colour table were read whole and the code size that followed
+// is 9 to 11 bits, which the library does not take but other readers, and the code reader here,
+// read. The stream is left where it was.
+bool GifRefusedCodeSizeOnly(GStream& stream, std::int32_t descAt)
+{
+    const std::int32_t at = stream.Tell();
+    std::uint8_t desc[9];
+    if (descAt < 0 || at < 0 || !stream.Seek(descAt, 0) || stream.Read(desc, sizeof desc) != sizeof desc) {
+        stream.Seek(at, 0);
+        return false;
+    }
+    const std::int64_t table = (desc[8] & 0x80) != 0 ? 3 * (std::int64_t{2} << (desc[8] & 7)) : 0;
+    const std::int64_t codeAt = descAt + std::int64_t{sizeof desc} + table;
+    bool refused = false;
+    if (codeAt + 1 == at && stream.Seek(static_cast<std::int32_t>(codeAt), 0)) {
+        const int codeSize = stream.GetChar();
+        refused = codeSize > 8 && codeSize < 12;
+    }
+    stream.Seek(at, 0);
+    return refused;
+}
+
 // Opens the GIF and reads its records up to the first image's descriptor (the graphic control
 // block before it names the transparent index), which it places.
 bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, bool sizeOnly, GifFirstImage& first, GString& error)
@@ -481,7 +509,10 @@ bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, bool sizeOnly, 
             return false;
         }
         if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (Gif().DGifGetImageDesc(gif) != GIF_OK) {
+            // The image's data is read by the code reader here; the library only parses the
+            // descriptor and its colour table.
+            const std::int32_t descAt = stream.Tell();
+            if (Gif().DGifGetImageDesc(gif) != GIF_OK && !GifRefusedCodeSizeOnly(stream, descAt)) {
                 error = ErrorText(gif->Error);
                 return false;
             }

@@ -324,6 +324,118 @@ TEST_F(GifTest, ReadsWhatTheOutsideWriterWrites)
     }
 }
 
+// A GIF of one image written byte by byte: its colour tables (none, the file's, the image's own) and
+// the LZW code size of its data; each index is sent as a clear code and a literal, so the codes stay
+// code size + 1 bits wide.
+Bytes HandMadeGif(int width, int height, const std::vector<int>& indices, int codeSize,
+                  const std::vector<std::uint32_t>& screenTable, const std::vector<std::uint32_t>& imageTable)
+{
+    const auto putWord = [](Bytes& b, int v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    // Flags of a table of 2, 4, 8 … entries (the size given is one of those).
+    const auto tableFlags = [](const std::vector<std::uint32_t>& t) {
+        int bits = 0;
+        while ((2u << bits) < t.size())
+            ++bits;
+        return t.empty() ? 0 : 0x80 | bits;
+    };
+    const auto putTable = [](Bytes& b, const std::vector<std::uint32_t>& t) {
+        for (std::uint32_t c : t)
+            for (int shift : {16, 8, 0})
+                b.push_back(static_cast<std::uint8_t>(c >> shift));
+    };
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    putWord(gif, width);
+    putWord(gif, height);
+    gif.push_back(static_cast<std::uint8_t>(tableFlags(screenTable)));
+    gif.push_back(0);
+    gif.push_back(0);
+    putTable(gif, screenTable);
+    gif.push_back(0x2C);
+    putWord(gif, 0);
+    putWord(gif, 0);
+    putWord(gif, width);
+    putWord(gif, height);
+    gif.push_back(static_cast<std::uint8_t>(tableFlags(imageTable)));
+    putTable(gif, imageTable);
+    gif.push_back(static_cast<std::uint8_t>(codeSize));
+    const int clear = 1 << codeSize, bits = codeSize + 1;
+    std::vector<int> codes;
+    for (int index : indices) {
+        codes.push_back(clear);
+        codes.push_back(index);
+    }
+    codes.push_back(clear + 1);
+    Bytes data;
+    std::uint32_t held = 0;
+    int count = 0;
+    for (int code : codes) {
+        held |= static_cast<std::uint32_t>(code) << count;
+        count += bits;
+        for (; count >= 8; count -= 8, held >>= 8)
+            data.push_back(static_cast<std::uint8_t>(held));
+    }
+    if (count > 0)
+        data.push_back(static_cast<std::uint8_t>(held));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+        gif.push_back(static_cast<std::uint8_t>(n));
+        gif.insert(gif.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    gif.push_back(0);
+    gif.push_back(';');
+    return gif;
+}
+
+// Files other readers read that the GIF library's own checks turn away: data whose codes start at 10
+// to 12 bits (a code size of 9 to 11), and an image with no colour table anywhere (read on an empty
+// table: every index black, as the outside reader shows it). A code size of 12 leaves no room for
+// a code of the table and stays refused.
+TEST_F(GifTest, WideCodeSizesAndMissingTables)
+{
+    const std::uint32_t K = 0, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF;
+    const std::vector<std::uint32_t> four = {R, G, B, W};
+    const std::vector<int> indices = {0, 1, 2, 3, 3, 2, 1, 0, 0, 3};
+    // Indices within the two entries that a file without tables declares (the outside reader warns
+    // of any beyond).
+    const std::vector<int> two = {0, 1, 1, 0, 0, 1, 0, 1, 1, 0};
+    struct Case {
+        const char* what;
+        std::vector<int> indices;
+        int codeSize;
+        std::vector<std::uint32_t> screenTable, imageTable;
+        GImageStatus header;
+        std::vector<std::uint32_t> expected;
+        const char* tool; // an outside reader that reads the file (nullptr: none does)
+    };
+    const std::vector<std::uint32_t> colours = {R, G, B, W, W, B, G, R, R, W};
+    const Case cases[] = {
+        {"codes of 10 bits", indices, 9, four, {}, ImgOk, colours, kGifToPnm},
+        {"codes of 12 bits", indices, 11, four, {}, ImgOk, colours, kGifToPnm},
+        {"codes of 12 bits, the image's own table", indices, 11, {K, K}, four, ImgOk, colours, kGifToPnm},
+        {"no table at all", two, 2, {}, {}, ImgOk, std::vector<std::uint32_t>(10, K), kConvertGif},
+        {"code size 12", indices, 12, four, {}, ImgBadSignature, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("hand.gif");
+        WriteHostFile(path, HandMadeGif(5, 2, c.indices, c.codeSize, c.screenTable, c.imageTable));
+        const FileResult r = Load(path);
+        ASSERT_EQ(r.header, c.header);
+        if (c.header != ImgOk)
+            continue;
+        ASSERT_EQ(r.pixels, ImgOk);
+        EXPECT_EQ(Colours(r.picture), (Picture{5, 2, c.expected}));
+        if (c.tool && lwtest::OutsidePresent(HaveTool(c.tool), c.tool)) {
+            const std::vector<std::string> args = c.tool == kGifToPnm ? std::vector<std::string>{kGifToPnm, path}
+                                                                      : std::vector<std::string>{kConvertGif, path, "ppm:-"};
+            EXPECT_EQ(Colours(ToolToPnm(args, m_dir)), (Picture{5, 2, c.expected}));
+        }
+    }
+}
+
 // The reduced copy, made from the image kept as indices row by row, is the whole picture resampled:
 // an image that covers its screen (shrunk by areas, and by a power of two), one on a larger screen
 // that it leaves partly uncovered, one with a transparent colour, an interlaced one and one whose
