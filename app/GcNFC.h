@@ -53,6 +53,10 @@ public:
     // The most pairs the text keeps: the current items always, older marks as far as room is left.
     static constexpr std::size_t kMaxKeptItemStates = 256;
     bool HasHost() const { return m_host != nullptr; }
+    // The host's LED window, and the news centre (the drop-down the LED opens) while it shows;
+    // null without them.
+    HWND LedWindow() const;
+    HWND ShownNewsCentre() const;
     // The file of a picture of the host's own skin that its start found missing or damaged (the
     // host then made no LED); empty when none.
     const GString& GetFailedPicture() const { return m_failedPicture; }

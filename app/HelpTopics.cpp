@@ -17,6 +17,8 @@ constexpr int kOpenTitle = 49856;
 constexpr int kSaveAsTitle = 50034;
 constexpr int kMaskLoadTitle = 49734;
 constexpr int kMaskSaveTitle = 49737;
+// The save dialog of the printer that prints into a PDF file ("Afdruk opslaan als").
+constexpr int kPrintOutputTitle = 50977;
 
 constexpr const char* kEffectWindowPage = "effectvenster.htm";
 
@@ -75,11 +77,14 @@ constexpr WindowHelpTopic kWindowTopics[] = {
     {"TBatchStatusDialog", 0, "batch.htm#status"},
     {"TBatchrenaming", 0, "hernoemen.htm"},
     {"TPicBrowser", 0, "hoofdvenster.htm#filmstrip"},
+    {kNewsCentreTopic, 0, "8949.htm"},
     // Printing, panorama, capture and the tutor.
     {"TLayoutPrint", 0, "afdrukken.htm"},
+    {kSystemDialogClass, kPrintOutputTitle, "afdrukken.htm#pdf"},
     {"TMergeImagesDialog", 0, "panorama.htm"},
     {"TCaptureDialog", 0, "schermafbeelding.htm"},
     {"TCaptureStatusDialog", 0, "schermafbeelding.htm#vastleggen"},
+    {kScannerWindowTopic, 0, "scannen.htm#venster"},
     {"Tutor", 0, "opgavenassistent.htm"},
 };
 

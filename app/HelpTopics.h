@@ -15,6 +15,12 @@ namespace LW {
 // The help file's start page, the contents; Help > Help topics opens it.
 inline constexpr const char* kHelpContentsPage = "index.htm";
 
+// The row of the scanner's own window (the source's window, which the scanner's software makes and
+// names): the main window knows it by asking the scanner client.
+inline constexpr const char* kScannerWindowTopic = "ScannerWindow";
+// The row of the news centre, the drop-down of the news panel in the main window's tool bar.
+inline constexpr const char* kNewsCentreTopic = "NewsCentre";
+
 struct WindowHelpTopic {
     // The class of the window (its class library name; a suffix from the first '.' on, which the
     // class library adds for a second set of class settings, does not count). Two panes of the main

@@ -445,7 +445,18 @@ TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
     };
     const HWND effectWindow = paneWindow(EffectParamsDlg);
     const HWND tutorWindow = paneWindow(dynamic_cast<GcComponent*>(Tutor));
+    // The news centre drops down without taking the keyboard from the main window: F1 there, while
+    // it shows, is about the news centre.
+    const HWND newsLed = NewsPanel ? NewsPanel->LedWindow() : nullptr;
+    const HWND newsCentre = NewsPanel ? NewsPanel->ShownNewsCentre() : nullptr;
+    const auto newsTarget = [&](HWND beside) {
+        return HelpTarget{GString(LW::HelpPageOfWindow(LW::kNewsCentreTopic, "").c_str()), beside};
+    };
+    if (newsCentre && (!window || window == Handle()))
+        return newsTarget(newsCentre);
     for (HWND h = window; h && IsWindow(h);) {
+        if (newsLed && (h == newsLed || h == newsCentre))
+            return newsTarget(newsCentre ? newsCentre : h);
         if (h == effectWindow) {
             LW::Effect* effect = EffectParamsDlg->GetEffect();
             const std::string page =
@@ -454,6 +465,8 @@ TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
         }
         if (h == tutorWindow)
             return {GString(LW::HelpPageOfWindow("Tutor", "").c_str()), h};
+        if (Receiver.scanner && Receiver.scanner->IsSourceWindow(h))
+            return {GString(LW::HelpPageOfWindow(LW::kScannerWindowTopic, "").c_str()), h};
         char className[128] = {};
         char title[256] = {};
         GetClassNameA(h, className, sizeof className);

@@ -7,6 +7,7 @@
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/GcNFC.h"
+#include "app/HelpTopics.h"
 #include "libs/GCL/GIniFile.h"
 #include "kit/GcPanel.h"
 #include "platform/win32/WinFile.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kProductPath = "/foto/wl/std";
-constexpr const char* kNewsHelpTopic = "8949.htm";
 
 } // namespace
 
@@ -22,7 +22,13 @@ constexpr const char* kNewsHelpTopic = "8949.htm";
 class TMainForm::NewsListener final : public NFCListener {
 public:
     explicit NewsListener(TMainForm& form) : m_form(form) {}
-    void OnHelp() override { m_form.ShowHelpTopic(kNewsHelpTopic); }
+    // The news centre's own page, beside the news centre while it shows.
+    void OnHelp() override
+    {
+        const HWND centre = m_form.NewsPanel ? m_form.NewsPanel->ShownNewsCentre() : nullptr;
+        m_form.ShowHelpTarget({GString(LW::HelpPageOfWindow(LW::kNewsCentreTopic, "").c_str()),
+                               centre ? centre : m_form.Handle()});
+    }
     // The same hand-off as the Help menu's update item.
     void OnAutoUpdate() override { m_form.OnAutoUpdateClick(); }
 

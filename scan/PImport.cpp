@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -92,6 +93,18 @@ HWND PImport::MainWindow() const
 {
     LW::ScanHostPort* host = LW::GetScanHost();
     return host ? host->ScanWindow() : nullptr;
+}
+
+bool PImport::IsSourceWindow(HWND window) const
+{
+    // The source names its window after itself and makes it over the window it was enabled for.
+    if (!sourceEnabled || !userInterface.ShowUI || !window || !IsWindow(window) ||
+        (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) || GetWindow(window, GW_OWNER) != MainWindow())
+        return false;
+    const std::string name(sourceIdentity.ProductName.text, strnlen(sourceIdentity.ProductName.text, sizeof sourceIdentity.ProductName.text));
+    char title[256] = {};
+    GetWindowTextA(window, title, sizeof title);
+    return !name.empty() && std::string_view(title).starts_with(name);
 }
 
 void PImport::SourceClosed()

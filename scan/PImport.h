@@ -35,6 +35,7 @@ public:
     bool AcquireScan();
     void ProcessEvent(TMessage& message) override;
     void OnImageReceived(TMessage& message) override;
+    bool IsSourceWindow(HWND window) const override;
     void OnTransferReady(HWND window);
     // Pulls every pending image; the last TWAIN return code.
     twain::TW_UINT16 TransferImages(HWND window);

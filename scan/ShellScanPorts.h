@@ -20,6 +20,9 @@ public:
     virtual void ProcessEvent(TMessage& message) = 0;
     virtual void Acquire() = 0;
     virtual void SelectSource() = 0;
+    // True when `window` is the source's own window, shown while the source is enabled with it
+    // (the help gives it the scanning page).
+    virtual bool IsSourceWindow(HWND /*window*/) const { return false; }
 };
 
 // The scanner client's own image message.

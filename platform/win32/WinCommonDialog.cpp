@@ -136,6 +136,7 @@ constexpr DialogTextPairOfCommonDialog kDialogTextTable[] = {
     {lwplatform::DialogText::ErrorCaption, "Error", "Fout"},
     {lwplatform::DialogText::FolderTitle, "Browse for Folder", "Map zoeken"},
     {lwplatform::DialogText::YesToAll, "Yes to &All", "Ja op &alles"},
+    {lwplatform::DialogText::PrintOutputTitle, "Save Print Output As", "Afdruk opslaan als"},
 };
 
 constexpr bool DialogTextTableInOrder()

@@ -37,6 +37,7 @@ enum class DialogText {
     ErrorCaption,       // a message box without a caption
     FolderTitle,        // the folder dialog's caption
     YesToAll,           // the button of a question that answers Yes for every later case too
+    PrintOutputTitle,   // the save dialog of a printer that prints into a file (the PDF printer)
     Count
 };
 

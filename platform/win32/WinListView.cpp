@@ -1874,6 +1874,9 @@ LRESULT ListViewMessage(HWND window, const ViewPtr& s, UINT message, WPARAM wPar
         return 0;
     case WM_KEYDOWN:
         RelayToTip(window, *s, message, p);
+        // F1 is the window's help request, which the list does not take for itself.
+        if (wParam == VK_F1)
+            return DefWindowProcA(window, message, wParam, lParam);
         KeyDown(window, s, wParam);
         return 0;
     case WM_HSCROLL:

@@ -4,6 +4,7 @@
 #include "platform/win32/WinPrintJob.h"
 
 #include "platform/win32/WinCommonDialog.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdiInternal.h"
 #include "platform/win32/WinPath.h"
@@ -214,8 +215,13 @@ public:
         std::string windowsPath = output;
         if (windowsPath.empty()) {
             char file[MAX_PATH] = "";
+            // The dialog of this printer, titled as such, stands over the window that prints: its
+            // help request (F1) goes to that window's owners as any dialog's does.
+            const std::string title = lwplatform::DialogTextOf(lwplatform::DialogText::PrintOutputTitle);
             OPENFILENAMEA ofn{};
             ofn.lStructSize = sizeof ofn;
+            ofn.hwndOwner = GetActiveWindow();
+            ofn.lpstrTitle = title.c_str();
             ofn.lpstrFilter = "PDF (*.pdf)\0*.pdf\0\0";
             ofn.nFilterIndex = 1;
             ofn.lpstrFile = file;

@@ -136,6 +136,30 @@ TEST_F(HelpKeyTest, F1AsksTheFocusThenItsParentsAndOwnersWithTheNearestContextId
     EXPECT_FALSE(SetWindowContextHelpId(nullptr, 1));
 }
 
+// The window system's controls that take keys for themselves still pass F1 on as the help request:
+// a list view (the open dialog's file list), a list box, an edit and a tree view in a dialog each
+// make the dialog asked, naming the control.
+TEST_F(HelpKeyTest, F1InAControlThatTakesKeysStillAsksItsDialog)
+{
+    HWND main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr);
+    HWND dialog = Make(WS_POPUP | WS_VISIBLE, main);
+    for (const char* controlClass : {"SysListView32", "ListBox", "Edit", "SysTreeView32"}) {
+        SCOPED_TRACE(controlClass);
+        HWND control = CreateWindowExA(0, controlClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 200, 100,
+                                       dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(31)), nullptr, nullptr);
+        ASSERT_TRUE(control);
+        Pump();
+        SetFocus(control);
+        SeenHelpKey().clear();
+        Press({}, VK_F1);
+        ASSERT_FALSE(SeenHelpKey().empty()) << "F1 asked nothing";
+        EXPECT_EQ(SeenHelpKey().front().at, dialog);
+        EXPECT_EQ(SeenHelpKey().front().item, control);
+        EXPECT_EQ(SeenHelpKey().front().ctrlId, 31);
+        DestroyWindow(control);
+    }
+}
+
 // A scratch help folder: "book" with a start page linking to a second page, an anchor on the same
 // page, a page outside the help folder and a missing page; the second page links back.
 class HelpViewerTest : public WindowSystemTest {
