@@ -7,6 +7,7 @@
 #include "imageio/GImageStatus.h"
 #include "imageio/GLayerDesc.h"
 #include "imageio/GThumbnail.h"
+#include "platform/win32/WinBusy.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,6 +76,13 @@ struct SampledColumns {
     std::int64_t SlotOf(std::int64_t x) const { return sampler->OutputColumn(x); }
 };
 
+// A decoded row is a tick of the long work running on the thread (a read on the GUI thread keeps the
+// program on the screen while it lasts).
+inline void TickOfDecodedRow()
+{
+    lwplatform::BusyWork::TickCurrent();
+}
+
 // The reduced copy of a width x height picture into request's box. decode(rowTarget, rowDone)
 // decodes the rows top to bottom: rowTarget(row) gives where a row of 32-bit pixels goes, or null
 // when the copy does not take it; rowDone(row) follows every row. A decode that also takes a
@@ -94,6 +102,7 @@ GImageStatus DecodeThumbnail(std::int64_t width, std::int64_t height, ThumbnailR
         return sampled(r) ? reinterpret_cast<std::uint8_t*>(outputRow(next)) : nullptr;
     };
     const auto boxDone = [&](std::int64_t r) {
+        TickOfDecodedRow();
         if (sampled(r))
             ++next;
     };
@@ -112,6 +121,7 @@ GImageStatus DecodeThumbnail(std::int64_t width, std::int64_t height, ThumbnailR
             return sampled(r) ? reinterpret_cast<std::uint8_t*>(row.data()) : nullptr;
         };
         const auto done = [&](std::int64_t r) {
+            TickOfDecodedRow();
             if (sampled(r)) {
                 sampler.SampleRow(row.data(), outputRow(next));
                 ++next;

@@ -5,6 +5,7 @@
 #include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
+#include "platform/win32/WinBusy.h"
 
 #include <algorithm>
 #include <bit>
@@ -663,7 +664,8 @@ GImageStatus GImageLoaderBMP::ReadStreamHeader(GStream& stream, GImage& image, T
             return nullptr;
         return reinterpret_cast<std::uint8_t*>(request->buffer + (it - sourceRows.begin()) * static_cast<std::int64_t>(request->boxWidth));
     };
-    return DecodeRows(stream, info, target, [](std::int64_t) {}, &sampler);
+    // Each row decoded is a tick of the long work (a read on the GUI thread keeps the program shown).
+    return DecodeRows(stream, info, target, [](std::int64_t) { lwplatform::BusyWork::TickCurrent(); }, &sampler);
 }
 
 GImageStatus GImageLoaderBMP::ReadStreamPixels(GStream& stream, GImage& image)

@@ -5,6 +5,7 @@
 #include "imageio/GImage.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GParam.h"
+#include "platform/win32/WinBusy.h"
 
 #include <algorithm>
 #include <memory>
@@ -91,8 +92,10 @@ GImageStatus GImageLoaderGIF::ReadReducedCopy(const GFileName& fileName, GImage&
     std::vector<std::uint32_t> band;
     const ResampleRowSource rows = [&](int first, int count) {
         band.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(picture.width));
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             picture.Row(first + k, band.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(picture.width));
+            lwplatform::BusyWork::TickCurrent();
+        }
         return reinterpret_cast<const unsigned char*>(band.data());
     };
     try {

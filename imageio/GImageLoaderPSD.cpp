@@ -795,6 +795,7 @@ GImageStatus MergedThumbnail(PsdInput& in, const PsdInfo& info, ThumbnailRequest
         }
         ComposeMergedRow(info, rows.data(), reinterpret_cast<std::uint8_t*>(pixels.data()));
         sampler.SampleRow(pixels.data(), request.buffer + j * static_cast<std::int64_t>(request.boxWidth));
+        codecio::TickOfDecodedRow();
     }
     return ImgOk;
 }

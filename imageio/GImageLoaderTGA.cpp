@@ -282,6 +282,7 @@ GImageStatus DecodeReducedTga(ByteReader& in, const TgaInfo& info, ThumbnailRequ
         return sampled(r) ? reinterpret_cast<std::uint8_t*>(row.data()) : nullptr;
     };
     const auto done = [&](std::int64_t r) {
+        codecio::TickOfDecodedRow();
         if (!sampled(r))
             return;
         sampler.SampleRow(row.data(), request.buffer + static_cast<std::int64_t>(outputRow(met)) * request.boxWidth);

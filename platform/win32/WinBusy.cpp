@@ -5,12 +5,20 @@
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
+#include <utility>
+
 namespace lwplatform {
 
 namespace {
 
 // The outermost work running on this thread.
 thread_local BusyWork* t_busyWork = nullptr;
+
+std::function<void()>& BusyTickObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
 
 } // namespace
 
@@ -50,6 +58,8 @@ void BusyWork::Tick()
     }
     if (!m_active)
         return;
+    if (const std::function<void()>& observer = BusyTickObserver())
+        observer();
     const std::uint64_t now = ClockMilliseconds();
     if (!m_shown) {
         if (now - m_start < kBusyShowMs)
@@ -75,5 +85,14 @@ void BusyWork::TickCurrent()
     if (t_busyWork)
         t_busyWork->Tick();
 }
+
+namespace test {
+
+void SetBusyTickObserver(std::function<void()> observer)
+{
+    BusyTickObserver() = std::move(observer);
+}
+
+} // namespace test
 
 } // namespace lwplatform

@@ -14,6 +14,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace lwplatform {
 
@@ -45,5 +46,11 @@ private:
     bool m_refusedBefore = false;
     HCURSOR m_cursorBefore = nullptr;
 };
+
+namespace test {
+// Called on every tick that reaches the thread's running work (an empty function: none), so that
+// a test can see where in its work a long task ticks.
+void SetBusyTickObserver(std::function<void()> observer);
+} // namespace test
 
 } // namespace lwplatform
