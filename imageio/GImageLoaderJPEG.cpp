@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -663,13 +664,17 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);
 
-    job.cinfo.dct_method = JDCT_IFAST;
-    job.cinfo.do_fancy_upsampling = FALSE;
-    job.cinfo.do_block_smoothing = FALSE;
     job.cinfo.scale_num = 1;
     job.cinfo.scale_denom = ScaleDenominator(job.cinfo.image_width, job.cinfo.image_height,
                                              static_cast<std::uint64_t>(request.boxWidth),
                                              static_cast<std::uint64_t>(request.boxHeight));
+    // A reduction decodes fast; a copy at the picture's own scale decodes as the open does (the
+    // library's exact transform, smoothed chroma and blocks), so its pixels are the open's.
+    if (job.cinfo.scale_denom > 1) {
+        job.cinfo.dct_method = JDCT_IFAST;
+        job.cinfo.do_fancy_upsampling = FALSE;
+        job.cinfo.do_block_smoothing = FALSE;
+    }
     const int components = job.cinfo.num_components;
     if (components == 1 || components == 3)
         job.cinfo.out_color_space = JCS_EXT_BGRX;
@@ -722,6 +727,22 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
     // The rows after the last sampled one are not decoded.
     jpeg_destroy_decompress(&job.cinfo);
     return ImgOk;
+}
+
+// A reduced copy in the request's box brought to width x height (a pixel more or less in either
+// direction) by taking the nearest of its pixels.
+void ResizeReducedCopy(ThumbnailRequest& request, std::int32_t width, std::int32_t height)
+{
+    if (request.resultWidth == width && request.resultHeight == height)
+        return;
+    const auto box = static_cast<std::size_t>(request.boxWidth);
+    std::vector<std::uint32_t> copy(request.buffer, request.buffer + static_cast<std::size_t>(request.resultHeight) * box);
+    const ThumbnailSampler sampler(request.resultWidth, request.resultHeight, width, height);
+    for (std::int32_t j = 0; j < height; ++j)
+        sampler.SampleRow(copy.data() + static_cast<std::size_t>(sampler.SourceRow(j)) * box,
+                          request.buffer + static_cast<std::size_t>(j) * box);
+    request.resultWidth = width;
+    request.resultHeight = height;
 }
 
 // Where the decoded pixel (x, y) of a stored picture of width x height goes in the upright layer
@@ -1202,12 +1223,24 @@ GImageStatus JPGLoader::ReadJpegHeader(GStream& stream, GImage& image, Thumbnail
     if (status != ImgOk)
         return status;
 
-    if (useEmbeddedThumbnail && image.GetExif()) {
+    // The embedded thumbnail stands in for a reduction of the picture: only when the picture does
+    // not fit the box, and only when the thumbnail has the picture's shape (its copy within a pixel
+    // of the picture's in each direction; some cameras keep a thumbnail of another shape). The copy
+    // is then made the size the picture's own would be.
+    std::int32_t wantedWidth = 0;
+    std::int32_t wantedHeight = 0;
+    FitThumbnail(info.width, info.height, request->boxWidth, request->boxHeight, wantedWidth, wantedHeight);
+    const bool reduced = info.width > static_cast<std::uint32_t>(request->boxWidth)
+                         || info.height > static_cast<std::uint32_t>(request->boxHeight);
+    if (useEmbeddedThumbnail && reduced && image.GetExif()) {
         const std::int64_t offset = image.GetExif()->GetThumbnailOffset();
         if (offset > 0 && stream.Seek(static_cast<std::int32_t>(offset), 0)) {
             GImage thumbnail(nullptr);
-            if (ReadJpegHeader(stream, thumbnail, request, false) == ImgOk)
+            if (ReadJpegHeader(stream, thumbnail, request, false) == ImgOk
+                && std::abs(request->resultWidth - wantedWidth) <= 1 && std::abs(request->resultHeight - wantedHeight) <= 1) {
+                ResizeReducedCopy(*request, wantedWidth, wantedHeight);
                 return ImgOk;
+            }
             request->resultWidth = 0;
             request->resultHeight = 0;
         }

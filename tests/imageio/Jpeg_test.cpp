@@ -447,26 +447,40 @@ TEST(JpegThumbnail, DctScalingAndSampling)
     PNMORACLE_REQUIRE(kCjpeg);
     PNMORACLE_REQUIRE(kDjpeg);
     TempDir dir;
+    // A reduction decodes fast (the fast transform, chroma not smoothed); a copy at the picture's
+    // own scale decodes as the open does, to the same pixels (chroma subsampled 2x2 shows the
+    // difference).
     struct Case {
         int w, h, box;
         int rw, rh;
-        const char* scale;
+        const char* sample;
+        std::vector<std::string> decode; // the tool's options for the same decode
     };
     const Case cases[] = {
-        {4000, 1000, 100, 100, 25, "1/8"},
-        {400, 200, 100, 100, 50, "1/2"},
-        {60, 40, 100, 60, 40, "1/1"},
+        {4000, 1000, 100, 100, 25, "1x1", {"-scale", "1/8", "-dct", "fast", "-nosmooth"}},
+        {400, 200, 100, 100, 50, "1x1", {"-scale", "1/2", "-dct", "fast", "-nosmooth"}},
+        {400, 200, 100, 100, 50, "2x2", {"-scale", "1/2", "-dct", "fast", "-nosmooth"}},
+        {60, 40, 100, 60, 40, "1x1", {}},
+        {61, 43, 61, 61, 43, "2x2", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.w);
-        const Bytes jpeg = CjpegOf(Smooth(c.w, c.h, 7), dir, {"-sample", "1x1"});
+        SCOPED_TRACE(std::to_string(c.w) + " " + c.sample);
+        const Bytes jpeg = CjpegOf(Smooth(c.w, c.h, 7), dir, {"-sample", c.sample});
         GImageLoaderJPG codec;
         Picture thumb;
         ASSERT_EQ(ReducedCopy(codec, jpeg, c.box, c.box, thumb), ImgOk);
         EXPECT_EQ(thumb.width, c.rw);
         EXPECT_EQ(thumb.height, c.rh);
-        // The same DCT reduction by the library's tool, sampled the same way.
-        const Picture reduced = DjpegOf(jpeg, dir, {"-scale", c.scale, "-dct", "fast", "-nosmooth"});
+        if (c.decode.empty()) {
+            GImageLoaderJPG open;
+            Decoded full = Decode(open, jpeg);
+            ASSERT_EQ(full.pixelStatus, ImgOk);
+            for (std::uint32_t& px : full.picture.pixels)
+                px &= 0x00FFFFFFu;
+            EXPECT_TRUE(thumb == full.picture);
+        }
+        // The same decode by the library's tool, sampled the same way.
+        const Picture reduced = DjpegOf(jpeg, dir, c.decode);
         const ThumbnailSampler sampler(reduced.width, reduced.height, c.rw, c.rh);
         for (int y = 0; y < c.rh; ++y)
             for (int x = 0; x < c.rw; ++x)
@@ -482,19 +496,63 @@ protected:
     {
         LW_REQUIRE_OUTSIDE(HaveTool(kExiftool), kExiftool);
         LW_REQUIRE_OUTSIDE(HaveTool(kCjpeg), kCjpeg);
-        Picture blue{640, 480, std::vector<std::uint32_t>(640 * 480, Rgb(0, 0, 255))};
-        Picture red{160, 120, std::vector<std::uint32_t>(160 * 120, Rgb(255, 0, 0))};
+        m_file = Made(640, 480, 160, 120);
+    }
+
+    // A blue picture of width x height holding a red thumbnail of its own size.
+    Bytes Made(int width, int height, int thumbWidth, int thumbHeight)
+    {
+        Picture blue{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, Rgb(0, 0, 255))};
+        Picture red{thumbWidth, thumbHeight,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(thumbWidth) * thumbHeight, Rgb(255, 0, 0))};
         CjpegOf(red, m_dir, {});
+        std::filesystem::remove(m_dir.File("thumb.jpg"));
         std::filesystem::copy_file(m_dir.File("made.jpg"), m_dir.File("thumb.jpg"));
         CjpegOf(blue, m_dir, {});
-        ASSERT_EQ(RunTool({kExiftool, "-q", "-overwrite_original", "-Make=Test", "-ExifImageWidth=640",
-                           "-ExifImageHeight=480", "-ThumbnailImage<=" + m_dir.File("thumb.jpg"), m_dir.File("made.jpg")}),
+        EXPECT_EQ(RunTool({kExiftool, "-q", "-overwrite_original", "-Make=Test", "-ExifImageWidth=" + std::to_string(width),
+                           "-ExifImageHeight=" + std::to_string(height), "-ThumbnailImage<=" + m_dir.File("thumb.jpg"),
+                           m_dir.File("made.jpg")}),
                   0);
-        m_file = ReadHostFile(m_dir.File("made.jpg"));
+        return ReadHostFile(m_dir.File("made.jpg"));
     }
+
     TempDir m_dir;
     Bytes m_file;
 };
+
+// The thumbnail stands in for a reduction only: a picture that fits the box is decoded itself, and
+// a thumbnail whose copy would not have the picture's shape is passed over; one a pixel off gives
+// a copy of the picture's own size.
+TEST_F(JpegEmbedded, ThumbnailOnlyForAReductionOfTheSameShape)
+{
+    struct Case {
+        const char* what;
+        int width, height, thumbWidth, thumbHeight, box;
+        int rw, rh;
+        bool red;
+    };
+    const Case cases[] = {
+        {"square thumbnail of a 4:3 picture", 640, 480, 160, 160, 100, 100, 75, false},
+        {"3:2 thumbnail of a square picture", 100, 100, 160, 107, 100, 100, 100, false},
+        {"picture fitting the box, thumbnail larger", 100, 75, 160, 120, 120, 100, 75, false},
+        {"a pixel off: the thumbnail, at the picture's size", 600, 400, 160, 108, 100, 100, 66, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = Made(c.width, c.height, c.thumbWidth, c.thumbHeight);
+        GImageLoaderJPG codec;
+        Picture thumb;
+        ASSERT_EQ(ReducedCopy(codec, file, c.box, c.box, thumb), ImgOk);
+        EXPECT_EQ(thumb.width, c.rw);
+        EXPECT_EQ(thumb.height, c.rh);
+        for (const std::uint32_t v : {thumb.At(0, 0), thumb.At(c.rw - 1, c.rh - 1)}) {
+            if (c.red)
+                EXPECT_GT((v >> 16) & 255, 200u);
+            else
+                EXPECT_GT(v & 255, 200u);
+        }
+    }
+}
 
 TEST_F(JpegEmbedded, SmallBoxIsServedFromTheThumbnail)
 {
