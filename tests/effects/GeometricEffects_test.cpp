@@ -24,12 +24,15 @@
 #include "effects/FxPerspective.h"
 #include "effects/FxPlanarWaves.h"
 #include "effects/FxTwirl.h"
+#include "effects/NeighbourKernels.h"
 #include "effects/PixelPath.h"
+#include "effects/TwirlKernels.h"
 #include "effects/VectorSine.h"
 #include "libs/GCL/GParamSet.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/effects/AreaTestSupport.h"
 #include "tests/effects/EffectTestSupport.h"
+#include "tests/effects/KernelUnitSupport.h"
 
 namespace {
 
@@ -679,9 +682,31 @@ std::unique_ptr<PixMapARGB32> BlockMap(int w, int h, unsigned seed)
     return map;
 }
 
-// Every path gives the formula's bytes for each reference on maps of random and of block pixels,
-// with and without a mask, over the whole map and over a rectangle that starts off the vector grid.
-void ExpectEveryPathGivesTheFormulasBytes(const std::vector<Reference>& refs, unsigned seed)
+// Runs body(label) under each pixel path the effects may be limited to.
+void EveryPixelPath(const std::function<void(const std::string&)>& body)
+{
+    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx512}) {
+        efftest::PathLimit limit(path);
+        body("path " + std::to_string(int(path)));
+    }
+}
+
+// Runs body(label) on each instruction set this processor runs that the vector kernels are
+// compiled for.
+void EveryKernelUnit(const std::function<void(const std::string&)>& body)
+{
+    for (const std::int64_t unit : kernelunits::Units()) {
+        kernelunits::UnitPin pin(unit);
+        body(nbkernels::KernelUnitName(unit));
+    }
+}
+
+// Every path (or setting `settings` runs the checks under) gives the formula's bytes for each
+// reference on maps of random and of block pixels, with and without a mask, over the whole map and
+// over a rectangle that starts off the vector grid.
+void ExpectEveryPathGivesTheFormulasBytes(const std::vector<Reference>& refs, unsigned seed,
+                                          const std::function<void(const std::function<void(const std::string&)>&)>&
+                                              settings = EveryPixelPath)
 {
     struct Size {
         int w, h;
@@ -698,12 +723,11 @@ void ExpectEveryPathGivesTheFormulasBytes(const std::vector<Reference>& refs, un
                         const PixMapARGB32 want = areatest::Expected(
                             *before, *src, m, r, ref.written, ref.maskedWhole,
                             [&](int x, int y) { return ref.pixel(*src, x, y, MaskOf(m, sz.w, x, y)); });
-                        for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx512}) {
-                            efftest::PathLimit limit(path);
+                        settings([&](const std::string& label) {
                             EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, r, *before, *src, m), want), "")
                                 << ref.name << " " << sz.w << "x" << sz.h << (blocks ? " blocks" : "") << " rect "
-                                << r.left << (m ? " masked" : "") << " path " << int(path);
-                        }
+                                << r.left << (m ? " masked" : "") << " " << label;
+                        });
                     }
             }
 }
@@ -717,6 +741,53 @@ void ExpectEveryPathGivesTheFormulasBytes(const std::vector<Reference>& refs, un
 TEST(GeometricEffectsTest, TwirlVectorRowsGiveTheFormulasBytes)
 {
     ExpectEveryPathGivesTheFormulasBytes({Twirl(-500), Twirl(-100), Twirl(0), Twirl(37), Twirl(500)}, 900);
+}
+
+// The twirl's kernels are compiled for every instruction set: each one this processor runs gives
+// the formula's bytes (so all give the same), whatever its vector width.
+TEST(GeometricEffectsTest, TwirlGivesTheFormulasBytesOnEveryInstructionSet)
+{
+    ASSERT_GE(kernelunits::Units().size(), 2u);
+    ExpectEveryPathGivesTheFormulasBytes({Twirl(-500), Twirl(-100), Twirl(37)}, 2900, EveryKernelUnit);
+}
+
+// A turned point on a whole number may truncate either way in the kernels' arithmetic: without a
+// turn every point inside the circle is the pixel's own, on whole numbers, and is left to the
+// formula on every instruction set, mirrored or not; pixels outside the circle or with mask 0 take
+// their own index.
+TEST(GeometricEffectsTest, TwirlKernelsLeavePointsOnWholeNumbersToTheFormula)
+{
+    const int w = 100, y = 43;
+    const twirlk::TwirlRow row{50, 40, y - 40.0, 40, kPi / 2 / 40, 0.0, w, 80, double(y * w)};
+    std::vector<std::uint8_t> mask(w);
+    for (int x = 0; x < w; ++x)
+        mask[static_cast<std::size_t>(x)] = x % 7 == 0 ? 0 : static_cast<std::uint8_t>(x + 1);
+    auto want = [&](int x, bool masked) {
+        const bool inside = (x - 50) * (x - 50) + 9 < 40 * 40;
+        return inside && !(masked && mask[static_cast<std::size_t>(x)] == 0) ? twirlk::kTwirlExact : y * w + x;
+    };
+    for (const std::int64_t unit : kernelunits::Units()) {
+        kernelunits::UnitPin pin(unit);
+        const std::string name = nbkernels::KernelUnitName(unit);
+        // An odd count and start, so the last pixels go through the short vector.
+        std::vector<std::int32_t> at(w);
+        twirlk::TurnedIndices(row, 3, w - 4, mask.data() + 3, at.data());
+        for (int x = 3; x < w - 1; ++x)
+            ASSERT_EQ(at[static_cast<std::size_t>(x - 3)], want(x, true)) << name << " x " << x;
+        twirlk::TurnedIndices(row, 0, w, nullptr, at.data());
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(at[static_cast<std::size_t>(x)], want(x, false)) << name << " x " << x;
+        std::vector<std::int32_t> right(64), left(64);
+        twirlk::MirroredIndices(row, 51, 64, right.data(), left.data());
+        for (int k = 0; k < 64; ++k) {
+            if (51 + k < w) {
+                ASSERT_EQ(right[static_cast<std::size_t>(k)], want(51 + k, false)) << name << " right " << k;
+            }
+            if (-14 + k >= 0) {
+                ASSERT_EQ(left[static_cast<std::size_t>(k)], want(-14 + k, false)) << name << " left " << k;
+            }
+        }
+    }
 }
 
 // The concentric waves' vector rows take the sample point with a series sine and blend in vector

@@ -20,25 +20,12 @@
 #include "effects/NeighbourKernels.h"
 #include "tests/effects/AreaTestSupport.h"
 #include "tests/effects/EffectTestSupport.h"
+#include "tests/effects/KernelUnitSupport.h"
 
 namespace {
 
-// Pins the kernels to one instruction set for the life of the object.
-class UnitPin {
-public:
-    explicit UnitPin(std::int64_t unit) { nbkernels::PinKernelUnit(unit); }
-    ~UnitPin() { nbkernels::PinKernelUnit(0); }
-    UnitPin(const UnitPin&) = delete;
-    UnitPin& operator=(const UnitPin&) = delete;
-};
-
-std::vector<std::int64_t> Units()
-{
-    std::vector<std::int64_t> units;
-    for (std::int64_t all = nbkernels::KernelUnits(); all != 0; all &= all - 1)
-        units.push_back(all & -all);
-    return units;
-}
+using kernelunits::UnitPin;
+using kernelunits::Units;
 
 TEST(NeighbourKernelsTest, EveryInstructionSetGivesThePortableBytes)
 {
