@@ -9,6 +9,7 @@
 #include "imageio/TiffLibrary.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
+#include "platform/win32/WinBusy.h"
 #include "platform/win32/WinFile.h"
 
 #include <immintrin.h>
@@ -154,35 +155,14 @@ toff_t SizeProc(thandle_t fd)
     return static_cast<toff_t>(size.QuadPart);
 }
 
-// The platform files cannot be mapped; for the pixel read, which reads the whole file anyway, the
-// file is read into memory once and the library works on that copy (its reader of uncompressed
-// tiles only works on mapped files). Files too large for one allocation are read piecewise.
-constexpr toff_t kMaxInMemory = toff_t{1} << 31;
-
-int MapProc(thandle_t fd, void** base, toff_t* size)
+// The platform files cannot be mapped: the library reads what it needs through ReadProc (a strip
+// or tile's data at a time), never a copy of the whole file.
+int MapProc(thandle_t, void**, toff_t*)
 {
-    const toff_t length = SizeProc(fd);
-    if (length == 0 || length > kMaxInMemory)
-        return 0;
-    auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)];
-    if (!copy)
-        return 0;
-    const toff_t position = SeekProc(fd, 0, SEEK_CUR);
-    if (position == static_cast<toff_t>(-1) || SeekProc(fd, 0, SEEK_SET) != 0
-        || ReadProc(fd, copy, static_cast<tmsize_t>(length)) != static_cast<tmsize_t>(length)
-        || SeekProc(fd, position, SEEK_SET) != position) {
-        delete[] copy;
-        return 0;
-    }
-    *base = copy;
-    *size = length;
-    return 1;
+    return 0;
 }
 
-void UnmapProc(thandle_t, void* base, toff_t)
-{
-    delete[] static_cast<std::uint8_t*>(base);
-}
+void UnmapProc(thandle_t, void*, toff_t) {}
 
 // The library reports nothing to anyone: its last error is kept as the codec's last error.
 int OnTiffError(TIFF*, void* userData, const char* module, const char* format, va_list args)
@@ -236,11 +216,10 @@ TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file, std:
     return tif;
 }
 
-// Opens an existing file for reading; null when it cannot be opened or is no TIFF file. With
-// whole the file is read into memory at once (see MapProc); otherwise only what is needed is read.
-// No single allocation of the library passes maxAlloc.
+// Opens an existing file for reading; null when it cannot be opened or is no TIFF file. Only what
+// is needed is read; no single allocation of the library passes maxAlloc.
 // With the source's open file, that file is read from its start instead of opening the file again.
-TIFF* OpenForReading(const GImageSource& source, TiffFile& file, bool whole, std::uint64_t maxAlloc)
+TIFF* OpenForReading(const GImageSource& source, TiffFile& file, std::uint64_t maxAlloc)
 {
     if (source.stream) {
         if (!source.stream->Seek(0, 0))
@@ -252,7 +231,7 @@ TIFF* OpenForReading(const GImageSource& source, TiffFile& file, bool whole, std
         if (file.handle == INVALID_HANDLE_VALUE)
             return nullptr;
     }
-    return OpenTiff(source.fileName, whole ? "rb" : "rbm", file, maxAlloc);
+    return OpenTiff(source.fileName, "rbm", file, maxAlloc);
 }
 
 // A resolution of the file as whole dots per inch: values outside the range (huge, negative or
@@ -802,8 +781,9 @@ TiffReadPlan PlanTiffRead(TIFF* tif, TiffFile& file, const TIFFRGBAImage& rgba, 
     }
     // A strip or tile decoded whole, each plane's for separate planes, and its data as read.
     const std::uint32_t unitWidth = tiled ? tileWidth : width;
+    // A tile is decoded whole, its rows beyond the picture's last one too.
+    std::uint32_t tileLength = 0;
     if (tiled) {
-        std::uint32_t tileLength = 0;
         Tiff().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
         plan.bandRows = std::max<std::uint32_t>(1, std::min(tileLength, height));
     } else {
@@ -811,9 +791,8 @@ TiffReadPlan PlanTiffRead(TIFF* tif, TiffFile& file, const TIFFRGBAImage& rgba, 
     }
     const std::uint64_t planes = rgba.isContig ? 1 : samples;
     const std::uint64_t unitBytes =
-        tiled ? (std::uint64_t{unitWidth} * rgba.bitspersample * (rgba.isContig ? samples : 1) + 7) / 8 * plan.bandRows
-              : static_cast<std::uint64_t>(std::max<tmsize_t>(Tiff().TIFFVStripSize(tif, plan.bandRows), 0));
-    const std::uint64_t unitPixels = std::uint64_t{unitWidth} * plan.bandRows;
+        static_cast<std::uint64_t>(std::max<tmsize_t>(tiled ? Tiff().TIFFTileSize(tif) : Tiff().TIFFVStripSize(tif, plan.bandRows), 0));
+    const std::uint64_t unitPixels = std::uint64_t{unitWidth} * (tiled ? tileLength : plan.bandRows);
     std::uint64_t largestData = 0;
     std::uint32_t count = 0;
     std::uint64_t* offsets = nullptr;
@@ -966,6 +945,156 @@ private:
     bool m_failed = false;              // the strip's data failed
 };
 
+// Tiles and separate planes, read by the program a band (a strip or a row of tiles) at a time: each
+// strip or tile of each plane the band needs is decoded by the library into a buffer of one strip or
+// tile, its signed samples made offset binary as the rows road makes them, then converted by the
+// interface's own conversion into the band's rows; the long work is ticked after each. A file of
+// contiguous strips goes through the interface's own band read instead (Takes false).
+class TiffBandReader {
+public:
+    TiffBandReader(TIFF* tif, TIFFRGBAImage& rgba) : m_tif(tif), m_rgba(rgba) {}
+
+    static bool Takes(TIFF* tif, const TIFFRGBAImage& rgba)
+    {
+        return Tiff().TIFFIsTiled(tif) || !rgba.isContig;
+    }
+
+    // The buffers of a strip or tile of each plane read; ImgNoMemory when they cannot be had, a
+    // picture too wide for the conversion's skews ImgLibraryError.
+    GImageStatus Begin(std::uint32_t width, std::uint32_t height)
+    {
+        m_width = width;
+        m_tiled = Tiff().TIFFIsTiled(m_tif) != 0;
+        std::uint16_t format = SAMPLEFORMAT_UINT;
+        Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLEFORMAT, &format);
+        m_signed = format == SAMPLEFORMAT_INT;
+        if (m_tiled) {
+            Tiff().TIFFGetField(m_tif, TIFFTAG_TILEWIDTH, &m_unitWidth);
+            Tiff().TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &m_unitRows);
+        } else {
+            m_unitWidth = width;
+            Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_ROWSPERSTRIP, &m_unitRows);
+            m_unitRows = std::max<std::uint32_t>(1, std::min(m_unitRows, height));
+            m_lineBytes = Tiff().TIFFScanlineSize(m_tif);
+        }
+        m_bandRows = std::max<std::uint32_t>(1, std::min(m_unitRows, height));
+        if (m_unitWidth == 0 || m_unitRows == 0
+            || std::uint64_t{m_unitWidth} + width > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return ImgLibraryError;
+        // Separate planes: grey and palette pictures are one plane of colour, the others three;
+        // then the alpha plane (CMYK's black stands there too).
+        m_colourPlanes = m_rgba.isContig ? 1
+                         : (m_rgba.photometric == PHOTOMETRIC_MINISWHITE || m_rgba.photometric == PHOTOMETRIC_MINISBLACK
+                            || m_rgba.photometric == PHOTOMETRIC_PALETTE)
+                             ? 1
+                             : 3;
+        const std::uint32_t planes = m_rgba.isContig ? 1 : m_colourPlanes + (m_rgba.alpha ? 1 : 0);
+        std::uint16_t compression = COMPRESSION_NONE;
+        Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &compression);
+        if (compression == COMPRESSION_NONE && !StripTables(m_tif, m_units, m_offsets, m_byteCounts))
+            return ImgLibraryError;
+        const tmsize_t unitBytes = m_tiled ? Tiff().TIFFTileSize(m_tif) : Tiff().TIFFStripSize(m_tif);
+        if (unitBytes <= 0)
+            return ImgLibraryError;
+        m_unitBytes = static_cast<std::size_t>(unitBytes);
+        try {
+            m_buffer.assign(m_unitBytes * planes, 0);
+        } catch (const std::bad_alloc&) {
+            return ImgNoMemory;
+        }
+        return ImgOk;
+    }
+
+    // Rows of a band (the band from file row start holds min(BandRows(), rows left)).
+    std::uint32_t BandRows() const { return m_bandRows; }
+
+    // File rows [start, start + rows) of a band, each row's words left to right: file row start + k
+    // at out + k * step (step in words, negative for rows running up). A strip or tile whose data
+    // fail leaves its part 0; false when one did, and failedAll when every one did.
+    bool Band(std::uint32_t start, std::uint32_t rows, std::uint32_t* out, std::int64_t step, bool& failedAll)
+    {
+        bool ok = true;
+        failedAll = true;
+        std::uint8_t* planes[4] = {};
+        for (std::uint32_t p = 0; p < 4; ++p)
+            planes[p] = m_buffer.data() + (p * m_unitBytes < m_buffer.size() ? p * m_unitBytes : 0);
+        for (std::uint32_t column = 0; column < m_width; column += m_unitWidth) {
+            const std::uint32_t count = std::min(m_unitWidth, m_width - column);
+            std::uint32_t* at = out + column;
+            bool read = ReadUnit(column, start, rows, 0, planes[0]);
+            if (!m_rgba.isContig) {
+                if (m_colourPlanes > 1) {
+                    read = ReadUnit(column, start, rows, 1, planes[1]) && read;
+                    read = ReadUnit(column, start, rows, 2, planes[2]) && read;
+                }
+                if (m_rgba.alpha)
+                    read = ReadUnit(column, start, rows, static_cast<std::uint16_t>(m_colourPlanes), planes[m_colourPlanes]) && read;
+            }
+            if (!read) {
+                ok = false;
+                for (std::uint32_t k = 0; k < rows; ++k)
+                    std::fill_n(at + k * step, count, 0u);
+            } else {
+                failedAll = false;
+                const auto fromskew = static_cast<std::int32_t>(m_unitWidth - count);
+                const auto toskew = static_cast<std::int32_t>(step - static_cast<std::int64_t>(count));
+                if (m_rgba.isContig) {
+                    m_rgba.put.contig(&m_rgba, at, column, start, count, rows, fromskew, toskew, planes[0]);
+                } else {
+                    std::uint8_t* const colour1 = m_colourPlanes > 1 ? planes[1] : planes[0];
+                    std::uint8_t* const colour2 = m_colourPlanes > 1 ? planes[2] : planes[0];
+                    m_rgba.put.separate(&m_rgba, at, column, start, count, rows, fromskew, toskew, planes[0], colour1,
+                                        colour2, m_rgba.alpha ? planes[m_colourPlanes] : nullptr);
+                }
+            }
+            lwplatform::BusyWork::TickCurrent();
+        }
+        return ok;
+    }
+
+private:
+    // Decodes the strip or tile of the plane holding (column, row) into buffer; false when its data
+    // fail.
+    bool ReadUnit(std::uint32_t column, std::uint32_t row, std::uint32_t rows, std::uint16_t plane, std::uint8_t* buffer)
+    {
+        const std::uint32_t unit = m_tiled ? Tiff().TIFFComputeTile(m_tif, column, row, 0, plane)
+                                           : Tiff().TIFFComputeStrip(m_tif, row, plane);
+        const auto bytes = static_cast<tmsize_t>(
+            m_tiled ? m_unitBytes
+                    : std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<tmsize_t>(m_lineBytes, 0)) * rows,
+                                              m_unitBytes));
+        // Uncompressed data the library reads as many bytes as the samples take from where the
+        // strip or tile starts, whatever its byte count says: data shorter than its samples fails,
+        // as the library's other reads fail it, rather than show the bytes beyond it as pixels.
+        if (m_byteCounts && (unit >= m_units || m_byteCounts[unit] < static_cast<std::uint64_t>(bytes)))
+            return false;
+        const tmsize_t got = m_tiled ? Tiff().TIFFReadTile(m_tif, buffer, column, row, 0, plane)
+                                     : Tiff().TIFFReadEncodedStrip(m_tif, unit, buffer, bytes);
+        if (got < 0)
+            return false;
+        if (m_signed)
+            UnsignTiffSamples(buffer, static_cast<std::size_t>(got), m_rgba.bitspersample);
+        return true;
+    }
+
+    TIFF* m_tif;
+    TIFFRGBAImage& m_rgba;
+    std::uint32_t m_width = 0;
+    bool m_tiled = false;
+    bool m_signed = false;
+    std::uint32_t m_unitWidth = 0; // columns of a strip or tile
+    std::uint32_t m_unitRows = 0;  // rows of a strip or tile
+    std::uint32_t m_bandRows = 1;  // rows of a band: a strip's or a tile's within the picture
+    tmsize_t m_lineBytes = 0;      // a strip's row of one plane
+    std::uint32_t m_colourPlanes = 1;
+    std::size_t m_unitBytes = 0;   // a decoded strip or tile of one plane
+    // Uncompressed data: the strips' (tiles') byte counts, the library's table.
+    std::uint32_t m_units = 0;
+    std::uint64_t* m_offsets = nullptr;
+    std::uint64_t* m_byteCounts = nullptr;
+    std::vector<std::uint8_t> m_buffer;
+};
+
 // The pixel read by rows: every pixel of the picture is written, those of rows without words 0;
 // failed is the first file row without words (none: the largest value).
 GImageStatus ReadTiffByRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
@@ -1016,51 +1145,74 @@ GImageStatus ReadTiffByRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& 
     return ImgOk;
 }
 
-// The pixel read by bands: each strip or tile row through the interface, turned upright by the
-// interface straight into the picture's rows, or (orientations that exchange rows and columns)
-// into a band of the file's own order placed from there. A band whose data fail keeps its rows as
-// they were, unless it is the first (ImgLibraryError: nothing of the file reads); failed is the
-// first file row of the first band that failed (none: the largest value).
-GImageStatus ReadTiffByBands(TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
+// The pixel read by bands: each strip or tile row, turned upright straight into the picture's rows,
+// or (orientations that exchange rows and columns) into a band of the file's own order placed from
+// there. Tiles and separate planes are read by TiffBandReader, contiguous strips by the interface.
+// A band whose data fail keeps its rows as they were (the interface) or 0 where they failed (the
+// reader), unless nothing of the first band reads (ImgLibraryError: nothing of the file reads);
+// failed is the first file row of the first band that failed (none: the largest value).
+GImageStatus ReadTiffByBands(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
                              AlphaKind alpha, bool fix, std::uint32_t* picture, GProgressListener* progress,
                              std::uint32_t& failed)
 {
     const std::uint32_t width = place.fileWidth;
     const std::uint32_t height = place.fileHeight;
     const std::size_t pictureWidth = place.PictureWidth();
+    const bool own = TiffBandReader::Takes(tif, rgba);
+    TiffBandReader reader(tif, rgba);
+    if (own) {
+        const GImageStatus begun = reader.Begin(width, height);
+        if (begun != ImgOk)
+            return begun;
+    }
+    const std::uint32_t bandRows = own ? reader.BandRows() : plan.bandRows;
     std::unique_ptr<std::uint32_t[]> band;
     if (place.transposed) {
-        band.reset(new (std::nothrow) std::uint32_t[std::size_t{width} * plan.bandRows]);
+        band.reset(new (std::nothrow) std::uint32_t[std::size_t{width} * bandRows]);
         if (!band)
             return ImgNoMemory;
         rgba.req_orientation = rgba.orientation; // no turn: the file's own order
     } else {
         rgba.req_orientation = ORIENTATION_TOPLEFT;
     }
-    for (std::uint32_t start = 0; start < height; start += plan.bandRows) {
-        const std::uint32_t rows = std::min(plan.bandRows, height - start);
+    for (std::uint32_t start = 0; start < height; start += bandRows) {
+        const std::uint32_t rows = std::min(bandRows, height - start);
         rgba.row_offset = static_cast<int>(start);
         rgba.col_offset = 0;
+        // The band's file rows: in the picture's rows, or in the band in file order.
+        std::uint32_t* first = band.get();
+        std::int64_t step = width;
         if (!place.transposed) {
-            const std::size_t top = place.rowsReversed ? height - start - rows : start;
-            std::uint32_t* out = picture + top * pictureWidth;
-            if (!Tiff().TIFFRGBAImageGet(&rgba, out, width, rows)) {
+            first = picture + static_cast<std::size_t>(place.RowAxis(start)) * pictureWidth;
+            step = place.rowsReversed ? -static_cast<std::int64_t>(pictureWidth) : static_cast<std::int64_t>(pictureWidth);
+        }
+        const std::size_t top = place.rowsReversed ? height - start - rows : start;
+        std::uint32_t* out = picture + top * pictureWidth;
+        if (own) {
+            bool failedAll = false;
+            if (!reader.Band(start, rows, first, step, failedAll)) {
+                if (start == 0 && failedAll)
+                    return ImgLibraryError;
+                failed = std::min(failed, start);
+            }
+            if (!place.transposed && place.columnsReversed)
+                for (std::uint32_t k = 0; k < rows; ++k)
+                    std::reverse(out + std::size_t{k} * pictureWidth, out + std::size_t{k + 1} * pictureWidth);
+        } else {
+            if (place.transposed)
+                std::fill_n(band.get(), std::size_t{width} * rows, 0u);
+            if (!Tiff().TIFFRGBAImageGet(&rgba, place.transposed ? band.get() : out, width, rows)) {
                 if (start == 0)
                     return ImgLibraryError;
                 failed = std::min(failed, start);
                 continue;
             }
+        }
+        if (!place.transposed) {
             if (fix)
                 for (std::size_t i = 0, n = std::size_t{rows} * width; i < n; ++i)
                     out[i] = ProgramPixel(out[i], alpha);
         } else {
-            std::fill_n(band.get(), std::size_t{width} * rows, 0u);
-            if (!Tiff().TIFFRGBAImageGet(&rgba, band.get(), width, rows)) {
-                if (start == 0)
-                    return ImgLibraryError;
-                failed = std::min(failed, start);
-                continue;
-            }
             for (std::uint32_t k = 0; k < rows; ++k) {
                 const std::size_t axis = place.RowAxis(start + k);
                 const std::uint32_t* in = band.get() + std::size_t{k} * width;
@@ -1120,21 +1272,31 @@ GImageStatus CopyTiffReduced(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan&
         }
         return ImgOk;
     }
-    const std::uint64_t bandPixels = std::uint64_t{width} * plan.bandRows;
+    const bool own = TiffBandReader::Takes(tif, rgba);
+    TiffBandReader reader(tif, rgba);
+    if (own) {
+        const GImageStatus begun = reader.Begin(width, place.fileHeight);
+        if (begun != ImgOk)
+            return begun;
+    }
+    const std::uint32_t bandRows = own ? reader.BandRows() : plan.bandRows;
+    const std::uint64_t bandPixels = std::uint64_t{width} * bandRows;
     std::unique_ptr<std::uint32_t[]> band(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(bandPixels)]);
     if (!band)
         return ImgNoMemory;
     rgba.req_orientation = rgba.orientation; // the file's own order
     std::int64_t loaded = -1;
     for (const Sample& s : samples) {
-        const std::uint32_t start = s.row / plan.bandRows * plan.bandRows;
+        const std::uint32_t start = s.row / bandRows * bandRows;
         if (start != loaded) {
-            const std::uint32_t rows = std::min(plan.bandRows, place.fileHeight - start);
+            const std::uint32_t rows = std::min(bandRows, place.fileHeight - start);
             rgba.row_offset = static_cast<int>(start);
             rgba.col_offset = 0;
             std::fill_n(band.get(), static_cast<std::size_t>(bandPixels), 0u);
             readwork::Add(readwork::TiffBandPixels, std::uint64_t{width} * rows);
-            if (!Tiff().TIFFRGBAImageGet(&rgba, band.get(), width, rows))
+            bool failedAll = false;
+            if (own ? !reader.Band(start, rows, band.get(), width, failedAll) && failedAll
+                    : !Tiff().TIFFRGBAImageGet(&rgba, band.get(), width, rows))
                 return ImgLibraryError;
             loaded = start;
         }
@@ -1199,7 +1361,7 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     if (!LoadTiffLibrary(m_lastError))
         return ImgLibraryError;
     TiffFile file;
-    TIFF* tif = OpenForReading(source, file, false, ImagePreviewMaxBytes);
+    TIFF* tif = OpenForReading(source, file, ImagePreviewMaxBytes);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -1260,21 +1422,6 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
     const bool fillable = CheckPixelFill(std::uint64_t{width} * height, FilledPixels(source, image)) == ImgOk;
     if (source.stream)
         source.stream->Seek(at, 0);
-    if (Tiff().TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
-        // The library reads uncompressed tiles only from a file in memory; a file that fits the
-        // preview budget is read into memory for the copy.
-        Tiff().TIFFRGBAImageEnd(&rgba);
-        Tiff().TIFFClose(tif);
-        tif = OpenForReading(source, file, true, ImagePreviewMaxBytes);
-        if (!tif)
-            return ImgReadWriteError;
-        alpha = PrepareAlpha(tif);
-        if (!BeginTiffRgba(tif, rgba)) {
-            Tiff().TIFFClose(tif);
-            return ImgReadWriteError;
-        }
-        plan = PlanTiffRead(tif, file, rgba, width, height);
-    }
     status = CheckJpegSegments(tif, file, ReadMaxHeldBytes);
     std::uint16_t compression = COMPRESSION_NONE;
     Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -1311,13 +1458,8 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     if (!LoadTiffLibrary(m_lastError))
         return ImgLibraryError;
     TiffFile file;
-    // Tiles are read from the file in memory (the library reads uncompressed tiles only so);
-    // strips a piece at a time as the rows need them.
-    TIFF* tif = OpenForReading(source, file, false, ImageMaxWorkBytes);
-    if (tif && Tiff().TIFFIsTiled(tif)) {
-        Tiff().TIFFClose(tif);
-        tif = OpenForReading(source, file, true, ImageMaxWorkBytes);
-    }
+    // Strips and tiles are read from the file a piece at a time as the rows need them.
+    TIFF* tif = OpenForReading(source, file, ImageMaxWorkBytes);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -1375,7 +1517,7 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
         // way.
         if (m_rowsRoad)
             std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
-        status = ReadTiffByBands(rgba, plan, place, alpha, !grey, picture, progress, failed);
+        status = ReadTiffByBands(tif, rgba, plan, place, alpha, !grey, picture, progress, failed);
     }
     // Strips whose data failed: the picture is damaged, whole above the first failing row when the
     // file's rows run down the picture.
@@ -1403,7 +1545,7 @@ GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const G
         return ImgOk;
     TiffFile file;
     const std::int32_t start = source.stream ? source.stream->Tell() : 0;
-    TIFF* tif = OpenForReading(source, file, false, ImageMaxWorkBytes);
+    TIFF* tif = OpenForReading(source, file, ImageMaxWorkBytes);
     if (!tif)
         return ImgOk; // the pixel read finds out itself
     GImageStatus status = CheckJpegSegments(tif, file, ReadMaxHeldBytes);

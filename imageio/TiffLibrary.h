@@ -36,6 +36,13 @@ struct TiffLibrary {
     decltype(&::TIFFSetWarningHandler) TIFFSetWarningHandler;
     decltype(&::TIFFVStripSize) TIFFVStripSize;
     decltype(&::TIFFWriteEncodedStrip) TIFFWriteEncodedStrip;
+    // The reader's own reads of tiles and separate planes.
+    decltype(&::TIFFComputeStrip) TIFFComputeStrip;
+    decltype(&::TIFFComputeTile) TIFFComputeTile;
+    decltype(&::TIFFReadEncodedStrip) TIFFReadEncodedStrip;
+    decltype(&::TIFFReadTile) TIFFReadTile;
+    decltype(&::TIFFStripSize) TIFFStripSize;
+    decltype(&::TIFFTileSize) TIFFTileSize;
     // The writer's EXIF directory.
     decltype(&::TIFFWriteDirectory) TIFFWriteDirectory;
     decltype(&::TIFFCreateEXIFDirectory) TIFFCreateEXIFDirectory;

@@ -136,6 +136,72 @@ declared::Bytes OneStripTiff(std::uint32_t width, std::uint32_t height, unsigned
                           {data});
 }
 
+// A file of width x height 8-bit samples in tiles of side x side (planar: a tile of each sample
+// apart), each sample made by sample(x, y, s); set adds the tags beyond the layout.
+void WriteTiffTiles(const std::string& host, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                    std::uint16_t compression, std::uint32_t side, bool planar,
+                    const std::function<std::uint8_t(std::uint32_t, std::uint32_t, std::uint16_t)>& sample,
+                    const std::function<void(TIFF*)>& set = nullptr)
+{
+    TIFF* tif = TIFFOpen(host.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+    if (set)
+        set(tif);
+    const std::uint16_t perTile = planar ? 1 : samples;
+    std::vector<std::uint8_t> tile(std::size_t{side} * side * perTile);
+    for (std::uint16_t plane = 0; plane < (planar ? samples : 1); ++plane)
+        for (std::uint32_t top = 0; top < height; top += side)
+            for (std::uint32_t left = 0; left < width; left += side) {
+                for (std::uint32_t y = 0; y < side; ++y)
+                    for (std::uint32_t x = 0; x < side; ++x)
+                        for (std::uint16_t s = 0; s < perTile; ++s)
+                            tile[(std::size_t{y} * side + x) * perTile + s] =
+                                sample(left + x, top + y, static_cast<std::uint16_t>(planar ? plane : s));
+                ASSERT_GE(TIFFWriteTile(tif, tile.data(), left, top, 0, plane), 0);
+            }
+    TIFFClose(tif);
+}
+
+// The header read with a reduced copy into a box, with the C heap it takes at its peak.
+struct TiffWatchedCopy {
+    GImageStatus status = 0xFF;
+    std::size_t heapPeak = 0;
+    Picture copy;
+};
+
+TiffWatchedCopy CopyWatched(const std::string& host, int boxWidth, int boxHeight)
+{
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(host);
+    std::vector<std::uint32_t> box(static_cast<std::size_t>(boxWidth) * boxHeight, 0u);
+    ThumbnailRequest request;
+    request.boxWidth = boxWidth;
+    request.boxHeight = boxHeight;
+    request.buffer = box.data();
+    TiffWatchedCopy out;
+    {
+        const HeapPeakWatch watch;
+        out.status = codec.ReadHeader(source, image, &request);
+        out.heapPeak = watch.PeakBytes();
+    }
+    out.copy = Picture{request.resultWidth, request.resultHeight, {}};
+    for (int y = 0; y < request.resultHeight; ++y)
+        for (int x = 0; x < request.resultWidth; ++x)
+            out.copy.pixels.push_back(box[static_cast<std::size_t>(y) * boxWidth + x]);
+    return out;
+}
+
 } // namespace
 
 // One strip of every picture, 2048 x 2048 RGB (12 MB of samples) in the codings decoded a row at a
@@ -244,6 +310,79 @@ TEST(TiffBoundedReads, OneStripReadAScanlineAtATime)
             ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": " << std::hex << read.picture.pixels[i]
                           << " against " << oracle.pixels[i];
     EXPECT_EQ(differ, 0u);
+}
+
+// Tiles and separate planes are read from the file a strip or tile at a time, never the whole file
+// held: 2048 x 1024 RGB samples of noise in tiles of 256 (6 MB of data whatever the coding) read
+// on both roads, upright and turned, hold at most a row of tiles in 32-bit pixels and a megabyte
+// beside the picture (2 MB and 1 MB; the file whole took 6 MB more), and give the pixels of the
+// same picture in strips.
+TEST(TiffBoundedReads, TilesReadFromTheFileATileRowAtATime)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr std::uint32_t kWidth = 2048, kHeight = 1024, kSide = 256;
+    const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint16_t s) {
+        std::uint32_t h = (x * 73856093u) ^ (y * 19349663u) ^ (s * 83492791u);
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        return static_cast<std::uint8_t>(h >> 24);
+    };
+    const std::size_t bound = std::size_t{kWidth} * kSide * 4 + kTiffBoundMegabyte;
+    // The same picture in strips, read by rows.
+    WriteTiffRows(dir.File("strips.tif"), kWidth, kHeight, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, 64,
+                  [&](std::uint32_t y, std::uint8_t* row) {
+                      for (std::uint32_t x = 0; x < kWidth; ++x)
+                          for (std::uint16_t s = 0; s < 3; ++s)
+                              row[3 * x + s] = noise(x, y, s);
+                  });
+    const TiffWatchedRead strips = ReadWatched(dir.File("strips.tif"));
+    ASSERT_EQ(strips.status, ImgOk);
+    struct Case {
+        const char* name;
+        std::uint16_t compression;
+        bool planar;
+        std::uint16_t orientation;
+    };
+    const Case cases[] = {
+        {"none.tif", COMPRESSION_NONE, false, ORIENTATION_TOPLEFT},
+        {"lzw.tif", COMPRESSION_LZW, false, ORIENTATION_TOPLEFT},
+        {"deflate-planar.tif", COMPRESSION_ADOBE_DEFLATE, true, ORIENTATION_TOPLEFT},
+        {"none-upside-down.tif", COMPRESSION_NONE, false, ORIENTATION_BOTRIGHT},
+        {"none-turned.tif", COMPRESSION_NONE, false, ORIENTATION_LEFTTOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string host = dir.File(c.name);
+        WriteTiffTiles(host, kWidth, kHeight, 3, c.compression, kSide, c.planar, noise,
+                       [&](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation); });
+        const TiffWatchedRead read = ReadWatched(host);
+        ASSERT_EQ(read.status, ImgOk);
+        const TiffWatchedCopy copy = CopyWatched(host, 160, 120);
+        ASSERT_EQ(copy.status, ImgOk);
+        if (HeapPeakWatch::Available()) {
+            EXPECT_LT(read.heapPeak, bound);
+            EXPECT_LT(copy.heapPeak, bound);
+        }
+        // Picture pixel (x, y) against the stored pixel the orientation puts there.
+        const bool turned = c.orientation == ORIENTATION_LEFTTOP;
+        ASSERT_EQ(read.picture.width, static_cast<int>(turned ? kHeight : kWidth));
+        std::size_t differ = 0;
+        for (int y = 0; y < read.picture.height; ++y)
+            for (int x = 0; x < read.picture.width; ++x) {
+                int column = x, row = y;
+                if (c.orientation == ORIENTATION_BOTRIGHT) {
+                    column = static_cast<int>(kWidth) - 1 - x;
+                    row = static_cast<int>(kHeight) - 1 - y;
+                } else if (turned) {
+                    column = y;
+                    row = x;
+                }
+                if (read.picture.At(x, y) != strips.picture.At(column, row) && differ++ < 3)
+                    ADD_FAILURE() << x << "," << y;
+            }
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 // Decoders whose memory grows with what the file declares, at the 64 MB (67,108,864 bytes) a read

@@ -760,6 +760,83 @@ TEST(TiffCodec, RefusedAndChangedFiles)
     }
 }
 
+// A tile or a plane's strip whose data cannot be read leaves its part of the picture black and the
+// read says the picture is damaged from that band on; the other parts are the file's. (A failing
+// tile showed the tile read before it, and the picture counted as read whole.) Uncompressed data
+// shorter than its samples fails the same way rather than show the bytes after it as pixels.
+TEST(TiffCodec, FailingTilesAndPlanesAreDamage)
+{
+    PNMORACLE_REQUIRE(kTiffCp);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture picture = MakePicture(64, 48, 3);
+    TiffSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.rowsPerStrip = 48;
+    MakeTiff(dir.File("strips.tif"), spec, picture);
+    // Entry index of a table (TileOffsets 324, StripByteCounts 279) of a little-endian file set.
+    const auto patchTable = [&](const std::string& host, std::uint16_t tag, std::uint32_t index, std::uint32_t value) {
+        Bytes file = ReadHostFile(host);
+        ASSERT_EQ(file[0], 'I');
+        const auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8); };
+        const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+        const std::size_t ifd = u32(4);
+        for (std::uint32_t e = 0; e < u16(ifd); ++e) {
+            const std::size_t entry = ifd + 2 + 12 * e;
+            if (u16(entry) != tag)
+                continue;
+            const std::uint32_t type = u16(entry + 2), bytes = type == 3 ? 2 : 4;
+            ASSERT_TRUE(type == 3 || type == 4) << "not SHORT or LONG";
+            ASSERT_GT(u32(entry + 4) * bytes, 4u);
+            const std::size_t at = u32(entry + 8) + bytes * std::size_t{index};
+            for (std::uint32_t i = 0; i < bytes; ++i)
+                file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            WriteHostFile(host, file);
+            return;
+        }
+        FAIL() << "tag " << tag << " not found";
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::uint16_t tag;
+        std::uint32_t index;
+        std::uint32_t value;
+        int left, top, width, height; // the part left black
+        std::uint32_t rowsRead;
+    };
+    const Case cases[] = {
+        // Tile 5 of 4 x 3 tiles of 16 (the second of the second row) placed beyond the file.
+        {"tile beyond the file", {"-c", "lzw", "-t", "-w", "16", "-l", "16"}, 324, 5, 0x7FFFFF00u, 16, 16, 16, 16, 16},
+        // The green plane's second strip of 16 rows one byte short of its samples.
+        {"uncompressed plane strip cut short", {"-c", "none", "-p", "separate", "-r", "16"}, 279, 4, 64 * 16 - 1, 0, 16, 64, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string host = dir.File("damaged.tif");
+        std::vector<std::string> args{kTiffCp};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(dir.File("strips.tif"));
+        args.push_back(host);
+        ASSERT_EQ(RunTool(args), 0);
+        patchTable(host, c.tag, c.index, c.value);
+        GImageLoaderTIF codec;
+        const FileResult got = pnmoracle::DecodeFile(codec, host);
+        ASSERT_EQ(got.pixels, ImgOk) << got.error;
+        EXPECT_TRUE(codec.GetReadDefect().damaged);
+        EXPECT_EQ(codec.GetReadDefect().rowsRead, c.rowsRead);
+        std::size_t wrong = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool lost = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+                if (got.picture.At(x, y) != (lost ? 0u : picture.At(x, y)) && wrong++ < 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << got.picture.At(x, y);
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // A write that cannot be completed is reported as a failure, and saving through the codec pool
 // then leaves the file the user had untouched.
 TEST(TiffCodec, FailedWritesAndThePool)
@@ -885,6 +962,82 @@ TEST(TiffCodec, SignedSamples)
         Picture copy;
         ASSERT_EQ(ThumbnailTiff(host, 4, 1, copy), ImgOk);
         EXPECT_EQ(copy, Sampled(got.picture, 4, 1));
+    }
+}
+
+// Signed 16-bit RGB samples read alike whatever the layout: tiles (the right and bottom ones cut by
+// the picture's edge), separate planes in strips and in tiles give the pixels of the same picture in
+// contiguous strips, which reads each sample as offset binary (-32768 black, 0 mid-grey; 16 bits to
+// 8 rounded), and so do their reduced copies.
+TEST(TiffCodec, SignedSamplesInEveryLayout)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    constexpr std::uint32_t kWidth = 40, kHeight = 24;
+    const auto value = [](std::uint32_t x, std::uint32_t y, std::uint32_t s) {
+        return static_cast<std::int16_t>(static_cast<int>((x * 1637 + y * 2711 + s * 9973) % 65536) - 32768);
+    };
+    struct Layout {
+        const char* name;
+        bool tiled;
+        bool planar;
+    };
+    const Layout layouts[] = {
+        {"strips.tif", false, false}, {"tiles.tif", true, false}, {"planes.tif", false, true}, {"planar-tiles.tif", true, true}};
+    Picture expected{static_cast<int>(kWidth), static_cast<int>(kHeight), {}};
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            unsigned rgb[3];
+            for (std::uint32_t s = 0; s < 3; ++s)
+                rgb[s] = static_cast<unsigned>((value(x, y, s) + 32768 + 128) / 257);
+            expected.pixels.push_back(Rgb(rgb[0], rgb[1], rgb[2]));
+        }
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string host = dir.File(layout.name);
+        TIFF* tif = TIFFOpen(host.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+        // Units of 16 x 16 (tiles) or of 10 rows of the picture's width (strips).
+        const std::uint32_t unitWidth = layout.tiled ? 16 : kWidth, unitRows = layout.tiled ? 16 : 10;
+        if (layout.tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, unitWidth);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, unitRows);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, unitRows);
+        }
+        const std::uint32_t perUnit = layout.planar ? 1 : 3;
+        std::vector<std::int16_t> unit(std::size_t{unitWidth} * unitRows * perUnit);
+        std::uint32_t strip = 0;
+        for (std::uint32_t plane = 0; plane < (layout.planar ? 3u : 1u); ++plane)
+            for (std::uint32_t top = 0; top < kHeight; top += unitRows)
+                for (std::uint32_t left = 0; left < kWidth; left += unitWidth) {
+                    const std::uint32_t rows = layout.tiled ? unitRows : std::min(unitRows, kHeight - top);
+                    for (std::uint32_t y = 0; y < rows; ++y)
+                        for (std::uint32_t x = 0; x < unitWidth; ++x)
+                            for (std::uint32_t k = 0; k < perUnit; ++k)
+                                unit[(std::size_t{y} * unitWidth + x) * perUnit + k] =
+                                    value(left + x, top + y, layout.planar ? plane : k);
+                    const tmsize_t bytes = static_cast<tmsize_t>(std::size_t{rows} * unitWidth * perUnit * 2);
+                    if (layout.tiled)
+                        ASSERT_GE(TIFFWriteTile(tif, unit.data(), left, top, 0, static_cast<std::uint16_t>(plane)), 0);
+                    else
+                        ASSERT_GE(TIFFWriteEncodedStrip(tif, strip++, unit.data(), bytes), 0);
+                }
+        TIFFClose(tif);
+        const FileResult got = DecodeFileTiff(host);
+        ASSERT_EQ(got.pixels, ImgOk) << got.error;
+        EXPECT_EQ(got.picture, expected);
+        Picture copy;
+        ASSERT_EQ(ThumbnailTiff(host, 20, 12, copy), ImgOk);
+        EXPECT_EQ(copy, Sampled(expected, 20, 12));
     }
 }
 
