@@ -144,17 +144,35 @@ struct BmpInfo {
     bool IsRaw() const { return !rle; }
 };
 
+// Whether the bytes that stand where a file header would are instead the start of a bitmap
+// header (a packed bitmap, as the clipboard holds it and ".dib" files keep it): a header size the
+// reader takes and one plane.
+bool IsPackedBitmapStart(const std::uint8_t* bytes, std::int32_t count)
+{
+    if (count < GImageLoaderBMP::FileHeaderSize)
+        return false;
+    const std::uint32_t size = lw::LoadLE32(bytes);
+    if (size == GImageLoaderBMP::CoreHeaderSize)
+        return lw::LoadLE16(bytes + 8) == 1;
+    return size >= GImageLoaderBMP::Os2HeaderMinSize && size <= GImageLoaderBMP::MaxInfoHeaderSize
+           && lw::LoadLE16(bytes + 12) == 1;
+}
+
 // Header check and palette, leaving the stream at the first pixel row. decodeAlpha decides
 // whether 32-bit pixels keep their alpha.
 GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
 {
     std::uint8_t fileHeader[GImageLoaderBMP::FileHeaderSize];
     const std::int32_t got = stream.Read(fileHeader, sizeof fileHeader);
-    if (got >= 2 && (fileHeader[0] != 'B' || fileHeader[1] != 'M'))
+    // A packed bitmap has no file header: its pixels follow its header, masks and colour table.
+    const bool packed = got >= 2 && (fileHeader[0] != 'B' || fileHeader[1] != 'M') && IsPackedBitmapStart(fileHeader, got);
+    if (got >= 2 && (fileHeader[0] != 'B' || fileHeader[1] != 'M') && !packed)
         return ImgBadSignature;
     if (got != static_cast<std::int32_t>(sizeof fileHeader) || stream.HasError())
         return ImgReadWriteError;
-    info.dataOffset = lw::LoadLE32(fileHeader + 10);
+    if (packed && !stream.Seek(0, 0))
+        return ImgReadWriteError;
+    info.dataOffset = packed ? 0 : lw::LoadLE32(fileHeader + 10);
 
     std::uint32_t size = 0;
     if (!ReadUInt32LE(stream, size))
@@ -271,7 +289,17 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
     // Palette: as many entries as the header's colours used, or when that is 0 as the gap before
     // the pixel data holds (at most the index range). A true-colour file's palette is only passed
     // over. The pixel data may begin anywhere after the headers, even inside the palette.
-    const std::uint64_t headersEnd = std::uint64_t{GImageLoaderBMP::FileHeaderSize} + size + maskBytes;
+    const std::uint64_t headersEnd = std::uint64_t{packed ? 0u : GImageLoaderBMP::FileHeaderSize} + size + maskBytes;
+    if (packed) {
+        // The colour table holds the colours used, or when that is 0 the whole index range.
+        if (indexed && colorsUsed > 256)
+            return ImgInvalidHeader;
+        const std::uint64_t entries = colorsUsed != 0 ? colorsUsed : indexed ? 1u << info.bits : 0u;
+        const std::uint64_t dataOffset = headersEnd + entries * entrySize;
+        if (dataOffset > UINT32_MAX)
+            return ImgInvalidHeader;
+        info.dataOffset = static_cast<std::uint32_t>(dataOffset);
+    }
     if (info.dataOffset < headersEnd)
         return ImgInvalidHeader;
     std::uint32_t paletteCount = 0;

@@ -619,6 +619,93 @@ TEST(BMPCodec, BitFieldsAndSixteenBits)
     }
 }
 
+// A packed bitmap (a ".dib" file, the clipboard's form) has no file header: its pixels follow its
+// header, bit-field masks and colour table (as many entries as the colours used, or the whole index
+// range when that is 0; a true-colour file's table passed over). Bytes that do not start such a
+// header are no bitmap.
+TEST(BMPCodec, PackedBitmapsWithoutFileHeader)
+{
+    const Picture source = MakePicture(3, 2, 17, 4);
+    const std::vector<std::uint32_t> colours = {source.At(0, 0), source.At(1, 0), source.At(2, 0),
+                                                source.At(0, 1), source.At(1, 1), source.At(2, 1)};
+    // Indices 0..5 of the colours, bottom row first, rows padded to 4 bytes.
+    const Bytes indices = {3, 4, 5, 0, 0, 1, 2, 0};
+    const auto packed = [](const BmpSpec& s) {
+        const Bytes file = MakeBmp(s);
+        return Bytes(file.begin() + GImageLoaderBMP::FileHeaderSize, file.end());
+    };
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+    };
+    const auto spec = [&](auto change) {
+        BmpSpec s;
+        s.width = 3;
+        s.height = 2;
+        change(s);
+        return s;
+    };
+    Bytes rows32;
+    for (int y = 1; y >= 0; --y)
+        for (int x = 0; x < 3; ++x)
+            Put32(rows32, source.At(x, y) & 0xFFFFFFu);
+    const std::vector<Case> cases = {
+        {"24 bits", spec([&](BmpSpec& s) { s.data = Rows24(source); })},
+        {"24 bits, a colour table of 2 passed over", spec([&](BmpSpec& s) {
+             s.colorsUsed = 2;
+             s.palette = Palette4({0x123456, 0x654321});
+             s.data = Rows24(source);
+         })},
+        {"32 bits with masks after the header (the clipboard's form)", spec([&](BmpSpec& s) {
+             s.bits = 32;
+             s.compression = 3;
+             for (std::uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
+                 Put32(s.afterHeader, m);
+             s.data = rows32;
+         })},
+        {"8 bits, 6 colours used", spec([&](BmpSpec& s) {
+             s.bits = 8;
+             s.colorsUsed = 6;
+             s.palette = Palette4(colours);
+             s.data = indices;
+         })},
+        {"8 bits, colours used 0: the whole range", spec([&](BmpSpec& s) {
+             s.bits = 8;
+             std::vector<std::uint32_t> all = colours;
+             all.resize(256, 0xABCDEF);
+             s.palette = Palette4(all);
+             s.data = indices;
+         })},
+        {"OS/2 header, 3-byte entries", spec([&](BmpSpec& s) {
+             s.headerSize = 12;
+             s.bits = 8;
+             for (int i = 0; i < 256; ++i) {
+                 const std::uint32_t c = i < 6 ? colours[static_cast<std::size_t>(i)] : 0x777777u;
+                 for (int shift : {0, 8, 16})
+                     s.palette.push_back(static_cast<std::uint8_t>(c >> shift));
+             }
+             s.data = indices;
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = DecodeBmp(packed(c.spec));
+        ASSERT_EQ(d.headerStatus, ImgOk);
+        ASSERT_EQ(d.pixelStatus, ImgOk);
+        EXPECT_EQ(d.picture, source);
+    }
+
+    // A header size the reader takes with two planes, and one of 13 bytes: not a bitmap. A packed
+    // bitmap cut in its rows is refused as the file form is.
+    BmpSpec twoPlanes = spec([&](BmpSpec& s) { s.planes = 2; s.data = Rows24(source); });
+    EXPECT_EQ(DecodeBmp(packed(twoPlanes)).headerStatus, ImgBadSignature);
+    Bytes thirteen = packed(spec([&](BmpSpec& s) { s.data = Rows24(source); }));
+    thirteen[0] = 13;
+    EXPECT_EQ(DecodeBmp(thirteen).headerStatus, ImgBadSignature);
+    const Bytes whole = packed(spec([&](BmpSpec& s) { s.data = Rows24(source); }));
+    EXPECT_EQ(DecodeBmp(Bytes(whole.begin(), whole.end() - 1)).headerStatus, ImgReadWriteError);
+}
+
 // The palette is as long as the header's colours used, wherever the pixel data begins: after a
 // gap, inside the palette itself, or after a palette a true-colour file need not have. Indices
 // past the palette show its first entry, as other readers show them.
