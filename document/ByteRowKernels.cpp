@@ -45,6 +45,33 @@ HWY_NOINLINE void ExtremeBytesImpl(bool maximum, unsigned char* dst, const unsig
         ExtremeBytesOf<false>(dst, a, b, n);
 }
 
+template <bool Max>
+HWY_INLINE void ExtremeBytes3Of(unsigned char* dst, const unsigned char* a, const unsigned char* b,
+                                const unsigned char* c, std::size_t n)
+{
+    // At most 32 bytes a vector: the rows stream through memory, two of the three at odd offsets,
+    // and 64-byte loads (each then across two cache lines) were a fifth slower on an AVX-512
+    // processor.
+    const hn::CappedTag<std::uint8_t, 32> d;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto x = hn::LoadU(d, a + i), y = hn::LoadU(d, b + i), z = hn::LoadU(d, c + i);
+        hn::StoreU(Max ? hn::Max(hn::Max(x, y), z) : hn::Min(hn::Min(x, y), z), d, dst + i);
+    }
+    for (; i < n; ++i)
+        dst[i] = Max ? std::max({a[i], b[i], c[i]}) : std::min({a[i], b[i], c[i]});
+}
+
+HWY_NOINLINE void ExtremeBytes3Impl(bool maximum, unsigned char* dst, const unsigned char* a, const unsigned char* b,
+                                    const unsigned char* c, std::size_t n)
+{
+    if (maximum)
+        ExtremeBytes3Of<true>(dst, a, b, c, n);
+    else
+        ExtremeBytes3Of<false>(dst, a, b, c, n);
+}
+
 HWY_NOINLINE void DifferenceBytesImpl(unsigned char* dst, const unsigned char* a, const unsigned char* b, std::size_t n)
 {
     const hn::ScalableTag<std::uint8_t> d;
@@ -64,11 +91,18 @@ HWY_AFTER_NAMESPACE();
 namespace byterows {
 
 HWY_EXPORT(ExtremeBytesImpl);
+HWY_EXPORT(ExtremeBytes3Impl);
 HWY_EXPORT(DifferenceBytesImpl);
 
 void ExtremeBytes(bool maximum, unsigned char* dst, const unsigned char* a, const unsigned char* b, std::size_t n)
 {
     HWY_DYNAMIC_DISPATCH(ExtremeBytesImpl)(maximum, dst, a, b, n);
+}
+
+void ExtremeBytes3(bool maximum, unsigned char* dst, const unsigned char* a, const unsigned char* b,
+                   const unsigned char* c, std::size_t n)
+{
+    HWY_DYNAMIC_DISPATCH(ExtremeBytes3Impl)(maximum, dst, a, b, c, n);
 }
 
 void DifferenceBytes(unsigned char* dst, const unsigned char* a, const unsigned char* b, std::size_t n)

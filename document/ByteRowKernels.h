@@ -10,6 +10,11 @@ namespace byterows {
 // dst[i] = the greater (maximum) or the lesser of a[i] and b[i], i < n; dst may be a or b.
 void ExtremeBytes(bool maximum, unsigned char* dst, const unsigned char* a, const unsigned char* b, std::size_t n);
 
+// dst[i] = the greatest (maximum) or the least of a[i], b[i] and c[i], i < n; dst may be one of
+// them.
+void ExtremeBytes3(bool maximum, unsigned char* dst, const unsigned char* a, const unsigned char* b,
+                   const unsigned char* c, std::size_t n);
+
 // dst[i] = a[i] - b[i] modulo 256, i < n; dst may be a or b.
 void DifferenceBytes(unsigned char* dst, const unsigned char* a, const unsigned char* b, std::size_t n);
 

@@ -6,8 +6,6 @@
 #include <new>
 #include <vector>
 
-#include <immintrin.h>
-
 #include "document/ByteRowKernels.h"
 #include "document/GProgressListener.h"
 #include "document/PixChannelParallel.h"
@@ -27,14 +25,8 @@ namespace {
 
 bool g_forceScalarPixChannelMorph = false;
 
-bool HaveAvx2PixChannelMorph()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
 // dst[i] = ext(a[i], b[i]) for i < n.
-template <bool Grow, bool Avx2>
+template <bool Grow, bool Vectors>
 void ExtRows(unsigned char* dst, const unsigned char* a, const unsigned char* b, size_t n);
 
 template <>
@@ -121,7 +113,7 @@ void Grow(std::vector<unsigned char>& v, size_t n)
 // The extreme over `taps` consecutive samples of pad (e bytes each) for each of n outputs, by
 // doubling: after the step for length L, tmp[i] is the extreme of pad[i..i+L-1]; the window is then
 // two overlapping runs of the largest power-of-two length not above it.
-template <bool Grow, bool Avx2>
+template <bool Grow, bool Vectors>
 void WindowExtremes(const unsigned char* pad, int n, int taps, int e, unsigned char* tmp, unsigned char* out)
 {
     const size_t se = static_cast<size_t>(e);
@@ -132,9 +124,9 @@ void WindowExtremes(const unsigned char* pad, int n, int taps, int e, unsigned c
     }
     // Short windows directly: each further tap is one pass over the result row.
     if (taps <= 5) {
-        ExtRows<Grow, Avx2>(out, pad, pad + se, bytes);
+        ExtRows<Grow, Vectors>(out, pad, pad + se, bytes);
         for (int t = 2; t < taps; ++t)
-            ExtRows<Grow, Avx2>(out, out, pad + static_cast<size_t>(t) * se, bytes);
+            ExtRows<Grow, Vectors>(out, out, pad + static_cast<size_t>(t) * se, bytes);
         return;
     }
     const int total = n + taps - 1;
@@ -143,14 +135,14 @@ void WindowExtremes(const unsigned char* pad, int n, int taps, int e, unsigned c
     while (len * 2 <= taps) {
         const int valid = total - 2 * len + 1;
         // Forward in place is safe: entry i reads i and i + len, neither written yet this pass.
-        ExtRows<Grow, Avx2>(tmp, from, from + static_cast<size_t>(len) * se, static_cast<size_t>(valid) * se);
+        ExtRows<Grow, Vectors>(tmp, from, from + static_cast<size_t>(len) * se, static_cast<size_t>(valid) * se);
         from = tmp;
         len *= 2;
     }
-    ExtRows<Grow, Avx2>(out, tmp, tmp + static_cast<size_t>(taps - len) * se, bytes);
+    ExtRows<Grow, Vectors>(out, tmp, tmp + static_cast<size_t>(taps - len) * se, bytes);
 }
 
-template <bool Grow, bool Avx2>
+template <bool Grow, bool Vectors>
 void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, WindowExtremeBuffers::Rows& buf,
                  const RowFn& emit)
 {
@@ -173,7 +165,7 @@ void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, Wind
         if (!p)
             return set;
         if (set)
-            ExtRows<Grow, Avx2>(dst, dst, p, w);
+            ExtRows<Grow, Vectors>(dst, dst, p, w);
         else
             std::memcpy(dst, p, w);
         return true;
@@ -188,9 +180,9 @@ void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, Wind
             std::memcpy(dst, row(ya), w);
             return true;
         }
-        ExtRows<Grow, Avx2>(dst, row(ya), row(ya + 1), w);
+        ExtRows<Grow, Vectors>(dst, row(ya), row(ya + 1), w);
         for (int y = ya + 2; y <= yb; ++y)
-            ExtRows<Grow, Avx2>(dst, dst, row(y), w);
+            ExtRows<Grow, Vectors>(dst, dst, row(y), w);
         return true;
     };
     unsigned char* core = buf.core.data();
@@ -201,7 +193,7 @@ void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, Wind
         for (int y = y0; y < y1; ++y) {
             if (!foldRange(col, y - r, y + r))
                 std::memset(col, neutral, w);
-            WindowExtremes<Grow, Avx2>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
+            WindowExtremes<Grow, Vectors>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
             emit(y, buf.out.data());
         }
         return;
@@ -235,14 +227,14 @@ void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, Wind
                 if (!part)
                     continue;
                 if (set)
-                    ExtRows<Grow, Avx2>(col, col, part, w);
+                    ExtRows<Grow, Vectors>(col, col, part, w);
                 else
                     std::memcpy(col, part, w);
                 set = true;
             }
             if (!set)
                 std::memset(col, neutral, w); // a window always holds its own row; keep it defined
-            WindowExtremes<Grow, Avx2>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
+            WindowExtremes<Grow, Vectors>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
             emit(b0 + i, buf.out.data());
         }
     }
@@ -280,13 +272,14 @@ bool WindowExtremeRows(const WindowExtremeJob& job, int x0, int x1, int y0, int 
         return true;
     if (!buffers.Reserve(job, x0, x1))
         return false;
-    const bool avx2 = HaveAvx2PixChannelMorph() && !g_forceScalarPixChannelMorph;
+    const bool vectors = !g_forceScalarPixChannelMorph;
     WindowExtremeBuffers::Rows& buf = *buffers.rows;
     if (job.maximum)
-        avx2 ? ExtremeRows<true, true>(job, x0, x1, y0, y1, buf, row) : ExtremeRows<true, false>(job, x0, x1, y0, y1, buf, row);
+        vectors ? ExtremeRows<true, true>(job, x0, x1, y0, y1, buf, row)
+                : ExtremeRows<true, false>(job, x0, x1, y0, y1, buf, row);
     else
-        avx2 ? ExtremeRows<false, true>(job, x0, x1, y0, y1, buf, row)
-             : ExtremeRows<false, false>(job, x0, x1, y0, y1, buf, row);
+        vectors ? ExtremeRows<false, true>(job, x0, x1, y0, y1, buf, row)
+                : ExtremeRows<false, false>(job, x0, x1, y0, y1, buf, row);
     return true;
 }
 
@@ -294,51 +287,25 @@ namespace {
 
 // Radius 1 without the block machinery: per output row the extreme of the three source rows
 // (those inside the map) into a row padded by one neutral sample each side, then of three
-// neighbours along it. A shrink's window reaching outside gives 0, so its border samples are 0.
-template <bool Max>
-__attribute__((target("avx2"))) inline __m256i ExtremeOf3x3Morph(__m256i a, __m256i b)
-{
-    return Max ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
-}
-
+// neighbours along it, both by the byte-row kernel. A shrink's window reaching outside gives 0,
+// so its border samples are 0.
+//
 // One output row from the source rows above (a), at (b) and below (c) the row; a row outside the
 // map is given as b (no change to the extreme). edge: the row lies on the map's top or bottom.
-template <bool Max>
-__attribute__((target("avx2"))) void RadiusOneRowAvx2(const unsigned char* a, const unsigned char* b,
-                                                       const unsigned char* c, size_t w, bool edge,
-                                                       unsigned char* column, unsigned char* out)
+void RadiusOneRowMorph(bool grow, const unsigned char* a, const unsigned char* b, const unsigned char* c, size_t w,
+                       bool edge, unsigned char* column, unsigned char* out)
 {
-    if (!Max && edge) {
+    if (!grow && edge) {
         std::memset(out, 0, w);
         return;
     }
     // column[1 + x] = extreme of the rows at x; column[0] and column[w + 1] neutral.
-    const unsigned char neutral = Max ? 0 : 255;
+    const unsigned char neutral = grow ? 0 : 255;
     column[0] = neutral;
     column[w + 1] = neutral;
-    size_t x = 0;
-    for (; x + 32 <= w; x += 32) {
-        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
-        const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + 1 + x),
-                            ExtremeOf3x3Morph<Max>(ExtremeOf3x3Morph<Max>(va, vb), vc));
-    }
-    for (; x < w; ++x) {
-        const unsigned char ab = Max ? std::max(a[x], b[x]) : std::min(a[x], b[x]);
-        column[1 + x] = Max ? std::max(ab, c[x]) : std::min(ab, c[x]);
-    }
-    for (x = 0; x + 32 <= w; x += 32) {
-        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x));
-        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x + 1));
-        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x + 2));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), ExtremeOf3x3Morph<Max>(ExtremeOf3x3Morph<Max>(l, m), r));
-    }
-    for (; x < w; ++x) {
-        const unsigned char lm = Max ? std::max(column[x], column[x + 1]) : std::min(column[x], column[x + 1]);
-        out[x] = Max ? std::max(lm, column[x + 2]) : std::min(lm, column[x + 2]);
-    }
-    if (!Max) {
+    byterows::ExtremeBytes3(grow, column + 1, a, b, c, w);
+    byterows::ExtremeBytes3(grow, out, column, column + 1, column + 2, w);
+    if (!grow) {
         out[0] = 0;
         out[w - 1] = 0;
     }
@@ -386,10 +353,7 @@ bool GrowShrinkRadiusOne(bool grow, unsigned char* bytes, int width, int height)
             else if (y + 1 < height)
                 below = edges.get() + (2 * static_cast<size_t>(y1 / kRadiusOneChunk) + 1) * w;
             const bool edge = y == 0 || y + 1 == height;
-            if (grow)
-                RadiusOneRowAvx2<true>(above ? above : cur, cur, below ? below : cur, w, edge, column, row);
-            else
-                RadiusOneRowAvx2<false>(above ? above : cur, cur, below ? below : cur, w, edge, column, row);
+            RadiusOneRowMorph(grow, above ? above : cur, cur, below ? below : cur, w, edge, column, row);
             std::swap(prev, cur);
             above = prev;
         }
@@ -415,7 +379,7 @@ bool GrowShrinkChannelSamples(int radius, unsigned char* bytes, const GSize& siz
     const int width = std::max(size.cx, 0);
     const int height = std::max(size.cy, 0);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (r == 1 && width >= 3 && height >= 3 && HaveAvx2PixChannelMorph() && !g_forceScalarPixChannelMorph)
+    if (r == 1 && width >= 3 && height >= 3 && !g_forceScalarPixChannelMorph)
         return GrowShrinkRadiusOne(grow, bytes, width, height);
 
     std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[count == 0 ? 1 : count]);

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/PixChannelMorph.h"
 #include "effects/FxEdges.h"
 #include "effects/FxMaximum.h"
 #include "effects/FxMedian.h"
@@ -101,6 +103,36 @@ TEST(NeighbourKernelsTest, EveryInstructionSetGivesThePortableBytes)
                         << (m ? " masked" : "");
                 }
             }
+    }
+}
+
+// The channel grow and shrink (radius 1 in place, larger radii through the byte rows) give the
+// portable code's bytes on every instruction set, on rows of several vectors with a short last
+// one, of one vector and its edges, and narrower than any vector.
+TEST(NeighbourKernelsTest, ChannelGrowAndShrinkGiveThePortableBytesOnEveryInstructionSet)
+{
+    const std::vector<std::int64_t> units = Units();
+    const std::int64_t portable = units.back();
+    struct Size {
+        int w, h;
+    };
+    std::mt19937 gen(515);
+    for (const Size s : {Size{1203, 7}, Size{66, 9}, Size{65, 3}, Size{5, 4}, Size{3, 3}}) {
+        std::vector<unsigned char> in(static_cast<std::size_t>(s.w) * s.h);
+        for (unsigned char& b : in)
+            b = gen() % 3 == 0 ? 255 : static_cast<unsigned char>(gen());
+        for (int radius : {1, -1, 3, -2}) {
+            auto morph = [&](std::int64_t unit) {
+                UnitPin pin(unit);
+                std::vector<unsigned char> out = in;
+                EXPECT_TRUE(GrowShrinkChannelSamples(radius, out.data(), GSize(s.w, s.h)));
+                return out;
+            };
+            const std::vector<unsigned char> want = morph(portable);
+            for (const std::int64_t unit : units)
+                EXPECT_EQ(morph(unit), want) << s.w << "x" << s.h << " r " << radius << " on "
+                                             << nbkernels::KernelUnitName(unit);
+        }
     }
 }
 
