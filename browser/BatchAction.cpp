@@ -17,6 +17,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSaveFile.h"
+#include "libs/GCL/GStoreFile.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -351,23 +352,36 @@ ScriptReadResult ParseScript(const std::uint8_t* data, std::size_t size)
         return result;
     }
     result.status = ScriptStatus::Damaged;
-    if (size < 8)
+    if (size < 8) {
+        result.cut = true;
         return result;
+    }
     const std::uint32_t count = lw::LoadLE32(data + 4);
     std::size_t at = 8;
+    bool skipped = false;
     for (std::uint32_t i = 0; i < count; ++i) {
         // Every record holds at least its header, so a count the file cannot hold ends here.
-        if (size - at < 4)
+        if (size - at < 4) {
+            result.cut = true;
             return result;
+        }
         const std::uint32_t length = lw::LoadLE32(data + at);
+        if (length > size - at && length >= BatchAction::kHeaderSize) {
+            result.cut = true;
+            return result;
+        }
         if (length < BatchAction::kHeaderSize || length > size - at)
             return result;
         std::vector<std::uint8_t> bytes(data + at, data + at + length);
         if (lw::LoadLE32(bytes.data() + 4) == kBatchEffect)
             bytes[9] = 0;
         std::optional<BatchAction> action = BatchAction::FromBytes(bytes.data(), bytes.size());
-        if (!action)
-            return result;
+        if (!action) {
+            // The record's length still holds: the records after it are read.
+            skipped = true;
+            at += length;
+            continue;
+        }
         if (action->Type() == kBatchEffect) {
             std::unique_ptr<LW::Effect> effect(LW::CreateEffect(static_cast<EffectId>(action->EffectId()), -1));
             if (effect) {
@@ -378,7 +392,7 @@ ScriptReadResult ParseScript(const std::uint8_t* data, std::size_t size)
         result.actions.push_back(std::move(*action));
         at += length;
     }
-    result.status = ScriptStatus::Ok;
+    result.status = skipped ? ScriptStatus::Damaged : ScriptStatus::Ok;
     return result;
 }
 
@@ -388,6 +402,7 @@ ScriptReadResult ReadScript(const GFileName& fileName)
     std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
     if (!stream) {
         result.status = ScriptStatus::CannotOpen;
+        GNoteStoreRead(fileName, GStoreReadOfUnopened(fileName));
         return result;
     }
     // The whole file: memory stays within what it holds.
@@ -401,9 +416,16 @@ ScriptReadResult ReadScript(const GFileName& fileName)
     }
     if (stream->HasError()) {
         result.status = ScriptStatus::CannotOpen;
+        GNoteStoreRead(fileName, GStoreRead::Unreadable);
         return result;
     }
-    return ParseScript(data.data(), data.size());
+    result = ParseScript(data.data(), data.size());
+    // A script read only in part is kept: a save under its name sets it aside first (GStoreFile).
+    // A file that is no script at all is not the program's to keep.
+    GNoteStoreRead(fileName, result.status != ScriptStatus::Damaged ? GStoreRead::Whole
+                             : result.cut                          ? GStoreRead::Cut
+                                                                   : GStoreRead::Damaged);
+    return result;
 }
 
 std::vector<std::uint8_t> ScriptBytes(const BatchActionList& actions)

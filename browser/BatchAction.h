@@ -135,14 +135,19 @@ enum class ScriptStatus { Ok, CannotOpen, NotScript, Damaged, WriteFailed };
 
 struct ScriptReadResult {
     ScriptStatus status = ScriptStatus::Ok;
-    // The records read before a damaged one (the whole list when Ok); empty for CannotOpen and
-    // NotScript, whose list stays as it was.
+    // The records read (the whole list when Ok): a damaged record whose length holds is stepped
+    // over, one whose length does not ends the list; empty for CannotOpen and NotScript, whose
+    // list stays as it was.
     BatchActionList actions;
+    // Damaged because the file ends inside a record (or before the records its count gives).
+    bool cut = false;
 };
 
 // The script in the bytes. Type-1 records get their reserved byte cleared and their names and
 // ranges refreshed from the installed effect factory's effect (unknown effects stay as read).
 ScriptReadResult ParseScript(const std::uint8_t* data, std::size_t size);
+// Reads the file and notes how it was read (GStoreFile): a script that is there but could not be
+// read, or was read only in part, is told once and never written over.
 ScriptReadResult ReadScript(const GFileName& fileName);
 // The script's bytes.
 std::vector<std::uint8_t> ScriptBytes(const BatchActionList& actions);

@@ -20,6 +20,7 @@
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GStoreFile.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -350,8 +351,14 @@ void TBatchDialog::ShowError(const GString& text)
 void TBatchDialog::LoadScript(const GFileName& fileName)
 {
     ScriptReadResult read = ReadScript(fileName);
+    // A script that is there but was not read whole has been told by the rule for the user's
+    // files (which file, why, the name it is kept under); no second box.
+    const bool toldAsKept = GStoreNotWhole(fileName);
     switch (read.status) {
-    case ScriptStatus::CannotOpen: ShowError(LoadGStr(kStrReadError)); return;
+    case ScriptStatus::CannotOpen:
+        if (!toldAsKept)
+            ShowError(LoadGStr(kStrReadError));
+        return;
     case ScriptStatus::NotScript: ShowError(m_host.FormatWithTitle(kStrNoScript)); return;
     default: break;
     }
@@ -359,7 +366,7 @@ void TBatchDialog::LoadScript(const GFileName& fileName)
     ActionListBox->Items()->Clear();
     for (const BatchAction& a : m_actions)
         ActionListBox->Items()->Add(BatchActionName(a).c_str());
-    if (read.status == ScriptStatus::Damaged)
+    if (read.status == ScriptStatus::Damaged && !toldAsKept)
         ShowError(LoadGStr(kStrReadError));
     ActionListBox->SetItemIndex(ActionListBox->Items()->Count() - 1);
     UpdateActionButtons();

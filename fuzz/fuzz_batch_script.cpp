@@ -12,6 +12,7 @@
 #include "document/EffectParamRecord.h"
 #include "fuzz/FuzzCodecHarness.h"
 #include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GStoreFile.h"
 
 namespace {
 
@@ -76,6 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static FuzzBatchFactory factory;
     LW::SetEffectFactory(&factory);
+    // A script read only in part is told through the store rule's teller: quiet here.
+    static const bool quiet = [] {
+        GSetStoreTeller([](const GString&) {});
+        return true;
+    }();
+    (void)quiet;
     const GFileName name = lwfuzz::WriteInput("batch", "input.vms", data, size);
     const ScriptReadResult read = ReadScript(name);
     for (const BatchAction& a : read.actions)

@@ -8,11 +8,18 @@
 
 #include "fuzz/FuzzCodecHarness.h"
 #include "imageio/DescriptION.h"
+#include "libs/GCL/GStoreFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > lwfuzz::kMaxInputBytes)
         return 0;
+    // A file not read whole is told through the store rule's teller: quiet here.
+    static const bool quiet = [] {
+        GSetStoreTeller([](const GString&) {});
+        return true;
+    }();
+    (void)quiet;
     lwfuzz::WriteInput("descr", "descript.ion", data, size);
     DescriptION service;
     service.SetFolder(AnsiString(lwfuzz::TheFolder("descr").windows.c_str()));

@@ -85,12 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::CreateDirectoryA((lwfuzz::TheFolder("gradient-file").windows + "user\\gradients").c_str(), nullptr);
         SetToolHost(&host);
         lwplatform::SetMessageBoxHook([](const lwplatform::MessageBoxRequest&) -> int { std::abort(); });
+        // A file not read whole is told through the store rule's teller, never a box.
+        GSetStoreTeller([](const GString&) {});
         return true;
     }();
     (void)made;
     const GFileName file = lwfuzz::WriteInput("gradient-file", "user\\gradients\\in.vmg", data, size);
 
-    const std::unique_ptr<Gradient> read(Gradients::ReadFile(file));
+    GStoreRead how = GStoreRead::Whole;
+    const std::unique_ptr<Gradient> read(Gradients::ReadFile(file, &how));
     Gradients library;
     if (!read) {
         // Nothing readable: the library holds "Default" alone.
@@ -101,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (library.GetCount() != 1 || !(library.GetGradient(0)->GetName() == GString("in")) ||
         !SameGradientStops(library.GetGradient(0), read.get()))
         std::abort();
+    // A file read only in part is set aside by its next write, not written over: no round trip.
+    if (how != GStoreRead::Whole) {
+        ExerciseGradient(library, size);
+        return 0;
+    }
 
     // Written back and read again: the same stops (positions and midpoints kept to 16 bits).
     read->SetModified(true);

@@ -1,6 +1,7 @@
 #include "imageio/DescriptION.h"
 
 #include "libs/GCL/GSaveFile.h"
+#include "libs/GCL/GStoreFile.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
@@ -68,20 +69,26 @@ DescriptION::DescriptION() : m_names(std::make_unique<TStringList>()), m_descrip
 
 DescriptION::~DescriptION() = default;
 
-void DescriptION::Parse(std::string_view text, TStrings& names, TStrings& descriptions)
+bool DescriptION::Parse(std::string_view text, TStrings& names, TStrings& descriptions)
 {
+    bool whole = true;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
-        // An empty line holds no entry.
-        if (end > start)
-            ParseLine(text.substr(start, end - start), names, descriptions);
+        const std::string_view line = text.substr(start, end - start);
+        // An empty line holds no entry; a line with a NUL byte (a block of zeros a crash left)
+        // holds none either, and the lines after it are read.
+        if (line.find('\0') != std::string_view::npos)
+            whole = false;
+        else if (end > start)
+            ParseLine(line, names, descriptions);
         start = end + 1;
         if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
             ++start;
     }
+    return whole;
 }
 
 std::string DescriptION::Format(const TStrings& names, const TStrings& descriptions)
@@ -132,23 +139,28 @@ bool DescriptION::ReadFile()
     m_existed = stamp.exists;
     m_writeTime = stamp.writeTime;
     m_size = stamp.size;
-    m_unreadable = false;
-    if (!stamp.exists)
+    const GFileName file(FilePath().c_str());
+    if (!stamp.exists) {
+        GNoteStoreRead(file, GStoreRead::Missing);
         return false;
+    }
     std::unique_ptr<GFileStream> stream;
     if (stamp.size <= static_cast<std::uint64_t>(MaxFileBytes))
-        stream = OpenFileStream(GFileName(FilePath().c_str()), 0, 0);
+        stream = OpenFileStream(file, 0, 0);
     if (!stream) {
-        m_unreadable = true;
+        // Larger than any description file, or it cannot be opened: kept (GStoreFile).
+        const bool unreadable = stamp.size > static_cast<std::uint64_t>(MaxFileBytes) ||
+                                GStoreReadOfUnopened(file) == GStoreRead::Unreadable;
+        GNoteStoreRead(file, unreadable ? GStoreRead::Unreadable : GStoreRead::Missing);
         return false;
     }
     std::string text(static_cast<std::size_t>(stamp.size), '\0');
     const std::int32_t read = text.empty() ? 0 : stream->Read(text.data(), static_cast<std::int32_t>(text.size()));
     if (read < 0 || static_cast<std::size_t>(read) != text.size()) {
-        m_unreadable = true;
+        GNoteStoreRead(file, GStoreRead::Unreadable);
         return false;
     }
-    Parse(text, *m_names, *m_descriptions);
+    GNoteStoreRead(file, Parse(text, *m_names, *m_descriptions) ? GStoreRead::Whole : GStoreRead::Damaged);
     return true;
 }
 
@@ -170,12 +182,17 @@ bool DescriptION::Save()
 {
     if (m_folder.IsEmpty())
         return false;
-    // A file that exists but could not be read is never replaced by what little is known.
-    bool ok = !m_unreadable;
+    // A file that exists but could not be read whole is never replaced by what little is known:
+    // it is set aside first (GStoreFile), or, when that fails, nothing is written.
     const AnsiString path = FilePath();
-    if (ok && m_names->Count() == 0) {
-        ok = !StampOf(path).exists || ::DeleteFileA(path.c_str());
-    } else if (ok) {
+    bool ok = true;
+    if (m_names->Count() == 0) {
+        const GFileName target(path.c_str());
+        if (GStoreNotWhole(target))
+            ok = GPrepareStoreWrite(target);
+        else
+            ok = !StampOf(path).exists || ::DeleteFileA(path.c_str());
+    } else {
         const GFileName target(path.c_str());
         GSaveFile stream;
         const std::string text = Format(*m_names, *m_descriptions);

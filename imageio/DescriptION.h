@@ -4,8 +4,9 @@
 // time and writes the whole file back after every change.
 //
 // The file comes from elsewhere: at most MaxFileBytes are read, and a file that exists but cannot
-// be read whole is never overwritten. A change first reads the file again when another program
-// changed it since it was read, so its edits are kept.
+// be read whole (unreadable, too large, a line holding NUL bytes) is told once and never
+// overwritten: its next write sets it aside first (GStoreFile). A change first reads the file again
+// when another program changed it since it was read, so its edits are kept.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +52,9 @@ public:
     int Count() const { return m_names->Count(); }
     const AnsiString& GetFolder() const { return m_folder; }
 
-    // The entries of a file's text, appended to the two lists in file order.
-    static void Parse(std::string_view text, TStrings& names, TStrings& descriptions);
+    // The entries of a file's text, appended to the two lists in file order. False when a line
+    // was left out as damaged (it holds a NUL byte); the lines after it are read.
+    static bool Parse(std::string_view text, TStrings& names, TStrings& descriptions);
     // The text of the entries, each line ended by CR LF.
     static std::string Format(const TStrings& names, const TStrings& descriptions);
     // The text as one line (CR and LF become blanks) of at most MaxDescription bytes.
@@ -69,9 +71,8 @@ private:
     AnsiString m_folder;
     std::unique_ptr<TStringList> m_names;
     std::unique_ptr<TStringList> m_descriptions;
-    // The file as it was read: whether it existed, could be read, its write time and size.
+    // The file as it was read: whether it existed, its write time and size.
     bool m_existed = false;
-    bool m_unreadable = false;
     std::uint64_t m_writeTime = 0;
     std::uint64_t m_size = 0;
 };

@@ -65,7 +65,9 @@ GFileName GradientFolderOf(const GString& base)
 }
 
 // Reads every "*.vmg" of the folder (names beginning with "." skipped), in the folder's order.
-void ReadGradientFolder(const GFileName& folder, std::vector<std::unique_ptr<Gradient>>& into)
+// With `notes` (the user's folder), how each file was read is noted there.
+void ReadGradientFolder(const GFileName& folder, std::vector<std::unique_ptr<Gradient>>& into,
+                        std::vector<std::pair<GFileName, GStoreRead>>* notes = nullptr)
 {
     if (folder.IsEmpty() || !folder.DirExists())
         return;
@@ -74,8 +76,12 @@ void ReadGradientFolder(const GFileName& folder, std::vector<std::unique_ptr<Gra
         const GString name = scan.GetFileName();
         if (name.IsEmpty() || name[0] == '.' || scan.IsDirectory())
             continue;
-        if (Gradient* gradient = Gradients::ReadFile(folder + name))
+        const GFileName file(folder + name);
+        GStoreRead how = GStoreRead::Whole;
+        if (Gradient* gradient = Gradients::ReadFile(file, &how))
             into.emplace_back(gradient);
+        if (notes)
+            notes->emplace_back(file, how);
     }
 }
 
@@ -207,6 +213,7 @@ Gradients::Gradients(ReadAhead, const GString& programFolder, const GString& use
     } catch (const std::system_error&) {
         m_reading.store(false, std::memory_order_relaxed);
         read();
+        DeliverStoreNotes();
     }
 }
 
@@ -230,10 +237,26 @@ void Gradients::Settle() const
 {
     if (!m_reading.load(std::memory_order_acquire))
         return;
-    const std::lock_guard<std::mutex> lock(m_readerMutex);
-    if (m_reader.joinable())
-        m_reader.join();
-    m_reading.store(false, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> lock(m_readerMutex);
+        if (m_reader.joinable())
+            m_reader.join();
+        m_reading.store(false, std::memory_order_release);
+    }
+    // Told here, on the thread that uses the library first (the start's, when the settings pick
+    // their gradient), never on the reading thread; a box shown now finds the library settled.
+    DeliverStoreNotes();
+}
+
+void Gradients::DeliverStoreNotes() const
+{
+    std::vector<std::pair<GFileName, GStoreRead>> notes;
+    {
+        const std::lock_guard<std::mutex> lock(m_notesMutex);
+        notes.swap(m_storeNotes);
+    }
+    for (const auto& [file, how] : notes)
+        GNoteStoreRead(file, how);
 }
 
 Gradient* Gradients::GetGradient(int index) const
@@ -552,6 +575,7 @@ void Gradients::LoadFolder()
 {
     Settle();
     ReadFolders(GradientFolderOf(ToolProgramFolder()), GradientFolderOf(ToolUserFolder()), RemovedGradientsFile());
+    DeliverStoreNotes();
 }
 
 void Gradients::ReadFolders(const GFileName& deliveredFolder, const GFileName& ownFolder, const GFileName& removedFile)
@@ -559,7 +583,14 @@ void Gradients::ReadFolders(const GFileName& deliveredFolder, const GFileName& o
     std::vector<std::unique_ptr<Gradient>> delivered;
     std::vector<std::unique_ptr<Gradient>> own;
     ReadGradientFolder(deliveredFolder, delivered);
-    ReadGradientFolder(ownFolder, own);
+    std::vector<std::pair<GFileName, GStoreRead>> notes;
+    ReadGradientFolder(ownFolder, own, &notes);
+    {
+        // Not the reader's lock: Settle holds that while it waits for this thread.
+        const std::lock_guard<std::mutex> lock(m_notesMutex);
+        for (auto& note : notes)
+            m_storeNotes.push_back(std::move(note));
+    }
     const std::vector<GString> removed = ReadRemovedGradientNames(removedFile);
     // The user's gradient takes the place of a delivered one of the same name (file names are
     // compared without regard to case), and a delivered one the user removed stays out.
@@ -576,29 +607,55 @@ void Gradients::ReadFolders(const GFileName& deliveredFolder, const GFileName& o
     SortList();
 }
 
-Gradient* Gradients::ReadFile(const GFileName& fileName)
+Gradient* Gradients::ReadFile(const GFileName& fileName, GStoreRead* how)
 {
+    GStoreRead unused = GStoreRead::Whole;
+    GStoreRead& read = how ? *how : unused;
+    read = GStoreRead::Whole;
     std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
-    if (!in)
+    if (!in) {
+        read = GStoreReadOfUnopened(fileName);
         return nullptr;
+    }
     std::uint8_t header[8];
-    if (in->Read(header, 8) != 8 || std::memcmp(header, "VMGD", 4) != 0)
+    const std::int32_t got = in->Read(header, 8);
+    if (got < 0 || in->HasError()) {
+        read = GStoreRead::Unreadable;
         return nullptr;
-    // A gradient has at least one stop, and every stop the count announces must be present.
+    }
+    if (got != 8 || std::memcmp(header, "VMGD", 4) != 0) {
+        read = got < 8 && std::memcmp(header, "VMGD", static_cast<std::size_t>(got)) == 0 ? GStoreRead::Cut : GStoreRead::Damaged;
+        return nullptr;
+    }
+    // A gradient has at least one stop, and every stop the count announces should be present: a
+    // file that ends before them gives the stops it holds whole.
     const std::uint32_t count = lw::LoadLE32(header + 4);
-    if (count < 1 || count > kMaxStops)
+    if (count < 1 || count > kMaxStops) {
+        read = GStoreRead::Damaged;
         return nullptr;
+    }
     const std::int64_t left = in->BytesLeft();
-    if (left < 0 || static_cast<std::uint64_t>(left) < static_cast<std::uint64_t>(count) * 12)
+    if (left < 0) {
+        read = GStoreRead::Unreadable;
         return nullptr;
-    std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * 12);
-    if (in->Read(records.data(), static_cast<std::int32_t>(records.size())) != static_cast<std::int32_t>(records.size()))
+    }
+    std::uint32_t whole = count;
+    if (static_cast<std::uint64_t>(left) < static_cast<std::uint64_t>(count) * 12) {
+        read = GStoreRead::Cut;
+        whole = static_cast<std::uint32_t>(left / 12);
+        if (whole == 0)
+            return nullptr;
+    }
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(whole) * 12);
+    if (in->Read(records.data(), static_cast<std::int32_t>(records.size())) != static_cast<std::int32_t>(records.size())) {
+        read = GStoreRead::Unreadable;
         return nullptr;
+    }
 
     const GString base = fileName.GetName(true);
     auto* gradient = new Gradient(base.Left(std::max(0, base.GetLength() - 4)));
     GradientStop* last = nullptr;
-    for (std::uint32_t k = 0; k < count; ++k) {
+    for (std::uint32_t k = 0; k < whole; ++k) {
         const std::uint8_t* r = records.data() + static_cast<std::size_t>(k) * 12;
         const std::uint32_t word = lw::LoadLE32(r);
         auto* stop = new GradientStop{word & 0xFFFF, word >> 16, lw::LoadLE32(r + 4), lw::LoadLE32(r + 8), nullptr};

@@ -19,10 +19,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "document/Gradient.h"
 #include "libs/GCL/GFileName.h"
+#include "libs/GCL/GStoreFile.h"
 #include "libs/GCL/GString.h"
 #include "platform/win32/WinGdi.h"
 
@@ -144,10 +146,14 @@ public:
     // Reads every "*.vmg" of the program folder's and the user's gradients folders (names
     // beginning with "." skipped) and sorts. A user's gradient replaces the delivered one whose
     // name equals it without regard to case; delivered gradients the user removed are left out.
+    // A file of the user's that could not be read whole is told and kept (GStoreFile): never
+    // written over by a gradient of its name. A library read ahead tells on the thread that first
+    // uses it, never on its reading thread.
     void LoadFolder();
     // The gradient of a file, or null when it cannot be opened, has another magic, a stop count
-    // below 1 or above kMaxStops, or fewer stop records than its count.
-    static Gradient* ReadFile(const GFileName& fileName);
+    // below 1 or above kMaxStops, or holds no whole stop record. A file cut inside its stops gives
+    // the stops it holds whole. `how` (may be null) gets how the file was read.
+    static Gradient* ReadFile(const GFileName& fileName, GStoreRead* how = nullptr);
     // Writes the gradient's file (GetFilePath, its folder made when missing) through a temporary
     // file that replaces the old one only when written whole. On success clears the modified flag
     // and takes the name off the removed list; on failure (no user folder included) shows message
@@ -186,6 +192,8 @@ private:
     // Waits for the reading thread of a library read ahead; returns at once when there is none.
     void Settle() const;
     void ReadFolders(const GFileName& deliveredFolder, const GFileName& ownFolder, const GFileName& removedFile);
+    // Hands the notes of the user's files read by the reading thread to GStoreFile (which tells).
+    void DeliverStoreNotes() const;
     void SortList();
     bool PrepareBitmap(int width, int height) const;
     void FreeBitmap() const;
@@ -199,4 +207,7 @@ private:
     mutable std::mutex m_readerMutex;
     mutable std::thread m_reader;
     mutable std::atomic<bool> m_reading{false};
+    // How the user's files that were not read whole were read, until delivered.
+    mutable std::mutex m_notesMutex;
+    mutable std::vector<std::pair<GFileName, GStoreRead>> m_storeNotes;
 };

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "browser/Album.h"
+#include "browser/BatchAction.h"
 #include "effects/ConvolutionPresets.h"
+#include "imageio/DescriptION.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GSaveFile.h"
 #include "libs/GCL/GStoreFile.h"
@@ -25,6 +27,7 @@
 #include "platform/win32/WinPath.h"
 #include "tools/Brush.h"
 #include "tools/BrushSrv.h"
+#include "tools/Gradients.h"
 #include "tools/ToolHost.h"
 
 namespace {
@@ -159,6 +162,129 @@ std::vector<std::string> BrushReadUserStores(const fs::path& file, bool change)
     return names;
 }
 
+// The four names a store's records carry in these tests, as four bytes each.
+const char* const kNamesUserStores[] = {"first", "second", "third", "new"};
+
+std::string FourBytesOfNameUserStores(const char* name)
+{
+    std::string bytes(name);
+    bytes.resize(4, '\0');
+    return bytes;
+}
+
+std::string NameOfFourBytesUserStores(const std::uint8_t* bytes)
+{
+    for (const char* name : kNamesUserStores)
+        if (FourBytesOfNameUserStores(name) == std::string(reinterpret_cast<const char*>(bytes), 4))
+            return name;
+    return "?";
+}
+
+std::string LE32UserStores(std::uint32_t value)
+{
+    std::string bytes;
+    for (int k = 0; k < 4; ++k)
+        bytes.push_back(static_cast<char>(value >> (8 * k)));
+    return bytes;
+}
+
+// A gradient of the user's ("gradients/mine.vmg") whose stops are the records: a stop's colour
+// holds the first four bytes of its name; the change adds a stop. The library is read ahead, on a
+// thread of its own, as the program reads it.
+std::string GradientStopUserStores(const char* name)
+{
+    static int position = 0;
+    return LE32UserStores(0x7FFF0000u | static_cast<std::uint32_t>(position++ & 0xFFFF)) +
+           FourBytesOfNameUserStores(name) + LE32UserStores(0);
+}
+
+std::vector<std::string> GradientReadUserStores(const fs::path& file, bool change)
+{
+    UserFolderHostUserStores host;
+    host.user = GString((WindowsOfUserStores(file.parent_path().parent_path()) + "\\").c_str());
+    SetToolHost(&host);
+    std::vector<std::string> names;
+    {
+        Gradients library(Gradients::ReadAhead{}, GString(), host.user);
+        Gradient* mine = nullptr;
+        for (int i = 0; i < library.GetCount(); ++i)
+            if (library.GetGradient(i)->GetName() == GString("mine"))
+                mine = library.GetGradient(i);
+        for (const GradientStop* s = mine ? mine->GetFirstStop() : nullptr; s; s = s->next) {
+            std::uint8_t colour[4];
+            for (int k = 0; k < 4; ++k)
+                colour[k] = static_cast<std::uint8_t>(s->color >> (8 * k));
+            names.push_back(NameOfFourBytesUserStores(colour));
+        }
+        if (change) {
+            if (!mine) {
+                mine = new Gradient(GString("mine"));
+                library.Add(mine);
+            }
+            const std::string stop = GradientStopUserStores("new");
+            std::uint32_t colour = 0;
+            for (int k = 0; k < 4; ++k)
+                colour |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(stop[4 + k])) << (8 * k);
+            mine->AppendStop(0xFFFF, 0x7FFF, colour);
+            mine->SetModified(true);
+            library.SaveModified();
+        }
+    }
+    SetToolHost(nullptr);
+    return names;
+}
+
+// A batch script saved through Save As: an action type stands for each name; the change adds one.
+BatchAction BatchOfNameUserStores(const std::string& name)
+{
+    return name == "first"    ? BatchAction::Rotate()
+           : name == "second" ? BatchAction::Resize()
+           : name == "third"  ? BatchAction::PageSize()
+                              : BatchAction::Flip(kBatchFlipVertical);
+}
+
+std::string BatchRecordUserStores(const char* name)
+{
+    const BatchAction action = BatchOfNameUserStores(name);
+    return std::string(reinterpret_cast<const char*>(action.Bytes()), action.Length());
+}
+
+std::vector<std::string> BatchReadUserStores(const fs::path& file, bool change)
+{
+    const GFileName name(WindowsOfUserStores(file).c_str());
+    ScriptReadResult read = ReadScript(name);
+    std::vector<std::string> names;
+    for (const BatchAction& action : read.actions)
+        for (const char* candidate : kNamesUserStores)
+            if (action.Type() == BatchOfNameUserStores(candidate).Type())
+                names.emplace_back(candidate);
+    if (change) {
+        read.actions.push_back(BatchOfNameUserStores("new"));
+        WriteScript(name, read.actions);
+    }
+    return names;
+}
+
+// The descriptions of a folder's pictures (descript.ion): one line a picture; the change describes
+// one more.
+std::string DescriptionLineUserStores(const char* name)
+{
+    return std::string(name) + ".jpg about " + name + "\r\n";
+}
+
+std::vector<std::string> DescriptionReadUserStores(const fs::path& file, bool change)
+{
+    const std::string folder = WindowsOfUserStores(file.parent_path()) + "\\";
+    DescriptION descriptions;
+    std::vector<std::string> names;
+    for (const char* name : kNamesUserStores)
+        if (!descriptions.GetDescription(AnsiString(folder + name + ".jpg")).IsEmpty())
+            names.emplace_back(name);
+    if (change)
+        descriptions.SetDescription(AnsiString(folder + "new.jpg"), AnsiString("about new"));
+    return names;
+}
+
 struct StoreUserStores {
     const char* what;
     fs::path file; // below the case's folder
@@ -168,6 +294,10 @@ struct StoreUserStores {
     // a store whose records cannot be told damaged has no such case (empty).
     std::string damagedSecond;
     bool readsPastDamage = false;
+    // What comes before the records (a header for three records).
+    std::string header;
+    // Whether a file cut inside its last record can be told (a text of lines cannot).
+    bool tellsCut = true;
 };
 
 class UserStoresTest : public ::testing::Test {
@@ -196,10 +326,22 @@ protected:
         using namespace std::string_literals;
         return {
             {"album", "albums/holiday.vml", AlbumRecordUserStores, AlbumReadUserStores,
-             "\0\0\0\0garbage without quotes\r\n"s, true},
-            {"saved kernels", "fx/filtermatrix.dat", PresetRecordUserStores, PresetReadUserStores, std::string(), false},
+             "\0\0\0\0garbage without quotes\r\n"s, true, std::string(), true},
+            {"saved kernels", "fx/filtermatrix.dat", PresetRecordUserStores, PresetReadUserStores, std::string(), false, std::string(), true},
             {"brush templates", "Brushes/brshs.dat", [](const char* name) { return BrushRecordUserStores(name); },
-             BrushReadUserStores, BrushRecordUserStores("bad", 0), false},
+             BrushReadUserStores, BrushRecordUserStores("bad", 0), false, std::string(), true},
+            {"gradient", "gradients/mine.vmg", GradientStopUserStores, GradientReadUserStores, std::string(), false,
+             "VMGD" + LE32UserStores(3), true},
+            {"batch script", "scripts/mine.vms", BatchRecordUserStores, BatchReadUserStores,
+             // A turn of 360 degrees: its length holds, so the record after it is read.
+             [] {
+                 std::string turn = BatchRecordUserStores("first");
+                 turn.replace(16, 4, LE32UserStores(360));
+                 return turn;
+             }(),
+             true, "VMS " + LE32UserStores(3), true},
+            {"descriptions", "pictures/descript.ion", DescriptionLineUserStores, DescriptionReadUserStores,
+             "\0\0\0\0\0\0\0\0 zeros of a crash\r\n"s, true, std::string(), false},
         };
     }
 
@@ -221,16 +363,18 @@ TEST_F(UserStoresTest, AFileNotReadWholeIsSetAsideWholeToldOnceAndWhatWasReadIsK
             std::vector<std::string> readable;
             switch (fault) {
             case Fault::Unreadable:
-                bytes = first + second + third;
+                bytes = store.header + first + second + third;
                 break;
             case Fault::Cut:
-                bytes = first + second + third.substr(0, third.size() - 3);
+                if (!store.tellsCut)
+                    continue;
+                bytes = store.header + first + second + third.substr(0, third.size() - 3);
                 readable = {"first", "second"};
                 break;
             case Fault::DamagedRecord:
                 if (store.damagedSecond.empty())
                     continue;
-                bytes = first + store.damagedSecond + third;
+                bytes = store.header + first + store.damagedSecond + third;
                 readable = store.readsPastDamage ? std::vector<std::string>{"first", "third"}
                                                  : std::vector<std::string>{"first"};
                 break;

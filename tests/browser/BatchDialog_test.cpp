@@ -194,8 +194,16 @@ TEST_F(BatchDialogTest, ScriptsLoadedAndSavedThroughTheDialog)
     }
     d.LoadScript(GFileName(Win("cut.vms").c_str()));
     EXPECT_EQ(Lines(d.ActionListBox->Items()), (std::vector<std::string>{"Tint"}));
+    // The script read in part is told once, by its name and the name it will be kept under, and
+    // saving under its name keeps it whole beside the new one.
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find((m_host / "cut.vms.damaged").string()), std::string::npos) << errors[1];
+    d.SaveScript(GFileName(Win("cut.vms").c_str()));
+    EXPECT_EQ(ReadScript(GFileName(Win("cut.vms").c_str())).actions.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(m_host / "cut.vms.damaged"), bytes.size());
+    errors.pop_back();
     d.LoadScript(GFileName(Win("missing.vms").c_str()));
-    EXPECT_EQ(errors, (std::vector<std::string>{"Geen Testprogramma script", "Fout bij lezen", "Fout bij lezen"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"Geen Testprogramma script", "Fout bij lezen"}));
 
     // A save that cannot be written.
     std::filesystem::create_directories(m_host / "dir.vms");

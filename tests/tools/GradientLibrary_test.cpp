@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,41 +64,67 @@ TEST_F(GradientLibrary, NamesAreOrderedByTheirCaseFoldedBytes)
                                                               "\xC3\x89" "b"}));
 }
 
-TEST_F(GradientLibrary, FilesThatHoldNoWholeGradientAreSkippedSilently)
+// A file of the user's that is not one whole gradient is told once (it is kept from then on, see
+// the stores test); a file cut inside its stops gives the stops it holds whole, the others nothing.
+TEST_F(GradientLibrary, FilesThatHoldNoWholeGradientAreToldAndACutOneKeepsItsWholeStops)
 {
     std::string cut = GradientFileBytes(kGradientTwoStops);
     cut.resize(cut.size() - 1);
     const struct {
         const char* name;
         std::string bytes;
+        int stops; // of the gradient read; 0: none; -1: read whole, not told
     } files[] = {
-        {"good.vmg", GradientFileBytes(kGradientTwoStops)},
-        {"magic.vmg", GradientFileBytes(kGradientTwoStops, -1, "VMGX")},
-        {"empty.vmg", ""},
-        {"header.vmg", std::string("VMG")},
-        {"nostops.vmg", GradientFileBytes({}, 0)},
-        {"negative.vmg", GradientFileBytes(kGradientTwoStops, 0xFFFFFFFFu)},
-        {"lying.vmg", GradientFileBytes(kGradientTwoStops, 3)},
-        {"huge.vmg", GradientFileBytes(kGradientTwoStops, 0x7FFFFFFF)},
-        {"cut.vmg", cut},
-        {".hidden.vmg", GradientFileBytes(kGradientTwoStops)},
-        {"other.txt", GradientFileBytes(kGradientTwoStops)},
+        {"good.vmg", GradientFileBytes(kGradientTwoStops), -1},
+        {"magic.vmg", GradientFileBytes(kGradientTwoStops, -1, "VMGX"), 0},
+        {"empty.vmg", "", 0},
+        {"header.vmg", std::string("VMG"), 0},
+        {"nostops.vmg", GradientFileBytes({}, 0), 0},
+        {"negative.vmg", GradientFileBytes(kGradientTwoStops, 0xFFFFFFFFu), 0},
+        {"lying.vmg", GradientFileBytes(kGradientTwoStops, 3), 2},
+        {"huge.vmg", GradientFileBytes(kGradientTwoStops, 0x7FFFFFFF), 0},
+        {"cut.vmg", cut, 1},
+        // Bytes after the last stop are not the reader's concern.
+        {"trailing.vmg", GradientFileBytes(kGradientTwoStops) + "more", -1},
     };
     for (const auto& f : files)
         WriteGradientFile(f.name, f.bytes);
+    WriteGradientFile(".hidden.vmg", GradientFileBytes({}, 0));
+    WriteGradientFile("other.txt", GradientFileBytes({}, 0));
     std::filesystem::create_directories(m_host + "/gradients/folder.vmg");
     // More than the axis has positions.
     std::vector<GradientFileStop> many(Gradients::kMaxStops + 1, GradientFileStop{0x100, 0x8000, 0, 0});
     WriteGradientFile("many.vmg", GradientFileBytes(many));
-    // Bytes after the last stop are not the reader's concern.
-    WriteGradientFile("trailing.vmg", GradientFileBytes(kGradientTwoStops) + "more");
 
-    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{"good", "trailing"}));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{"cut", "good", "lying", "trailing"}));
+    // Each file not read whole told once, by its name; hidden files, other names and a folder not.
+    std::vector<std::string> told;
+    for (const auto& f : files)
+        if (f.stops >= 0)
+            told.push_back(f.name);
+    told.push_back("many.vmg");
+    ASSERT_EQ(messages.size(), told.size());
+    for (const std::string& name : told) {
+        const bool found = std::any_of(messages.begin(), messages.end(),
+                                       [&](const std::string& text) { return text.find("/gradients/" + name) != std::string::npos; });
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_EQ(GradientNamesOf(Gradients()).size(), 4u);
+    EXPECT_EQ(messages.size(), told.size());
+
     // The reader on its own.
     const GString folder = m_toolHost.folder + "gradients\\";
-    for (const char* name : {"magic.vmg", "nostops.vmg", "negative.vmg", "lying.vmg", "cut.vmg", "missing.vmg", "many.vmg"})
-        EXPECT_EQ(std::unique_ptr<Gradient>(Gradients::ReadFile(GFileName(folder + name))), nullptr) << name;
+    for (const auto& f : files) {
+        GStoreRead how = GStoreRead::Whole;
+        const std::unique_ptr<Gradient> read(Gradients::ReadFile(GFileName(folder + f.name), &how));
+        EXPECT_EQ(how == GStoreRead::Whole, f.stops < 0) << f.name;
+        EXPECT_EQ(Gradients::GetStopCount(read.get()), f.stops < 0 ? 2 : f.stops) << f.name;
+    }
+    GStoreRead how = GStoreRead::Whole;
+    EXPECT_EQ(std::unique_ptr<Gradient>(Gradients::ReadFile(GFileName(folder + "missing.vmg"), &how)), nullptr);
+    EXPECT_EQ(how, GStoreRead::Missing);
+    EXPECT_EQ(std::unique_ptr<Gradient>(Gradients::ReadFile(GFileName(folder + "many.vmg"), &how)), nullptr);
+    EXPECT_EQ(how, GStoreRead::Damaged);
     std::vector<GradientFileStop> most(Gradients::kMaxStops, GradientFileStop{0x100, 0x8000, 0, 0});
     WriteGradientFile("most.vmg", GradientFileBytes(most));
     const std::unique_ptr<Gradient> full(Gradients::ReadFile(GFileName(folder + "most.vmg")));
