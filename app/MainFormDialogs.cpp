@@ -454,6 +454,10 @@ TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
     };
     if (newsCentre && (!window || window == Handle()))
         return newsTarget(newsCentre);
+    // The window F1 was pressed in, once the search goes on to its owner: a dialog without a page
+    // of its own (the font or print set-up dialog) opens its owner's page, beside the dialog.
+    HWND askedIn = nullptr;
+    const auto beside = [&](HWND h) { return askedIn ? askedIn : h; };
     for (HWND h = window; h && IsWindow(h);) {
         if (newsLed && (h == newsLed || h == newsCentre))
             return newsTarget(newsCentre ? newsCentre : h);
@@ -461,22 +465,28 @@ TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
             LW::Effect* effect = EffectParamsDlg->GetEffect();
             const std::string page =
                 effect ? LW::HelpPageOfEffect(effect->GetId()) : LW::HelpPageOfWindow("TEffectParameterDlg", "");
-            return {GString(page.c_str()), h};
+            return {GString(page.c_str()), beside(h)};
         }
         if (h == tutorWindow)
-            return {GString(LW::HelpPageOfWindow("Tutor", "").c_str()), h};
+            return {GString(LW::HelpPageOfWindow("Tutor", "").c_str()), beside(h)};
         if (Receiver.scanner && Receiver.scanner->IsSourceWindow(h))
-            return {GString(LW::HelpPageOfWindow(LW::kScannerWindowTopic, "").c_str()), h};
+            return {GString(LW::HelpPageOfWindow(LW::kScannerWindowTopic, "").c_str()), beside(h)};
         char className[128] = {};
         char title[256] = {};
         GetClassNameA(h, className, sizeof className);
         GetWindowTextA(h, title, sizeof title);
         const std::string page = LW::HelpPageOfWindow(className, title);
         if (!page.empty())
-            return {GString(page.c_str()), h};
+            return {GString(page.c_str()), beside(h)};
         // Up to the window it stands in (an embedded form keeps its popup style), else to its owner.
         const HWND parent = GetAncestor(h, GA_PARENT);
-        h = parent && parent != GetDesktopWindow() ? parent : GetWindow(h, GW_OWNER);
+        if (parent && parent != GetDesktopWindow()) {
+            h = parent;
+        } else {
+            if (!askedIn)
+                askedIn = h;
+            h = GetWindow(h, GW_OWNER);
+        }
     }
     return {GString(), window && IsWindow(window) ? TopWindowOfHelp(window) : Handle()};
 }

@@ -278,8 +278,17 @@ void TMainForm::FileOpen1Execute()
                                                                                     : static_cast<TComponent*>(this));
     if (auto* images = dynamic_cast<ImageBrowserPort*>(FileBrowser))
         images->SelectFolder(dialog.GetBrowserFolder());
-    if (FileBrowser && !FileBrowser->Visible())
+    if (FileBrowser && !FileBrowser->Visible()) {
         BrowserItemClick();
+    } else if (FileBrowser && FileBrowser->HandleAllocated()) {
+        // Open already: it comes to the front at the folder chosen, with the keyboard, wherever the
+        // main window stood over it.
+        const HWND shown = FileBrowser->Handle();
+        if (IsIconic(shown))
+            ShowWindow(shown, SW_RESTORE);
+        FileBrowser->Show();
+        SetForegroundWindow(shown);
+    }
 }
 
 // ---- Screen captures ----

@@ -71,6 +71,9 @@ HWND g_helpViewer = nullptr;
 // page is to stand beside.
 HWND g_helpBeside = nullptr;
 HWND g_nextBeside = nullptr;
+// The window that was active when the page on show was asked for: closing the viewer gives it
+// the front back (not to the viewer's owner, which may stand behind it).
+HWND g_helpAskedFrom = nullptr;
 
 // Whether the handle is still the viewer's window (a reset window system may have given the
 // handle to another window).
@@ -309,9 +312,17 @@ LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM
             }
         }
         break;
-    case WM_CLOSE:
+    case WM_CLOSE: {
+        // The window help was asked from comes to the front first, so that the viewer, no longer
+        // active when it goes, hands the front to no other window.
+        const HWND askedFrom = g_helpAskedFrom;
+        g_helpAskedFrom = nullptr;
+        if (askedFrom && askedFrom != window && IsWindow(askedFrom) && IsWindowVisible(askedFrom) &&
+            IsWindowEnabled(askedFrom))
+            SetForegroundWindow(askedFrom);
         DestroyWindow(window);
         return 0;
+    }
     case WM_NCDESTROY:
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         delete state;
@@ -437,6 +448,9 @@ bool OpenHelpPage(const HelpPageRequest& asked)
     if (request.hostPage.empty() || !EnsureGuiApplication())
         return false;
     const bool fresh = !IsViewerWindow(g_helpViewer);
+    const HWND active = GetActiveWindow();
+    if (active && active != g_helpViewer)
+        g_helpAskedFrom = active;
     // Owned by the window at the top of the caller's owners (the main window), so that it stays
     // above it and outlives the dialogs help is asked from.
     HWND viewer = ViewerWindowOf(caller ? GetAncestor(caller, GA_ROOTOWNER) : nullptr);

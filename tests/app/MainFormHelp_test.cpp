@@ -97,6 +97,37 @@ TEST_F(MainFormHelpTest, F1InADialogOpensItsPageBesideIt)
     }
 }
 
+// A dialog without a page of its own (the window system's font or print set-up dialog) over a window
+// that has one: that window's page, standing beside the dialog F1 was pressed in, not beside (and so
+// over) the window the page is about.
+TEST_F(MainFormHelpTest, F1InADialogWithoutAPageOpensItsOwnersPageBesideTheDialog)
+{
+    TMainForm& f = BuildShown();
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(nullptr, "TLayoutPrint.helptest", &existing)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = MainFormHelpDialogProc;
+        wc.lpszClassName = "TLayoutPrint.helptest";
+        ASSERT_TRUE(RegisterClassA(&wc));
+    }
+    HWND layout = CreateWindowExA(0, "TLayoutPrint.helptest", "Afdrukvoorbeeld", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                  50, 50, 600, 400, f.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(layout, nullptr);
+    for (const char* title : {"Lettertype", "Afdrukinstelling"}) {
+        SCOPED_TRACE(title);
+        HWND dialog = CreateWindowExA(0, "#32770", title, WS_POPUP | WS_CAPTION | WS_VISIBLE, 150, 150, 300, 200,
+                                      layout, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, dialog,
+                                     nullptr, nullptr, nullptr);
+        const lwplatform::HelpPageRequest asked = PressF1(field);
+        EXPECT_TRUE(asked.target.ends_with("vm.chm::/afdrukken.htm")) << asked.target;
+        EXPECT_EQ(asked.beside, dialog);
+        DestroyWindow(dialog);
+    }
+    DestroyWindow(layout);
+}
+
 TEST_F(MainFormHelpTest, F1InTheMainWindowIsHelpTopics)
 {
     TMainForm& f = BuildShown();

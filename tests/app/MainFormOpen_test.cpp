@@ -348,6 +348,22 @@ TEST_F(MainFormFilesTest, TheBrowserButtonShowsTheImageBrowserOnTheDialogsFolder
     EXPECT_EQ(browser->folders[0], folder);
     EXPECT_TRUE(browser->Visible());
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+
+    // Open already, with the main window active in front: the button brings it to the front and
+    // gives it the keyboard.
+    ASSERT_TRUE(browser->HandleAllocated());
+    SetForegroundWindow(f.Handle());
+    SetWindowPos(f.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PumpMessages();
+    ASSERT_NE(GetActiveWindow(), browser->Handle());
+    pressed = false;
+    f.FileOpen1Execute();
+    lwplatform::test::SetModalIdleHook({});
+    PumpMessages();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(browser->folders.size(), 2u);
+    EXPECT_TRUE(browser->Visible()) << "the button does not hide the browser it shows";
+    EXPECT_EQ(GetActiveWindow(), browser->Handle());
 }
 
 // The decoder dialog of Photo CD files, cancelled.

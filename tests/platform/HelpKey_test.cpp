@@ -344,6 +344,39 @@ TEST_F(HelpViewerTest, TheViewerStandsBesideTheDialogItWasAskedFromAndStaysTheMa
     EXPECT_TRUE(IsWindowVisible(viewer));
 }
 
+// Closing the viewer (Alt+F4, as a user does) gives the front back to the window that was active
+// when help was asked for, also when that is a window the viewer's owner (the main window) would
+// cover: a tool window of the main window's that stands beside it, or a dialog.
+TEST_F(HelpViewerTest, ClosingTheViewerGivesTheFrontBackToTheWindowHelpWasAskedFrom)
+{
+    for (const bool owned : {false, true}) {
+        SCOPED_TRACE(owned ? "a dialog of the main window" : "a window of its own beside the main window");
+        HWND from = HelpKeyDialogAt(owned ? m_owner : nullptr, 100, 100, 300, 200);
+        SetForegroundWindow(from);
+        Pump();
+        ASSERT_EQ(GetActiveWindow(), from);
+        // Help is the main window's (its owner), asked while `from` is active.
+        ASSERT_TRUE(Open("help/book/index.htm"));
+        Pump();
+        HWND viewer = lwplatform::HelpViewerWindow();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_EQ(GetActiveWindow(), viewer);
+        lwplatform::InjectKey(VK_MENU, true);
+        lwplatform::InjectKeyPress(VK_F4);
+        lwplatform::InjectKey(VK_MENU, false);
+        Pump();
+        EXPECT_EQ(lwplatform::HelpViewerWindow(), nullptr) << "Alt+F4 closes the viewer";
+        EXPECT_EQ(GetActiveWindow(), from);
+        // In front of the main window: the main window comes later in the order from the top.
+        bool mainBelow = false;
+        for (HWND w = GetWindow(from, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+            mainBelow = mainBelow || w == m_owner;
+        EXPECT_TRUE(mainBelow) << "the main window stands in front of the window help was asked from";
+        DestroyWindow(from);
+        Pump();
+    }
+}
+
 TEST(HelpViewerPlace, BesideTheCallerWhereThereIsRoomElseOverItsMiddleAlwaysOnTheScreen)
 {
     const RECT screen{0, 0, 1280, 1024};
