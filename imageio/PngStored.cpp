@@ -252,35 +252,44 @@ void PlaceHeldRows(const PngPassRead& read, png_uint_32 y, const png_uint_32 (&r
     }
 }
 
-// The bits of each byte spread to every other bit of two bytes (the first bit to the first).
-struct PngSpreadBits {
-    std::uint16_t word[256] = {};
-    constexpr PngSpreadBits()
+// The samples of each byte (1, 2 or 4 bits each) spread over two bytes, sample j to slot 2j of the
+// two bytes' samples (the first sample to the first slot), the odd slots left 0.
+struct PngSpreadSamples {
+    std::uint16_t word[3][256] = {}; // of 1, 2 and 4 bits a sample
+    constexpr PngSpreadSamples()
     {
-        for (unsigned v = 0; v < 256; ++v)
-            for (unsigned j = 0; j < 8; ++j)
-                if (v & (0x80u >> j))
-                    word[v] |= static_cast<std::uint16_t>(0x8000u >> (2 * j));
+        for (unsigned d = 0; d < 3; ++d) {
+            const unsigned depth = 1u << d;
+            const unsigned mask = (1u << depth) - 1;
+            for (unsigned v = 0; v < 256; ++v)
+                for (unsigned j = 0; j < 8 / depth; ++j) {
+                    const unsigned sample = (v >> (8 - depth * (j + 1))) & mask;
+                    word[d][v] |= static_cast<std::uint16_t>(sample << (16 - depth * (2 * j + 1)));
+                }
+        }
     }
 };
-constexpr PngSpreadBits kPngSpreadBits;
+constexpr PngSpreadSamples kPngSpreadSamples;
 
-// Packed one-bit samples: out's sample 2i is a's sample i, 2i + 1 is b's sample i (a holds
-// aCount samples, b aCount or one fewer). Whole bytes of out are written.
-void InterleaveBits(const png_byte* a, png_uint_32 aCount, const png_byte* b, png_uint_32 bCount, png_bytep out)
+// Packed samples of depth 1, 2 or 4 bits: out's sample 2i is a's sample i, 2i + 1 is b's sample i
+// (a holds aCount samples, b aCount or one fewer). Whole bytes of out are written.
+void InterleaveSamples(const png_byte* a, png_uint_32 aCount, const png_byte* b, png_uint_32 bCount, png_bytep out,
+                       unsigned depth)
 {
-    const std::size_t aBytes = (std::size_t{aCount} + 7) / 8;
-    const std::size_t bBytes = (std::size_t{bCount} + 7) / 8;
+    const std::uint16_t* spread = kPngSpreadSamples.word[depth == 1 ? 0 : depth == 2 ? 1 : 2];
+    const std::size_t aBytes = (std::size_t{aCount} * depth + 7) / 8;
+    const std::size_t bBytes = (std::size_t{bCount} * depth + 7) / 8;
     for (std::size_t i = 0; i < aBytes; ++i) {
-        const unsigned word = kPngSpreadBits.word[a[i]] | (i < bBytes ? kPngSpreadBits.word[b[i]] >> 1 : 0u);
+        const unsigned word = spread[a[i]] | (i < bBytes ? static_cast<unsigned>(spread[b[i]]) >> depth : 0u);
         out[2 * i] = static_cast<png_byte>(word >> 8);
         out[2 * i + 1] = static_cast<png_byte>(word);
     }
 }
 
-// Picture row y (even) of a one-bit picture whole, packed: its even columns from the held rows of
-// the first five passes, its odd ones from the sixth pass's row (sixth), put together in the held
-// memory's assembled rows; then converted once through the table into the picture's row.
+// Picture row y (even) of a picture of 1, 2 or 4 bits a pixel whole, packed: its even columns from
+// the held rows of the first five passes, its odd ones from the sixth pass's row (sixth), put
+// together in the held memory's assembled rows; then converted once through the table into the
+// picture's row.
 void PlaceAssembledRow(const PngPassRead& read, png_uint_32 y, const png_byte* sixth)
 {
     const PngPasses& passes = read.passes;
@@ -292,6 +301,7 @@ void PlaceAssembledRow(const PngPassRead& read, png_uint_32 y, const png_byte* s
     png_bytep quarter = held.bytes + held.assembled; // columns 0 mod 4
     png_bytep even = quarter + held.assembledBytes;  // columns 0 mod 2
     png_bytep whole = even + held.assembledBytes;
+    const auto depth = static_cast<unsigned>(read.table->Depth());
     const png_byte* evenColumns = nullptr;
     if (y % 4 == 2) {
         evenColumns = heldRow(4, y);
@@ -300,13 +310,14 @@ void PlaceAssembledRow(const PngPassRead& read, png_uint_32 y, const png_byte* s
         if (y % 8 == 4) {
             quarterColumns = heldRow(2, y);
         } else {
-            InterleaveBits(heldRow(0, y), passes.pass[0].columns, heldRow(1, y), passes.pass[1].columns, quarter);
+            InterleaveSamples(heldRow(0, y), passes.pass[0].columns, heldRow(1, y), passes.pass[1].columns, quarter,
+                              depth);
             quarterColumns = quarter;
         }
-        InterleaveBits(quarterColumns, passes.pass[2].columns, heldRow(3, y), passes.pass[3].columns, even);
+        InterleaveSamples(quarterColumns, passes.pass[2].columns, heldRow(3, y), passes.pass[3].columns, even, depth);
         evenColumns = even;
     }
-    InterleaveBits(evenColumns, passes.pass[4].columns, sixth, passes.pass[5].columns, whole);
+    InterleaveSamples(evenColumns, passes.pass[4].columns, sixth, passes.pass[5].columns, whole, depth);
     read.table->Convert(whole, read.out + std::size_t{y} * read.width, read.width);
     readwork::Add(readwork::PngPixelsConverted, read.width);
 }
@@ -335,9 +346,9 @@ std::size_t PngHeldBytes(PngPassRead& read, unsigned bitsPerPixel)
         if (total > PngHeldRowsMaxBytes)
             return 0;
     }
-    if (bitsPerPixel == 1 && read.table && read.table->Depth() == 1) {
+    if (bitsPerPixel < 8 && read.table && read.table->Depth() == static_cast<int>(bitsPerPixel)) {
         // A byte to spare at each row's end: a merge writes whole pairs of bytes.
-        read.held.assembledBytes = (std::size_t{read.width} + 7) / 8 + 1;
+        read.held.assembledBytes = (std::size_t{read.width} * bitsPerPixel + 7) / 8 + 1;
         read.held.assembled = total;
         total += 3 * read.held.assembledBytes;
     }

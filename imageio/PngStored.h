@@ -95,9 +95,9 @@ struct PngHeldRows {
     png_bytep bytes = nullptr; // null: rows go to their places as they are read
     std::size_t offset[5] = {};
     std::size_t rowBytes[5] = {};
-    // Of a picture of one bit a pixel: where three packed rows of the picture's width lie after
-    // the held rows, in which an even row is put together from its passes' bits before it is
-    // converted whole (0: none).
+    // Of a picture of 1, 2 or 4 bits a pixel read through the table: where three packed rows of
+    // the picture's width lie after the held rows, in which an even row is put together from its
+    // passes' samples before it is converted whole (0: none).
     std::size_t assembled = 0;
     std::size_t assembledBytes = 0;
 };
@@ -124,7 +124,7 @@ struct PngPassRead {
 constexpr std::size_t PngHeldRowsMaxBytes = std::size_t{32} << 20;
 
 // The bytes the first five passes' rows take at bitsPerPixel (the library's row after its
-// transformations), and at one bit a pixel the rows an even row is put together in, laying them out
+// transformations), and below 8 bits a pixel the rows an even row is put together in, laying them out
 // in held; 0 when the read does not hold rows (a picture that is not interlaced or lacks a pass, no
 // picture to fill, or more than PngHeldRowsMaxBytes).
 std::size_t PngHeldBytes(PngPassRead& read, unsigned bitsPerPixel);

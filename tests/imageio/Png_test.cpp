@@ -492,28 +492,51 @@ TEST(PngCodec, ThroughTheCodecPool)
     }
 }
 
-// Interlaced pictures of one bit a pixel have each even row put together from the bits of its six
-// passes before it is converted whole: at widths and heights around the passes' steps (passes of a
-// single column, rows ending inside a byte of each pass) the picture equals the plain file's.
+// Interlaced pictures of 1, 2 and 4 bits a pixel (grey, and palettes of 4 and 16 colours) have each
+// even row put together from the samples of its six passes before it is converted whole: at widths
+// and heights around the passes' steps (passes of a single column, rows ending inside a byte of each
+// pass) the picture equals the plain file's.
 TEST(PngCodec, InterlacedOneBitRowsEqualThePlainFile)
 {
     PNMORACLE_REQUIRE(kPnmToPngPng);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
+    struct Kind {
+        const char* name;
+        bool colour;
+        unsigned maxvalOrColours; // grey: the maximum; colour: the palette's colours
+        int depth, colourType;
+    };
+    const Kind kinds[] = {
+        {"grey, 1 bit", false, 1, 1, 0},
+        {"grey, 2 bits", false, 3, 2, 0},
+        {"grey, 4 bits", false, 15, 4, 0},
+        {"palette, 2 bits", true, 4, 2, 3},
+        {"palette, 4 bits", true, 16, 4, 3},
+    };
     unsigned seed = 70;
-    for (const int width : {5, 7, 8, 9, 12, 16, 17, 31, 33, 67}) {
-        for (const int height : {5, 8, 13}) {
-            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-            const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-            WriteHostFile(dir.File("bits.pbm"), MakeAnyPnm(width, height, false, 1, RandomSamples(count, 1, ++seed)));
-            ASSERT_EQ(RunTool({kPnmToPngPng, dir.File("bits.pbm")}, "", dir.File("plain.png")), 0);
-            ASSERT_EQ(RunTool({kPnmToPngPng, "-interlace", dir.File("bits.pbm")}, "", dir.File("interlaced.png")), 0);
-            const FileResult plain = DecodeFile(dir.File("plain.png"));
-            const FileResult interlaced = DecodeFile(dir.File("interlaced.png"));
-            ASSERT_EQ(plain.pixels, ImgOk);
-            ASSERT_EQ(interlaced.pixels, ImgOk);
-            ASSERT_EQ(ReadHostFile(dir.File("interlaced.png"))[28], 1);
-            EXPECT_EQ(interlaced.picture.pixels, plain.picture.pixels);
+    for (const Kind& kind : kinds) {
+        for (const int width : {5, 7, 8, 9, 12, 16, 17, 31, 33, 67}) {
+            for (const int height : {5, 8, 13}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(width) + " x " + std::to_string(height));
+                const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+                const std::vector<unsigned> samples =
+                    kind.colour ? PaletteSamples(width, height, static_cast<int>(kind.maxvalOrColours), ++seed)
+                                : RandomSamples(count, kind.maxvalOrColours, ++seed);
+                WriteHostFile(dir.File("in.pnm"),
+                              MakeAnyPnm(width, height, kind.colour, kind.colour ? 255 : kind.maxvalOrColours, samples));
+                ASSERT_EQ(RunTool({kPnmToPngPng, dir.File("in.pnm")}, "", dir.File("plain.png")), 0);
+                ASSERT_EQ(RunTool({kPnmToPngPng, "-interlace", dir.File("in.pnm")}, "", dir.File("interlaced.png")), 0);
+                const Bytes file = ReadHostFile(dir.File("interlaced.png"));
+                ASSERT_EQ(file[24], kind.depth);
+                ASSERT_EQ(file[25], kind.colourType);
+                ASSERT_EQ(file[28], 1);
+                const FileResult plain = DecodeFile(dir.File("plain.png"));
+                const FileResult interlaced = DecodeFile(dir.File("interlaced.png"));
+                ASSERT_EQ(plain.pixels, ImgOk);
+                ASSERT_EQ(interlaced.pixels, ImgOk);
+                EXPECT_EQ(interlaced.picture.pixels, plain.picture.pixels);
+            }
         }
     }
 }
@@ -630,6 +653,7 @@ TEST(PngCodec, DataEndingEarlyLeavesNoPixelUndefined)
     const Case cases[] = {
         {"grey1", false, false, 1, 1203, 913},
         {"grey1 interlaced", false, true, 1, 1203, 913},
+        {"grey2 interlaced", false, true, 3, 1203, 913},
         {"grey8 interlaced", false, true, 255, 401, 301},
         {"rgb8", true, false, 255, 241, 171},
         {"rgb8 interlaced", true, true, 255, 241, 171},
