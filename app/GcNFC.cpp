@@ -45,19 +45,20 @@ bool ParseNewsItemStates(const GString& text, std::vector<ItemStatePair>& pairs)
     pairs.clear();
     const GStringVector pieces = text.Split(";");
     pairs.reserve(pieces.size());
+    bool whole = true;
     for (const GString& piece : pieces) {
         ItemStatePair pair{0xFFFFFFFFu, 0};
         unsigned id = 0;
         unsigned state = 0;
         if (std::sscanf(piece.c_str(), "%u,%u", &id, &state) != 2) {
-            pairs.clear();
-            return false;
+            whole = false;
+            continue;
         }
         pair.id = id;
         pair.state = state;
         pairs.push_back(pair);
     }
-    return true;
+    return whole;
 }
 
 GString FormatItemStatePairs(const ItemStatePair* pairs, int count)
@@ -151,18 +152,19 @@ bool GcNFC::SetItemStates(const GString& itemStates)
     if (!m_host)
         return false;
     std::vector<ItemStatePair> pairs;
+    bool whole = false;
     try {
-        if (!ParseNewsItemStates(itemStates, pairs))
-            return false;
+        whole = ParseNewsItemStates(itemStates, pairs);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // A damaged piece drops only itself: the marks around it reach the host and are written back.
     m_storedStates = pairs;
     if (pairs.empty())
-        return true;
+        return whole;
     ItemStatePair* array = pairs.data();
     m_host->SetItemStates(&array, static_cast<int>(pairs.size()));
-    return true;
+    return whole;
 }
 
 GString GcNFC::GetItemStates()

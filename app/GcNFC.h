@@ -21,8 +21,9 @@ public:
     virtual void OnAutoUpdate() = 0;
 };
 
-// Reads an item-state text: "id,state" pairs of unsigned decimal numbers joined by ";". False,
-// with pairs emptied, when a piece does not give two numbers; an empty text gives no pairs.
+// Reads an item-state text: "id,state" pairs of unsigned decimal numbers joined by ";". False when
+// a piece does not give two numbers: that piece is left out and the pairs of the others are kept
+// (marks the user set stay marks); an empty text gives no pairs.
 bool ParseNewsItemStates(const GString& text, std::vector<ItemStatePair>& pairs);
 // The item-state text of the pairs, in their order; empty for none.
 GString FormatItemStatePairs(const ItemStatePair* pairs, int count);
@@ -43,8 +44,9 @@ public:
     // registers this panel and starts the host. False when any step failed; a host that exists
     // stays until the panel is deleted.
     bool Init(const GString& itemStates);
-    // Hands the parsed item states to the host. False without a host or for a text that does not
-    // parse (then nothing is passed); true for an empty text, which passes nothing.
+    // Hands the parsed item states to the host. False without a host or for a text with a piece
+    // that does not parse (the pairs of the other pieces are passed and kept all the same); true
+    // for an empty text, which passes nothing.
     bool SetItemStates(const GString& itemStates);
     // The item-state text of the host's current items, followed by the marks (read, deleted) of
     // stored items the host does not hold now (a feed that failed or dropped them for a while),

@@ -10,11 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const GString text(std::string(reinterpret_cast<const char*>(data), size).c_str());
     std::vector<ItemStatePair> pairs;
-    if (!ParseNewsItemStates(text, pairs)) {
-        FuzzCheck(pairs.empty());
-        return 0;
-    }
-    FuzzCheck(pairs.size() == text.Split(";").size());
+    // A piece that does not parse is left out; the others are kept.
+    const bool whole = ParseNewsItemStates(text, pairs);
+    FuzzCheck(whole ? pairs.size() == text.Split(";").size() : pairs.size() < text.Split(";").size());
     const GString written = FormatItemStatePairs(pairs.data(), static_cast<int>(pairs.size()));
     std::vector<ItemStatePair> back;
     FuzzCheck(ParseNewsItemStates(written, back));

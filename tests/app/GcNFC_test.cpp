@@ -195,7 +195,7 @@ TEST_F(GcNFCTest, WithoutDeleteNFCHostTheHostIsLeftButTheLibraryFreed)
     EXPECT_FALSE(LibraryLoaded());
 }
 
-TEST_F(GcNFCTest, ItemStateTextsAreReadWhole)
+TEST_F(GcNFCTest, ItemStateTextsAreReadPastADamagedPiece)
 {
     auto panel = StartedPanel();
     NewsHostScript& script = Script();
@@ -209,8 +209,9 @@ TEST_F(GcNFCTest, ItemStateTextsAreReadWhole)
         {"17,1;18,3", true, {{17, 1}, {18, 3}}},
         {"4294967295,0", true, {{4294967295u, 0}}},
         {"17,1;", true, {{17, 1}}},
-        {"17,1;18", false, {}},
-        {"17,1;;18,3", false, {}},
+        {"17,1;18", false, {{17, 1}}},
+        {"17,1;;18,3", false, {{17, 1}, {18, 3}}},
+        {"17,1;x;18,3", false, {{17, 1}, {18, 3}}},
         {"news", false, {}},
         {";", false, {}},
     };
@@ -229,6 +230,10 @@ TEST_F(GcNFCTest, ItemStateTextsAreReadWhole)
             EXPECT_EQ(script.givenStates[0][i].state, c.passed[i].second);
         }
     }
+    // The marks around a damaged piece are written back, though the feed does not hold their items.
+    EXPECT_FALSE(panel->SetItemStates("17,1;x;18,3"));
+    script.items.clear();
+    EXPECT_STREQ(panel->GetItemStates().c_str(), "17,1;18,3");
 }
 
 TEST_F(GcNFCTest, TheHostsItemStatesComeBackAsText)
