@@ -1582,8 +1582,10 @@ GImageStatus GImageLoaderTIF::CheckPixelRead(const GImageSource& source, const G
 namespace {
 
 // The picture's EXIF text that a TIFF file holds in its own fields: the main directory's (what
-// the camera and the photographer wrote) and the EXIF directory's dates and names. The rest of the
-// EXIF data (exposure, GPS, maker notes, thumbnail) has no place here.
+// the camera and the photographer wrote) and the EXIF directory's dates and names. The recorded
+// values of the exposure and the position (kTiffExifValueTags, kTiffGpsValueTags) are carried
+// from the EXIF record as stored; maker notes, whose own offsets point into the record they came
+// in, and the thumbnail have no place here.
 struct TiffTextTag {
     std::uint16_t exifTag;
     std::uint32_t tiffTag;
@@ -1612,19 +1614,253 @@ bool TiffHasExifDirectoryText(const ExifTags* exif)
                        [exif](const TiffTextTag& t) { return TiffExifText(exif, t.exifTag) != nullptr; });
 }
 
-// The EXIF directory after the picture's main directory, which is written, then rewritten with
-// the EXIF directory's place. False when a step fails.
-bool WriteTiffExifDirectory(TIFF* tif, const ExifTags* exif)
+// Recorded values of the EXIF directory: exposure time, F-number, exposure program, ISO, EXIF
+// version, shutter speed, aperture, brightness, exposure bias, largest aperture, subject distance,
+// metering, light source, flash, focal length, sub-second times, colour space, sensing, rendering,
+// exposure mode, white balance, zoom, 35 mm focal length, scene type, contrast, saturation,
+// sharpness, lens specification.
+constexpr std::uint16_t kTiffExifValueTags[] = {
+    33434, 33437, 34850, 34855, 36864, 37377, 37378, 37379, 37380, 37381, 37382, 37383, 37384,
+    37385, 37386, 37520, 37521, 37522, 40961, 41495, 41985, 41986, 41987, 41988, 41989, 41990,
+    41992, 41993, 41994, 42034,
+};
+// The GPS directory: version, latitude, longitude, altitude (each with its reference), time,
+// satellites, status, measure mode, precision, speed, track, image direction, map datum,
+// destination, date and differential.
+constexpr std::uint16_t kTiffGpsValueTags[] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30,
+};
+constexpr std::uint16_t kTiffExifDirectoryTag = 34665;
+constexpr std::uint16_t kTiffGpsDirectoryTag = 34853;
+
+// One entry of an EXIF record's directory: its type, count and value bytes in the record's order.
+struct TiffExifEntry {
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    const std::uint8_t* value = nullptr;
+};
+
+// The TIFF data of a picture's EXIF record (the raw block after its length and identifier), read
+// with every offset and count checked against its bytes.
+class TiffExifRecord {
+public:
+    explicit TiffExifRecord(const ExifTags* exif)
+    {
+        if (!exif || !exif->GetBlock() || exif->GetBlockLength() < 16)
+            return;
+        m_data = exif->GetBlock() + 8;
+        m_size = exif->GetBlockLength() - 8;
+        m_big = m_data[0] == 'M';
+        if (!(m_data[0] == 'I' && m_data[1] == 'I') && !(m_data[0] == 'M' && m_data[1] == 'M'))
+            m_size = 0;
+    }
+
+    std::uint16_t U16(const std::uint8_t* p) const
+    {
+        return m_big ? static_cast<std::uint16_t>(p[0] << 8 | p[1]) : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    }
+    std::uint32_t U32(const std::uint8_t* p) const
+    {
+        return m_big ? std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]
+                     : std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    }
+
+    // The entries of the directory at offset (0: the first directory), those whose values lie
+    // within the record; an offset outside it gives none.
+    std::vector<TiffExifEntry> Directory(std::uint64_t offset) const
+    {
+        std::vector<TiffExifEntry> entries;
+        if (m_size < 8)
+            return entries;
+        if (offset == 0)
+            offset = U32(m_data + 4);
+        if (offset + 2 > m_size)
+            return entries;
+        const std::uint32_t count = U16(m_data + offset);
+        for (std::uint32_t i = 0; i < count && offset + 2 + 12 * (i + 1) <= m_size; ++i) {
+            const std::uint8_t* e = m_data + offset + 2 + 12 * i;
+            TiffExifEntry entry;
+            entry.tag = U16(e);
+            entry.type = U16(e + 2);
+            entry.count = U32(e + 4);
+            const std::uint64_t bytes = std::uint64_t{entry.count} * TypeSize(entry.type);
+            if (TypeSize(entry.type) == 0 || entry.count == 0)
+                continue;
+            if (bytes <= 4) {
+                entry.value = e + 8;
+            } else {
+                const std::uint64_t at = U32(e + 8);
+                if (at + bytes > m_size)
+                    continue;
+                entry.value = m_data + at;
+            }
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    static std::uint32_t TypeSize(std::uint16_t type)
+    {
+        switch (type) {
+        case TIFF_BYTE: case TIFF_ASCII: case TIFF_SBYTE: case TIFF_UNDEFINED: return 1;
+        case TIFF_SHORT: case TIFF_SSHORT: return 2;
+        case TIFF_LONG: case TIFF_SLONG: return 4;
+        case TIFF_RATIONAL: case TIFF_SRATIONAL: return 8;
+        default: return 0;
+        }
+    }
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    std::uint64_t m_size = 0;
+    bool m_big = false;
+};
+
+// The entries of the listed tags in the record's EXIF or GPS directory (named by its tag in the
+// first directory).
+std::vector<TiffExifEntry> TiffExifValues(const TiffExifRecord& record, std::uint16_t directoryTag,
+                                          const std::uint16_t* tags, std::size_t tagCount)
 {
-    if (!Tiff().TIFFWriteDirectory(tif) || Tiff().TIFFCreateEXIFDirectory(tif) != 0)
+    std::vector<TiffExifEntry> values;
+    for (const TiffExifEntry& d : record.Directory(0)) {
+        if (d.tag != directoryTag || d.count != 1 || (d.type != TIFF_LONG && d.type != TIFF_IFD))
+            continue;
+        const std::uint32_t at = record.U32(d.value);
+        if (at == 0)
+            break;
+        for (const TiffExifEntry& e : record.Directory(at))
+            if (std::find(tags, tags + tagCount, e.tag) != tags + tagCount)
+                values.push_back(e);
+        break;
+    }
+    return values;
+}
+
+// Sets one recorded value in the directory being made, as the library takes that field: the
+// record's type must be the field's, and a field of fixed count gets exactly that many values.
+void SetTiffExifValue(TIFF* tif, const TiffExifRecord& record, const TiffExifEntry& e)
+{
+    const TIFFField* field = Tiff().TIFFFieldWithTag(tif, e.tag);
+    if (!field || Tiff().TIFFFieldDataType(field) != static_cast<TIFFDataType>(e.type) || e.count > 1024)
+        return;
+    const bool passCount = Tiff().TIFFFieldPassCount(field) != 0;
+    const int writeCount = Tiff().TIFFFieldWriteCount(field);
+    if (e.type == TIFF_ASCII) {
+        const std::string text(reinterpret_cast<const char*>(e.value), strnlen(reinterpret_cast<const char*>(e.value), e.count));
+        if (!text.empty())
+            Tiff().TIFFSetField(tif, e.tag, text.c_str());
+        return;
+    }
+    if (!passCount && writeCount != static_cast<int>(e.count))
+        return;
+    const std::uint32_t size = TiffExifRecord::TypeSize(e.type);
+    const auto count = static_cast<std::uint32_t>(e.count);
+    if (e.type == TIFF_RATIONAL || e.type == TIFF_SRATIONAL) {
+        std::vector<double> values(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t n = record.U32(e.value + size * i), d = record.U32(e.value + size * i + 4);
+            const double numerator = e.type == TIFF_SRATIONAL ? static_cast<double>(static_cast<std::int32_t>(n)) : n;
+            const double denominator = e.type == TIFF_SRATIONAL ? static_cast<double>(static_cast<std::int32_t>(d)) : d;
+            values[i] = denominator != 0 ? numerator / denominator : 0.0;
+        }
+        if (count == 1 && !passCount) {
+            Tiff().TIFFSetField(tif, e.tag, values[0]);
+            return;
+        }
+        // Arrays go as the library keeps them: floats or doubles.
+        std::vector<float> floats(values.begin(), values.end());
+        void* data = Tiff().TIFFFieldSetGetSize(field) == 4 ? static_cast<void*>(floats.data()) : static_cast<void*>(values.data());
+        if (passCount)
+            Tiff().TIFFSetField(tif, e.tag, count, data);
+        else
+            Tiff().TIFFSetField(tif, e.tag, data);
+        return;
+    }
+    if (e.type == TIFF_SHORT || e.type == TIFF_SSHORT || e.type == TIFF_LONG || e.type == TIFF_SLONG) {
+        std::vector<std::uint16_t> shorts(count);
+        std::vector<std::uint32_t> longs(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (size == 2)
+                shorts[i] = record.U16(e.value + 2 * i);
+            else
+                longs[i] = record.U32(e.value + 4 * i);
+        }
+        if (count == 1 && !passCount) {
+            if (size == 2)
+                Tiff().TIFFSetField(tif, e.tag, static_cast<unsigned>(shorts[0]));
+            else
+                Tiff().TIFFSetField(tif, e.tag, longs[0]);
+            return;
+        }
+        void* data = size == 2 ? static_cast<void*>(shorts.data()) : static_cast<void*>(longs.data());
+        if (passCount)
+            Tiff().TIFFSetField(tif, e.tag, count, data);
+        else
+            Tiff().TIFFSetField(tif, e.tag, data);
+        return;
+    }
+    // Bytes and undefined bytes.
+    std::vector<std::uint8_t> bytes(e.value, e.value + count);
+    if (count == 1 && !passCount) {
+        Tiff().TIFFSetField(tif, e.tag, static_cast<unsigned>(bytes[0]));
+        return;
+    }
+    if (passCount)
+        Tiff().TIFFSetField(tif, e.tag, count, bytes.data());
+    else
+        Tiff().TIFFSetField(tif, e.tag, bytes.data());
+}
+
+// What the picture's EXIF record gives the file's EXIF and GPS directories.
+struct TiffExifPlan {
+    TiffExifRecord record;
+    std::vector<TiffExifEntry> exifValues;
+    std::vector<TiffExifEntry> gpsValues;
+    bool exifDirectory = false;
+
+    explicit TiffExifPlan(const ExifTags* exif)
+        : record(exif),
+          exifValues(TiffExifValues(record, kTiffExifDirectoryTag, kTiffExifValueTags, std::size(kTiffExifValueTags))),
+          gpsValues(TiffExifValues(record, kTiffGpsDirectoryTag, kTiffGpsValueTags, std::size(kTiffGpsValueTags)))
+    {
+        exifDirectory = TiffHasExifDirectoryText(exif) || !exifValues.empty();
+    }
+};
+
+// The EXIF and GPS directories after the picture's main directory, which is written, then
+// rewritten with their places. False when a step fails.
+bool WriteTiffExifDirectory(TIFF* tif, const ExifTags* exif, const TiffExifPlan& plan)
+{
+    if (!Tiff().TIFFWriteDirectory(tif))
         return false;
-    for (const TiffTextTag& t : kTiffExifTextTags)
-        if (const char* text = TiffExifText(exif, t.exifTag))
-            Tiff().TIFFSetField(tif, t.tiffTag, text);
-    std::uint64_t offset = 0;
-    if (!Tiff().TIFFWriteCustomDirectory(tif, &offset) || !Tiff().TIFFSetDirectory(tif, 0))
+    std::uint64_t exifOffset = 0;
+    if (plan.exifDirectory) {
+        if (Tiff().TIFFCreateEXIFDirectory(tif) != 0)
+            return false;
+        for (const TiffTextTag& t : kTiffExifTextTags)
+            if (const char* text = TiffExifText(exif, t.exifTag))
+                Tiff().TIFFSetField(tif, t.tiffTag, text);
+        for (const TiffExifEntry& e : plan.exifValues)
+            SetTiffExifValue(tif, plan.record, e);
+        if (!Tiff().TIFFWriteCustomDirectory(tif, &exifOffset))
+            return false;
+    }
+    std::uint64_t gpsOffset = 0;
+    if (!plan.gpsValues.empty()) {
+        if (Tiff().TIFFCreateGPSDirectory(tif) != 0)
+            return false;
+        for (const TiffExifEntry& e : plan.gpsValues)
+            SetTiffExifValue(tif, plan.record, e);
+        if (!Tiff().TIFFWriteCustomDirectory(tif, &gpsOffset))
+            return false;
+    }
+    if (!Tiff().TIFFSetDirectory(tif, 0))
         return false;
-    Tiff().TIFFSetField(tif, TIFFTAG_EXIFIFD, offset);
+    if (plan.exifDirectory)
+        Tiff().TIFFSetField(tif, TIFFTAG_EXIFIFD, exifOffset);
+    if (!plan.gpsValues.empty())
+        Tiff().TIFFSetField(tif, TIFFTAG_GPSIFD, gpsOffset);
     return Tiff().TIFFRewriteDirectory(tif) != 0;
 }
 
@@ -1699,9 +1935,13 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
     for (const TiffTextTag& t : kTiffMainTextTags)
         if (const char* text = TiffExifText(exif, t.exifTag))
             Tiff().TIFFSetField(tif, t.tiffTag, text);
-    const bool exifDirectory = TiffHasExifDirectoryText(exif);
-    if (exifDirectory)
-        Tiff().TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0}); // its place, set once it is written
+    const TiffExifPlan exifPlan(exif);
+    const bool exifDirectory = exifPlan.exifDirectory || !exifPlan.gpsValues.empty();
+    // Their places, set once they are written.
+    if (exifPlan.exifDirectory)
+        Tiff().TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
+    if (!exifPlan.gpsValues.empty())
+        Tiff().TIFFSetField(tif, TIFFTAG_GPSIFD, std::uint64_t{0});
 
     const std::uint32_t bandRows = std::min(rowsPerStrip, height);
     std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
@@ -1733,7 +1973,7 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
         if (progress)
             progress->Step(top + rows);
     }
-    if (ok && exifDirectory && !WriteTiffExifDirectory(tif, exif))
+    if (ok && exifDirectory && !WriteTiffExifDirectory(tif, exif, exifPlan))
         ok = false;
     if (ok && !Tiff().TIFFFlush(tif))
         ok = false;

@@ -49,6 +49,13 @@ struct TiffLibrary {
     decltype(&::TIFFWriteCustomDirectory) TIFFWriteCustomDirectory;
     decltype(&::TIFFSetDirectory) TIFFSetDirectory;
     decltype(&::TIFFRewriteDirectory) TIFFRewriteDirectory;
+    // The writer's GPS directory, and how the library takes each EXIF and GPS field.
+    decltype(&::TIFFCreateGPSDirectory) TIFFCreateGPSDirectory;
+    decltype(&::TIFFFieldWithTag) TIFFFieldWithTag;
+    decltype(&::TIFFFieldDataType) TIFFFieldDataType;
+    decltype(&::TIFFFieldPassCount) TIFFFieldPassCount;
+    decltype(&::TIFFFieldWriteCount) TIFFFieldWriteCount;
+    decltype(&::TIFFFieldSetGetSize) TIFFFieldSetGetSize;
 };
 
 // The module's file and entry.

@@ -43,6 +43,12 @@ extern "C" __attribute__((visibility("default"))) const void* LwTiffModule()
         &::TIFFWriteCustomDirectory,
         &::TIFFSetDirectory,
         &::TIFFRewriteDirectory,
+        &::TIFFCreateGPSDirectory,
+        &::TIFFFieldWithTag,
+        &::TIFFFieldDataType,
+        &::TIFFFieldPassCount,
+        &::TIFFFieldWriteCount,
+        &::TIFFFieldSetGetSize,
     };
     return &library;
 }

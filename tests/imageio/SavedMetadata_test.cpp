@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,14 +38,56 @@ const std::map<std::string, std::string> kPhotoTags = {
     {"DateTimeOriginal", "2021:02:03 04:05:06"},
 };
 
+// Recorded values of the exposure and the position, as exiftool sets them and reads them back as
+// numbers: they go into a TIFF file's EXIF and GPS directories.
+const std::map<std::string, std::string> kRecordedTags = {
+    {"ExposureTime", "0.004"},
+    {"FNumber", "5.6"},
+    {"ISO", "400"},
+    {"FocalLength", "35"},
+    {"ExposureProgram", "2"},
+    {"MeteringMode", "5"},
+    {"ExposureCompensation", "-0.5"},
+    {"FocalLengthIn35mmFormat", "52"},
+    {"GPSVersionID", "2 3 0 0"},
+    {"GPSLatitudeRef", "N"},
+    {"GPSLatitude", "52.375"},
+    {"GPSLongitudeRef", "E"},
+    {"GPSLongitude", "4.875"},
+    {"GPSAltitudeRef", "0"},
+    {"GPSAltitude", "12.5"},
+    {"GPSTimeStamp", "04:05:06"},
+    {"GPSDateStamp", "2021:02:03"},
+};
+
+// The tags read back against those written: the same names, numbers within the library's single
+// precision (a fraction such as 1/250 is kept as the nearest float), texts the same.
+void ExpectSameTags(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [tag, value] : want) {
+        SCOPED_TRACE(tag);
+        const auto found = got.find(tag);
+        ASSERT_NE(found, got.end());
+        char* end = nullptr;
+        const double wanted = std::strtod(value.c_str(), &end);
+        if (*end != '\0' || value.empty()) {
+            EXPECT_EQ(found->second, value);
+            continue;
+        }
+        EXPECT_NEAR(std::strtod(found->second.c_str(), nullptr), wanted, 1e-6 * std::max(1.0, std::abs(wanted)))
+            << found->second;
+    }
+}
+
 class SavedMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.Ok()); }
 
     GFileName Name(const std::string& file) const { return WinName(dir.File(file)); }
 
-    // A JPEG photograph with the tags, opened with its EXIF data.
-    std::unique_ptr<LW::Picture> OpenPhoto()
+    // A JPEG photograph with the tags (and the recorded values given), opened with its EXIF data.
+    std::unique_ptr<LW::Picture> OpenPhoto(const std::map<std::string, std::string>& recorded = {})
     {
         auto picture = std::make_unique<LW::Picture>(GSize(40, 30));
         FillPattern(*picture->GetBackground(), 3);
@@ -51,6 +96,8 @@ protected:
         std::vector<std::string> args = {kExifTool, "-q", "-overwrite_original"};
         for (const auto& [tag, value] : kPhotoTags)
             args.push_back("-" + tag + "=" + value);
+        for (const auto& [tag, value] : recorded)
+            args.push_back("-" + tag + "#=" + value);
         args.push_back(dir.File("photo.jpg"));
         EXPECT_EQ(RunTool(args), 0);
         return Open("photo.jpg");
@@ -63,12 +110,16 @@ protected:
         return picture;
     }
 
-    // The tags exiftool reads from the file, by name.
-    std::map<std::string, std::string> ToolTags(const std::string& file)
+    // The tags exiftool reads from the file, by name (as numbers: numeric).
+    std::map<std::string, std::string> ToolTags(const std::string& file,
+                                                const std::map<std::string, std::string>& wanted = kPhotoTags,
+                                                bool numeric = false)
     {
         const std::string out = dir.File("tags.txt");
         std::vector<std::string> args = {kExifTool, "-s", "-s"};
-        for (const auto& entry : kPhotoTags)
+        if (numeric)
+            args.push_back("-n");
+        for (const auto& entry : wanted)
             args.push_back("-" + entry.first);
         args.push_back(dir.File(file));
         EXPECT_EQ(RunTool(args, "", out), 0);
@@ -124,6 +175,24 @@ TEST_F(SavedMetadataTest, TiffAndPngKeepThePhotographsTags)
     // Read with the EXIF setting off, the PNG file's record is not kept.
     settings.readExif = false;
     EXPECT_EQ(Open("saved.png")->GetExifTags(), nullptr);
+}
+
+// The exposure and the position a camera recorded: a TIFF file keeps them in its EXIF and GPS
+// directories, from a JPEG photograph and from a PNG file that kept the record.
+TEST_F(SavedMetadataTest, TiffKeepsTheExposureAndThePosition)
+{
+    PNMORACLE_REQUIRE(kExifTool);
+    const std::unique_ptr<LW::Picture> photo = OpenPhoto(kRecordedTags);
+    ASSERT_NE(photo->GetExifTags(), nullptr);
+    ASSERT_EQ(ToolTags("photo.jpg", kRecordedTags, true), kRecordedTags);
+    ASSERT_EQ(service.Save(Name("saved.tif"), *photo, ImageFormatTIFF, nullptr), 0);
+    ExpectSameTags(ToolTags("saved.tif", kRecordedTags, true), kRecordedTags);
+    EXPECT_EQ(ToolTags("saved.tif"), kPhotoTags);
+    EXPECT_EQ(Open("saved.tif")->GetSize(), GSize(40, 30));
+
+    ASSERT_EQ(service.Save(Name("saved.png"), *photo, ImageFormatPNG, nullptr), 0);
+    ASSERT_EQ(service.Save(Name("again.tif"), *Open("saved.png"), ImageFormatTIFF, nullptr), 0);
+    ExpectSameTags(ToolTags("again.tif", kRecordedTags, true), kRecordedTags);
 }
 
 TEST_F(SavedMetadataTest, AFormatThatKeepsNoneOfItAsksFirst)
