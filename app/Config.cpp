@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "libs/GCL/GIniFile.h"
-#include "libs/GCL/GStringVector.h"
 #include "libs/GCL/GSystem.h"
 #include "platform/win32/WinFile.h"
-#include "platform/win32/WinPath.h"
 #include "tools/Gradients.h"
 
 ConfigRecord Config;
@@ -184,53 +181,4 @@ void WriteConfig(const ConfigRecord& config, GIniFile& ini, const MainWindowFact
     ini.WriteBool("StatusBar", "Visible", facts.statusBarVisible);
     ini.WriteString("RecentFiles", "LoadDir", config.openFolder);
     ini.WriteInt("RecentFiles", "RecentFilesNumber", config.recentFilesNumber);
-}
-
-namespace {
-
-// The keys every close writes, whatever the session did (WriteConfig), by section. Left out: the
-// window's bounds (not written while maximized), the news marks (only with the news panel), the
-// gradient (only with a library) and the merge dialog's size (its dialog writes it itself).
-struct AlwaysWrittenConfigKeys {
-    const char* section;
-    std::vector<const char*> keys;
-};
-
-const std::vector<AlwaysWrittenConfigKeys>& AlwaysWrittenConfig()
-{
-    static const std::vector<AlwaysWrittenConfigKeys> keys = {
-        {"Form", {"InitMax"}},
-        {"Misc", {"StartupTool", "SavePicturesAsCopy", "ShowNewsCenter", "ReadExif", "AutoSize", "SinglePreview"}},
-        {"Colors", {"Color1"}},
-        {"Undo", {"AllowUndo", "AllowRedo", "UndoSteps", "UndoMB", "maxSteps", "maxMB"}},
-        {"MonitorGamma", {"Enabled", "Red", "Green", "Blue"}},
-        {"Slideshow", {"Loop", "Interval", "Display"}},
-        {"RecentFiles", {"SaveDir", "MaskLoadDir", "MaskSaveDir", "LoadDir", "RecentFilesNumber"}},
-        {"FilterPlugins", {"Dirs", "Type", "Subs"}},
-        {"Export", {"DefaultSaveFormat"}},
-        {"Dialogs", {"KeepPaintLayerAtEffectSwitch", "JPX", "JPXImportDescription"}},
-        {"DlgSupress", {"SavePictureAsCopy"}},
-        {"DialogSizes", {"RotDlgWidth", "RotDlgHeight"}},
-        {"StatusBar", {"Visible"}},
-    };
-    return keys;
-}
-
-} // namespace
-
-bool SettingsFileEndsEarly(const GIniFile& ini)
-{
-    std::size_t held = 0;
-    std::size_t all = 0;
-    for (const AlwaysWrittenConfigKeys& section : AlwaysWrittenConfig()) {
-        GStringVector keys;
-        ini.GetKeys(section.section, keys);
-        for (const char* key : section.keys) {
-            ++all;
-            held += std::any_of(keys.begin(), keys.end(), [key](const GString& name) {
-                return lwplatform::EqualsNoCase(name.c_str(), key);
-            }) ? 1 : 0;
-        }
-    }
-    return held > 0 && held < all;
 }

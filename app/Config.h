@@ -93,12 +93,6 @@ void WriteFirstRunDate(ConfigRecord& config, GIniFile& ini);
 // Writes the record and the main window's facts back, every value as it stands.
 void WriteConfig(const ConfigRecord& config, GIniFile& ini, const MainWindowFacts& facts);
 
-// Whether the settings file ends before its end: every close writes the same keys (WriteConfig),
-// so a file that holds some of those written on every close but not all of them was cut (at a line
-// end, where nothing else shows it). A file that holds none of them (no close yet) or all of them
-// is whole.
-bool SettingsFileEndsEarly(const GIniFile& ini);
-
 // The record's defaults, the display-gamma tables rebuilt from them, and the dialogs' remembered
 // values: the program's state at start, for tests.
 void ResetProgramSettings();

@@ -52,9 +52,6 @@ constexpr int kStrMakerName = 50286;
 constexpr int kStrBrushFileMissing = 49347;
 constexpr int kStrSettingsKeptAside = 50764;
 constexpr int kStrSettingsNotKept = 50765;
-// A settings file that ends early (the file, the copy kept of it); the same when no copy was made.
-constexpr int kStrSettingsEndEarly = 50953;
-constexpr int kStrSettingsEndEarlyNotKept = 50954;
 // A settings file that cannot be replaced (the file, the reason), and the reasons.
 constexpr int kStrSettingsFileNotReplaced = 50777;
 constexpr int kStrSettingsFileProtected = 50778;
@@ -262,25 +259,11 @@ std::vector<GString> Core::KeepDamagedSettingsAside()
     if (folder.empty())
         return told;
     bool cannotWrite = false;
-    const GFileName settings = GetIniFileName();
-    for (const GFileName& file : {settings, GFileName(user + "crm.ini")}) {
+    for (const GFileName& file : {GetIniFileName(), GFileName(user + "crm.ini")}) {
         const std::string host = lwplatform::ToHostPath(file.c_str());
         if (host.empty())
             continue;
         const lwplatform::ProfileFileState state = lwplatform::CheckProfileFile(host);
-        if (state == lwplatform::ProfileFileState::Readable && file == settings &&
-            SettingsFileEndsEarly(GIniFile(file))) {
-            // Cut at a line end: what it holds is read and used; the file as it was is kept
-            // beside it, and the user learns that the settings after the cut are the defaults.
-            std::string aside;
-            GString text;
-            if (GCopyHostFileAside(host, &aside))
-                text.Format(LoadGStr(kStrSettingsEndEarly).c_str(), host.c_str(), aside.c_str());
-            else
-                text.Format(LoadGStr(kStrSettingsEndEarlyNotKept).c_str(), host.c_str());
-            told.push_back(text);
-            continue;
-        }
         if (state != lwplatform::ProfileFileState::Unreadable && state != lwplatform::ProfileFileState::Damaged)
             continue;
         std::string aside;

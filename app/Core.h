@@ -94,9 +94,7 @@ public:
     // file was kept; the program then starts with the defaults. When the folder cannot be written,
     // the user is told once that the settings cannot be kept; when a settings file itself cannot be
     // replaced (protected against change, or a link into a folder that takes no file), the user is
-    // told that of the file, with the reason. A settings file cut at a line end
-    // (SettingsFileEndsEarly) stays in use; a copy of it is kept as "<name>.damaged" and the user
-    // is told that the settings it lacks are at their defaults. Returns the texts told.
+    // told that of the file, with the reason. Returns the texts told.
     static std::vector<GString> KeepDamagedSettingsAside();
     // The folder of the resource module's file, with a trailing backslash.
     static GFileName GetModuleFolder();

@@ -6,11 +6,9 @@
 #include "platform/win32/WinPath.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <sys/stat.h>
 #include <utility>
 
@@ -122,20 +120,6 @@ bool GSetHostFileAside(const std::string& hostPath, std::string* aside, int* hos
         return true;
     if (hostError)
         *hostError = errno != 0 ? errno : EACCES;
-    return false;
-}
-
-bool GCopyHostFileAside(const std::string& hostPath, std::string* aside)
-{
-    const std::string name = AsideNameOfStoreFile(hostPath);
-    if (aside)
-        *aside = name;
-    std::error_code error;
-    // Never over a name that is taken meanwhile; a copy cut short is not left behind.
-    if (std::filesystem::copy_file(hostPath, name, std::filesystem::copy_options::none, error))
-        return true;
-    if (error != std::errc::file_exists)
-        std::filesystem::remove(name, error);
     return false;
 }
 

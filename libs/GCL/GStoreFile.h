@@ -50,11 +50,6 @@ bool GPrepareStoreWrite(const GFileName& file, int* hostError = nullptr);
 // True when it was moved; `aside` gets the name used (or the one that would have been used).
 bool GSetHostFileAside(const std::string& hostPath, std::string* aside, int* hostError = nullptr);
 
-// Copies a host file to "<name>.damaged" or "<name>.damaged-N" (the first name not taken) and
-// leaves it where it is: for a file the program goes on reading from (the settings). True when the
-// copy was made whole; `aside` gets the name used.
-bool GCopyHostFileAside(const std::string& hostPath, std::string* aside);
-
 // Who tells the user: the program installs its error box at start; without a teller the window
 // system's error box is shown. An empty function restores that. Returns the previous teller.
 std::function<void(const GString&)> GSetStoreTeller(std::function<void(const GString&)> teller);

@@ -1,8 +1,5 @@
 #include "app/Config.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -202,63 +199,6 @@ TEST_F(ConfigTest, TheFirstCloseWritesEveryKeyInOrder)
         "[DialogSizes]\r\nRotDlgWidth=412\r\nRotDlgHeight=378\r\nMergeDlgWidth=656\r\nMergeDlgHeight=522\r\n"
         "[StatusBar]\r\nVisible=1\r\n";
     EXPECT_EQ(ReadSettingsFile(), expected);
-}
-
-// Every close writes the same keys, so a settings file cut at a line end is known by the keys it
-// lacks: it is told at the start, and the file as it was is kept beside it before the close fills
-// the lost keys with their defaults.
-TEST_F(ConfigTest, ASettingsFileCutAtALineEndIsToldAndKeptBesideItself)
-{
-    MainWindowFacts facts;
-    facts.maximized = false;
-    facts.newsItemStates = GString("7,1");
-    {
-        GIniFile ini = Settings();
-        ini.WriteString("RecentFiles", "File1", "C:\\a.jpg");
-        WriteConfig(Config, ini, facts);
-        ini.WriteString("Batch", "DestDir1", "C:\\out");
-    }
-    const std::string whole = ReadSettingsFile();
-    std::vector<std::size_t> lineEnds;
-    for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at + 2))
-        lineEnds.push_back(at + 2);
-    const auto endOf = [&](const char* line) { return whole.find(line) + std::string(line).size(); };
-    const struct {
-        const char* what;
-        std::size_t length;
-        bool early;
-    } cases[] = {
-        {"whole", whole.size(), false},
-        {"only keys a session writes before its first close", endOf("File1=C:\\a.jpg\r\n"), false},
-        {"after the first key every close writes", endOf("InitMax=0\r\n"), true},
-        {"one line short of the last such key", whole.find("[StatusBar]"), true},
-        {"after the last such key", endOf("Visible=1\r\n"), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteSettingsFile(whole.substr(0, c.length));
-        EXPECT_EQ(SettingsFileEndsEarly(Settings()), c.early);
-        const std::vector<GString> told = Core::KeepDamagedSettingsAside();
-        const std::string aside = SettingsHostFile() + ".damaged";
-        ASSERT_EQ(told.size(), c.early ? 1u : 0u);
-        EXPECT_EQ(std::filesystem::exists(aside), c.early);
-        if (!c.early)
-            continue;
-        // The file stays in use; the copy holds it as it was and the box names both.
-        EXPECT_EQ(ReadSettingsFile(), whole.substr(0, c.length));
-        std::ifstream in(aside, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), whole.substr(0, c.length));
-        const std::string text = told[0].c_str();
-        EXPECT_NE(text.find(SettingsHostFile() + " "), std::string::npos) << text;
-        EXPECT_NE(text.find(aside), std::string::npos) << text;
-        std::filesystem::remove(aside);
-    }
-    // Every line end of the file: cut only between the first and the last key every close writes
-    // (the recent files' section comes first: a session wrote into it before its first close).
-    for (const std::size_t end : lineEnds) {
-        WriteSettingsFile(whole.substr(0, end));
-        EXPECT_EQ(SettingsFileEndsEarly(Settings()), end > whole.find("SaveDir=") && end < endOf("Visible=1\r\n")) << end;
-    }
 }
 
 TEST_F(ConfigTest, AMaximizedWindowKeepsItsLastNormalBounds)
