@@ -4,19 +4,12 @@
 #include <cstring>
 
 #include "document/Blend.h"
+#include "document/BlendKernels.h"
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GStream.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define LW_BLEND_AVX2 1
-#endif
 
 namespace {
 
@@ -489,56 +482,8 @@ PixMapARGB32SubPixChannel* PixMapARGB32::GetChannel(unsigned char n)
 
 namespace {
 
-#ifdef LW_BLEND_AVX2
+// Test hook: whether the rows go through the vector kernel.
 bool wideBlendEnabled = true;
-
-// The 4-pixel vector form below, eight pixels at a time (the 256-bit unpack and pack steps work
-// within each 128-bit half, so each half is exactly the 4-pixel form). Returns the pixels done.
-__attribute__((target("avx2"))) int BlendRowNormalAvx2(std::uint32_t* under, const std::uint32_t* over, int count,
-                                                       int k)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i kv = _mm256_set1_epi32(k);
-    const __m256i c255 = _mm256_set1_epi32(255);
-    const __m256i c65535 = _mm256_set1_epi32(65535);
-    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
-        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
-        const __m256i oa = _mm256_srli_epi32(o, 24);
-        if (k == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(oa, c255)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(under + i), o);
-            continue;
-        }
-        const __m256i ua = _mm256_srli_epi32(u, 24);
-        const __m256i a = _mm256_add_epi32(oa, _mm256_srli_epi32(oa, 7));
-        const __m256i w32 = _mm256_sub_epi32(c255, _mm256_srli_epi32(_mm256_mullo_epi16(a, kv), 8));
-        const __m256i w16 = _mm256_packs_epi32(w32, w32);
-        const __m256i wPairs = _mm256_unpacklo_epi16(w16, w16);
-        const __m256i wLo = _mm256_unpacklo_epi32(wPairs, wPairs);
-        const __m256i wHi = _mm256_unpackhi_epi32(wPairs, wPairs);
-        const __m256i uLo = _mm256_unpacklo_epi8(u, zero), uHi = _mm256_unpackhi_epi8(u, zero);
-        const __m256i oLo = _mm256_unpacklo_epi8(o, zero), oHi = _mm256_unpackhi_epi8(o, zero);
-        const __m256i rLo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(wLo, _mm256_sub_epi16(uLo, oLo)), _mm256_slli_epi16(oLo, 8)), 8);
-        const __m256i rHi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(wHi, _mm256_sub_epi16(uHi, oHi)), _mm256_slli_epi16(oHi, 8)), 8);
-        const __m256i colour = _mm256_and_si256(_mm256_packus_epi16(rLo, rHi), colourMask);
-        const __m256i prod = _mm256_mullo_epi16(_mm256_sub_epi32(c255, ua), _mm256_sub_epi32(c255, oa));
-        const __m256i alpha = _mm256_srli_epi32(_mm256_sub_epi32(c65535, prod), 8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(under + i),
-                            _mm256_or_si256(colour, _mm256_slli_epi32(alpha, 24)));
-    }
-    return i;
-}
-
-bool CpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
 
 // Normal mode of BlendPixel over one row: the colour moves from the underlying pixel to the
 // overlay by the overlay's alpha and the transparency; alpha combines both alphas.
@@ -546,51 +491,8 @@ bool CpuHasAvx2()
 void BlendRowNormal(std::uint32_t* under, const std::uint32_t* over, int count, int k, const int* weightOfAlpha)
 {
     int i = 0;
-#ifdef LW_BLEND_AVX2
-    if (k >= 0 && wideBlendEnabled && CpuHasAvx2())
-        i = BlendRowNormalAvx2(under, over, count, k);
-#endif
-#ifdef __SSE2__
-    if (k >= 0) {
-        // Four pixels at a time in 16-bit lanes. Each colour result wU (U - O) + 256 O lies in
-        // 0..65280, so computing it modulo 2^16 gives it exactly.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i kv = _mm_set1_epi32(k);
-        const __m128i c255 = _mm_set1_epi32(255);
-        const __m128i c65535 = _mm_set1_epi32(65535);
-        const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
-        for (; i + 4 <= count; i += 4) {
-            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
-            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
-            const __m128i oa = _mm_srli_epi32(o, 24);
-            if (k == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(oa, c255)) == 0xFFFF) {
-                // Opaque overlay, no transparency: the weight of the underlying pixel is 0 and
-                // the alpha 255, so every pixel becomes the overlay.
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), o);
-                continue;
-            }
-            const __m128i ua = _mm_srli_epi32(u, 24);
-            // wU = 255 - ((k x (a + (a >= 128))) >> 8), one per 32-bit lane.
-            const __m128i a = _mm_add_epi32(oa, _mm_srli_epi32(oa, 7));
-            const __m128i w32 = _mm_sub_epi32(c255, _mm_srli_epi32(_mm_mullo_epi16(a, kv), 8));
-            const __m128i w16 = _mm_packs_epi32(w32, w32);
-            const __m128i wPairs = _mm_unpacklo_epi16(w16, w16);
-            const __m128i wLo = _mm_unpacklo_epi32(wPairs, wPairs);
-            const __m128i wHi = _mm_unpackhi_epi32(wPairs, wPairs);
-            const __m128i uLo = _mm_unpacklo_epi8(u, zero), uHi = _mm_unpackhi_epi8(u, zero);
-            const __m128i oLo = _mm_unpacklo_epi8(o, zero), oHi = _mm_unpackhi_epi8(o, zero);
-            const __m128i rLo = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(wLo, _mm_sub_epi16(uLo, oLo)), _mm_slli_epi16(oLo, 8)), 8);
-            const __m128i rHi = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(wHi, _mm_sub_epi16(uHi, oHi)), _mm_slli_epi16(oHi, 8)), 8);
-            const __m128i colour = _mm_and_si128(_mm_packus_epi16(rLo, rHi), colourMask);
-            // Alpha: (65535 - (255 - under alpha) x (255 - over alpha)) >> 8.
-            const __m128i prod = _mm_mullo_epi16(_mm_sub_epi32(c255, ua), _mm_sub_epi32(c255, oa));
-            const __m128i alpha = _mm_srli_epi32(_mm_sub_epi32(c65535, prod), 8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), _mm_or_si128(colour, _mm_slli_epi32(alpha, 24)));
-        }
-    }
-#endif
+    if (k >= 0 && wideBlendEnabled)
+        i = blendrows::BlendNormalVectors(under, over, count, k);
     for (; i < count; ++i) {
         const std::uint32_t u = under[i], o = over[i];
         const int wU = weightOfAlpha[o >> 24];
@@ -717,11 +619,7 @@ bool PixMapARGB32::MixMaps(const PixMapARGB32& source, const PixMapARGB32& effec
 
 void PixMapBlendUseWideVectors(bool enabled)
 {
-#ifdef LW_BLEND_AVX2
     wideBlendEnabled = enabled;
-#else
-    (void)enabled;
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------

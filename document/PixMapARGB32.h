@@ -142,8 +142,8 @@ void RotateForcePortablePath(bool portable);
 // available.
 void RotateForceAvx2Path(bool avx2);
 
-// Test hook: false keeps the normal-mode blend on its 4-pixel vector path where the 8-pixel one
-// is available, so both can be compared with the per-pixel blend.
+// Test hook: false keeps the normal-mode blend off its vector kernel (every pixel by the per-pixel
+// arithmetic), so both can be compared with the per-pixel blend.
 void PixMapBlendUseWideVectors(bool enabled);
 
 // View of one byte of each pixel of a PixMapARGB32 as an 8-bit channel (only the alpha byte, 3, is

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "document/Blend.h"
 #include "document/PixChannelMorph.h"
+#include "document/PixMapARGB32.h"
 #include "effects/FxEdges.h"
 #include "effects/FxMaximum.h"
 #include "effects/FxMedian.h"
@@ -134,6 +136,39 @@ TEST(NeighbourKernelsTest, ChannelGrowAndShrinkGiveThePortableBytesOnEveryInstru
                                              << nbkernels::KernelUnitName(unit);
         }
     }
+}
+
+// The normal blend gives the per-pixel arithmetic's bytes on every instruction set: overlays of
+// random pixels and of mostly opaque runs (which take a shortcut at no transparency), rows of
+// several vectors with a short last one and narrower than a vector.
+TEST(NeighbourKernelsTest, NormalBlendGivesThePerPixelBytesOnEveryInstructionSet)
+{
+    std::mt19937 gen(616);
+    auto random = [&](int w, int h, bool opaque) {
+        PixMapARGB32 map{GSize(w, h)};
+        for (int i = 0; i < w * h; ++i)
+            map.GetBits()[i] = static_cast<std::uint32_t>(gen()) | (opaque && i % 29 != 3 ? 0xFF000000u : 0u);
+        return map;
+    };
+    for (const GSize size : {GSize(203, 4), GSize(16, 3), GSize(5, 2)})
+        for (bool opaque : {false, true}) {
+            const PixMapARGB32 base = random(size.cx + 6, size.cy + 2, false);
+            const PixMapARGB32 over = random(size.cx, size.cy, opaque);
+            for (int t : {0, 37, 100}) {
+                PixMapARGB32 want(base);
+                PixMapBlendUseWideVectors(false);
+                want.Blend(over, GPoint(3, 1), t, BlendNormal);
+                PixMapBlendUseWideVectors(true);
+                for (const std::int64_t unit : Units()) {
+                    UnitPin pin(unit);
+                    PixMapARGB32 got(base);
+                    got.Blend(over, GPoint(3, 1), t, BlendNormal);
+                    EXPECT_EQ(areatest::FirstDifference(got, want), "")
+                        << size.cx << "x" << size.cy << (opaque ? " opaque" : "") << " t " << t << " on "
+                        << nbkernels::KernelUnitName(unit);
+                }
+            }
+        }
 }
 
 } // namespace
