@@ -905,6 +905,11 @@ void TApplication::HintMouseMessage(TControl* control, UINT message, int x, int 
     if (!wants) {
         if (m_hintControl)
             CancelHint();
+        // The long hint of the control the mouse left goes from Hint (the status bar).
+        if (m_controlHintInHint) {
+            m_controlHintInHint = false;
+            SetHint(AnsiString());
+        }
         return;
     }
     if (control == m_hintControl)
@@ -912,6 +917,11 @@ void TApplication::HintMouseMessage(TControl* control, UINT message, int x, int 
     CancelHint();
     m_hintControl = control;
     m_hintText = GetShortHint(control->Hint());
+    // The long part goes to Hint at once (the status bar), the short one to the tooltip later.
+    m_controlHintInHint = true;
+    SetHint(GetLongHint(control->Hint()));
+    if (m_hintControl != control)
+        return; // the hint's handler ended it
     s_hintApplication = this;
     m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(m_hintPause, 0)), HintTimerProc);
 }

@@ -318,7 +318,9 @@ public:
     // The status text of the menu command under the mouse or the keyboard: while a popup of the
     // class library shows, the highlighted item's long hint (see GetLongHint), with its shortcut
     // when HintShortCuts is on; empty for an item without a hint, a separator and once the popup
-    // closes. OnHint fires after each change (a status bar shows Hint there).
+    // closes; while the mouse is over a control with a hint (ShowHint on), that hint's long part,
+    // and empty again once it is over a control without one. OnHint fires after each change (a
+    // status bar shows Hint there).
     const AnsiString& Hint() const { return m_hint; }
     void SetHint(const AnsiString& hint);
     TNotifyEvent OnHint;
@@ -363,6 +365,8 @@ private:
     int m_hintPause = 500;
     int m_hintHidePause = 2500;
     TControl* m_hintControl = nullptr;
+    // Whether Hint holds the long hint of the control under the mouse (not a menu item's).
+    bool m_controlHintInHint = false;
     AnsiString m_hintText;
     bool m_hintShown = false;
     HWND m_hintWindow = nullptr;

@@ -2,10 +2,14 @@
 // with a picture open: the help viewer shows the window's page (its title on the viewer's window),
 // beside the window and not over it; closing the viewer (Alt+F4) gives the keyboard back to the
 // window help was asked from. The windows: the panorama dialog, and the open dialog with its file
-// list holding the keyboard.
+// list holding the keyboard. And, as the main window's page says, a tool-bar button under the mouse
+// puts its longer text into the status bar.
 #include <gtest/gtest.h>
 
+#include "kit/GButtonPhases.h"
+#include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/EndToEndSteps.h"
+#include "tests/e2e/ToolbarButtons.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
@@ -99,6 +103,61 @@ TEST_F(HelpInWindowsEndToEnd, F1OpensTheWindowsPageBesideItAndClosingTheHelpGive
         EXPECT_TRUE(program->Running()) << program->Log();
         program.reset();
     }
+}
+
+// The status bar's text: the columns of its left part holding dark pixels (text), first to last.
+int TextWidthOfStatusBar(const QImage& screen, const QRect& status)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = status.left(); x <= status.right(); ++x)
+        for (int y = status.top(); y <= status.bottom(); ++y)
+            if (qGray(screen.pixel(x, y)) < 80) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(HelpInWindowsEndToEnd, AToolbarButtonUnderTheMousePutsItsLongerTextIntoTheStatusBar)
+{
+    Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const XWindowInfo main = program->ProgramWindows().front();
+    // The "New" button ("Nieuw", longer "Nieuwe afbeelding aanmaken"), found by its picture.
+    GSkin* skin = ProgramSkins().GetMainTbButtonsSkin();
+    GButtonPhases* phases = skin ? skin->GetButtonPhases("New") : nullptr;
+    ASSERT_NE(phases, nullptr);
+    const GBitmap* bitmap = phases->GetPhase(0);
+    ASSERT_TRUE(bitmap && bitmap->GetPixels());
+    QImage picture(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+        for (int x = 0; x < bitmap->GetWidth(); ++x)
+            picture.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
+    std::optional<QPoint> button;
+    ASSERT_TRUE(PollUntil(
+        [&] { return (button = FindButtonPicture(program->X().Grab(), picture, QRect(0, 40, 600, 60))).has_value(); },
+        std::chrono::seconds(10)))
+        << "the New button is not on the screen";
+    // The status bar: the bottom rows of the main window, its left half.
+    const QRect status(main.frame.left() + 4, main.frame.bottom() - 22, main.frame.width() / 2, 18);
+    // Over the empty workspace first: no button's text.
+    program->X().MoveTo(main.frame.center().x(), main.frame.center().y());
+    ASSERT_TRUE(program->WaitForProgramAnswer("the mouse over the workspace"));
+    const int before = TextWidthOfStatusBar(program->X().Grab(), status);
+    program->X().MoveTo(button->x() + picture.width() / 2, button->y() + picture.height() / 2);
+    // "Nieuwe afbeelding aanmaken" is well over 100 pixels wide; "Nieuw" alone is under 50.
+    int width = 0;
+    const bool shown = PollUntil(
+        [&] { return (width = TextWidthOfStatusBar(program->X().Grab(), status)) > 100; }, std::chrono::seconds(10));
+    SaveScreenshot(program->X().Grab(), "status_bar_button_hint.png");
+    EXPECT_TRUE(shown) << "the status bar's text is " << width << " pixels wide (before: " << before << ")";
+    // The mouse back over the workspace: the button's text goes.
+    program->X().MoveTo(main.frame.center().x(), main.frame.center().y());
+    EXPECT_TRUE(PollUntil([&] { return TextWidthOfStatusBar(program->X().Grab(), status) < 50; }, std::chrono::seconds(10)))
+        << "the button's text stays in the status bar";
 }
 
 } // namespace

@@ -503,6 +503,52 @@ TEST_F(VclControlsTest, HintShowsAfterThePauseAndGoesWhenTheMouseMovesOn)
     EXPECT_EQ(Application->HintWindow(), nullptr);
 }
 
+// The long part of a control's hint is the application's Hint (which the main window's status bar
+// shows) while the mouse is over the control, at once; the short part is the tooltip. A hint
+// without a bar is both; a control without a shown hint empties Hint again.
+TEST_F(VclControlsTest, TheLongHintOfTheControlUnderTheMouseIsTheApplicationsHint)
+{
+    TForm form(nullptr);
+    ShowAt100(form);
+    auto* twoParts = AddControl(form, 0, 0, 60, 100);
+    twoParts->SetHint("Nieuw|Nieuwe afbeelding aanmaken");
+    twoParts->SetShowHint(true);
+    auto* onePart = AddControl(form, 80, 0, 60, 100);
+    onePart->SetHint("Openen");
+    onePart->SetShowHint(true);
+    auto* quiet = AddControl(form, 160, 0, 60, 100);
+    quiet->SetHint("niet getoond");
+    PumpVclControls();
+    std::vector<std::string> heard;
+    Application->OnHint = [&](TObject*) { heard.push_back(Application->Hint().c_str()); };
+
+    const struct {
+        int x;
+        const char* hint; // Application->Hint() with the mouse there
+    } moves[] = {
+        {120, "Nieuwe afbeelding aanmaken"},
+        {130, "Nieuwe afbeelding aanmaken"},
+        {200, "Openen"},
+        {280, ""},
+        {120, "Nieuwe afbeelding aanmaken"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.x);
+        InjectMouseMove(m.x, 150);
+        PumpVclControls();
+        EXPECT_EQ(std::string(Application->Hint().c_str()), m.hint);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"Nieuwe afbeelding aanmaken", "Openen", "", "Nieuwe afbeelding aanmaken"}))
+        << "one OnHint a change";
+    // The tooltip still shows the short part.
+    test::AdvanceClock(Application->HintPause());
+    PumpVclControls();
+    EXPECT_EQ(Application->CurrentHint(), "Nieuw");
+    Application->OnHint = nullptr;
+    InjectMouseMove(280, 150);
+    PumpVclControls();
+}
+
 TEST_F(VclControlsTest, CursorFollowsTheControlOnEveryMove)
 {
     TForm form(nullptr);
