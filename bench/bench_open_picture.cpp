@@ -1,11 +1,15 @@
 // Opening a 24-megapixel JPEG through the main window: from OpenPictureFile to the first painted
 // picture window, beside the load service's decode alone (the shell's own share is the
-// difference) and beside ImageMagick reading the same file (`convert f.jpg null:`).
+// difference) and beside ImageMagick reading the same file (`convert f.jpg null:`). The open is
+// also timed for the longest stretch in which the program does not tick its long work (where it
+// neither paints its windows nor answers the display): from the start, between two ticks and from
+// the last tick to the painted window, of a 6000 x 4000 JPEG and a PNG of 5600 x 4200.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchPicture.h"
 #include "bench/BenchSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GclInit.h"
 #include "kit/SkinSrv.h"
+#include "platform/win32/WinBusy.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinWindowHost.h"
 #include "resources/ProgramResources.h"
@@ -64,6 +69,10 @@ struct OpenBench {
         if (core->GetLoaderSrv()->Save(path, *picture, ImageFormatJPEG, nullptr) != 0)
             std::abort();
         hostPath = folder.HostFile("photo.jpg");
+        const std::unique_ptr<LW::Picture> deep = bench::MakePicture(5600, 4200, bench::PhotoLikePixels(5600, 4200));
+        deepPath = folder.File("deep.png");
+        if (core->GetLoaderSrv()->Save(deepPath, *deep, ImageFormatPNG, nullptr) != 0)
+            std::abort();
     }
 
     bench::TempFolder& folder;
@@ -71,6 +80,7 @@ struct OpenBench {
     std::unique_ptr<TMainForm> form;
     GFileName path;
     std::string hostPath;
+    GFileName deepPath;
 };
 
 OpenBench& Bench()
@@ -116,6 +126,42 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         state.counters["shell_ms"] = (bench::OurSeconds()["open"] - bench::OurSeconds()["decode"]) * 1000;
 }
 
+// The longest stretch without a tick of the long work, from OpenPictureFile to the painted window.
+void BM_LongestWithoutTick(benchmark::State& state)
+{
+    OpenBench& b = Bench();
+    const GFileName& path = state.range(0) == 0 ? b.path : b.deepPath;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last;
+    double longest = 0, worst = 0, afterRead = 0;
+    const auto stretch = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    lwplatform::test::SetBusyTickObserver(stretch);
+    for (auto _ : state) {
+        longest = 0;
+        last = Clock::now();
+        TPicFrame* frame = b.form->OpenPictureFile(path);
+        lwplatform::PaintPendingWindows();
+        const double before = longest;
+        longest = 0;
+        stretch();
+        // The last stretch: the picture window built and painted after the read's last tick.
+        afterRead = std::max(afterRead, longest);
+        worst = std::max({worst, before, longest});
+        state.PauseTiming();
+        delete frame;
+        lwplatform::PaintPendingWindows();
+        state.ResumeTiming();
+    }
+    lwplatform::test::SetBusyTickObserver({});
+    state.counters["longest_ms"] = worst;
+    state.counters["after_read_ms"] = afterRead;
+    state.SetLabel(state.range(0) == 0 ? "JPEG 6000 x 4000" : "PNG 5600 x 4200");
+}
+
 void BM_DecodeOnly(benchmark::State& state)
 {
     OpenBench& b = Bench();
@@ -139,6 +185,7 @@ void BM_ImageMagick_ConvertToNull(benchmark::State& state)
 
 BENCHMARK(BM_DecodeOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LongestWithoutTick)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImageMagick_ConvertToNull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
