@@ -4,6 +4,7 @@
 // that cannot be opened, or are long; a wallpaper the desktop does not take; what a killed save of
 // a file with several names left, and the open of such a file; settings files that cannot be
 // replaced.
+#include "tests/e2e/BatchSteps.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/ReliabilitySteps.h"
@@ -414,6 +415,68 @@ TEST_F(ReliabilityEndToEnd, ASettingsFileThatCannotBeReplacedIsToldOnce)
         locked.reset();
         m_program.reset();
     }
+}
+
+// A batch script read only in part (its second flip cut off): "Script laden..." tells it once in
+// Dutch, naming the file and the name it will be kept under, and shows the flip that was read;
+// "Script opslaan..." under its name, the overwrite question answered Ja, keeps the user's file
+// whole beside the new one, which holds the one flip.
+TEST_F(ReliabilityEndToEnd, ABatchScriptReadOnlyInPartIsToldAndKeptWholeBesideItsNextSave)
+{
+    Start({"picture.png"});
+    const std::string script = UserFolderOfReliability(*m_program) + "/Scripts/mine.vms";
+    std::string whole;
+    {
+        BatchStepsConverter converter(*m_program);
+        ASSERT_NO_FATAL_FAILURE(converter.Open());
+        ASSERT_NO_FATAL_FAILURE(converter.AddFlip());
+        ASSERT_NO_FATAL_FAILURE(converter.AddFlip());
+        ASSERT_NO_FATAL_FAILURE(converter.SaveScript("mine"));
+        // Written through a temporary file: once there under its name, it is whole.
+        ASSERT_TRUE(PollUntil([&] { return fs::is_regular_file(script); }, 10s)) << "the script was not saved";
+        ASSERT_NO_FATAL_FAILURE(converter.Cancel());
+    }
+    whole = ReadFileOfReliability(script);
+    ASSERT_GT(whole.size(), 8u);
+    const std::string cut = whole.substr(0, whole.size() - 3);
+    WriteFileOfReliability(script, cut);
+
+    BatchStepsConverter converter(*m_program);
+    ASSERT_NO_FATAL_FAILURE(converter.Open());
+    const std::size_t withConverter = WindowCount();
+    const QRect tasks = kBatchStepsTaskList.adjusted(3, 3, -3, -3);
+    const QImage emptyTasks = converter.Grab(tasks);
+    ASSERT_NO_FATAL_FAILURE(converter.AnswerFileDialog(kBatchStepsLoadScript, "mine.vms"));
+    const std::string box = WaitForBoxWith("kon niet helemaal worden gelezen");
+    EXPECT_NE(box.find(script + " kon niet"), std::string::npos) << box;
+    EXPECT_NE(box.find(script + ".damaged"), std::string::npos) << box;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return WindowCount() <= withConverter; }, 10s)) << "the box stays";
+    const ScreenWait loaded = m_program->WaitForScreen(
+        "the flip that was read in the task list",
+        [&](const QImage& now) { return now.copy(converter.Area(tasks)) != emptyTasks; }, 30s);
+    ASSERT_TRUE(loaded) << loaded.report;
+    EXPECT_EQ(ReadFileOfReliability(script), cut) << "loading the script wrote it";
+
+    // Saved under its own name: the overwrite question, Ja.
+    const std::vector<unsigned long> beforeSave = ProgramWindowIds(*m_program);
+    converter.Click(kBatchStepsSaveScript);
+    const WindowWait dialog = WaitForNewWindow(*m_program, beforeSave, QSize(), 30s);
+    ASSERT_TRUE(dialog) << "no save dialog; " << dialog.report;
+    const QPoint field = dialog.window->frame.topLeft() + kBatchStepsFileDialogName;
+    m_program->X().Click(field.x(), field.y());
+    ASSERT_TRUE(m_program->X().Key("ctrl+a"));
+    ASSERT_TRUE(m_program->X().Type("mine.vms"));
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return WindowCount() > withConverter + 1; }, 20s)) << "no overwrite question";
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return WindowCount() <= withConverter; }, 20s)) << "the save dialog stays";
+    ASSERT_TRUE(PollUntil([&] { return fs::exists(script + ".damaged"); }, 10s)) << "the user's script was not kept";
+    EXPECT_EQ(ReadFileOfReliability(script + ".damaged"), cut) << "the user's script was not kept whole";
+    // The new script: the header and the one flip (of the two records that made the whole file).
+    EXPECT_EQ(ReadFileOfReliability(script).size(), 8 + (whole.size() - 8) / 2);
+    ASSERT_NO_FATAL_FAILURE(converter.Cancel());
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
 
 } // namespace
