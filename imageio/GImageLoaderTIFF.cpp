@@ -835,9 +835,17 @@ constexpr std::uint32_t kTiffChunkPixels = 4096;
 // The rows of a file read by rows (TiffReadPlan), asked for in file order: the rows before an
 // asked one in its strip are decoded too (a strip decodes in order), a strip without an asked row
 // is never read. A row of a strip whose data failed, from the failing row on, has no words.
+// Uncompressed strips are read a row at a time from the file itself, only the rows asked for: the
+// library reads a strip's bytes whole (a single uncompressed strip it cuts into small ones itself,
+// but two strips of 200 MB were held 200 MB at a time). Their bytes are made what the library makes of them: bits reversed for the
+// least-significant-first fill order, 16-bit samples of the other byte order swapped; a row beyond
+// its strip's byte count, or beyond the file, has no words.
 class TiffScanlineRows {
 public:
-    TiffScanlineRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan) : m_tif(tif), m_rgba(rgba), m_plan(plan) {}
+    TiffScanlineRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, TiffFile& file)
+        : m_tif(tif), m_rgba(rgba), m_plan(plan), m_file(file)
+    {
+    }
 
     GImageStatus Begin(std::uint32_t height)
     {
@@ -849,6 +857,12 @@ public:
         std::uint16_t format = SAMPLEFORMAT_UINT;
         Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLEFORMAT, &format);
         m_signed = format == SAMPLEFORMAT_INT;
+        std::uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+        Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &compression);
+        Tiff().TIFFGetFieldDefaulted(m_tif, TIFFTAG_FILLORDER, &fillOrder);
+        m_direct = compression == COMPRESSION_NONE && StripTables(m_tif, m_strips, m_offsets, m_byteCounts);
+        m_reverseBits = fillOrder == FILLORDER_LSB2MSB;
+        m_swap16 = Tiff().TIFFIsByteSwapped(m_tif) && m_rgba.bitspersample == 16;
         const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(m_rgba.bitspersample) * m_rgba.samplesperpixel;
         m_unit = m_plan.blockBytes ? m_plan.blockColumns : bitsPerPixel < 8 ? 8 / bitsPerPixel : 1;
         m_greyMap = m_rgba.samplesperpixel == 1 && m_rgba.BWmap && m_rgba.put.contig
@@ -866,8 +880,10 @@ public:
         if (m_plan.blockRows > 1 && height % m_plan.blockRows != 0) {
             const std::uint32_t rounded = height + m_plan.blockRows - height % m_plan.blockRows;
             Tiff().TIFFSetField(m_tif, TIFFTAG_IMAGELENGTH, rounded);
-            if (m_rowsPerStrip >= height && m_rowsPerStrip < rounded) // one strip of the picture's rows
+            if (m_rowsPerStrip >= height && m_rowsPerStrip < rounded) { // one strip of the picture's rows
                 Tiff().TIFFSetField(m_tif, TIFFTAG_ROWSPERSTRIP, rounded);
+                m_rowsPerStrip = rounded;
+            }
         }
         return ImgOk;
     }
@@ -890,12 +906,17 @@ public:
         }
         if (m_loaded == first)
             return !m_failed;
-        // Rows before the block's go through the first scanline's place, then the block's own rows.
+        // Rows before the block's go through the first scanline's place (read from the file, they
+        // are passed over), then the block's own rows.
+        if (m_direct)
+            m_next = std::max(m_next, first);
         while (!m_failed && m_next < first + m_plan.blockRows) {
             const std::size_t slot = m_next >= first ? m_next - first : 0;
-            m_failed = Tiff().TIFFReadScanline(m_tif, m_line.data() + slot * m_lineBytes, m_next, 0) < 0;
+            std::uint8_t* const line = m_line.data() + slot * m_lineBytes;
+            m_failed = m_direct ? !ReadFromFile(m_next, line) : Tiff().TIFFReadScanline(m_tif, line, m_next, 0) < 0;
             ++m_next;
         }
+        lwplatform::BusyWork::TickCurrent();
         m_loaded = first;
         if (!m_failed && m_signed)
             UnsignTiffSamples(m_line.data(), m_line.size(), m_rgba.bitspersample);
@@ -927,9 +948,35 @@ public:
     }
 
 private:
+    // File row r of an uncompressed strip into line, as the library would give it.
+    bool ReadFromFile(std::uint32_t r, std::uint8_t* line)
+    {
+        const std::uint32_t strip = r / m_rowsPerStrip;
+        if (strip >= m_strips)
+            return false;
+        const std::uint64_t within = std::uint64_t{r - strip * m_rowsPerStrip} * m_lineBytes;
+        const std::uint64_t at = m_offsets[strip] + within;
+        if (within + m_lineBytes > m_byteCounts[strip] || at < m_offsets[strip]
+            || SeekProc(&m_file, at, SEEK_SET) != at
+            || ReadProc(&m_file, line, static_cast<tmsize_t>(m_lineBytes)) != static_cast<tmsize_t>(m_lineBytes))
+            return false;
+        if (m_reverseBits)
+            Tiff().TIFFReverseBits(line, static_cast<tmsize_t>(m_lineBytes));
+        if (m_swap16)
+            Tiff().TIFFSwabArrayOfShort(reinterpret_cast<std::uint16_t*>(line), static_cast<tmsize_t>(m_lineBytes / 2));
+        return true;
+    }
+
     TIFF* m_tif;
     TIFFRGBAImage& m_rgba;
     const TiffReadPlan& m_plan;
+    TiffFile& m_file;
+    bool m_direct = false;      // uncompressed strips, read from the file
+    bool m_reverseBits = false;
+    bool m_swap16 = false;
+    std::uint32_t m_strips = 0; // the strip tables (direct reads)
+    std::uint64_t* m_offsets = nullptr;
+    std::uint64_t* m_byteCounts = nullptr;
     std::uint32_t m_rowsPerStrip = 1;
     std::uint32_t m_height = 0;
     std::size_t m_lineBytes = 0;
@@ -1097,11 +1144,11 @@ private:
 
 // The pixel read by rows: every pixel of the picture is written, those of rows without words 0;
 // failed is the first file row without words (none: the largest value).
-GImageStatus ReadTiffByRows(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
-                            AlphaKind alpha, bool fix, std::uint32_t* picture, GProgressListener* progress,
-                            std::uint32_t& failed)
+GImageStatus ReadTiffByRows(TIFF* tif, TiffFile& file, TIFFRGBAImage& rgba, const TiffReadPlan& plan,
+                            const TiffPlacement& place, AlphaKind alpha, bool fix, std::uint32_t* picture,
+                            GProgressListener* progress, std::uint32_t& failed)
 {
-    TiffScanlineRows rows(tif, rgba, plan);
+    TiffScanlineRows rows(tif, rgba, plan, file);
     const GImageStatus begun = rows.Begin(place.fileHeight);
     if (begun != ImgOk)
         return begun;
@@ -1231,9 +1278,9 @@ GImageStatus ReadTiffByBands(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan&
 // The reduced copy, in picture order whatever the file's orientation: each sampled pixel's file
 // row and column, taken in file order. By rows only the sampled pixels are converted; by bands a
 // strip or tile row holding a sampled row is decoded whole (counted as TiffBandPixels).
-GImageStatus CopyTiffReduced(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan& plan, const TiffPlacement& place,
-                             AlphaKind alpha, ThumbnailRequest& request, std::int32_t resultWidth,
-                             std::int32_t resultHeight)
+GImageStatus CopyTiffReduced(TIFF* tif, TiffFile& file, TIFFRGBAImage& rgba, const TiffReadPlan& plan,
+                             const TiffPlacement& place, AlphaKind alpha, ThumbnailRequest& request,
+                             std::int32_t resultWidth, std::int32_t resultHeight)
 {
     const ThumbnailSampler sampler(place.PictureWidth(), place.PictureHeight(), resultWidth, resultHeight);
     struct Sample {
@@ -1257,7 +1304,7 @@ GImageStatus CopyTiffReduced(TIFF* tif, TIFFRGBAImage& rgba, const TiffReadPlan&
     const std::uint32_t width = place.fileWidth;
 
     if (plan.byRows) {
-        TiffScanlineRows rows(tif, rgba, plan);
+        TiffScanlineRows rows(tif, rgba, plan, file);
         const GImageStatus begun = rows.Begin(place.fileHeight);
         if (begun != ImgOk)
             return begun;
@@ -1440,7 +1487,7 @@ GImageStatus GImageLoaderTIF::ReadSourceHeader(const GImageSource& source, GImag
         for (std::int32_t j = 0; j < resultHeight; ++j)
             std::fill_n(request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth),
                         resultWidth, 0u);
-        status = CopyTiffReduced(tif, rgba, plan, place, alpha, *request, resultWidth, resultHeight);
+        status = CopyTiffReduced(tif, file, rgba, plan, place, alpha, *request, resultWidth, resultHeight);
         if (status == ImgOk) {
             request->resultWidth = resultWidth;
             request->resultHeight = resultHeight;
@@ -1511,7 +1558,7 @@ GImageStatus GImageLoaderTIF::ReadSourcePixels(const GImageSource& source, GImag
     if (held > ReadMaxHeldBytes) {
         status = ImgNoMemory;
     } else if (plan.byRows) {
-        status = ReadTiffByRows(tif, rgba, plan, place, alpha, !grey, picture, progress, failed);
+        status = ReadTiffByRows(tif, file, rgba, plan, place, alpha, !grey, picture, progress, failed);
     } else {
         // The memory was left as it was for a picture read by rows (DefinesEveryPixel) read another
         // way.

@@ -43,6 +43,10 @@ struct TiffLibrary {
     decltype(&::TIFFReadTile) TIFFReadTile;
     decltype(&::TIFFStripSize) TIFFStripSize;
     decltype(&::TIFFTileSize) TIFFTileSize;
+    // Uncompressed rows read from the file.
+    decltype(&::TIFFIsByteSwapped) TIFFIsByteSwapped;
+    decltype(&::TIFFReverseBits) TIFFReverseBits;
+    decltype(&::TIFFSwabArrayOfShort) TIFFSwabArrayOfShort;
     // The writer's EXIF directory.
     decltype(&::TIFFWriteDirectory) TIFFWriteDirectory;
     decltype(&::TIFFCreateEXIFDirectory) TIFFCreateEXIFDirectory;

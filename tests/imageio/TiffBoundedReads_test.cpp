@@ -385,6 +385,116 @@ TEST(TiffBoundedReads, TilesReadFromTheFileATileRowAtATime)
     }
 }
 
+// Uncompressed strips are read from the file a row at a time: two strips of 1024 rows of 2048 RGB
+// samples (6 MB each) are read on both roads with at most a megabyte of heap beside the picture
+// (the library held a strip whole; it cuts only a picture of one strip into small ones). Rows read so are what the library makes of them: against the same picture
+// in LZW, which the library decodes, with the bits of a byte least significant first (1 bit a
+// sample), 16-bit samples big-endian, and 2 x 2 subsampled YCbCr; and a strip whose byte count
+// stops halfway gives its first half, the rest of the picture read as damage.
+TEST(TiffBoundedReads, UncompressedStripsReadARowAtATimeFromTheFile)
+{
+    PNMORACLE_REQUIRE("/usr/bin/tiffcp");
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const auto noise = [](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t h = (x * 73856093u) ^ (y * 19349663u);
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        return h ^ (h >> 15);
+    };
+    const auto fill = [&](std::uint32_t width, std::uint32_t bytesPerPixel) {
+        return [=](std::uint32_t y, std::uint8_t* row) {
+            for (std::uint32_t i = 0; i < width * bytesPerPixel; ++i)
+                row[i] = static_cast<std::uint8_t>(noise(i, y) >> 24);
+        };
+    };
+    WriteTiffRows(dir.File("rgb.tif"), 2048, 2048, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, 2048, fill(2048, 3));
+    WriteTiffRows(dir.File("bits.tif"), 203, 64, 1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 64, fill(26, 1));
+    WriteTiffRows(dir.File("grey16.tif"), 300, 40, 1, 16, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 40, fill(300, 2));
+    // The tool does not copy subsampled samples: both written here.
+    for (const auto& [name, compression] : {std::pair{"none-ycbcr.tif", COMPRESSION_NONE}, std::pair{"lzw-ycbcr.tif", COMPRESSION_LZW}})
+        WriteTiffRows(dir.File(name), 64, 30, 3, 8, PHOTOMETRIC_YCBCR, static_cast<std::uint16_t>(compression), 30,
+                      fill(16, 6), [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2); });
+    struct Case {
+        const char* name;
+        const char* source;
+        std::vector<std::string> options; // of tiffcp, for the uncompressed file
+        bool large;
+    };
+    const Case cases[] = {
+        {"rgb", "rgb.tif", {"-r", "1024"}, true},
+        {"bits least significant first", "bits.tif", {"-f", "lsb2msb", "-r", "64"}, false},
+        {"16 bits big-endian", "grey16.tif", {"-B", "-r", "40"}, false},
+        {"ycbcr", nullptr, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string host = dir.File("none-ycbcr.tif"), lzw = dir.File("lzw-ycbcr.tif");
+        if (c.source) {
+            host = dir.File(std::string("none-") + c.source);
+            lzw = dir.File("lzw.tif");
+            std::vector<std::string> args{"/usr/bin/tiffcp", "-c", "none"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {dir.File(c.source), host});
+            ASSERT_EQ(RunTool(args), 0);
+            ASSERT_EQ(RunTool({"/usr/bin/tiffcp", "-c", "lzw", "-r", "100000", host, lzw}), 0);
+        }
+        const TiffWatchedRead read = ReadWatched(host);
+        ASSERT_EQ(read.status, ImgOk);
+        const TiffWatchedRead library = ReadWatched(lzw);
+        ASSERT_EQ(library.status, ImgOk);
+        EXPECT_TRUE(read.picture == library.picture);
+        const TiffWatchedCopy copy = CopyWatched(host, 160, 120);
+        const TiffWatchedCopy libraryCopy = CopyWatched(lzw, 160, 120);
+        ASSERT_EQ(copy.status, ImgOk);
+        EXPECT_TRUE(copy.copy == libraryCopy.copy);
+        if (c.large && HeapPeakWatch::Available()) {
+            EXPECT_LT(read.heapPeak, kTiffBoundMegabyte);
+            EXPECT_LT(copy.heapPeak, kTiffBoundMegabyte);
+        }
+    }
+
+    // Two strips of 128 rows of 256 grey samples, the second one's byte count holding 64 rows (a
+    // single strip's short count the library takes as bogus and replaces by its samples' size).
+    const std::string cut = dir.File("cut.tif");
+    WriteTiffRows(cut, 256, 256, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 128, fill(256, 1));
+    declared::Bytes bytes = ReadHostFile(cut);
+    const auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    bool patched = false;
+    for (std::size_t e = 0, ifd = u32(4); e < u16(ifd); ++e) {
+        const std::size_t entry = ifd + 2 + 12 * e;
+        if (u16(entry) != 279)
+            continue;
+        ASSERT_EQ(u32(entry + 4), 2u);
+        const std::size_t size = u16(entry + 2) == 3 ? 2 : 4;
+        const std::size_t at = (size * 2 <= 4 ? entry + 8 : u32(entry + 8)) + size;
+        ASSERT_EQ(size == 2 ? u16(at) : u32(at), 128u * 256);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>((64u * 256) >> (8 * i));
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+    WriteHostFile(cut, bytes);
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(cut);
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    std::vector<std::uint32_t> pixels(256 * 256, 0xA5A5A5A5u);
+    image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    image.GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_EQ(codec.ReadPixels(source, image), ImgOk);
+    EXPECT_TRUE(codec.GetReadDefect().damaged);
+    EXPECT_EQ(codec.GetReadDefect().rowsRead, 192u);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{255u, 127u}, std::pair{17u, 191u}}) {
+        const unsigned v = static_cast<std::uint8_t>(noise(x, y) >> 24);
+        EXPECT_EQ(pixels[y * 256 + x], Rgb(v, v, v)) << x << "," << y;
+    }
+    EXPECT_EQ(pixels[192 * 256], 0u);
+    EXPECT_EQ(pixels[255 * 256 + 255], 0u);
+}
+
 // Decoders whose memory grows with what the file declares, at the 64 MB (67,108,864 bytes) a read
 // may hold beside its picture: each file just beyond is refused as too large before its picture is
 // made (the open says so), the one just within passes that check. A G4 fax row keeps 16 bytes of
