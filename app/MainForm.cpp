@@ -462,6 +462,12 @@ bool TMainForm::AfterCreate()
     FxBrowserHost->SetCaption(LoadGStr(49424));
     FxBrowserHost->SetVisible(false);
     FxBrowserHost->SetParent(SouthPanel);
+    // A pane closed with its own close box is recorded as hidden, as one hidden from the menu.
+    for (const auto& [host, id] : {std::pair{ObjectManagerHost, LW::Ctl::ObjectManagerWindow},
+                                   std::pair{BrushHost, LW::Ctl::BrushWindow},
+                                   std::pair{PicBrowserHost, LW::Ctl::PicBrowserWindow},
+                                   std::pair{FxBrowserHost, LW::Ctl::EffectBrowserWindow}})
+        host->SetOnFormClosed([this, id = id] { RecordVisible(id, false); });
     StartupMark("ac browser hosts");
     StatusBar->SetParent(SouthPanel);
     StatusBar->CreateControls();

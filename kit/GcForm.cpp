@@ -13,6 +13,16 @@ void GcForm::Embed(TForm* form)
     if (!m_form)
         return;
     m_form->SetAlign(alClient);
+    // A form that closes itself hides; its host must not stay behind as an empty band.
+    m_form->OnClose = [this, previous = m_form->OnClose](TObject* sender, TCloseAction& action) {
+        if (previous)
+            previous(sender, action);
+        if (action != caHide || !IsVisible())
+            return;
+        SetVisible(false);
+        if (m_closed)
+            m_closed();
+    };
     // Into the host before the size: a host already laid out lays out again at once and shows the
     // form, which must be the host's child by then.
     AddWinControl(m_form);

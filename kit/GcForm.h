@@ -25,6 +25,10 @@ public:
     // realigns its own controls even when the component's size did not change.
     void ShowForm();
 
+    // The embedded form closed itself (its caption's close box): the host hides with it, so the
+    // layout gives its room back, and `closed` is told (the owner records the pane as hidden).
+    void SetOnFormClosed(std::function<void()> closed) { m_closed = std::move(closed); }
+
     // The form; null once the host's VCL parent destroyed the host (and with it the form).
     TForm* GetForm() const { return GetHost() ? m_form : nullptr; }
 
@@ -38,4 +42,5 @@ private:
     TForm* m_form = nullptr;
     std::function<TForm*()> m_make;
     std::function<void(TForm*)> m_made;
+    std::function<void()> m_closed;
 };

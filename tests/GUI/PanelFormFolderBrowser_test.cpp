@@ -140,6 +140,47 @@ TEST_F(PanelTest, EmbeddedFormFillsTheComponentAndDiesWithIt)
     EXPECT_EQ(log, std::vector<std::string>{"form deleted"});
 }
 
+// An embedded form that closes itself (its close box) takes its host with it, so the panel gives
+// the room back; a close the form's own handler refuses leaves both standing.
+TEST_F(PanelTest, EmbeddedFormClosedByItselfHidesItsHost)
+{
+    TForm window(nullptr);
+    window.SetBorderStyle(bsNone);
+    window.SetBounds(0, 0, 400, 300);
+    window.Show();
+    GcPanel panel(nullptr, new FlowLayout(1, 0, 0, 0, 0));
+    panel.SetParentWindow(&window);
+    GcComponent* above = AddBox(panel, 200, 50);
+    auto* form = new TForm(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 200, 80);
+    auto* host = new GcForm(&panel, form);
+    panel.AddChild(host);
+    int told = 0;
+    host->SetOnFormClosed([&] { ++told; });
+    panel.DoLayout();
+    const int withForm = panel.GetPreferredSize().cy;
+    ASSERT_TRUE(host->IsVisible());
+
+    bool refuse = true;
+    form->OnClose = [&, previous = form->OnClose](TObject* sender, TCloseAction& action) {
+        if (refuse)
+            action = caNone;
+        else if (previous)
+            previous(sender, action);
+    };
+    form->Close();
+    EXPECT_TRUE(host->IsVisible());
+    EXPECT_EQ(told, 0);
+
+    refuse = false;
+    form->Close();
+    EXPECT_FALSE(host->IsVisible());
+    EXPECT_EQ(told, 1);
+    EXPECT_LT(panel.GetPreferredSize().cy, withForm);
+    EXPECT_EQ(panel.GetPreferredSize().cy, above->GetPreferredSize().cy);
+}
+
 TEST_F(PanelTest, EmbeddedFormDiesOnceWhenTheWindowTakesTheHost)
 {
     std::vector<std::string> log;
