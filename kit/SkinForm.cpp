@@ -1319,9 +1319,15 @@ void SkinForm::SetFullScreen(bool fullScreen)
         return;
     m_fullScreen = fullScreen;
     if (IsMaximized()) {
+        const int clientWidth = GetClientWidth();
+        const int clientHeight = GetClientHeight();
         ComputeInsets();
         RecalcFrame();
         LayOut();
+        // The window keeps its size and only its client area changes (the frame comes or goes),
+        // which the class library does not report as a resize: the form lays out its content anew.
+        if (GetClientWidth() != clientWidth || GetClientHeight() != clientHeight)
+            Resize();
         return;
     }
     SetWindowState(StateMaximized);

@@ -160,4 +160,43 @@ TEST_F(HelpInWindowsEndToEnd, AToolbarButtonUnderTheMousePutsItsLongerTextIntoTh
         << "the button's text stays in the status bar";
 }
 
+// F9 (the picture over the whole screen: the main window without
+// its frame and status bar): the main window's content fills the window from its top left corner to
+// its bottom right one, with no rim of what was drawn before (the old frame, a status bar or a
+// strip left below the content); F9 again brings the frame back.
+TEST_F(HelpInWindowsEndToEnd, FullScreenShowsTheContentOverTheWholeWindowWithoutTheFrame)
+{
+    program = std::make_unique<ProgramHarness>(std::vector<std::string>{"big.png"}, [](ProgramHarness& p) {
+        QImage big(3000, 2400, QImage::Format_RGB32);
+        big.fill(qRgb(200, 120, 40));
+        ASSERT_TRUE(big.save(QString::fromStdString(p.WorkFolder() + "/big.png")));
+    });
+    ASSERT_TRUE(program->Started()) << program->StartError();
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+    ASSERT_TRUE(program->WaitForProgramAnswer("the picture shown"));
+    const XWindowInfo main = program->ProgramWindows().front();
+    const QImage before = program->X().Grab(main.frame);
+    ASSERT_TRUE(program->X().Key("F9"));
+    // The frame's title bar goes: the window's top rows change.
+    const ScreenWait changed = program->WaitForScreenChange("the frame gone", before, std::chrono::seconds(10), main.frame);
+    ASSERT_TRUE(changed) << changed.report;
+    ASSERT_TRUE(program->WaitForProgramAnswer("full screen"));
+    const QImage shown = program->X().Grab(main.frame);
+    SaveScreenshot(shown, "full_screen_program.png");
+    // The rows below the content: before, the status bar stood at the bottom, above the frame's
+    // lower edge. In full screen the last rows are content (the film strip's panel), not the same
+    // pixels as before.
+    const int rows = 30;
+    EXPECT_NE(shown.copy(0, shown.height() - rows, shown.width(), rows), before.copy(0, before.height() - rows, before.width(), rows))
+        << "the bottom of the window still shows what stood there before full screen";
+    // The right edge: no column of the old frame is left beside the content.
+    const QImage rightBefore = before.copy(before.width() - 4, 0, 4, before.height());
+    const QImage rightNow = shown.copy(shown.width() - 4, 0, 4, shown.height());
+    EXPECT_NE(rightNow, rightBefore) << "the right edge still shows the frame";
+    ASSERT_TRUE(program->X().Key("F9"));
+    const ScreenWait back = program->WaitForScreenChange("the frame back", shown, std::chrono::seconds(10), main.frame);
+    EXPECT_TRUE(back) << back.report;
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
 } // namespace
