@@ -44,6 +44,18 @@ void GcPictureFramePanel::Resized()
     for (TPicFrame* frame : frames)
         if (frame->IsMaximized())
             frame->SetSize(GetSize());
+    // Tiled windows follow the panel (a docked pane opened beside them narrows it) until one of
+    // them is moved, sized, opened or closed.
+    if (tiledColumns <= 0 || tiledBounds.size() != frames.size())
+        return;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const TPicFrame* frame = frames[i];
+        const GRect& was = tiledBounds[i];
+        if (frame->IsMaximized() || frame->Left() != was.left || frame->Top() != was.top ||
+            frame->Left() + frame->Width() != was.right || frame->Top() + frame->Height() != was.bottom)
+            return;
+    }
+    MatrixLayout(tiledColumns, tiledRows);
 }
 
 void GcPictureFramePanel::AddFrame(TPicFrame* frame)
@@ -235,11 +247,16 @@ void GcPictureFramePanel::MatrixLayout(int columns, int rows)
     const int cw = w / columns;
     const int ch = h / rows;
     int k = 0;
+    tiledColumns = 0;
+    tiledBounds.clear();
     for (TPicFrame* frame : frames) {
         const int i = k / columns;
         const int j = k % columns;
         ++k;
         frame->SetBounds(j * cw, i * ch, cw, ch);
         frame->InvalidateWindow();
+        tiledBounds.emplace_back(frame->Left(), frame->Top(), frame->Left() + frame->Width(), frame->Top() + frame->Height());
     }
+    tiledColumns = columns;
+    tiledRows = rows;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GVector.h"
@@ -69,6 +70,12 @@ private:
     void MatrixLayout(int columns, int rows);
     // The panel's size, or false while it has no area to arrange in.
     bool ArrangeArea(int& width, int& height);
+
+    // The last tiling (columns and rows) and the places it gave the windows, in their order; a
+    // resize of the panel tiles again while every window still stands where it put it.
+    int tiledColumns = 0;
+    int tiledRows = 0;
+    std::vector<GRect> tiledBounds;
 
     TPicFrame* active = nullptr;
     FrameVector frames;
