@@ -108,13 +108,13 @@ const PanelSpec& FxThresholdPanelRows()
         return PanelSpec{"TFxThresholdDlg", 0, 208, 133,
                          {
                              PanelLabel("Label1", 4, 6, 49749).Colon(),
-                             p.Bar("MinBar", -2, 22, 171, &ThresholdParams::min).Ticks(16),
+                             p.Bar("MinBar", 0, 22, 166, &ThresholdParams::min).Ticks(16),
                              p.Edit("MinEdit", 168, 22, 29, &ThresholdParams::min),
                              PanelLabel("Label2", 4, 48, 49741).Colon(),
-                             p.Bar("MaxBar", -2, 64, 171, &ThresholdParams::max).Ticks(16),
+                             p.Bar("MaxBar", 0, 64, 166, &ThresholdParams::max).Ticks(16),
                              p.Edit("MaxEdit", 168, 64, 29, &ThresholdParams::max),
                              PanelLabel("ThresholdLabel", 4, 90, 49541).Colon(),
-                             p.Bar("ThresholdBar", -2, 106, 171, &ThresholdParams::threshold).Ticks(16),
+                             p.Bar("ThresholdBar", 0, 106, 166, &ThresholdParams::threshold).Ticks(16),
                              // Stops at 255 while the bar and the parameter reach 256.
                              p.Edit("ThresholdEdit", 168, 106, 29, &ThresholdParams::threshold).Range(0, 255),
                          }};
@@ -191,14 +191,15 @@ const PanelSpec& FxColorGradientPanelRows()
 {
     static const PanelSpec spec = [] {
         const PanelRowMaker<ColorGradientParams> p(FxColorGradient::Params());
-        return PanelSpec{"TFxColorGradientDlg", 0, 208, 103,
+        return PanelSpec{"TFxColorGradientDlg", 0, 208, 121,
                          {
                              PanelLabel("Label1", 16, 8, 49486),
                              PanelCustom("GradientButton", 8, 24, 140, 25).Tab(1),
                              // Wider than designed: the text would be cut off at 113 pixels.
                              p.Check("ReverseBox", 16, 56, 180, &ColorGradientParams::reverse, 50135),
                              PanelLabel("Label2", 8, 80, 49434).BoxAfterText(88, 13),
-                             p.Combo("ModeBox", 96, 76, 105, &ColorGradientParams::mode, 49559),
+                             // Below its label: beside it the list would be too narrow for its items.
+                             p.Combo("ModeBox", 8, 96, 150, &ColorGradientParams::mode, 49559),
                          }};
     }();
     return spec;
@@ -252,7 +253,7 @@ const PanelSpec& FxLevelBalancePanelRows()
                 PanelLabel("Label3", 60, 188, 49251).Tab(11),
                 PanelLabel("GammaLabel", 16, 216, 49524).Colon().Tab(16),
                 // The selector's lines are the text's lines.
-                o.Custom("Channel", 54, 8, 73, 21, &LevelsParams::mode).Tab(1).Text(49540),
+                o.Custom("Channel", 58, 8, 73, 21, &LevelsParams::mode).Tab(1).Text(49540),
                 PanelCustom("PipetteButton", 150, 5, 25, 25).Tab(2),
                 PanelCustom("Bevel1", 10, 32, 273, 7),
                 o.Custom("InLowEdit", 8, 48, 33, 21, &LevelsParams::inLow).Range(0, 255).Tab(4),
@@ -261,7 +262,7 @@ const PanelSpec& FxLevelBalancePanelRows()
                 o.Custom("InHiEditA", 185, 48, 17, 21, &LevelsParams::inHigh).Range(0, 255).Tab(7),
                 o.Custom("InBar", 4, 76, 197, 11, &LevelsParams::inLow, &LevelsParams::inHigh).Tab(8),
                 PanelCustom("Histogram", 8, 88, 193, 64),
-                PanelCustom("GreyRamp", 8, 153, 193, 18).Tab(9),
+                PanelCustom("GreyRamp", 8, 153, 193, 15).Tab(9),
                 o.Custom("OutBar", 4, 168, 197, 11, &LevelsParams::outLow, &LevelsParams::outHigh).Tab(10),
                 o.Custom("OutLowEdit", 8, 184, 33, 21, &LevelsParams::outLow).Range(0, 255).Tab(12),
                 o.Custom("OutLowEditA", 41, 184, 17, 21, &LevelsParams::outLow).Range(0, 255).Tab(13),
@@ -287,12 +288,13 @@ const PanelSpec& FxToneCurvePanelRows()
                              PanelCustom("OutputRamp", 6, 4, 18, 177).Tab(1),
                              PanelCustom("InputRamp", 24, 182, 177, 18).Tab(2),
                              PanelLabel("Label1", 12, 208, 49620).Tab(3),
-                             PanelCombo("ChannelBox", 12, 224, 97, 49966).Tab(4),
+                             PanelCombo("ChannelBox", 12, 224, 80, 49966).Tab(4),
                              PanelLabel("Label2", 12, 252, 49763).Colon().Widen(97).Tab(5),
-                             p.Combo("ModeBox", 12, 268, 97, &ToneCurveParams::mode, 49721).Tab(6),
-                             PanelCustom("DelButton", 124, 206, 73, 25, 49700).Tab(7),
-                             PanelCustom("SmButton", 124, 236, 73, 25, 49538).Tab(8),
-                             PanelCustom("Pipette", 145, 268, 25, 25).Tab(9),
+                             // Wide enough for the user-defined curve's name.
+                             p.Combo("ModeBox", 12, 268, 189, &ToneCurveParams::mode, 49721).Tab(6),
+                             PanelCustom("DelButton", 124, 206, 75, 25, 49700).Tab(7),
+                             PanelCustom("SmButton", 124, 236, 75, 25, 49538).Tab(8),
+                             PanelCustom("Pipette", 95, 222, 25, 25).Tab(9),
                          }};
     }();
     return spec;

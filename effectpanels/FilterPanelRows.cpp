@@ -123,7 +123,7 @@ const PanelSpec& FxRotationBlurPanelRows()
                              p.Bar("DistBar", 0, 24, 177, &RotationBlurParams::amount).Ticks(5),
                              p.Edit("DistEdit", 176, 24, 25, &RotationBlurParams::amount).Tab(2).Every(),
                              PanelLabel("Label2", 16, 68, 49763).Colon(),
-                             p.Combo("ModeBox", 80, 64, 105, &RotationBlurParams::mode, 49290),
+                             p.Combo("ModeBox", 80, 64, 107, &RotationBlurParams::mode, 49290),
                          }};
     }();
     return spec;

@@ -532,6 +532,77 @@ void TablePanel::FitTexts()
             shown->SetWidth(text);
         }
     }
+    FitFields();
+}
+
+void TablePanel::FitFields()
+{
+    // Beside each other: sharing at least half the height of the lower one.
+    const auto onLine = [](const TControl* a, const TControl* b) {
+        const int shared = std::min(a->Top() + a->Height(), b->Top() + b->Height()) - std::max(a->Top(), b->Top());
+        return shared * 2 >= std::min(a->Height(), b->Height());
+    };
+    // A number field too narrow for the ends of its range (sizes up to four digits) grows to the
+    // left by what it lacks.
+    for (TControl* control : m_controls) {
+        std::vector<AnsiString> widest;
+        if (auto* whole = dynamic_cast<TIntEdit*>(control)) {
+            for (int v : {std::max(whole->Min(), -999), std::min(whole->Max(), 9999)})
+                widest.emplace_back(std::to_string(v).c_str());
+        } else if (auto* real = dynamic_cast<TFloatEdit*>(control)) {
+            for (float v : {real->Min(), real->Max()})
+                widest.push_back(TFloatEdit::FormatValue(std::clamp(v, -999.0f, 9999.0f)));
+        }
+        if (widest.empty())
+            continue;
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*control->Font());
+        int text = 0;
+        for (const AnsiString& value : widest)
+            text = std::max(text, measure.Canvas()->TextWidth(value));
+        const int lack = text - (static_cast<TWinControl*>(control)->ClientWidth() - 2);
+        if (lack > 0)
+            control->SetBounds(std::max(0, control->Left() - lack), control->Top(), control->Width() + lack,
+                               control->Height());
+    }
+    // A horizontal bar ends where a field beside its right half on its line begins.
+    for (TControl* control : m_controls) {
+        auto* bar = dynamic_cast<TTrackBar*>(control);
+        if (!bar || !bar->Parent() || bar->Orientation() != trHorizontal)
+            continue;
+        int right = bar->Left() + bar->Width();
+        for (int c = 0; c < bar->Parent()->ControlCount(); ++c) {
+            const TControl* field = bar->Parent()->Controls(c);
+            if (field != bar && dynamic_cast<const TWinControl*>(field) &&
+                field->Left() > bar->Left() + bar->Width() / 2 && field->Left() < right && onLine(bar, field))
+                right = field->Left();
+        }
+        if (right < bar->Left() + bar->Width())
+            bar->SetWidth(std::max(1, right - bar->Left()));
+    }
+    // A horizontal bar whose edge runs a few pixels into the label or field above or below it
+    // (its margin over their text) gives those pixels up.
+    constexpr int kMargin = 4;
+    for (TControl* control : m_controls) {
+        auto* bar = dynamic_cast<TTrackBar*>(control);
+        if (!bar || !bar->Parent() || bar->Orientation() != trHorizontal)
+            continue;
+        int top = bar->Top();
+        int bottom = bar->Top() + bar->Height();
+        for (int c = 0; c < bar->Parent()->ControlCount(); ++c) {
+            const TControl* other = bar->Parent()->Controls(c);
+            if (other == bar || !other->Visible() || dynamic_cast<const TBevel*>(other) ||
+                std::min(other->Left() + other->Width(), bar->Left() + bar->Width()) <= std::max(other->Left(), bar->Left()))
+                continue;
+            const int otherBottom = other->Top() + other->Height();
+            if (other->Top() > bar->Top() && other->Top() < bottom && bottom - other->Top() <= kMargin)
+                bottom = other->Top();
+            if (otherBottom < bar->Top() + bar->Height() && otherBottom > top && otherBottom - bar->Top() <= kMargin)
+                top = otherBottom;
+        }
+        if (top != bar->Top() || bottom != bar->Top() + bar->Height())
+            bar->SetBounds(bar->Left(), top, bar->Width(), std::max(1, bottom - top));
+    }
 }
 
 void TablePanel::GrowBelow(TWinControl* parent, int y, int extra)

@@ -220,6 +220,8 @@ private:
     // follows a label boxed after its text on its line starts after the text, where the text is
     // longer than the box.
     void FitTexts();
+    // Number fields wide enough for their widest values, bars clear of the fields beside them.
+    void FitFields();
     // Moves what stands below `y` in `parent` down by `extra` and grows the parent by it, up to
     // the panel.
     void GrowBelow(TWinControl* parent, int y, int extra);

@@ -17,9 +17,9 @@ const PanelSpec& FxConvolutionPanelRows()
                              PanelGroup("MatrixGroupBox", 8, 0, 193, 145, 49739).Tab(0),
                              PanelCustom("KernelGrid", 8, 18, 177, 117).In("MatrixGroupBox"),
                              PanelLabel("DivisorLabel", 13, 156, 49387).Tab(1),
-                             p.TextEdit("DivisorEdit", 48, 152, 41, &ConvolutionParams::divisor, 1).Tab(2),
+                             p.TextEdit("DivisorEdit", 48, 152, 37, &ConvolutionParams::divisor, 1).Tab(2),
                              PanelLabel("BiasLabel", 115, 156, 49255).Tab(3),
-                             p.TextEdit("BiasEdit", 164, 152, 37, &ConvolutionParams::bias, 0).Tab(4),
+                             p.TextEdit("BiasEdit", 166, 152, 37, &ConvolutionParams::bias, 0).Tab(4),
                              PanelCustom("PresetBox", 20, 190, 160, 20).Tab(5),
                              PanelCustom("SaveButton", 20, 220, 75, 25, 50032).Tab(6),
                              PanelCustom("DeleteButton", 110, 220, 75, 25, 49700).Tab(7),
@@ -59,10 +59,10 @@ const PanelSpec& FxHighlightPanelRows()
                 p.Bar("GlanzBar", 0, 126, 150, &H::glanz).Ticks(25).In("LightSheet"),
                 p.Edit("GlanzEdit", 152, 128, 33, &H::glanz).Every().In("LightSheet"),
                 PanelLiteral("GlanzPercent", 188, 131, "%").In("LightSheet"),
-                PanelLabel("InclLabel", 6, 156, 49433).Colon().In("LightSheet"),
-                p.Bar("InclBar", 0, 172, 150, &H::inclination).Ticks(10).In("LightSheet"),
-                p.Edit("InclEdit", 152, 174, 33, &H::inclination).Every().In("LightSheet"),
-                PanelLiteral("InclDegrees", 188, 177, "\xC2\xB0").In("LightSheet"),
+                PanelLabel("InclLabel", 6, 152, 49433).Colon().In("LightSheet"),
+                p.Bar("InclBar", 0, 168, 150, &H::inclination).Ticks(10).In("LightSheet"),
+                p.Edit("InclEdit", 152, 170, 33, &H::inclination).Every().In("LightSheet"),
+                PanelLiteral("InclDegrees", 188, 173, "\xC2\xB0").In("LightSheet"),
                 // The bevel's properties; the reflection edit starts at 1.
                 PanelLabel("BevelWLabel", 6, 4, 49341).Colon().In("PropertiesSheet"),
                 p.Bar("BevelWBar", 0, 20, 150, &H::bevelW).Ticks(4).In("PropertiesSheet"),
@@ -119,7 +119,7 @@ const PanelSpec& FxPennoraPanelRows()
                 caption.Colon();
             add({caption, p.Bar(bar, left, top + 14, edit ? 146 : 184, field).Ticks(ticks).In(box)});
             if (edit)
-                add({p.Edit(edit, left + 148, top + 16, 33, field).In(box)});
+                add({p.Edit(edit, left + 148, top + 16, 32, field).In(box)});
         };
         // A value-source list with its label above it.
         const auto sourceList = [&](const char* box, const char* label, int text, bool colon, const char* list,

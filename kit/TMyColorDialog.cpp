@@ -140,7 +140,7 @@ GString HtmlColorText(std::uint32_t colorRef)
 // column of 42 pixels with its label above it and its unit, if any, right of it.
 constexpr int kColorFieldLefts[6] = {8, 50, 92, 134, 176, 218};
 constexpr int kColorFieldTop = 196;
-constexpr int kColorFieldWidth = 29;
+constexpr int kColorFieldWidth = 28;
 
 TMyColorDialog::TMyColorDialog(TComponent* owner) : DialogSkinForm(owner)
 {
@@ -239,9 +239,9 @@ void TMyColorDialog::BuildForm()
     for (int i = 0; i < 6; ++i)
         m_labels[i] = MakeLabel(this, "", kColorFieldLefts[i], kColorFieldTop - 16);
     // The units right of the hue, saturation and brightness fields.
-    m_labels[6] = MakeLabel(this, "\xC2\xB0", kColorFieldLefts[3] + kColorFieldWidth + 1, kColorFieldTop + 4);
-    m_labels[7] = MakeLabel(this, "%", kColorFieldLefts[4] + kColorFieldWidth + 1, kColorFieldTop + 4);
-    m_labels[8] = MakeLabel(this, "%", kColorFieldLefts[5] + kColorFieldWidth + 1, kColorFieldTop + 4);
+    m_labels[6] = MakeLabel(this, "\xC2\xB0", kColorFieldLefts[3] + kColorFieldWidth + 2, kColorFieldTop + 4);
+    m_labels[7] = MakeLabel(this, "%", kColorFieldLefts[4] + kColorFieldWidth + 2, kColorFieldTop + 4);
+    m_labels[8] = MakeLabel(this, "%", kColorFieldLefts[5] + kColorFieldWidth + 2, kColorFieldTop + 4);
     m_groupBox1 = Place<TGroupBox>(this, 266, 4, 169, 85);
     m_color1 = Place<TShape>(m_groupBox1, 44, 18, 89, 33);
     m_color1->SetDragMode(dmAutomatic);

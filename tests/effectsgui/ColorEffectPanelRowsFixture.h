@@ -6,13 +6,13 @@
 inline constexpr const char* kColorEffectPanelRowsFixture = R"fixture(
 panel TFxThresholdDlg|Waarde beperken|208x133|notices 0
 TFxThresholdDlg|Label1|TLabel|4,6,55,13|in panel|Minimum:|text 49749 colon|tab 0|label auto
-TFxThresholdDlg|MinBar|TTrackBar|-2,22,171,25|in panel|||tab 1|bar 0..255 at 0 ticks 16 page 2
+TFxThresholdDlg|MinBar|TTrackBar|0,22,166,25|in panel|||tab 1|bar 0..255 at 0 ticks 16 page 2
 TFxThresholdDlg|MinEdit|TIntEdit|168,22,29,21|in panel|0|literal|tab 2|edit 0..255 at 0 '0'
 TFxThresholdDlg|Label2|TLabel|4,48,59,13|in panel|Maximum:|text 49741 colon|tab 3|label auto
-TFxThresholdDlg|MaxBar|TTrackBar|-2,64,171,25|in panel|||tab 4|bar 0..255 at 255 ticks 16 page 2
+TFxThresholdDlg|MaxBar|TTrackBar|0,64,166,25|in panel|||tab 4|bar 0..255 at 255 ticks 16 page 2
 TFxThresholdDlg|MaxEdit|TIntEdit|168,64,29,21|in panel|255|literal|tab 5|edit 0..255 at 255 '255'
 TFxThresholdDlg|ThresholdLabel|TLabel|4,90,105,13|in panel|Waarde beperken:|text 49541 colon|tab 6|label auto
-TFxThresholdDlg|ThresholdBar|TTrackBar|-2,106,171,25|in panel|||tab 7|bar 0..256 at 127 ticks 16 page 2
+TFxThresholdDlg|ThresholdBar|TTrackBar|0,106,166,25|in panel|||tab 7|bar 0..256 at 127 ticks 16 page 2
 TFxThresholdDlg|ThresholdEdit|TIntEdit|168,106,29,21|in panel|127|literal|tab 8|edit 0..255 at 127 '127'
 TFxThresholdDlg|step min bar right|changed Min=0>1|notices +1|shows MinBar: bar 0..255 at 1 ticks 16 page 2; MinEdit: edit 0..255 at 1 '1'; MaxBar: bar 0..255 at 255 ticks 16 page 2; MaxEdit: edit 0..255 at 255 '255'; ThresholdBar: bar 0..256 at 127 ticks 16 page 2; ThresholdEdit: edit 0..255 at 127 '127';
 TFxThresholdDlg|step min edit typed 7|changed Min=1>7|notices +1|shows MinBar: bar 0..255 at 7 ticks 16 page 2; MinEdit: edit 0..255 at 7 '7'; MaxBar: bar 0..255 at 255 ticks 16 page 2; MaxEdit: edit 0..255 at 255 '255'; ThresholdBar: bar 0..256 at 127 ticks 16 page 2; ThresholdEdit: edit 0..255 at 127 '127';
@@ -27,7 +27,7 @@ TFxThresholdDlg|step load 256|changed Threshold=253>256|notices +0|shows MinBar:
 TFxThresholdDlg|step load min 300|changed Min=7>300|notices +0|shows MinBar: bar 0..255 at 255 ticks 16 page 2; MinEdit: edit 0..255 at 255 '255'; MaxBar: bar 0..255 at 9 ticks 16 page 2; MaxEdit: edit 0..255 at 9 '9'; ThresholdBar: bar 0..256 at 256 ticks 16 page 2; ThresholdEdit: edit 0..255 at 255 '255';
 panel TFxPosterizeDlg|Poster|210x54|notices 9
 TFxPosterizeDlg|Label1|TLabel|4,6,59,13|in panel|Gradaties:|text 50066|tab 0|label auto
-TFxPosterizeDlg|LevelsBar|TTrackBar|0,24,177,25|in panel|||tab 1|bar 2..256 at 3 ticks 16 page 2
+TFxPosterizeDlg|LevelsBar|TTrackBar|0,24,176,25|in panel|||tab 1|bar 2..256 at 3 ticks 16 page 2
 TFxPosterizeDlg|LevelsEdit|TIntEdit|176,24,29,21|in panel|3|literal|tab 2|edit 2..256 at 3 '3'
 TFxPosterizeDlg|step bar right|changed Levels=3>4|notices +1|shows LevelsBar: bar 2..256 at 4 ticks 16 page 2; LevelsEdit: edit 2..256 at 4 '4';
 TFxPosterizeDlg|step bar end|changed Levels=4>256|notices +1|shows LevelsBar: bar 2..256 at 256 ticks 16 page 2; LevelsEdit: edit 2..256 at 256 '256';
@@ -38,14 +38,14 @@ TFxPosterizeDlg|step load 40|changed Levels=8>40|notices +0|shows LevelsBar: bar
 panel TFxColorBalanceDlg|Kleurbalans|208x290|notices 14
 TFxColorBalanceDlg|GroupBox|TGroupBox|4,4,197,169|in panel|Kleur|text 49477|tab 0|
 TFxColorBalanceDlg|Label1|TLabel|16,20,81,13|in GroupBox|Cyaan - Rood:|text 49354|tab 0|label auto
-TFxColorBalanceDlg|RedBar|TTrackBar|4,32,157,25|in GroupBox|||tab 1|bar -100..100 at 0 ticks 16 page 2
-TFxColorBalanceDlg|RedEdit|TIntEdit|160,32,29,21|in GroupBox|0|literal|tab 2|edit -100..100 at 0 '0'
+TFxColorBalanceDlg|RedBar|TTrackBar|4,33,154,24|in GroupBox|||tab 1|bar -100..100 at 0 ticks 16 page 2
+TFxColorBalanceDlg|RedEdit|TIntEdit|158,32,31,21|in GroupBox|0|literal|tab 2|edit -100..100 at 0 '0'
 TFxColorBalanceDlg|Label2|TLabel|16,60,99,13|in GroupBox|Magenta - Groen:|text 49704|tab 3|label auto
-TFxColorBalanceDlg|GreenBar|TTrackBar|4,72,157,25|in GroupBox|||tab 4|bar -100..100 at 0 ticks 16 page 2
-TFxColorBalanceDlg|GreenEdit|TIntEdit|160,72,29,21|in GroupBox|0|literal|tab 5|edit -100..100 at 0 '0'
+TFxColorBalanceDlg|GreenBar|TTrackBar|4,73,154,24|in GroupBox|||tab 4|bar -100..100 at 0 ticks 16 page 2
+TFxColorBalanceDlg|GreenEdit|TIntEdit|158,72,31,21|in GroupBox|0|literal|tab 5|edit -100..100 at 0 '0'
 TFxColorBalanceDlg|Label3|TLabel|16,100,72,13|in GroupBox|Geel - Blauw|text 49534|tab 6|label auto
-TFxColorBalanceDlg|BlueBar|TTrackBar|4,112,157,25|in GroupBox|||tab 7|bar -100..100 at 0 ticks 16 page 2
-TFxColorBalanceDlg|BlueEdit|TIntEdit|160,112,29,21|in GroupBox|0|literal|tab 8|edit -100..100 at 0 '0'
+TFxColorBalanceDlg|BlueBar|TTrackBar|4,113,154,24|in GroupBox|||tab 7|bar -100..100 at 0 ticks 16 page 2
+TFxColorBalanceDlg|BlueEdit|TIntEdit|158,112,31,21|in GroupBox|0|literal|tab 8|edit -100..100 at 0 '0'
 TFxColorBalanceDlg|?|XCustomControl|40,140,140,23|in GroupBox|Kanalen verbinden|text 49623|tab 9|
 TFxColorBalanceDlg|LinkBox|TCheckBox|0,0,140,23|in ?|Kanalen verbinden|text 49623|tab 0|check off
 TFxColorBalanceDlg|GroupBox2|TGroupBox|4,180,197,105|in panel|Gedeelte|text 49282|tab 1|
@@ -74,12 +74,12 @@ TFxColorizeDlg|ColorButton|TBitBtn|96,12,29,21|in panel|||tab 1|glyph 25x17 1fc3
 TFxColorizeDlg|step colour cancelled|changed|notices +0|shows ColorButton: glyph 25x17 1fc3a1c9;
 TFxColorizeDlg|step colour picked|changed Color=8409148>-13623280|notices +1|shows ColorButton: glyph 25x17 b60cf7b5;
 TFxColorizeDlg|step load|changed Color=-13623280>10531008|notices +0|shows ColorButton: glyph 25x17 58ad26a5;
-panel TFxColorGradientDlg|Kleur met verloop|208x103|notices 25
+panel TFxColorGradientDlg|Kleur met verloop|208x121|notices 25
 TFxColorGradientDlg|Label1|TLabel|16,8,139,13|in panel|Kleurverloop selecteren:|text 49486|tab 0|label auto
 TFxColorGradientDlg|GradientButton|TBitBtn|8,24,140,25|in panel|||tab 1|glyph 128x16 2be3e69
 TFxColorGradientDlg|ReverseBox|TCheckBox|16,56,180,17|in panel|Verloop inverteren|text 50135|tab 2|check off
 TFxColorGradientDlg|Label2|TLabel|8,80,92,13|in panel|Achteraf verven|text 49434|tab 3|label
-TFxColorGradientDlg|ModeBox|TComboBox|104,76,102,19|in panel|Helderheid|text 49556|tab 4|combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0
+TFxColorGradientDlg|ModeBox|TComboBox|8,96,150,19|in panel|Helderheid|text 49556|tab 4|combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0
 TFxColorGradientDlg|step gradient cancelled|changed|notices +0|shows GradientButton: glyph 128x16 2be3e69; ReverseBox: check off; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0;
 TFxColorGradientDlg|step gradient picked|changed (map)=1165861061>1407139013|notices +1|shows GradientButton: glyph 128x16 6b5a8604; ReverseBox: check off; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0;
 TFxColorGradientDlg|step reverse|changed Reverse=false>true|notices +1|shows GradientButton: glyph 128x16 6b5a8604; ReverseBox: check on; ModeBox: combo 6 [Helderheid/Kleur schaduw/Intensiteit/Rood/Groen/Blauw] at 0;

@@ -5,13 +5,13 @@
 inline constexpr const char* kColorPanelRowsFixture = R"fixture(
 panel brightness/contrast|TFxBrightContrastDlg|Helderheid/contrast|208x138|controls 9|named 9
 0|Label1|TLabel|4,4,65,13|in panel|'Helderheid:'|tab 0|
-1|BrightBar|TTrackBar|0,20,169,25|in panel|''|tab 1 stop|bar -255..255 at 0 ticks 1/32 page 2 line 2
+1|BrightBar|TTrackBar|0,20,164,25|in panel|''|tab 1 stop|bar -255..255 at 0 ticks 1/32 page 2 line 2
 2|BrightEdit|TIntEdit|164,20,33,21|in panel|'0'|tab 2 stop|int -255..255 at 0 '0'
 3|Label2|TLabel|4,48,52,13|in panel|'Contrast:'|tab 3|
-4|ContrastBar|TTrackBar|0,64,169,25|in panel|''|tab 4 stop|bar -128..127 at 0 ticks 1/16 page 2 line 1
+4|ContrastBar|TTrackBar|0,64,164,25|in panel|''|tab 4 stop|bar -128..127 at 0 ticks 1/16 page 2 line 1
 5|ContrastEdit|TIntEdit|164,64,33,21|in panel|'0'|tab 5 stop|int -128..127 at 0 '0'
 6|Label3|TLabel|4,92,49,13|in panel|'Gamma:'|tab 6|
-7|GammaBar|TTrackBar|0,108,169,25|in panel|''|tab 7 stop|bar 25..250 at 100 ticks 1/10 page 2 line 1
+7|GammaBar|TTrackBar|0,108,164,25|in panel|''|tab 7 stop|bar 25..250 at 100 ticks 1/10 page 2 line 1
 8|GammaEdit|TFloatEdit|164,108,33,21|in panel|'1.00'|tab 8 stop|float 0.25..2.5 at 1 '1.00'
   1 BrightBar bar to 85|notices +1|contrast 0 brightness 85 gamma 1|shown 1:bar -255..255 at 85 ticks 1/32 page 2 line 2 2:int -255..255 at 85 '85'
   1 BrightBar bar key right|notices +1|contrast 0 brightness 2 gamma 1|shown 1:bar -255..255 at 2 ticks 1/32 page 2 line 2 2:int -255..255 at 2 '2'
@@ -62,13 +62,13 @@ panel rgb|TFxRGBDlg|Rood/Groen/Blauw|211x127|controls 9|named 9
   reload|notices +0|red 0 green 0 blue 0
 panel hsb|TFxHSBDlg|Schaduw/intensiteit/helderheid|210x133|controls 9|named 9
 0|channels[0].label|TLabel|4,6,86,13|in panel|'Kleur schaduw:'|tab 0|
-1|channels[0].bar|TTrackBar|2,22,167,25|in panel|''|tab 1 stop|bar 0..360 at 0 ticks 1/30 page 2 line 1
+1|channels[0].bar|TTrackBar|2,22,166,25|in panel|''|tab 1 stop|bar 0..360 at 0 ticks 1/30 page 2 line 1
 2|channels[0].edit|TIntEdit|168,20,33,21|in panel|'0'|tab 2 stop|int 0..360 at 0 '0'
 3|channels[1].label|TLabel|4,50,59,13|in panel|'Intensiteit:'|tab 3|
-4|channels[1].bar|TTrackBar|2,66,167,25|in panel|''|tab 4 stop|bar -100..100 at 0 ticks 1/10 page 2 line 1
+4|channels[1].bar|TTrackBar|2,66,166,24|in panel|''|tab 4 stop|bar -100..100 at 0 ticks 1/10 page 2 line 1
 5|channels[1].edit|TIntEdit|168,64,33,21|in panel|'0'|tab 5 stop|int -100..100 at 0 '0'
 6|channels[2].label|TLabel|4,90,65,13|in panel|'Helderheid:'|tab 6|
-7|channels[2].bar|TTrackBar|2,106,167,25|in panel|''|tab 7 stop|bar -100..100 at 0 ticks 1/10 page 2 line 1
+7|channels[2].bar|TTrackBar|2,106,166,25|in panel|''|tab 7 stop|bar -100..100 at 0 ticks 1/10 page 2 line 1
 8|channels[2].edit|TIntEdit|168,104,33,21|in panel|'0'|tab 8 stop|int -100..100 at 0 '0'
   1 channels[0].bar bar to 240|notices +1|hue 240 saturation 0 brightness 0|shown 1:bar 0..360 at 240 ticks 1/30 page 2 line 1 2:int 0..360 at 240 '240'
   1 channels[0].bar bar key right|notices +1|hue 1 saturation 0 brightness 0|shown 1:bar 0..360 at 1 ticks 1/30 page 2 line 1 2:int 0..360 at 1 '1'
@@ -91,13 +91,13 @@ panel hsb|TFxHSBDlg|Schaduw/intensiteit/helderheid|210x133|controls 9|named 9
   reload|notices +0|hue 0 saturation 0 brightness 0
 panel gamma|TFxGammaDlg|Gammacorrectie|208x167|controls 10|named 10
 0|labels[0]|TLabel|4,4,33,13|in panel|'Rood:'|tab 0|
-1|bars[0]|TTrackBar|0,20,169,25|in panel|''|tab 1 stop|bar 25..700 at 100 ticks 1/25 page 10 line 1
+1|bars[0]|TTrackBar|0,20,168,25|in panel|''|tab 1 stop|bar 25..700 at 100 ticks 1/25 page 10 line 1
 2|edits[0]|TFloatEdit|168,20,33,21|in panel|'1.00'|tab 2 stop|float 0.25..7 at 1 '1.00'
 3|labels[1]|TLabel|4,52,39,13|in panel|'Groen:'|tab 3|
-4|bars[1]|TTrackBar|0,68,169,25|in panel|''|tab 4 stop|bar 25..700 at 100 ticks 1/25 page 10 line 1
+4|bars[1]|TTrackBar|0,68,168,25|in panel|''|tab 4 stop|bar 25..700 at 100 ticks 1/25 page 10 line 1
 5|edits[1]|TFloatEdit|168,68,33,21|in panel|'1.00'|tab 5 stop|float 0.25..7 at 1 '1.00'
 6|labels[2]|TLabel|4,100,38,13|in panel|'Blauw:'|tab 6|
-7|bars[2]|TTrackBar|0,116,169,25|in panel|''|tab 7 stop|bar 25..700 at 100 ticks 1/25 page 10 line 1
+7|bars[2]|TTrackBar|0,116,168,25|in panel|''|tab 7 stop|bar 25..700 at 100 ticks 1/25 page 10 line 1
 8|edits[2]|TFloatEdit|168,116,33,21|in panel|'1.00'|tab 8 stop|float 0.25..7 at 1 '1.00'
 9|Channels|TCheckBox|8,144,185,17|in panel|'Kanalen verbinden'|tab 9|check on
   1 bars[0] bar to 475|notices +1|red 4.75 green 4.75 blue 4.75 bind 1|shown 1:bar 25..700 at 475 ticks 1/25 page 10 line 1 2:float 0.25..7 at 4.75 '4.75' 4:bar 25..700 at 475 ticks 1/25 page 10 line 1 5:float 0.25..7 at 4.75 '4.75' 7:bar 25..700 at 475 ticks 1/25 page 10 line 1 8:float 0.25..7 at 4.75 '4.75'
@@ -122,7 +122,7 @@ panel levels|TFxLevelBalanceDlg|Compensatielaag|208x261|controls 20|named 20
 1|Label2|TLabel|60,52,84,13|in panel|'Waarde invoer'|tab 3|
 2|Label3|TLabel|60,188,83,13|in panel|'Uitvoerwaarde'|tab 11|
 3|GammaLabel|TLabel|16,216,49,13|in panel|'Gamma:'|tab 16|
-4|Channel|TComboBox|54,8,73,19|in panel|'Grijs'|tab 1 stop|combo 4 at 0 'Grijs' [Grijs] [Rood] [Groen] [Blauw]
+4|Channel|TComboBox|58,8,73,19|in panel|'Grijs'|tab 1 stop|combo 4 at 0 'Grijs' [Grijs] [Rood] [Groen] [Blauw]
 5|Bevel1|TBevel|10,32,273,7|in panel|''|tab -1|
 6|InLowEdit|TIntEdit|8,48,33,21|in panel|'0'|tab 4 stop|int 0..255 at 0 '0'
 7|InLowEditA|TUpDown|41,48,17,21|in panel|''|tab 5|updown 0..255 at 0
@@ -130,7 +130,7 @@ panel levels|TFxLevelBalanceDlg|Compensatielaag|208x261|controls 20|named 20
 9|InHiEditA|TUpDown|185,48,17,21|in panel|''|tab 7|updown 0..255 at 255
 10|InBar|THiLoBar|4,76,197,11|in panel|''|tab 8|
 11|Histogram|THistogram|8,88,193,64|in panel|''|tab -1|
-12|GreyRamp|TGradientBar|8,153,193,18|in panel|''|tab 9|
+12|GreyRamp|TGradientBar|8,153,193,15|in panel|''|tab 9|
 13|OutBar|THiLoBar|4,168,197,11|in panel|''|tab 10|
 14|OutLowEdit|TIntEdit|8,184,33,21|in panel|'0'|tab 12 stop|int 0..255 at 0 '0'
 15|OutLowEditA|TUpDown|41,184,17,21|in panel|''|tab 13|updown 0..255 at 0

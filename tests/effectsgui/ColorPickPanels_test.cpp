@@ -183,7 +183,7 @@ TEST_F(ColorPickPanelsTest, ColourGradientGlyphShowsTheMapOverTheCheckerboardAnd
     auto& dlg = Make<FxColorGradient, TFxColorGradientDlg>();
     auto& fx = dynamic_cast<FxColorGradient&>(*effect);
     EXPECT_EQ(dlg.ClientWidth(), 208);
-    EXPECT_EQ(dlg.ClientHeight(), 103);
+    EXPECT_EQ(dlg.ClientHeight(), 121);
     TBitmap* glyph = dlg.GradientButton->Glyph();
     ASSERT_EQ(glyph->GetWidth(), 128);
     ASSERT_EQ(glyph->GetHeight(), 16);

@@ -5,15 +5,15 @@
 inline constexpr const char* kPennoraPanelRowsFixture = R"fixture(
 panel TFxPennoraDlg|Schilderij|210x387|UserDefined=1;BrushDensity=33;BgType=0;BgColor=16777215;BrushType=0;BrushRelief=0;BrushColor=0;MinSize=18;MaxSize=24;SizeType=0;SizeVar=0;MinOrient=0;MaxOrient=120;OrientType=2;OrientVar=20;MinTransp=0;MaxTransp=0;TranspType=0;TranspVar=0;ColorHVar=0;ColorSVar=0;ColorBVar=0;PlaceVert=80;PlaceHorz=80;PlaceType=0;PaperRelief=50;PaperThreshold=0;Brush='t_brush2.bmp';Paper='canvas.bmp';
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TComboBox@6,108|184x19|Willekeurig|tab 1 stop|visible|combo Willekeurig\r\nHelderheid\r\nKleur schaduw\r\nIntensiteit\r\nVerticale positie\r\nHorizontale positie\r\nRadius\r\nRadiaal\r\nRoodkanaal\r\nGroenkanaal\r\nBlauwkanaal\r\nGrijskanaal\r\n at 0 drop 12
-panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TIntEdit@152,150|33x21|0|tab 10 stop|visible|intedit 0..98 at 0
-panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TIntEdit@152,30|33x21|18|tab 4 stop|visible|intedit 1..100 at 18
-panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TIntEdit@152,68|33x21|24|tab 7 stop|visible|intedit 1..100 at 24
+panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TIntEdit@152,150|32x21|0|tab 10 stop|visible|intedit 0..98 at 0
+panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TIntEdit@152,30|32x21|18|tab 4 stop|visible|intedit 1..100 at 18
+panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TIntEdit@152,68|32x21|24|tab 7 stop|visible|intedit 1..100 at 24
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TLabel@6,92|136x13|Grootte afhankelijk van:|tab 0|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TLabel@8,134|48x13|Variatie:|tab 8|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TLabel@8,14|40x13|kleinst:|tab 2|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TLabel@8,52|44x13|grootst:|tab 5|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TTrackBar@4,148|146x25||tab 9 stop|visible|bar 0..98 at 0 freq 10
-panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TTrackBar@4,28|146x25||tab 3 stop|visible|bar 1..100 at 18 freq 10
+panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TTrackBar@4,28|146x24||tab 3 stop|visible|bar 1..100 at 18 freq 10
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0/TTrackBar@4,66|146x25||tab 6 stop|visible|bar 1..100 at 24 freq 10
 panel/TPageControl@0,0/TTabSheet:Grootte/TGroupBox@2,0|196x180|Omvang penselen|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Grootte|0x0|Grootte|tab 1|hidden|
@@ -21,8 +21,8 @@ panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TLabel@8,14|82x13|Kleur sch
 panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TLabel@8,52|55x13|Intensiteit|tab 2|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TLabel@8,90|61x13|Helderheid|tab 4|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TTrackBar@4,104|184x25||tab 5 stop|visible|bar 0..255 at 0 freq 25
-panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TTrackBar@4,28|184x25||tab 1 stop|visible|bar 0..255 at 0 freq 25
-panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TTrackBar@4,66|184x25||tab 3 stop|visible|bar 0..255 at 0 freq 25
+panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TTrackBar@4,28|184x24||tab 1 stop|visible|bar 0..255 at 0 freq 25
+panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0/TTrackBar@4,66|184x24||tab 3 stop|visible|bar 0..255 at 0 freq 25
 panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,0|196x130|Afwijking|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,136/TBitBtn@120,60|41x25||tab 3 stop|visible|glyph 25x17 #4204390687
 panel/TPageControl@0,0/TTabSheet:Kleur/TGroupBox@2,136/TLabel@8,66|81x13|Kleur penseel:|tab 2|visible|label auto
@@ -37,7 +37,7 @@ panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,0/TRadioButton@8,38|180x17|V
 panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,0|196x92|Papierkleur|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96/TBitBtn@8,116|130x25|Structuur laden...|tab 0 stop|visible|glyph 0x0 #2166136261
 panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96/TImage@8,16|96x96||tab -1|visible|image 96x96 #3220717509
-panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96/TIntEdit@152,164|33x21|50|tab 3 stop|visible|intedit 0..255 at 50
+panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96/TIntEdit@152,164|32x21|50|tab 3 stop|visible|intedit 0..255 at 50
 panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96/TLabel@8,148|36x13|Reliëf:|tab 1|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96/TTrackBar@4,162|146x25||tab 2 stop|visible|bar 0..255 at 50 freq 25
 panel/TPageControl@0,0/TTabSheet:Papier/TGroupBox@2,96|196x198|Structuur|tab 1|visible|
@@ -46,33 +46,33 @@ panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,0/TBitBtn@80,36|108x25|Pens
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,0/TImage@8,16|64x64||tab -1|visible|image 64x64 #137672893
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,0|196x84|Selectie|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TComboBox@6,108|184x19|Willekeurig|tab 1 stop|visible|combo Willekeurig\r\nHelderheid\r\nKleur schaduw\r\nIntensiteit\r\nVerticale positie\r\nHorizontale positie\r\nRadius\r\nRadiaal\r\nRoodkanaal\r\nGroenkanaal\r\nBlauwkanaal\r\nGrijskanaal\r\n at 0 drop 12
-panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TIntEdit@152,30|33x21|80|tab 4 stop|visible|intedit 0..100 at 80
-panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TIntEdit@152,68|33x21|80|tab 8 stop|visible|intedit 0..100 at 80
+panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TIntEdit@152,30|32x21|80|tab 4 stop|visible|intedit 0..100 at 80
+panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TIntEdit@152,68|32x21|80|tab 8 stop|visible|intedit 0..100 at 80
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TLabel@186,33|10x13|%|tab 5|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TLabel@186,71|10x13|%|tab 9|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TLabel@6,92|144x13|Plaatsing afhankelijk van:|tab 0|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TLabel@8,14|67x13|horizontaal:|tab 2|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TLabel@8,52|53x13|verticaal:|tab 6|visible|label auto
-panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TTrackBar@4,28|146x25||tab 3 stop|visible|bar 0..100 at 80 freq 10
+panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TTrackBar@4,28|146x24||tab 3 stop|visible|bar 0..100 at 80 freq 10
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164/TTrackBar@4,66|146x25||tab 7 stop|visible|bar 0..100 at 80 freq 10
 panel/TPageControl@0,0/TTabSheet:Penseel/TGroupBox@2,164|196x140|plaatsing variëren|tab 1|visible|
-panel/TPageControl@0,0/TTabSheet:Penseel/TIntEdit@148,102|33x21|33|tab 4 stop|visible|intedit 1..40 at 33
-panel/TPageControl@0,0/TTabSheet:Penseel/TIntEdit@148,140|33x21|0|tab 7 stop|visible|intedit 0..3 at 0
+panel/TPageControl@0,0/TTabSheet:Penseel/TIntEdit@148,102|32x21|33|tab 4 stop|visible|intedit 1..40 at 33
+panel/TPageControl@0,0/TTabSheet:Penseel/TIntEdit@148,140|32x21|0|tab 7 stop|visible|intedit 0..3 at 0
 panel/TPageControl@0,0/TTabSheet:Penseel/TLabel@4,124|36x13|Reliëf:|tab 5|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Penseel/TLabel@4,86|56x13|Dichtheid:|tab 2|visible|label auto
-panel/TPageControl@0,0/TTabSheet:Penseel/TTrackBar@0,100|146x25||tab 3 stop|visible|bar 1..40 at 33 freq 4
+panel/TPageControl@0,0/TTabSheet:Penseel/TTrackBar@0,100|146x24||tab 3 stop|visible|bar 1..40 at 33 freq 4
 panel/TPageControl@0,0/TTabSheet:Penseel/TTrackBar@0,138|146x25||tab 6 stop|visible|bar 0..3 at 0 freq 1
 panel/TPageControl@0,0/TTabSheet:Penseel|202x320|Penseel|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TComboBox@6,108|184x19|Kleur schaduw|tab 1 stop|visible|combo Willekeurig\r\nHelderheid\r\nKleur schaduw\r\nIntensiteit\r\nVerticale positie\r\nHorizontale positie\r\nRadius\r\nRadiaal\r\nRoodkanaal\r\nGroenkanaal\r\nBlauwkanaal\r\nGrijskanaal\r\n at 2 drop 12
-panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TIntEdit@152,150|33x21|20|tab 10 stop|visible|intedit 0..100 at 20
-panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TIntEdit@152,30|33x21|0|tab 4 stop|visible|intedit 0..359 at 0
-panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TIntEdit@152,68|33x21|120|tab 7 stop|visible|intedit 0..359 at 120
+panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TIntEdit@152,150|32x21|20|tab 10 stop|visible|intedit 0..100 at 20
+panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TIntEdit@152,30|32x21|0|tab 4 stop|visible|intedit 0..359 at 0
+panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TIntEdit@152,68|32x21|120|tab 7 stop|visible|intedit 0..359 at 120
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TLabel@6,92|121x13|Hoek afhankelijk van:|tab 0|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TLabel@8,134|48x13|Variatie:|tab 8|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TLabel@8,14|40x13|kleinst:|tab 2|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TLabel@8,52|44x13|grootst:|tab 5|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TTrackBar@4,148|146x25||tab 9 stop|visible|bar 0..100 at 20 freq 10
-panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TTrackBar@4,28|146x25||tab 3 stop|visible|bar 0..359 at 0 freq 30
+panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TTrackBar@4,28|146x24||tab 3 stop|visible|bar 0..359 at 0 freq 30
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0/TTrackBar@4,66|146x25||tab 6 stop|visible|bar 0..359 at 120 freq 30
 panel/TPageControl@0,0/TTabSheet:Richting/TGroupBox@2,0|196x180|Hoek|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Richting|0x0|Richting|tab 2|hidden|
@@ -83,15 +83,15 @@ panel/TPageControl@0,0/TTabSheet:Standaard/TGroupBox@2,0/TLabel@8,18|37x13|Naam:
 panel/TPageControl@0,0/TTabSheet:Standaard/TGroupBox@2,0|196x110|Opgeslagen instellingen|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Standaard|0x0|Standaard|tab 6|hidden|
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TComboBox@6,108|184x19|Willekeurig|tab 1 stop|visible|combo Willekeurig\r\nHelderheid\r\nKleur schaduw\r\nIntensiteit\r\nVerticale positie\r\nHorizontale positie\r\nRadius\r\nRadiaal\r\nRoodkanaal\r\nGroenkanaal\r\nBlauwkanaal\r\nGrijskanaal\r\n at 0 drop 12
-panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TIntEdit@152,150|33x21|0|tab 10 stop|visible|intedit 0..100 at 0
-panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TIntEdit@152,30|33x21|0|tab 4 stop|visible|intedit 0..100 at 0
-panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TIntEdit@152,68|33x21|0|tab 7 stop|visible|intedit 0..100 at 0
+panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TIntEdit@152,150|32x21|0|tab 10 stop|visible|intedit 0..100 at 0
+panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TIntEdit@152,30|32x21|0|tab 4 stop|visible|intedit 0..100 at 0
+panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TIntEdit@152,68|32x21|0|tab 7 stop|visible|intedit 0..100 at 0
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TLabel@6,92|172x13|Transparantie afhankelijk van:|tab 0|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TLabel@8,134|48x13|Variatie:|tab 8|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TLabel@8,14|40x13|kleinst:|tab 2|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TLabel@8,52|44x13|grootst:|tab 5|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TTrackBar@4,148|146x25||tab 9 stop|visible|bar 0..100 at 0 freq 10
-panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TTrackBar@4,28|146x25||tab 3 stop|visible|bar 0..100 at 0 freq 10
+panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TTrackBar@4,28|146x24||tab 3 stop|visible|bar 0..100 at 0 freq 10
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0/TTrackBar@4,66|146x25||tab 6 stop|visible|bar 0..100 at 0 freq 10
 panel/TPageControl@0,0/TTabSheet:Transparantie/TGroupBox@2,0|196x180|Transparantie penseel|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Transparantie|0x0|Transparantie|tab 4|hidden|

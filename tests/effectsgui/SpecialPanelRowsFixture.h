@@ -4,23 +4,23 @@
 
 inline constexpr const char* kSpecialPanelRowsFixture = R"fixture(
 panel TFxToneCurveDlg|Schaduwcurve|208x297|Mode=1;Data=bytes 1104 #1910745477;
-panel/TComboBox@12,224|97x19|Grijs|tab 4 stop|visible|combo Grijs\r\nRood\r\nGroen\r\nBlauw\r\n at 0 drop 8
-panel/TComboBox@12,268|97x19|Curve:|tab 6 stop|visible|combo Door gebruiker gedefiniëerd\r\nCurve:\r\nLineair\r\n at 1 drop 8
+panel/TComboBox@12,224|80x19|Grijs|tab 4 stop|visible|combo Grijs\r\nRood\r\nGroen\r\nBlauw\r\n at 0 drop 8
+panel/TComboBox@12,268|189x19|Curve:|tab 6 stop|visible|combo Door gebruiker gedefiniëerd\r\nCurve:\r\nLineair\r\n at 1 drop 8
 panel/TCurveEdit@24,4|177x177||tab 0|visible|
 panel/TGradientBar@24,182|177x18||tab 2|visible|
 panel/TGradientBar@6,4|18x177||tab 1|visible|
 panel/TLabel@12,208|38x13|Kanaal|tab 3|visible|label auto
 panel/TLabel@12,252|97x13|Modus:|tab 5|visible|label auto
-panel/XCustomControl@124,206|73x25||tab 7|visible|
-panel/XCustomControl@124,236|73x25||tab 8|visible disabled|
-panel/XCustomControl@145,268|25x25||tab 9|visible disabled|
+panel/XCustomControl@124,206|75x25||tab 7|visible|
+panel/XCustomControl@124,236|75x25||tab 8|visible disabled|
+panel/XCustomControl@95,222|25x25||tab 9|visible disabled|
 work panel/TComboBox@12,224 down: nothing notices 0
 work panel/TComboBox@12,224 end: nothing notices 0
 work panel/TComboBox@12,268 down: Mode=2 notices 1
 work panel/TComboBox@12,268 end: nothing notices 0
 panel TFxConvolutionDlg|Gebruikersfilter|210x257|Kernel=0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0;Divisor=1;Bias=0;
 panel/TEdit@173,152|35x21|0|tab 4 stop|visible|edit 0 colour -2147483643
-panel/TEdit@66,152|41x21|1|tab 2 stop|visible|edit 1 colour -2147483643
+panel/TEdit@66,152|37x21|1|tab 2 stop|visible|edit 1 colour -2147483643
 panel/TGroupBox@8,0/TEdit@116,114|33x21|0|tab 23 stop|visible|edit 0 colour -2147483643
 panel/TGroupBox@8,0/TEdit@116,18|33x21|0|tab 3 stop|visible|edit 0 colour -2147483643
 panel/TGroupBox@8,0/TEdit@116,42|33x21|0|tab 8 stop|visible|edit 0 colour -2147483643
@@ -48,7 +48,7 @@ panel/TGroupBox@8,0/TEdit@80,66|33x21|1|tab 12 stop|visible|edit 1 colour -21474
 panel/TGroupBox@8,0/TEdit@80,90|33x21|0|tab 17 stop|visible|edit 0 colour -2147483643
 panel/TGroupBox@8,0|193x145|Matrix|tab 0|visible|
 panel/TLabel@0,156|49x13|Verdeler|tab 1|visible|label auto
-panel/TLabel@107,156|54x13|Egalisatie|tab 3|visible|label auto
+panel/TLabel@109,156|54x13|Egalisatie|tab 3|visible|label auto
 panel/XCustomControl@110,220|75x25||tab 7|visible|
 panel/XCustomControl@20,190/XComboBox@0,0|160x19||tab 0 stop|visible|combo  at -1 drop 30
 panel/XCustomControl@20,190|160x20||tab 5|visible|
@@ -184,19 +184,19 @@ panel/TPageControl@0,0/TTabSheet:Eigenschappen|0x0|Eigenschappen|tab 1|hidden|
 panel/TPageControl@0,0/TTabSheet:Licht/TBitBtn@110,26|41x25||tab 5 stop|visible|glyph 25x17 #735280542
 panel/TPageControl@0,0/TTabSheet:Licht/TDirectionControl@8,20|39x39||tab 1|visible|dial at 0
 panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,128|33x21|100|tab 11 stop|visible|intedit 0..300 at 100
-panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,174|33x21|0|tab 15 stop|visible|intedit 0..90 at 0
+panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,170|33x21|0|tab 15 stop|visible|intedit 0..90 at 0
 panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,82|33x21|50|tab 8 stop|visible|intedit 1..100 at 50
 panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@54,30|33x21|0|tab 2 stop|visible|intedit 0..359 at 0
 panel/TPageControl@0,0/TTabSheet:Licht/TLabel@110,4|58x13|Lichtkleur:|tab 4|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Licht/TLabel@188,131|10x13|%|tab 12|visible|label auto
-panel/TPageControl@0,0/TTabSheet:Licht/TLabel@188,177|6x13|°|tab 16|visible|label auto
+panel/TPageControl@0,0/TTabSheet:Licht/TLabel@188,173|6x13|°|tab 16|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Licht/TLabel@6,110|53x13|Schijnsel:|tab 9|visible|label auto
-panel/TPageControl@0,0/TTabSheet:Licht/TLabel@6,156|64x13|Invalshoek:|tab 13|visible|label auto
+panel/TPageControl@0,0/TTabSheet:Licht/TLabel@6,152|64x13|Invalshoek:|tab 13|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Licht/TLabel@6,4|49x13|Richting:|tab 0|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Licht/TLabel@6,64|85x13|Lichtintensiteit:|tab 6|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Licht/TLabel@89,33|6x13|°|tab 3|visible|label auto
 panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,126|150x25||tab 10 stop|visible|bar 0..300 at 100 freq 25
-panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,172|150x25||tab 14 stop|visible|bar 0..90 at 0 freq 10
+panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,168|150x25||tab 14 stop|visible|bar 0..90 at 0 freq 10
 panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,80|150x25||tab 7 stop|visible|bar 1..100 at 50 freq 10
 panel/TPageControl@0,0/TTabSheet:Licht|202x193|Licht|tab 0|visible|
 panel/TPageControl@0,0/TTabSheet:Vorm rand/TBitBtn@8,22|41x41||tab 1 stop|visible|glyph 32x32 #1764162077
@@ -240,10 +240,10 @@ work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,128 7: Glanz=7 notices 
 work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,128 -3: Glanz=0 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,128 x: nothing notices 0
 work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,128 999: Glanz=300 notices 3
-work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,174 7: Inclination=7 notices 1
-work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,174 -3: Inclination=0 notices 1
-work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,174 x: nothing notices 0
-work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,174 999: Inclination=90 notices 2
+work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,170 7: Inclination=7 notices 1
+work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,170 -3: Inclination=0 notices 1
+work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,170 x: nothing notices 0
+work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,170 999: Inclination=90 notices 2
 work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,82 7: EnvLight=7 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,82 -3: EnvLight=1 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@152,82 x: nothing notices 0
@@ -255,9 +255,9 @@ work panel/TPageControl@0,0/TTabSheet:Licht/TIntEdit@54,30 999: Direction=35900 
 work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,126 end: Glanz=300 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,126 home: Glanz=0 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,126 right: Glanz=1 notices 1
-work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,172 end: Inclination=90 notices 1
-work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,172 home: Inclination=0 notices 1
-work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,172 right: Inclination=1 notices 1
+work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,168 end: Inclination=90 notices 1
+work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,168 home: Inclination=0 notices 1
+work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,168 right: Inclination=1 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,80 end: EnvLight=100 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,80 home: EnvLight=1 notices 1
 work panel/TPageControl@0,0/TTabSheet:Licht/TTrackBar@0,80 right: EnvLight=2 notices 1
