@@ -1,8 +1,11 @@
 // The geometry of a shown form, checked control by control: every visible control lies inside the
-// visible part of its parent and under no sibling; every caption, label, field value at its widest
-// plausible value (four-digit sizes, 255, 100 %) and list item fits its control; the form itself
-// lies inside the screen's work area. Each failure is one line naming the control by its path of
-// names (class names where a control has none), so a sweep over many forms reports them all.
+// visible part of its parent and under no sibling; no window of the form drawn above it in the
+// window order (a docked bar, a button row, a control of another parent) and no window the form owns
+// covers it, and no ancestor that does not scroll cuts it; a label's text keeps a few pixels from
+// the control beside it; every caption, label, field value at its widest plausible value
+// (four-digit sizes, 255, 100 %) and list item fits its control; the form itself lies inside the
+// screen's work area. Each failure is one line naming the control by its path of names (class
+// names where a control has none), so a sweep over many forms reports them all.
 #pragma once
 
 #include <algorithm>
@@ -151,10 +154,22 @@ public:
                                ") runs past the work area " + Rect(area.left, area.top, area.right - area.left,
                                                                    area.bottom - area.top));
         CheckChildren(form, formName);
+        CheckCovering(form, form, formName);
     }
 
-    // Checks what lies inside one part of a form (a docked panel, say) as CheckForm does.
-    void CheckPart(TWinControl& part, const std::string& partName) { CheckChildren(part, partName); }
+    // Checks what lies inside one part of a form (a docked panel, say) as CheckForm does; what
+    // covers it may be anything of its form.
+    void CheckPart(TWinControl& part, const std::string& partName)
+    {
+        CheckChildren(part, partName);
+        TWinControl* top = &part;
+        while (top->Parent())
+            top = top->Parent();
+        CheckCovering(*top, part, partName);
+    }
+
+    // The least room in pixels between a label's text and the control beside it in its row.
+    static constexpr int kLabelGap = 2;
 
     // Controls whose path (form name, then control names joined by "/") ends in one of these are
     // passed over with their contents; each comes with its reason in the test.
@@ -214,6 +229,180 @@ private:
                inner.Top() + inner.Height() <= outer.Top() + outer.Height();
     }
 
+    // One control of a top-level window as the window system draws it: its place in the window
+    // order (the index among its parent's child windows at each level from the top-level window
+    // down, 0 the topmost; a control without a window of its own draws on its parent under every
+    // child window), where it draws on the screen and what of that its ancestors' client areas show.
+    struct Drawing {
+        TControl* control = nullptr;
+        std::vector<int> order;
+        TRect rect;
+        TRect visible;
+        std::string path;
+    };
+
+    static TRect ScreenRect(HWND window, bool client)
+    {
+        RECT r{};
+        if (client) {
+            GetClientRect(window, &r);
+            POINT origin{0, 0};
+            ClientToScreen(window, &origin);
+            return TRect(origin.x, origin.y, origin.x + r.right, origin.y + r.bottom);
+        }
+        GetWindowRect(window, &r);
+        return TRect(r.left, r.top, r.right, r.bottom);
+    }
+    static TRect Intersect(const TRect& a, const TRect& b)
+    {
+        return TRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom));
+    }
+    static bool Empty(const TRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+    static std::string Rect(const TRect& r) { return Rect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+    // Whether the window shows what lies past its client area by scrolling to it.
+    static bool Scrolls(TWinControl& control)
+    {
+        return dynamic_cast<TScrollBox*>(&control) != nullptr;
+    }
+
+    // The shown controls of the window `parent` (drawn at `order`, its client area on the screen
+    // clipped to what its ancestors show: `shows`), appended to `out`.
+    void CollectDrawings(TWinControl& parent, const std::vector<int>& order, const TRect& shows,
+                         const std::string& path, std::vector<Drawing>& out)
+    {
+        int index = 0;
+        for (HWND child = GetWindow(parent.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+            TWinControl* control = TWinControl::FindControl(child);
+            if (!control || control->Parent() != &parent || !IsWindowVisible(child))
+                continue;
+            Drawing d;
+            d.control = control;
+            d.order = order;
+            d.order.push_back(index);
+            d.rect = ScreenRect(child, false);
+            d.visible = Intersect(d.rect, shows);
+            d.path = path + "/" + FormGeometryName(*control);
+            if (excused && excused(d.path))
+                continue;
+            out.push_back(d);
+            CollectDrawings(*control, d.order, Scrolls(*control) ? Intersect(ScreenRect(child, true), shows)
+                                                                 : Intersect(ScreenRect(child, true), d.visible),
+                            d.path, out);
+        }
+        const TRect client = ScreenRect(parent.Handle(), true);
+        for (int i = 0; i < parent.ControlCount(); ++i) {
+            TControl* control = parent.Controls(i);
+            if (dynamic_cast<TWinControl*>(control) || !Shown(*control))
+                continue;
+            Drawing d;
+            d.control = control;
+            d.order = order;
+            d.order.push_back(1 << 20);
+            const TRect drawn = Drawn(*control);
+            d.rect = TRect(client.left + drawn.left, client.top + drawn.top, client.left + drawn.right,
+                           client.top + drawn.bottom);
+            d.visible = Intersect(d.rect, shows);
+            d.path = path + "/" + FormGeometryName(*control);
+            if (!(excused && excused(d.path)))
+                out.push_back(d);
+        }
+    }
+
+    // Every control of `top` inside `part` (the whole form when they are one) is checked against
+    // every window drawn above it that is not its ancestor, its child or its sibling (siblings
+    // are compared in CheckChildren), and against the windows `top` owns that stand above it.
+    void CheckCovering(TWinControl& top, TWinControl& part, const std::string& partName)
+    {
+        if (!top.HandleAllocated() || !IsWindowVisible(top.Handle()))
+            return;
+        std::vector<Drawing> all;
+        const TRect topClient = ScreenRect(top.Handle(), true);
+        CollectDrawings(top, {}, topClient, partName, all);
+        std::vector<int> partOrder;
+        for (const Drawing& d : all)
+            if (d.control == &part)
+                partOrder = d.order;
+        const auto inside = [&](const Drawing& d) {
+            return &part == &top || (!partOrder.empty() && d.order.size() > partOrder.size() &&
+                                     std::equal(partOrder.begin(), partOrder.end(), d.order.begin()));
+        };
+        // The windows the form owns in front of it (floating panes, tool windows).
+        std::vector<std::pair<TRect, std::string>> owned;
+        for (HWND w = GetWindow(top.Handle(), GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+            if (!IsWindowVisible(w) || GetWindow(w, GW_OWNER) != top.Handle())
+                continue;
+            TWinControl* control = TWinControl::FindControl(w);
+            owned.emplace_back(ScreenRect(w, false), control ? FormGeometryName(*control) : std::string("a window"));
+        }
+        for (const Drawing& lower : all) {
+            if (!inside(lower) || Empty(lower.visible))
+                continue;
+            // What its ancestors cut off: a window that does not scroll shows all it holds.
+            if (lower.visible.left != lower.rect.left || lower.visible.top != lower.rect.top ||
+                lower.visible.right != lower.rect.right || lower.visible.bottom != lower.rect.bottom) {
+                bool scrolled = false;
+                for (TWinControl* p = lower.control->Parent(); p && !scrolled; p = p->Parent())
+                    scrolled = Scrolls(*p);
+                if (!scrolled && !dynamic_cast<TBevel*>(lower.control))
+                    Fail(lower.path, "shows only " + Rect(lower.visible) + " of " + Rect(lower.rect) +
+                                         ": its parents cut it");
+            }
+            for (const Drawing& upper : all) {
+                const std::size_t common = std::min(upper.order.size(), lower.order.size());
+                std::size_t level = 0;
+                while (level < common && upper.order[level] == lower.order[level])
+                    ++level;
+                // Ancestors, children and siblings are not compared here.
+                if (level == common || (level + 1 == upper.order.size() && level + 1 == lower.order.size()))
+                    continue;
+                if (upper.order[level] >= lower.order[level])
+                    continue;
+                if (dynamic_cast<TBevel*>(upper.control))
+                    continue;
+                const TRect both = Intersect(upper.visible, lower.visible);
+                if (Empty(both))
+                    continue;
+                Fail(lower.path, "lies under " + upper.path + " (" + Rect(lower.visible) + " and " +
+                                     Rect(upper.visible) + ")");
+                break;
+            }
+            for (const auto& [rect, name] : owned) {
+                if (!Empty(Intersect(rect, lower.visible))) {
+                    Fail(lower.path, "lies under the window " + name + " (" + Rect(rect) + ")");
+                    break;
+                }
+            }
+        }
+    }
+
+    // A one-line label's text at least kLabelGap pixels from the controls beside it in its row.
+    void CheckGaps(const std::vector<TControl*>& shown, const std::string& path)
+    {
+        for (TControl* control : shown) {
+            auto* label = dynamic_cast<TLabel*>(control);
+            if (!label || label->WordWrap() || FormGeometryShownText(label->Caption()).IsEmpty())
+                continue;
+            const TRect text = Drawn(*label);
+            for (TControl* other : shown) {
+                if (other == control || dynamic_cast<TBevel*>(other) || Holds(*other, *control))
+                    continue;
+                const TRect r = Drawn(*other);
+                if (std::min(r.bottom, text.bottom) <= std::max(r.top, text.top))
+                    continue;
+                const int gap = std::max(r.left - text.right, text.left - r.right);
+                if (gap < 0 || gap >= kLabelGap)
+                    continue;
+                const std::string where = path + "/" + FormGeometryName(*control);
+                if (excused && (excused(where) || excused(path + "/" + FormGeometryName(*other))))
+                    continue;
+                Fail(where, "its text ends " + std::to_string(gap) + " pixels from " + FormGeometryName(*other) +
+                                " (" + Rect(text) + " and " + Rect(r) + ")");
+            }
+        }
+    }
+
     void CheckChildren(TWinControl& parent, const std::string& path)
     {
         // Tab sheets: every page is shown in turn, so the hidden ones are checked too.
@@ -235,6 +424,7 @@ private:
         }
         for (TControl* control : shown)
             CheckOne(*control, parent, path);
+        CheckGaps(shown, path);
         // No two siblings overlap, but where one is a frame holding the other.
         if (dynamic_cast<TScrollBox*>(&parent))
             return;

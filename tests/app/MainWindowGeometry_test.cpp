@@ -1,12 +1,16 @@
-// The main window as the program wires it, maximized on a screen of 1024 x 768 and of 1600 x 1000
-// with a picture open: its bars, panels and picture window, then the tutor docked beside them with
-// each of its pages in turn, checked as the form sweep checks every dialog (FormGeometryCheck.h).
+// The main window as the program makes it (its picture strip and effect browser included),
+// maximized on a screen of 1024 x 768 and of 1600 x 1000 with two pictures tiled side by side: its
+// bars, panels and picture windows, then each effect of the registry opened with its pane docked
+// beside the pictures, then the tutor docked at the left with each of its pages in turn, checked as
+// the form sweep checks every dialog (FormGeometryCheck.h): nothing covered by a window above it,
+// nothing cut, no text cut or touching its neighbour.
 #include "tests/app/MainFormTestSupport.h"
 
 #include <string>
 #include <vector>
 
 #include "app/ProgramWiring.h"
+#include "app/Startup.h"
 #include "document/Effect.h"
 #include "document/Layer.h"
 #include "effectpanels/EffectParameterDlg.h"
@@ -75,39 +79,41 @@ TEST_F(MainWindowGeometryTest, TheMainWindowAndEveryTutorPageShowWholeOnBothScre
         WireProgram(core());
         SetSkinSrv(&ProgramSkins());
         WriteSettings("[Form]\nInitMax=1\n");
-        TMainForm& f = Build(ProgramFormsFactories().mainWindow);
+        SetMainFormsFactories(ProgramFormsFactories());
+        ASSERT_TRUE(CreateMainForms());
+        TMainForm& f = *GetMainWindow();
         EXPECT_TRUE(f.AfterCreate());
         f.Show();
         PumpMessages();
+        // Two pictures tiled side by side, as a user compares them.
         auto* picture = new LW::Picture(GSize(200, 150));
-        f.FramePanel->ActivateFrame(OpenFrame(f, picture, GRect(5, 5, 405, 305)));
+        auto* second = new LW::Picture(GSize(200, 150));
+        TPicFrame* first = OpenFrame(f, picture, GRect(5, 5, 405, 305));
+        OpenFrame(f, second, GRect(410, 5, 810, 305));
+        f.FramePanel->TileSideBySide();
+        f.FramePanel->ActivateFrame(first);
         PumpMessages();
         {
             FormGeometryCheck check;
             check.CheckForm(f, "MainForm" + at);
             failures.insert(failures.end(), check.failures.begin(), check.failures.end());
         }
-        // Each effect of the program's registry with its panel in the effect window beside the
-        // picture window.
+        // Each effect of the program's registry opened on the picture, its pane beside the
+        // picture windows.
         int panels = 0;
         for (int id = 0; id < 256; ++id) {
-            LW::Effect* effect = core().GetEffectSrv()->CreateEffect(static_cast<EffectId>(id), -1);
-            if (!effect)
+            std::unique_ptr<LW::Effect> effect(core().GetEffectSrv()->CreateEffect(static_cast<EffectId>(id), -1));
+            if (!effect || !core().StartEffectSession(static_cast<EffectId>(id), -1, false))
                 continue;
-            LW::Layer* layer = picture->GetCurrentLayer();
-            if (!layer->AttachEffect(effect, 0))
-                continue;
-            f.SetEffectPanelLayer(layer);
             PumpMessages();
-            if (f.EffectParamPanel() && f.EffectParamPanel()->EmbeddedPanel()) {
+            if (f.EffectParamPanel() && f.EffectParamPanel()->IsVisible() && f.EffectParamPanel()->EmbeddedPanel()) {
                 ++panels;
                 FormGeometryCheck check;
                 check.CheckForm(f, "MainForm" + at + " with effect " + std::to_string(id) + " (" +
                                        effect->GetName().c_str() + ")");
                 failures.insert(failures.end(), check.failures.begin(), check.failures.end());
             }
-            f.SetEffectPanelLayer(nullptr);
-            layer->DetachEffect(false, false, true);
+            core().EndEffectSession(1, false);
             PumpMessages();
         }
         EXPECT_GT(panels, 40);
@@ -129,8 +135,10 @@ TEST_F(MainWindowGeometryTest, TheMainWindowAndEveryTutorPageShowWholeOnBothScre
             tutor->OnMenuClose();
             PumpMessages();
         }
+        for (TPicFrame* frame : std::vector<TPicFrame*>(f.FramePanel->GetFrames()))
+            delete frame;
         CloseFrames();
-        form.reset();
+        DestroyMainForms();
         UnwireProgram();
         PumpMessages();
         lwplatform::SetWindowHost(previous);
