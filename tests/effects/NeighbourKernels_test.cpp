@@ -1,7 +1,7 @@
 // The kernels compiled for every instruction set give the portable code's bytes on every one this
-// processor runs: the 3 x 3 minimum, maximum, median, spot removal and both noise suppressions, and the
-// byte rows of the larger minima and maxima and of the edges, with and without a mask, on maps cut
-// into several chunks, one vector wide, and narrower than a vector.
+// processor runs: the 3 x 3 minimum, maximum, median, spot removal and both noise suppressions, the
+// byte rows of the larger minima and maxima and of the edges, and the filters' last step, with and
+// without a mask, on maps cut into several chunks, one vector wide, and narrower than a vector.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,12 +14,14 @@
 #include "document/Blend.h"
 #include "document/PixChannelMorph.h"
 #include "document/PixMapARGB32.h"
+#include "effects/FxBlur.h"
 #include "effects/FxEdges.h"
 #include "effects/FxMaximum.h"
 #include "effects/FxMedian.h"
 #include "effects/FxMinimum.h"
 #include "effects/FxNoiseSurp.h"
 #include "effects/FxNoiseSurpSel.h"
+#include "effects/FxPixelize.h"
 #include "effects/FxRemoveSpots.h"
 #include "effects/NeighbourKernels.h"
 #include "tests/effects/AreaTestSupport.h"
@@ -73,6 +75,9 @@ TEST(NeighbourKernelsTest, EveryInstructionSetGivesThePortableBytes)
         {"minimum 4x2", [&] { return rank(std::make_unique<FxMinimum>(), 4, 2); }},
         {"maximum 10x10", [&] { return rank(std::make_unique<FxMaximum>(), 10, 10); }},
         {"edges", [] { return std::unique_ptr<LW::Effect>(std::make_unique<FxEdges>()); }},
+        // The filters' last step (colour into the destination, the source's where the mask is 0).
+        {"blur", [] { return std::unique_ptr<LW::Effect>(std::make_unique<FxBlur>()); }},
+        {"pixelize", [] { return std::unique_ptr<LW::Effect>(std::make_unique<FxPixelize>()); }},
     };
     struct Size {
         int w, h;
