@@ -24,6 +24,7 @@
 namespace {
 
 using namespace lwtest;
+using namespace std::chrono_literals;
 
 class HelpInWindowsEndToEnd : public ::testing::Test {
 protected:
@@ -196,6 +197,88 @@ TEST_F(HelpInWindowsEndToEnd, FullScreenShowsTheContentOverTheWholeWindowWithout
     ASSERT_TRUE(program->X().Key("F9"));
     const ScreenWait back = program->WaitForScreenChange("the frame back", shown, std::chrono::seconds(10), main.frame);
     EXPECT_TRUE(back) << back.report;
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+// The print layout window's client corner: the first row below its caption of the tool bar's light
+// face, and that row's first column of the face.
+std::optional<QPoint> LayoutClientOfHelpE2e(const QImage& screen, const QRect& frame)
+{
+    for (int y = frame.top() + 1; y < frame.top() + 80 && y < screen.height(); ++y) {
+        const QRgb face = screen.pixel(frame.left() + 300, y);
+        bool run = true;
+        for (int x = frame.left() + 250; x < frame.left() + 400 && run; ++x)
+            run = screen.pixel(x, y) == face;
+        if (!run || qGray(face) < 150 || qBlue(face) > qRed(face))
+            continue;
+        for (int x = frame.left(); x < frame.left() + 40; ++x)
+            if (screen.pixel(x, y) == face)
+                return QPoint(x, y);
+    }
+    return std::nullopt;
+}
+
+// Printing: F1 in the print set-up dialog opens the printing page beside that dialog, and in the PDF
+// printer's save dialog ("Afdruk opslaan als") too; each time closing the help gives the keyboard
+// back to the dialog, which then goes on as before.
+TEST_F(HelpInWindowsEndToEnd, F1InThePrintDialogsOpensThePrintingPageBesideThem)
+{
+    Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::vector<unsigned long> beforeIds = ProgramWindowIds(*program);
+    ASSERT_TRUE(program->X().Key("ctrl+p"));
+    const WindowWait layout = WaitForNewWindow(*program, beforeIds, QSize(), 20s);
+    ASSERT_TRUE(layout) << "Ctrl+P opened no window; " << layout.report;
+    std::optional<QPoint> client;
+    const ScreenWait toolbar = program->WaitForScreen(
+        "the print layout window's tool bar",
+        [&](const QImage& screen) { return (client = LayoutClientOfHelpE2e(screen, layout.window->frame)).has_value(); },
+        20s);
+    ASSERT_TRUE(toolbar) << toolbar.report;
+    const std::vector<unsigned long> withLayout = ProgramWindowIds(*program);
+    // F1 in `dialog`: the printing page beside it; closed, the keyboard is back in the dialog.
+    const auto helpBeside = [&](const XWindowInfo& dialog, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(program->WaitForProgramAnswer("the dialog shown"));
+        ASSERT_TRUE(program->X().Key("F1"));
+        WindowMatch help;
+        help.title = "Afdrukken en het afdrukvoorbeeld";
+        help.except = ProgramWindowIds(*program);
+        const WindowWait viewer = program->WaitForWindow(help);
+        ASSERT_TRUE(viewer) << "F1 opened no printing page: " << viewer.report;
+        ASSERT_TRUE(program->WaitForProgramAnswer("the help shown"));
+        const XWindowInfo shown = Now(dialog);
+        const XWindowInfo page = Now(*viewer.window);
+        SaveScreenshot(program->X().Grab(), std::string("help_in_print_dialog_") + what + ".png");
+        EXPECT_FALSE(page.frame.intersects(shown.frame))
+            << "the help covers the dialog: help " << DescribeWindow(page) << ", dialog " << DescribeWindow(shown);
+        ASSERT_TRUE(program->X().Key("alt+F4"));
+        EXPECT_EQ(WaitForWindowClosed(*program, page.id, "the help viewer"), "");
+        ASSERT_TRUE(program->WaitForProgramAnswer("the help closed"));
+        EXPECT_TRUE(PollUntil([&] { return program->X().FocusedWindow() == shown.id; }, 10s))
+            << "the keyboard is not back in " << DescribeWindow(shown) << "; " << program->DescribeWindows();
+    };
+
+    // "Setup...": the print dialog (the PDF printer, the default of a machine without others).
+    program->X().Click(client->x() + 180, client->y() + 14);
+    const WindowWait setup = WaitForNewWindow(*program, withLayout, QSize(), 20s);
+    ASSERT_TRUE(setup) << "Setup... showed no print dialog; " << setup.report;
+    helpBeside(*setup.window, "setup");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(program->X().Key("Return"));
+    ASSERT_EQ(WaitForWindowClosed(*program, setup.window->id, "the print dialog", 20s), "");
+
+    // "Afdrukken": the PDF printer's save dialog, titled as such.
+    program->X().Click(client->x() + 60, client->y() + 14);
+    WindowMatch saveMatch;
+    saveMatch.title = "Afdruk opslaan als";
+    saveMatch.except = withLayout;
+    const WindowWait save = program->WaitForWindow(saveMatch, 20s);
+    ASSERT_TRUE(save) << "Afdrukken asked for no file in \"Afdruk opslaan als\"; " << save.report;
+    helpBeside(*save.window, "pdf");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(program->X().Key("Escape"));
+    EXPECT_EQ(WaitForWindowClosed(*program, save.window->id, "the save dialog", 20s), "");
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 
