@@ -22,6 +22,11 @@
 #include "panorama/MergeImagesDialog.h"
 #include "kit/KitMessageBox.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinShellFolder.h"
+
+#include <string>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +36,9 @@ constexpr const char* kCopySuffix = "_wl";
 // A read-only file: refused with the offer of a copy (file, copy), or refused (file).
 constexpr int kReadOnlyCopyStringId = 50762;
 constexpr int kReadOnlyStringId = 50763;
+// The same for a file on a medium that takes no writes (a read-only file system).
+constexpr int kReadOnlyMediumCopyStringId = 50955;
+constexpr int kReadOnlyMediumStringId = 50956;
 
 LoaderSrv* LoaderOfSave()
 {
@@ -74,19 +82,43 @@ GFileName FolderOfSave(const GString& path)
     return GFileName(GFileName(path).GetPath());
 }
 
-// The read-only file is named; Yes saves the picture as the copy instead.
-bool OfferCopyOfReadOnly(const GString& target, const GString& copy)
+// Whether the path's folder lies on a medium that takes no writes (a read-only file system).
+bool OnReadOnlyMediumOfSave(const GString& path)
+{
+    const std::string host = lwplatform::ToHostPath(FolderOfSave(path).c_str());
+    struct statvfs st{};
+    return !host.empty() && ::statvfs(host.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
+}
+
+// The copy of a file on a read-only medium: its "_wl" name on the desktop, which takes files; empty
+// when the desktop takes none either.
+GString CopyPathOffMediumOfSave(const GString& path)
+{
+    char desktop[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop) != S_OK)
+        return GString();
+    const std::string host = lwplatform::ToHostPath(desktop);
+    if (host.empty() || ::access(host.c_str(), W_OK) != 0)
+        return GString();
+    const std::string copy = CopyPathOfSave(path).c_str();
+    const std::size_t slash = copy.find_last_of('\\');
+    return GString((GFileName(desktop).WithSeparator() + copy.substr(slash == std::string::npos ? 0 : slash + 1).c_str()).c_str());
+}
+
+// The read-only file (on a read-only medium) is named; Yes saves the picture as the copy instead.
+bool OfferCopyOfReadOnly(const GString& target, const GString& copy, bool medium)
 {
     GString text;
-    text.Format(LoadGStr(kReadOnlyCopyStringId).c_str(), lwplatform::DisplayPath(target.c_str()).c_str(),
-                lwplatform::DisplayPath(copy.c_str()).c_str());
+    text.Format(LoadGStr(medium ? kReadOnlyMediumCopyStringId : kReadOnlyCopyStringId).c_str(),
+                lwplatform::DisplayPath(target.c_str()).c_str(), lwplatform::DisplayPath(copy.c_str()).c_str());
     return ShowMessageBox(text, kMsgButtonsYesNo, kMsgIconWarning, false) == kMsgResultYes;
 }
 
-void RefuseReadOnlyOfSave(const GString& target)
+void RefuseReadOnlyOfSave(const GString& target, bool medium = false)
 {
     GString text;
-    text.Format(LoadGStr(kReadOnlyStringId).c_str(), lwplatform::DisplayPath(target.c_str()).c_str());
+    text.Format(LoadGStr(medium ? kReadOnlyMediumStringId : kReadOnlyStringId).c_str(),
+                lwplatform::DisplayPath(target.c_str()).c_str());
     ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
 }
 
@@ -120,7 +152,9 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
     // leaves the picture with the name it had.
     bool copied = false;
     const auto saveAsCopy = [&] {
-        target = CopyPathOfSave(target);
+        // Off a read-only medium, where the copy could not be written beside its file.
+        const GString offMedium = OnReadOnlyMediumOfSave(target) ? CopyPathOffMediumOfSave(target) : GString();
+        target = offMedium.IsEmpty() ? CopyPathOfSave(target) : offMedium;
         copied = true;
     };
     if (kind == 1 || kind == 2) {
@@ -132,10 +166,18 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
         const bool copyAnyway = Config.suppressSaveAsCopyQuestion && Config.savePicturesAsCopy;
         if (IsReadOnlyFile(GFileName(target)) && !copyAnyway) {
             // A read-only file is never replaced: the user may save a copy instead. The copy
-            // question is not asked, as there is nothing to replace.
-            if (!OfferCopyOfReadOnly(target, CopyPathOfSave(target)))
+            // question is not asked, as there is nothing to replace. On a read-only medium the
+            // copy goes where it can be written (the desktop), or is not offered.
+            const bool medium = OnReadOnlyMediumOfSave(target);
+            const GString copy = medium ? CopyPathOffMediumOfSave(target) : CopyPathOfSave(target);
+            if (copy.IsEmpty()) {
+                RefuseReadOnlyOfSave(target, true);
                 return SaveCancelled;
-            saveAsCopy();
+            }
+            if (!OfferCopyOfReadOnly(target, copy, medium))
+                return SaveCancelled;
+            target = copy;
+            copied = true;
         } else {
             if (!Config.suppressSaveAsCopyQuestion) {
                 TSaveAsCopyDialog question(this);
@@ -149,7 +191,7 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
     // Whatever led here (the copy already exists read-only, a copy's own file, a name chosen in
     // Save As), a read-only file is not overwritten.
     if (kind != 1 && kind != 2 && IsReadOnlyFile(GFileName(target))) {
-        RefuseReadOnlyOfSave(target);
+        RefuseReadOnlyOfSave(target, OnReadOnlyMediumOfSave(target));
         return SaveCancelled;
     }
     const std::uint8_t result = loader->Save(GFileName(target), *picture, format, kind == 1 ? &params : nullptr);

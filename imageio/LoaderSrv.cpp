@@ -55,6 +55,7 @@ constexpr int kSaveFolderOfNameStringId = 50794;
 constexpr int kSaveNoMemoryStringId = 50795;
 constexpr int kSaveWriteFailedStringId = 50796;
 constexpr int kSaveOtherErrorStringId = 50797;
+constexpr int kSaveReadOnlyMediumStringId = 50957;
 
 // A read's progress: handed on to the shown progress when there is one, each report also a tick of
 // the long work (the program stays on the screen while the read takes long).
@@ -513,9 +514,11 @@ GString SaveFailureReason(int hostError, std::uint8_t status)
     switch (hostError) {
     case 0:
         break;
+    case EROFS:
+        // No right would help: the medium takes no writes at all.
+        return LoadGStr(kSaveReadOnlyMediumStringId);
     case EACCES:
     case EPERM:
-    case EROFS:
     case ETXTBSY:
         return LoadGStr(kSaveNoWriteRightStringId);
     case ENOSPC:

@@ -112,6 +112,45 @@ private:
     bool m_mounted = false;
 };
 
+// Ctrl+S on a picture of a medium that takes no writes (a file system mounted read-only): the box
+// says so, not that rights are missing, and offers the copy on the desktop, which takes it; Yes
+// writes the copy there and the medium stays as it was.
+TEST_F(ReliabilityEndToEnd, CtrlSOnAReadOnlyMediumOffersTheCopyWhereItCanBeWritten)
+{
+    std::unique_ptr<SmallDiskOfReliability> disk;
+    std::string desktop;
+    Start({"medium/picture.png"}, [&](ProgramHarness& p) {
+        disk = std::make_unique<SmallDiskOfReliability>(p.WorkFolder() + "/medium", "1m");
+        ASSERT_TRUE(disk->Mounted()) << "no small file system could be mounted: " << std::strerror(errno);
+        fs::copy_file(p.WorkFolder() + "/picture.png", p.WorkFolder() + "/medium/picture.png");
+        const std::string medium = p.WorkFolder() + "/medium";
+        ASSERT_EQ(::mount(nullptr, medium.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        desktop = p.ScratchPath() + "/home/Desktop";
+        fs::create_directories(desktop);
+        WriteFileOfReliability(UserFolderOfReliability(p) + "/lumidarwell.ini", kReplaceWithoutAskingOfReliability);
+    });
+    const std::string file = m_program->WorkFolder() + "/medium/picture.png";
+    const std::string original = ReadFileOfReliability(file);
+    const std::string copy = desktop + "/picture_wl.png";
+    Flip();
+    const std::size_t windows = WindowCount();
+
+    ASSERT_TRUE(m_program->X().Key("ctrl+s"));
+    const std::string box = WaitForBoxWith("alleen gelezen");
+    EXPECT_NE(box.find(file + " staat op een medium waarop alleen gelezen kan worden"), std::string::npos) << box;
+    EXPECT_NE(box.find("(" + copy + ")"), std::string::npos) << box;
+    EXPECT_EQ(box.find("recht"), std::string::npos) << box;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return WindowCount() <= windows; }, 10s)) << "the box stays";
+    QImage written;
+    EXPECT_TRUE(PollUntil([&] { return !(written = QImage(QString::fromStdString(copy))).isNull(); }, 10s))
+        << "no copy on the desktop";
+    EXPECT_TRUE(SamePixels(written.convertToFormat(QImage::Format_RGB32), m_picture.mirrored(true, false)));
+    EXPECT_EQ(ReadFileOfReliability(file), original);
+    EXPECT_FALSE(fs::exists(m_program->WorkFolder() + "/medium/picture_wl.png"));
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
+}
+
 // A save that fails for a full disk keeps the file and says which file and why, in the program's
 // language.
 TEST_F(ReliabilityEndToEnd, ASaveOnAFullDiskNamesTheFileAndTheSystemsReason)

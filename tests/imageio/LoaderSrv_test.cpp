@@ -542,7 +542,7 @@ TEST(LoaderSrvSaveFailure, TheReasonComesFromTheErrorNumberOrTheCodec)
         const char* reason;
     } cases[] = {
         {EACCES, ImgReadWriteError, "u hebt geen recht om in deze map of dit bestand te schrijven"},
-        {EROFS, ImgReadWriteError, "u hebt geen recht om in deze map of dit bestand te schrijven"},
+        {EROFS, ImgReadWriteError, "de map staat op een medium waarop alleen gelezen kan worden"},
         {ENOSPC, ImgReadWriteError, "de schijf is vol"},
         {EDQUOT, ImgReadWriteError, "de schijf is vol"},
         {ENOENT, ImgReadWriteError, "de map bestaat niet of neemt geen bestanden aan"},
