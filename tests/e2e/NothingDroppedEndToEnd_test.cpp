@@ -473,8 +473,10 @@ TEST_F(ReliabilityEndToEnd, ABatchScriptReadOnlyInPartIsToldAndKeptWholeBesideIt
     ASSERT_TRUE(PollUntil([&] { return WindowCount() <= withConverter; }, 20s)) << "the save dialog stays";
     ASSERT_TRUE(PollUntil([&] { return fs::exists(script + ".damaged"); }, 10s)) << "the user's script was not kept";
     EXPECT_EQ(ReadFileOfReliability(script + ".damaged"), cut) << "the user's script was not kept whole";
-    // The new script: the header and the one flip (of the two records that made the whole file).
-    EXPECT_EQ(ReadFileOfReliability(script).size(), 8 + (whole.size() - 8) / 2);
+    // The new script, put in place after the old one was set aside: the header and the one flip (of
+    // the two records that made the whole file).
+    EXPECT_TRUE(PollUntil([&] { return ReadFileOfReliability(script).size() == 8 + (whole.size() - 8) / 2; }, 10s))
+        << ReadFileOfReliability(script).size() << " bytes";
     ASSERT_NO_FATAL_FAILURE(converter.Cancel());
     EXPECT_TRUE(m_program->Running()) << m_program->Log();
 }
