@@ -67,13 +67,18 @@ TiffFile& FileOf(thandle_t fd)
 
 // Reads and writes go to the platform file in pieces its 32-bit counts can carry.
 constexpr tmsize_t kMaxPiece = tmsize_t{1} << 30;
+// Reads, of a strip's data the library takes whole, go in pieces of 4 MB, the long work ticked
+// after each: a strip of hundreds of megabytes is one read of the library.
+constexpr tmsize_t kReadPiece = tmsize_t{4} << 20;
 
 tmsize_t ReadProc(thandle_t fd, void* buffer, tmsize_t size)
 {
     tmsize_t done = 0;
     if (GStream* stream = FileOf(fd).stream) {
         while (done < size) {
-            const auto piece = static_cast<std::int32_t>(std::min(size - done, kMaxPiece));
+            if (done > 0)
+                lwplatform::BusyWork::TickCurrent();
+            const auto piece = static_cast<std::int32_t>(std::min(size - done, kReadPiece));
             const std::int32_t got = stream->Read(static_cast<char*>(buffer) + done, piece);
             if (got <= 0)
                 return got < 0 && done == 0 ? -1 : done;
@@ -82,7 +87,9 @@ tmsize_t ReadProc(thandle_t fd, void* buffer, tmsize_t size)
         return done;
     }
     while (done < size) {
-        const DWORD piece = static_cast<DWORD>(std::min(size - done, kMaxPiece));
+        if (done > 0)
+            lwplatform::BusyWork::TickCurrent();
+        const DWORD piece = static_cast<DWORD>(std::min(size - done, kReadPiece));
         DWORD got = 0;
         if (!::ReadFile(FileOf(fd).handle, static_cast<char*>(buffer) + done, piece, &got, nullptr))
             return done > 0 ? done : -1;
