@@ -1899,6 +1899,9 @@ bool WriteTiffExifDirectory(TIFF* tif, const ExifTags* exif, const TiffExifPlan&
             SetTiffExifValue(tif, plan.record, e);
         if (!Tiff().TIFFWriteCustomDirectory(tif, &exifOffset))
             return false;
+        // The library keeps the written directory's values until it reads or frees a directory;
+        // creating the next one would drop them unfreed.
+        Tiff().TIFFFreeDirectory(tif);
     }
     std::uint64_t gpsOffset = 0;
     if (!plan.gpsValues.empty()) {

@@ -60,6 +60,8 @@ struct TiffLibrary {
     decltype(&::TIFFFieldPassCount) TIFFFieldPassCount;
     decltype(&::TIFFFieldWriteCount) TIFFFieldWriteCount;
     decltype(&::TIFFFieldSetGetSize) TIFFFieldSetGetSize;
+    // A custom directory's values, which neither its write nor the next directory's creation frees.
+    decltype(&::TIFFFreeDirectory) TIFFFreeDirectory;
 };
 
 // The module's file and entry.

@@ -52,6 +52,7 @@ extern "C" __attribute__((visibility("default"))) const void* LwTiffModule()
         &::TIFFFieldPassCount,
         &::TIFFFieldWriteCount,
         &::TIFFFieldSetGetSize,
+        &::TIFFFreeDirectory,
     };
     return &library;
 }
