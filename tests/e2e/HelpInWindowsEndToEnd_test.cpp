@@ -1,9 +1,10 @@
 // F1 in windows of the built program that have a page of their own, each in a program of its own
 // with a picture open: the help viewer shows the window's page (its title on the viewer's window),
 // beside the window and not over it; closing the viewer (Alt+F4) gives the keyboard back to the
-// window help was asked from. The windows: the panorama dialog, and the open dialog with its file
-// list holding the keyboard. And, as the main window's page says, a tool-bar button under the mouse
-// puts its longer text into the status bar.
+// window help was asked from. The windows: the panorama dialog, the open dialog with its file list
+// holding the keyboard, the print set-up dialog, the PDF printer's save dialog and the scanner's
+// own window. And what the main window's page promises: a tool-bar button under the mouse puts its
+// longer text into the status bar, and F9 shows the content over the whole window without frame.
 #include <gtest/gtest.h>
 
 #include "kit/GButtonPhases.h"
@@ -16,10 +17,14 @@
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/Screenshots.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -279,6 +284,46 @@ TEST_F(HelpInWindowsEndToEnd, F1InThePrintDialogsOpensThePrintingPageBesideThem)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(program->X().Key("Escape"));
     EXPECT_EQ(WaitForWindowClosed(*program, save.window->id, "the save dialog", 20s), "");
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+// The scanner's own window (File > TWAIN > Inlezen, Ctrl+Q, over SANE's test backend): F1 there opens
+// the scanning page at the part about that window, beside it; closing the help gives the keyboard back.
+TEST_F(HelpInWindowsEndToEnd, F1InTheScannersWindowOpensTheScanningPageBesideIt)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/scanimage", X_OK) == 0 &&
+                           (std::filesystem::exists("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1") ||
+                            std::filesystem::exists("/usr/lib/sane/libsane-test.so.1")),
+                       "scanimage and SANE's test backend");
+    program = std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        std::ofstream(p.SaneConfigFolder() + "/test.conf") << "number_of_devices 1\nmode Color\nresolution 50.0\n";
+    });
+    ASSERT_TRUE(program->Started()) << program->StartError();
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+    const std::vector<unsigned long> mainOnly = ProgramWindowIds(*program);
+    const QImage before = program->X().Grab();
+    ASSERT_TRUE(program->X().Key("ctrl+q"));
+    const WindowWait scanner = WaitForNewWindowDrawn(*program, mainOnly, before);
+    ASSERT_TRUE(scanner) << "Ctrl+Q opened no scanner window: " << scanner.report << "\n" << program->Log();
+    ASSERT_TRUE(program->WaitForProgramAnswer("the scanner's window shown"));
+    ASSERT_TRUE(program->X().Key("F1"));
+    WindowMatch help;
+    help.title = "Scannen met TWAIN";
+    help.except = ProgramWindowIds(*program);
+    const WindowWait viewer = program->WaitForWindow(help);
+    ASSERT_TRUE(viewer) << "F1 in the scanner's window opened no scanning page: " << viewer.report;
+    ASSERT_TRUE(program->WaitForProgramAnswer("the help shown"));
+    const XWindowInfo shown = Now(*scanner.window);
+    const XWindowInfo page = Now(*viewer.window);
+    SaveScreenshot(program->X().Grab(), "help_in_scanner_window.png");
+    EXPECT_FALSE(page.frame.intersects(shown.frame))
+        << "the help covers the scanner's window: help " << DescribeWindow(page) << ", window " << DescribeWindow(shown);
+    ASSERT_TRUE(program->X().Key("alt+F4"));
+    EXPECT_EQ(WaitForWindowClosed(*program, page.id, "the help viewer"), "");
+    ASSERT_TRUE(program->WaitForProgramAnswer("the help closed"));
+    EXPECT_TRUE(PollUntil([&] { return program->X().FocusedWindow() == shown.id; }, 10s))
+        << "the keyboard is not back in the scanner's window; " << program->DescribeWindows();
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 
