@@ -624,7 +624,9 @@ Gradient* Gradients::ReadFile(const GFileName& fileName, GStoreRead* how)
         return nullptr;
     }
     if (got != 8 || std::memcmp(header, "VMGD", 4) != 0) {
-        read = got < 8 && std::memcmp(header, "VMGD", static_cast<std::size_t>(got)) == 0 ? GStoreRead::Cut : GStoreRead::Damaged;
+        // Ends before its header: cut when what it holds begins the magic, damaged otherwise.
+        const std::size_t magicHeld = static_cast<std::size_t>(std::min(got, 4));
+        read = got < 8 && std::memcmp(header, "VMGD", magicHeld) == 0 ? GStoreRead::Cut : GStoreRead::Damaged;
         return nullptr;
     }
     // A gradient has at least one stop, and every stop the count announces should be present: a

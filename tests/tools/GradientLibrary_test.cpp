@@ -79,6 +79,7 @@ TEST_F(GradientLibrary, FilesThatHoldNoWholeGradientAreToldAndACutOneKeepsItsWho
         {"magic.vmg", GradientFileBytes(kGradientTwoStops, -1, "VMGX"), 0},
         {"empty.vmg", "", 0},
         {"header.vmg", std::string("VMG"), 0},
+        {"count.vmg", std::string("VMGD\0\0", 6), 0},
         {"nostops.vmg", GradientFileBytes({}, 0), 0},
         {"negative.vmg", GradientFileBytes(kGradientTwoStops, 0xFFFFFFFFu), 0},
         {"lying.vmg", GradientFileBytes(kGradientTwoStops, 3), 2},
