@@ -130,8 +130,9 @@ void TObjectManager::FormSize()
     const int w = Width();
     const int h = Height();
     ObjectGrid->SetBounds(2, 2, w - 4, h - 64);
-    Label1->SetBounds(2, h - 53, w - 110, 13);
-    ModeBox->SetBounds(w - 105, h - 55, 100, 21);
+    // The blend list wide enough for its longest mode ("Vermenigvuldiging").
+    Label1->SetBounds(2, h - 53, w - 140, 13);
+    ModeBox->SetBounds(w - 135, h - 55, 130, 21);
     Label2->SetBounds(2, h - 29, w - 110, 13);
     TransparencyEdit->SetBounds(w - 105, h - 31, 29, 21);
     TransparencySlider->SetBounds(w - 71, h - 31, 65, 21);
