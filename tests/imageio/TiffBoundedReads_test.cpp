@@ -500,7 +500,9 @@ TEST(TiffBoundedReads, UncompressedStripsReadARowAtATimeFromTheFile)
 // made (the open says so), the one just within passes that check. A G4 fax row keeps 16 bytes of
 // runs a pixel beside its scanline (4,300,000 pixels: 69.3 million bytes; 4,000,000: 64.5
 // million); a Zstandard frame its window (2^27 bytes beyond, 2^23 within); a WebP strip its samples
-// and their 32-bit copy (4096 x 4096: 117 million bytes; 2048 x 2048: 29 million).
+// and their 32-bit copy (4096 x 4096: 117 million bytes; 2048 x 2048: 29 million); a tile its
+// samples whole, rows beyond the picture's one row included (16 x 2^21 RGB: 100 million bytes;
+// 16 x 2^16: 3 million).
 TEST(TiffBoundedReads, DecoderStateWithinItsBound)
 {
     TempDir dir;
@@ -526,8 +528,17 @@ TEST(TiffBoundedReads, DecoderStateWithinItsBound)
             WriteHostFile(host, OneStripTiff(side, side, COMPRESSION_WEBP, declared::Bytes(4096, 0x55), 3, 8, 2));
         };
     };
+    const auto tall = [](std::uint32_t tileLength) {
+        return [tileLength](const std::string& host) {
+            WriteHostFile(host, declared::Tiff({{256, 4, 1, 16}, {257, 4, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 8},
+                                                {262, 3, 1, 2}, {277, 3, 1, 3}, {322, 4, 1, 16}, {323, 4, 1, tileLength},
+                                                {324, 4, 1, declared::kDataOffsets}, {325, 4, 1, declared::kDataCounts}},
+                                               {declared::Deflated(declared::Bytes(48, 0))}));
+        };
+    };
     const Case cases[] = {
         {"fax-wide.tif", fax(4'300'000), false}, {"fax.tif", fax(4'000'000), true},
+        {"tile-tall.tif", tall(1u << 21), false}, {"tile.tif", tall(1u << 16), true},
         {"zstd-wide-window.tif", zstd(17), false}, {"zstd.tif", zstd(13), true},
         {"webp-large-strip.tif", webp(4096), false}, {"webp.tif", webp(2048), true},
     };
