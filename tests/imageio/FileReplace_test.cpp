@@ -64,7 +64,15 @@ struct NoisePicture {
 
 class FileReplaceTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_folder = MakeTestFolder(); }
+    // The test's folder, emptied of what an earlier run of the same test left there.
+    void SetUp() override
+    {
+        m_folder = MakeTestFolder();
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(HostOfReplaceTest(m_folder), ec))
+            fs::remove_all(entry.path(), ec);
+        ASSERT_TRUE(FolderEntries(m_folder).empty());
+    }
     GFileName Path(const std::string& name) const { return m_folder + name.c_str(); }
     std::string Host(const std::string& name) const { return HostOfReplaceTest(Path(name)); }
 
@@ -390,8 +398,10 @@ std::vector<TracedCallOfReplace> ReadTraceOfReplace(const std::string& file)
 // environment; the calls traced, or a failure.
 std::vector<TracedCallOfReplace> TraceSyncChildOfReplace(const std::string& folder, const std::string& traceFile)
 {
-    char self[4096] = {};
-    EXPECT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The running program through its process's link, not its file's name: a build during a long
+    // run replaces the file, and the name then leads to the new program or, read from the link,
+    // to none.
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
     std::vector<std::string> args = {
         "/usr/bin/strace", "-f", "-y", "-qq", "-s", "0", "-e", "signal=none", "-e",
         "trace=write,pwrite64,writev,ftruncate,fchmod,fchown,chmod,fchmodat,fchownat,fsync,fdatasync,rename,"
