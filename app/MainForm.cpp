@@ -659,10 +659,14 @@ void TMainForm::BrowserItemClick()
     if (!FileBrowser)
         return;
     // The command hides the browser only when the user sees it in front; one that the main window
-    // covers (or that is minimized) comes to the front instead.
+    // covers (or that is minimized) comes to the front instead. Chosen from the Window menu that
+    // the press taking the activation from the browser opened, it finds the browser as it stood
+    // before that press raised the main window: in front.
+    const bool frontForMenu = m_browserFrontForMenu;
+    m_browserFrontForMenu = false;
     const bool shown = FileBrowser->Visible() && FileBrowser->HandleAllocated();
     const HWND browser = shown ? FileBrowser->Handle() : nullptr;
-    if (browser && (IsIconic(browser) || (HandleAllocated() && CoversOfMainForm(Handle(), browser)))) {
+    if (browser && (IsIconic(browser) || (!frontForMenu && HandleAllocated() && CoversOfMainForm(Handle(), browser)))) {
         if (IsIconic(browser))
             ShowWindow(browser, SW_RESTORE);
         FileBrowser->Show();

@@ -688,6 +688,11 @@ private:
     std::unique_ptr<NFCListener> m_newsListener;
     std::unique_ptr<GIniFile> m_recentIni;
     std::unique_ptr<LW::RecentFiles> m_recent;
+    // The activation taken from the browser: the Window menu that opens first after it (by the
+    // press on the menu bar that took it) finds the browser as the user saw it, in front, and its
+    // browser entry hides it. A shortcut, or the activation lost, forgets it.
+    bool m_pressFromBrowser = false;
+    bool m_browserFrontForMenu = false;
     LW::Session* m_fullScreen = nullptr;
     // The name of the last effect used, kept per effect id so that no effect is made per action.
     int m_lastEffectNameId = -1;

@@ -162,6 +162,12 @@ void TMainForm::SubClassWndProc(TMessage& message)
     case WM_KEYDOWN:
         // Keyboard commands come through the short-cut handling.
         return;
+    case WM_ACTIVATE:
+        // The activation taken from the browser (by a press on this window; the display reports
+        // the activation just before the press itself); lost with the activation.
+        m_pressFromBrowser = LOWORD(message.WParam) != WA_INACTIVE && FileBrowser && FileBrowser->HandleAllocated() &&
+                             reinterpret_cast<HWND>(message.LParam) == FileBrowser->Handle();
+        break;
     case WM_QUERYENDSESSION:
         // Unsaved pictures are kept, not asked about: the session may end.
         message.Result = TRUE;

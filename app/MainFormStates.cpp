@@ -323,6 +323,10 @@ void TMainForm::RebuildPictureWindowList()
 
 void TMainForm::WindowsMIClick()
 {
+    // The first opening after the main window took the activation from the browser (by the press
+    // on the menu bar that opens it): the browser was in front.
+    m_browserFrontForMenu = m_pressFromBrowser;
+    m_pressFromBrowser = false;
     ApplyMenuRows(*this, kWindowsMIItems);
     RebuildPictureWindowList();
     const std::pair<const char*, bool> checks[] = {

@@ -72,6 +72,8 @@ void TMainForm::ZoomOutItemClick()
 
 void TMainForm::FormShortCut(TWMKey& key, bool& handled)
 {
+    m_pressFromBrowser = false;
+    m_browserFrontForMenu = false;
     // F1 in a pane of the main window with a help page of its own (the effect window, the object
     // manager, the tutor ...) or in another window of the program opens that window's help beside
     // it; elsewhere in the main window it is Help > Help topics.

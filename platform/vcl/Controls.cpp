@@ -1621,6 +1621,35 @@ bool TWinControl::WantsKey(WPARAM key)
     return key == VK_TAB ? (code & DLGC_WANTTAB) != 0 : (code & DLGC_WANTALLKEYS) != 0;
 }
 
+namespace {
+
+// A Ctrl combination that the program's other window (the browser, the print layout) does not take
+// goes to the main form's shortcuts, as the class library's application does for every window of
+// the program while the main form takes input (a modal window holds it disabled). A text field keeps
+// its editing keys. The main form to offer the key to; null when it is not offered.
+TWinControl* MainFormOfControls(TWinControl* control, TWinControl* top, const TMessage& message, TShiftState shift)
+{
+    if (message.Msg != CN_KEYDOWN || !(shift & ssCtrl) || !Application || message.WParam == VK_CONTROL ||
+        message.WParam == VK_SHIFT || message.WParam == VK_MENU)
+        return nullptr;
+    TWinControl* main = Application->MainForm();
+    if (!main || main == top || !main->HandleAllocated() || !IsWindowVisible(main->Handle()) ||
+        !IsWindowEnabled(main->Handle()))
+        return nullptr;
+    if (control->HandleAllocated() && (control->Perform(WM_GETDLGCODE, message.WParam, 0) & DLGC_HASSETSEL)) {
+        switch (message.WParam) {
+        case 'A': case 'C': case 'V': case 'X': case 'Y': case 'Z': case VK_INSERT: case VK_DELETE: case VK_BACK:
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+            return nullptr;
+        default:
+            break;
+        }
+    }
+    return main;
+}
+
+} // namespace
+
 bool TWinControl::DialogKey(const TMessage& message)
 {
     const std::shared_ptr<const bool> alive = AliveToken();
@@ -1630,6 +1659,10 @@ bool TWinControl::DialogKey(const TMessage& message)
     if (TopParent()->IsShortCut(key) || !*alive)
         return true;
     const TShiftState shift = KeyboardStateToShiftState();
+    if (TWinControl* main = MainFormOfControls(this, TopParent(), message, shift)) {
+        if (main->IsShortCut(key) || !*alive)
+            return true;
+    }
     if ((message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && !(shift & (ssCtrl | ssAlt)) &&
         message.Msg == CN_KEYDOWN && !WantsKey(message.WParam)) {
         // A focused push button presses itself on Enter; Escape always cancels.

@@ -312,4 +312,42 @@ TEST(KeyboardSweepTable, HasARowForEveryWindowOfTheMenusAndToolBars)
     EXPECT_GT(commands, 5) << "the tool bars' rows were not read";
 }
 
+// The browser in front (opened, then given the display's focus as a click on it does): Ctrl+B there
+// hides it, and so does Window > Bestandsbeheer chosen with the mouse, although the press on the
+// menu bar raises the main window over it first; Ctrl+B in the main window brings it back.
+TEST(BrowserToggleEndToEnd, CtrlBAndTheWindowMenuHideTheBrowserInFront)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const std::vector<TableMenu> table = ReadMenuTable();
+    ASSERT_FALSE(table.empty()) << "app/MainFormMenu.cpp not read";
+    std::unique_ptr<ProgramHarness> program = StartWithPicture();
+    ASSERT_TRUE(program->Started()) << program->StartError();
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+    const struct {
+        const char* name;
+        bool menu;
+    } ways[] = {{"Ctrl+B in the browser", false}, {"Window > Bestandsbeheer", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::vector<unsigned long> before = ProgramWindowIds(*program);
+        ASSERT_TRUE(program->X().Key("ctrl+b"));
+        WindowMatch match;
+        match.titleContains = "Bestandsbeheer";
+        match.except = before;
+        const WindowWait browser = program->WaitForWindow(match, std::chrono::seconds(20));
+        ASSERT_TRUE(browser) << "Ctrl+B in the main window showed no browser; " << browser.report;
+        program->X().SetInputFocus(browser.window->id);
+        ASSERT_TRUE(program->WaitForProgramAnswer("the program with the browser in front"));
+        if (way.menu)
+            ASSERT_NO_FATAL_FAILURE(ChooseMenuEntry(*program, table, "WindowsMI", "BrowserItem"));
+        else
+            ASSERT_TRUE(program->X().Key("ctrl+b"));
+        const std::string hidden = WaitForWindowClosed(*program, browser.window->id, "the browser");
+        EXPECT_TRUE(hidden.empty()) << way.name << " did not hide the browser in front; " << hidden;
+        if (!hidden.empty())
+            return;
+    }
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
 } // namespace
