@@ -1710,15 +1710,9 @@ public:
             m_size = 0;
     }
 
-    std::uint16_t U16(const std::uint8_t* p) const
-    {
-        return m_big ? static_cast<std::uint16_t>(p[0] << 8 | p[1]) : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
-    }
-    std::uint32_t U32(const std::uint8_t* p) const
-    {
-        return m_big ? std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]
-                     : std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
-    }
+    // TIFF's SHORT and LONG in the record's byte order.
+    std::uint16_t Short(const std::uint8_t* p) const { return lw::Load16(p, m_big); }
+    std::uint32_t Long(const std::uint8_t* p) const { return lw::Load32(p, m_big); }
 
     // The entries of the directory at offset (0: the first directory), those whose values lie
     // within the record; an offset outside it gives none.
@@ -1728,23 +1722,23 @@ public:
         if (m_size < 8)
             return entries;
         if (offset == 0)
-            offset = U32(m_data + 4);
+            offset = Long(m_data + 4);
         if (offset + 2 > m_size)
             return entries;
-        const std::uint32_t count = U16(m_data + offset);
+        const std::uint32_t count = Short(m_data + offset);
         for (std::uint32_t i = 0; i < count && offset + 2 + 12 * (i + 1) <= m_size; ++i) {
             const std::uint8_t* e = m_data + offset + 2 + 12 * i;
             TiffExifEntry entry;
-            entry.tag = U16(e);
-            entry.type = U16(e + 2);
-            entry.count = U32(e + 4);
+            entry.tag = Short(e);
+            entry.type = Short(e + 2);
+            entry.count = Long(e + 4);
             const std::uint64_t bytes = std::uint64_t{entry.count} * TypeSize(entry.type);
             if (TypeSize(entry.type) == 0 || entry.count == 0)
                 continue;
             if (bytes <= 4) {
                 entry.value = e + 8;
             } else {
-                const std::uint64_t at = U32(e + 8);
+                const std::uint64_t at = Long(e + 8);
                 if (at + bytes > m_size)
                     continue;
                 entry.value = m_data + at;
@@ -1780,7 +1774,7 @@ std::vector<TiffExifEntry> TiffExifValues(const TiffExifRecord& record, std::uin
     for (const TiffExifEntry& d : record.Directory(0)) {
         if (d.tag != directoryTag || d.count != 1 || (d.type != TIFF_LONG && d.type != TIFF_IFD))
             continue;
-        const std::uint32_t at = record.U32(d.value);
+        const std::uint32_t at = record.Long(d.value);
         if (at == 0)
             break;
         for (const TiffExifEntry& e : record.Directory(at))
@@ -1813,7 +1807,7 @@ void SetTiffExifValue(TIFF* tif, const TiffExifRecord& record, const TiffExifEnt
     if (e.type == TIFF_RATIONAL || e.type == TIFF_SRATIONAL) {
         std::vector<double> values(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t n = record.U32(e.value + size * i), d = record.U32(e.value + size * i + 4);
+            const std::uint32_t n = record.Long(e.value + size * i), d = record.Long(e.value + size * i + 4);
             const double numerator = e.type == TIFF_SRATIONAL ? static_cast<double>(static_cast<std::int32_t>(n)) : n;
             const double denominator = e.type == TIFF_SRATIONAL ? static_cast<double>(static_cast<std::int32_t>(d)) : d;
             values[i] = denominator != 0 ? numerator / denominator : 0.0;
@@ -1836,9 +1830,9 @@ void SetTiffExifValue(TIFF* tif, const TiffExifRecord& record, const TiffExifEnt
         std::vector<std::uint32_t> longs(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             if (size == 2)
-                shorts[i] = record.U16(e.value + 2 * i);
+                shorts[i] = record.Short(e.value + 2 * i);
             else
-                longs[i] = record.U32(e.value + 4 * i);
+                longs[i] = record.Long(e.value + 4 * i);
         }
         if (count == 1 && !passCount) {
             if (size == 2)
