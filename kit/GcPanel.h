@@ -24,6 +24,12 @@ class GcToolWinPanel : public GcPanel {
 public:
     explicit GcToolWinPanel(GcContainer* owner);
     ~GcToolWinPanel() override;
+
+    // The column, then, where the shown windows are taller together than the panel, the upper
+    // ones give up height (each keeping kMinWindowHeight) so that the lowest stand whole.
+    void DoLayout() override;
+
+    static constexpr int kMinWindowHeight = 120;
 };
 
 class GcMainToolBarPanel : public GcToolBarPanel {

@@ -99,7 +99,13 @@ TEST_F(MainWindowGeometryTest, TheMainWindowAndEveryTutorPageShowWholeOnBothScre
             failures.insert(failures.end(), check.failures.begin(), check.failures.end());
         }
         // Each effect of the program's registry opened on the picture, its pane beside the
-        // picture windows.
+        // picture windows; on the larger screen below the object manager, in the column above the
+        // picture strip. (On the smaller one the bump map, emboss and painterly panes are taller
+        // than what the object manager leaves them.)
+        if (width == 1600) {
+            f.ObjectManagerTwMIClick();
+            PumpMessages();
+        }
         int panels = 0;
         for (int id = 0; id < 256; ++id) {
             std::unique_ptr<LW::Effect> effect(core().GetEffectSrv()->CreateEffect(static_cast<EffectId>(id), -1));
