@@ -103,13 +103,14 @@ public:
     virtual int GetNewItemCount(int* category) = 0;                  // 12
     virtual bool AddListener(INFCHostListener* listener) = 0;        // 13
     virtual bool RemoveListener(INFCHostListener* listener) = 0;     // 14
-    // After a Create that answered kNFCHostDamagedPicture: the file of the picture of its skin that
-    // is missing or does not load whole, NUL-terminated and cut to `size` bytes; its length (0 when
+    // After a Create that answered kNFCHostDamagedPicture: the file of its skin (a picture, or a
+    // dialog settings file) that is missing or does not load whole, NUL-terminated and cut to `size` bytes; its length (0 when
     // none was found).
     virtual int GetFailedPicture(char* path, int size) = 0;          // 15
 };
 
-// Create's answer when a picture of the library's own skin is missing or damaged.
+// Create's answer when a file of the library's own skin (a picture or a dialog settings file) is
+// missing or damaged.
 constexpr int kNFCHostDamagedPicture = 9;
 
 // The library's exports, by these unmangled (extern "C") names.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -47,6 +48,27 @@ std::string LedSkinPictureNotWhole(const std::string& skinFolder, const char* le
     if (!reader || reader->GetString("dialog", "controlTemplateFile", "", file, sizeof file) <= 0)
         return {};
     return FirstTemplatePictureNotWhole(skinFolder.c_str(), file);
+}
+
+// A dialog settings file of the skin that is there but cannot be read, or holds no dialog section
+// naming its control templates (or a control section the dialog needs), would leave its
+// dialog unskinned, the LED a grey button, without a word: its path then, else empty. A missing
+// file keeps its own answer (no skinned LED button: no news control). The file is read here on
+// its own, apart from the reader cache, so a cache not set up is never taken for a damaged file.
+std::string SkinIniNotWhole(const std::string& path, std::initializer_list<const char*> sections)
+{
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {};
+    CKVIniFileReader reader;
+    char file[MAX_PATH] = {};
+    if (!reader.LoadFile(path.c_str()) || reader.GetString("dialog", "controlTemplateFile", "", file, sizeof file) <= 0)
+        return path;
+    // A control section the dialog needs: the designer makes no control of one without these.
+    for (const char* section : sections)
+        for (const char* key : {"create", "type", "template"})
+            if (reader.GetString(section, key, "", file, sizeof file) <= 0)
+                return path;
+    return {};
 }
 
 } // namespace
@@ -94,6 +116,15 @@ int ClientEmulator::Create(const NFCHostParams* params)
     if (!params->hostWindow || !::IsWindow(params->hostWindow))
         return kNoLedDialog;
     const std::string skinFolder = ClientSkinFolder(params->bitmapFolder);
+    if (params->ledDialogIni)
+        m_failedPicture = SkinIniNotWhole(skinFolder + params->ledDialogIni, {"IDC_BTN_LED"});
+    if (m_failedPicture.empty())
+        m_failedPicture = SkinIniNotWhole(skinFolder + params->newsDialogIni,
+                                          {"IDC_NFC_KVTLC_ITEMLIST", "IDC_NFC_CAPTION_TITLE", "IDC_NFC_CAPTION_DESCRIPTION",
+                                           "IDC_NFC_BUTTON_HELP", "IDC_NFC_BUTTON_PREV", "IDC_NFC_BUTTON_NEXT",
+                                           "IDC_NFC_BUTTON_UPDATE", "IDC_NFC_BUTTON_ITEM_DELETE"});
+    if (!m_failedPicture.empty())
+        return kDamagedPicture;
     // Every picture of the LED dialog's skin must load whole: one missing or damaged would leave
     // the LED black or away without a word. The program names it to the user.
     m_failedPicture = LedSkinPictureNotWhole(skinFolder, params->ledDialogIni ? params->ledDialogIni : "");

@@ -24,7 +24,7 @@ public:
     static constexpr int kNoControl = 2;
     static constexpr int kNoLedDialog = 5;
     static constexpr int kMissingText = 7;
-    // A picture of the LED dialog's skin is missing or damaged (FailedPicture names it).
+    // A picture or dialog settings file of the skin is missing or damaged (FailedPicture names it).
     static constexpr int kDamagedPicture = kNFCHostDamagedPicture;
 
     ClientEmulator();

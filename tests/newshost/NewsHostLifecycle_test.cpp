@@ -126,9 +126,10 @@ TEST_F(NewsHostLifecycle, CreateCodes)
     EXPECT_FALSE(host->PreTranslateMessage(nullptr));
 }
 
-// A picture of the LED's skin that does not load whole (missing, cut short, emptied, garbage)
-// stops Create before any window is made, and the host names the picture's file.
-TEST_F(NewsHostLifecycle, ADamagedPictureOfTheLedsSkinIsNamedAndNothingIsMade)
+// A picture of the LED's skin that does not load whole (missing, cut short, emptied, garbage), or
+// a dialog settings file of the LED or the news centre that is there but does not read whole (cut
+// short, emptied, garbage), stops Create before any window is made, and the host names the file.
+TEST_F(NewsHostLifecycle, ADamagedFileOfTheSkinIsNamedAndNothingIsMade)
 {
     const std::string feed = PutFeed(Feed({FeedEntry{}}));
     char self[4096] = {};
@@ -144,6 +145,16 @@ TEST_F(NewsHostLifecycle, ADamagedPictureOfTheLedsSkinIsNamedAndNothingIsMade)
     std::ifstream in(copyHost + "/nfc_led_icons.bmp", std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(whole.size(), 100u);
+    const auto wholeText = [&](const char* file) {
+        std::ifstream text(copyHost + "/" + file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    };
+    const std::string led = wholeText("NFCHostDlg_DLL.ini");
+    const std::string news = wholeText("NewsFeedControlDlg.ini");
+    const std::size_t ledButton = led.find("[IDC_BTN_LED]");
+    ASSERT_NE(ledButton, std::string::npos);
+    const std::size_t newsTemplates = news.find("controlTemplateFile");
+    ASSERT_NE(newsTemplates, std::string::npos);
     const struct {
         const char* what;
         const char* file;
@@ -153,6 +164,12 @@ TEST_F(NewsHostLifecycle, ADamagedPictureOfTheLedsSkinIsNamedAndNothingIsMade)
         {"cut to half", "nfc_led_icons.bmp", whole.substr(0, whole.size() / 2)},
         {"emptied", "nfc_led_icons.bmp", ""},
         {"garbage", "nfc_led_icons.bmp", std::string(whole.size(), 'G')},
+        {"LED settings cut before the button", "NFCHostDlg_DLL.ini", led.substr(0, ledButton)},
+        {"LED settings emptied", "NFCHostDlg_DLL.ini", ""},
+        {"LED settings garbage", "NFCHostDlg_DLL.ini", std::string(led.size(), '\x01')},
+        {"news settings cut in the dialog section", "NewsFeedControlDlg.ini", news.substr(0, newsTemplates)},
+        {"news settings garbage", "NewsFeedControlDlg.ini", std::string(news.size(), 'G')},
+        {"news settings cut in the last control", "NewsFeedControlDlg.ini", news.substr(0, news.rfind("template="))},
     };
     ASSERT_EQ(instantiate(&host), 0);
     for (const auto& c : cases) {
