@@ -2,8 +2,11 @@
 // capture hot key and the scanner's messages; and the commands it carries out.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/AutoUpdate.h"
 #include "app/Config.h"
@@ -131,6 +134,56 @@ GString HostNameRefusalOfReceiver(const std::string& hostPath)
     return GString();
 }
 
+// How much of a name too long for its command goes with its refusal.
+constexpr std::size_t kTooLongNameHeadOfReceiver = 200;
+
+// A command that names a file (open, print, open with an assistant, the skin editor, or a named
+// file) whose name fills its whole field without an end: a client sent a name longer than the
+// command can carry. Read as the refusal of that name, with its head, so the user learns why
+// nothing opens; nothing for any other payload.
+std::optional<P::Command> OverlongNameOfReceiver(std::uint64_t number, const void* data, std::size_t size)
+{
+    if (!data)
+        return std::nullopt;
+    const auto* p = static_cast<const unsigned char*>(data);
+    P::Command command;
+    command.nameForm = P::NameForm::TooLong;
+    std::size_t offset = P::kPathOffset;
+    std::size_t field = P::kPathField;
+    if (number == P::kNamedFile) {
+        if (size < P::kNamedFileHeaderSize + P::kLongNameField)
+            return std::nullopt;
+        const std::uint32_t standsFor = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        if (standsFor != P::kOpen && standsFor != P::kPrint && standsFor != P::kSkinEditor)
+            return std::nullopt;
+        command.number = P::kNamedFile;
+        command.standsFor = standsFor;
+        offset = P::kNamedFileHeaderSize;
+        field = P::kLongNameField;
+    } else if (number == P::kOpen || number == P::kPrint || number == P::kAssistant || number == P::kSkinEditor) {
+        if (size < P::MinimumPayloadSize(number))
+            return std::nullopt;
+        command.number = static_cast<std::uint32_t>(number);
+    } else {
+        return std::nullopt;
+    }
+    if (std::memchr(p + offset, 0, field))
+        return std::nullopt;
+    const std::string_view name(reinterpret_cast<const char*>(p + offset), field);
+    command.path = std::string(P::CutToField(name, kTooLongNameHeadOfReceiver));
+    return command;
+}
+
+// The box of a name too long to be opened: its head and the most its command could carry.
+void TellNameTooLongOfReceiver(const std::string& head, std::size_t field)
+{
+    GString text;
+    text.Format(LoadGStr(kStrNameTooLongOfReceiver).c_str(), QuotedOfReceiver(head + "...").c_str(),
+                static_cast<unsigned>(field - 1));
+    ShowErrorBox(text);
+}
+
 HWND WindowOf(std::uint32_t value)
 {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
@@ -235,8 +288,12 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
 {
     if (!data)
         return 0;
-    // A payload shorter than its command's layout is dropped before anything shows.
-    const std::optional<P::Command> command = P::DecodeCommand(data->dwData, data->lpData, data->cbData);
+    // A payload shorter than its command's layout is dropped before anything shows. A name longer
+    // than its command can carry is refused (answered 0), and the user is told after the answer.
+    std::optional<P::Command> command = P::DecodeCommand(data->dwData, data->lpData, data->cbData);
+    const bool refusedName = !command;
+    if (refusedName)
+        command = OverlongNameOfReceiver(data->dwData, data->lpData, data->cbData);
     if (!command)
         return 0;
     if (Application)
@@ -266,7 +323,7 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
         m_receivedCommandsPosted = PostMessageA(Handle(), RunCommandsMessageOfReceiver(), 0, 0) != FALSE;
     if (!m_receivedCommandsPosted)
         RunReceivedCommands();
-    return 1;
+    return refusedName ? 0 : 1;
 }
 
 void TMainForm::RunReceivedCommands()
@@ -284,6 +341,11 @@ void TMainForm::RunReceivedCommand(const P::Command& received)
 {
     const P::Command* command = &received;
     const GString path(command->path.c_str());
+    // A name that ran past its path field (OnCopyData) is only told.
+    if (command->number != P::kNamedFile && command->nameForm == P::NameForm::TooLong) {
+        TellNameTooLongOfReceiver(command->path, P::kPathField);
+        return;
+    }
     switch (command->number) {
     case P::kOpen:
         OpenAndActivate(path);
@@ -326,10 +388,7 @@ void TMainForm::RunNamedFileCommand(const LW::Protocol::Command& command)
     P::Command named = command;
     named.number = command.standsFor;
     if (command.nameForm == P::NameForm::TooLong) {
-        GString text;
-        text.Format(LoadGStr(kStrNameTooLongOfReceiver).c_str(), QuotedOfReceiver(command.path + "...").c_str(),
-                    static_cast<unsigned>(P::kLongNameField - 1));
-        ShowErrorBox(text);
+        TellNameTooLongOfReceiver(command.path, P::kLongNameField);
         return;
     }
     if (command.nameForm == P::NameForm::HostPath) {

@@ -358,13 +358,52 @@ TEST_F(MainFormReceiverTest, ShortAndUnterminatedPayloadsAreBoundedByTheirFields
         EXPECT_EQ(SendRaw(f, number, nullptr, 0), 0) << number;
     }
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
-    // A path field without a terminator names no file: the command is dropped with 0, nothing is
-    // looked for or shown.
-    std::vector<unsigned char> unterminated(P::kPathPayloadSize + 40, 'x');
-    for (const std::uint32_t number : {P::kOpen, P::kPrint})
-        EXPECT_EQ(SendRaw(f, number, unterminated.data(), unterminated.size()), 0) << number;
-    EXPECT_TRUE(m_messages.empty());
-    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+    // A name that fills its whole field without a terminator (a client's 4,000-byte name; a named
+    // file's name of more than 4,095 bytes) is
+    // refused with 0, nothing is looked for, and the user gets one box per command naming the
+    // name's head and the most the command carries; a layout too short to hold the field, or a
+    // command whose field ends, shows nothing.
+    std::string longName = a;
+    while (longName.size() < P::kLongNameField + 100)
+        longName += "/dddddddd";
+    const auto payload = [&](std::size_t size, std::size_t headerSize, std::uint32_t standsFor) {
+        std::vector<unsigned char> bytes(size, 0);
+        bytes[0] = static_cast<unsigned char>(standsFor);
+        std::memcpy(bytes.data() + headerSize, longName.data(), std::min(longName.size(), size - headerSize));
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::uint32_t number;
+        std::vector<unsigned char> bytes;
+        const char* told; // the limit the box names, or null: nothing shown
+    } cases[] = {
+        {"open", P::kOpen, payload(4000, 0, 0), "meer dan 259 bytes"},
+        {"print", P::kPrint, payload(P::kPathPayloadSize, 0, 0), "meer dan 259 bytes"},
+        {"assistant", P::kAssistant, payload(4000, 0, 0), "meer dan 259 bytes"},
+        {"skin editor", P::kSkinEditor, payload(4000, 0, 0), "meer dan 259 bytes"},
+        {"named file", P::kNamedFile, payload(P::kNamedFileHeaderSize + P::kLongNameField, 8, P::kOpen),
+         "meer dan 4095 bytes"},
+        {"named file cut short", P::kNamedFile, payload(4000, 8, P::kOpen), nullptr},
+        {"named file for another command", P::kNamedFile, payload(P::kNamedFileHeaderSize + P::kLongNameField, 8, 4),
+         nullptr},
+        {"DVD layout", P::kDvdLayoutAlpha, payload(4000, 0, 0), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        EXPECT_EQ(SendRaw(f, c.number, c.bytes.data(), c.bytes.size()), 0);
+        PumpMessages();
+        EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+        if (!c.told) {
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+            continue;
+        }
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].find("te lang (" + std::string(c.told) + ")"), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_messages[0].find("\"" + longName.substr(0, 40)), std::string::npos) << m_messages[0];
+        EXPECT_LT(m_messages[0].size(), 400u) << "the head of the name, not all of it";
+    }
 }
 
 TEST_F(MainFormReceiverTest, TheAssistantStartsWhetherOrNotTheFileOpened)
