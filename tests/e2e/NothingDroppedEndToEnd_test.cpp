@@ -111,11 +111,11 @@ TEST_F(ReliabilityEndToEnd, ASecondStartToAStoppedFirstInstanceSaysSoAndFails)
     EXPECT_FALSE(FindOnScreen(m_program->X().Grab(), m_picture).has_value()) << "the picture opened after all";
 }
 
-// Each skin picture of the program folder and each picture of the news centre's own skin, cut to
-// half its length, emptied, or replaced by garbage of its length: the start stops with the box
+// Each skin picture of the program folder and each picture and dialog settings file of the news
+// centre's own skin, cut to half its length, emptied, or replaced by garbage of its length: the start stops with the box
 // that names the file and its folder in the program's language, under the program's title, and
 // ends with exit code 1 once it is closed.
-TEST_F(ReliabilityEndToEnd, ADamagedSkinOrNewsPictureStopsTheStartWithATitledDutchBox)
+TEST_F(ReliabilityEndToEnd, ADamagedSkinOrNewsFileStopsTheStartWithATitledDutchBox)
 {
     Start({});
     const std::string folder = m_program->ProgramFolder();
@@ -124,6 +124,8 @@ TEST_F(ReliabilityEndToEnd, ADamagedSkinOrNewsPictureStopsTheStartWithATitledDut
         files.push_back(std::string("skins/wl/classic/") + skin + ".jpg");
     files.push_back("Bitmaps/kvgui.4.0/nfc_led.bmp");
     files.push_back("Bitmaps/kvgui.4.0/nfc_led_icons.bmp");
+    files.push_back("Bitmaps/kvgui.4.0/NFCHostDlg_DLL.ini");
+    files.push_back("Bitmaps/kvgui.4.0/NewsFeedControlDlg.ini");
     std::mt19937 engine(124);
     for (const std::string& file : files) {
         const std::string path = folder + "/" + file;
