@@ -9,6 +9,7 @@
 #include "kit/GButtonPhases.h"
 #include "kit/GFormSkin.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/EffectWindowSteps.h"
 #include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/ToolbarButtons.h"
@@ -88,7 +89,9 @@ protected:
                 childRestore = PicWinPhase(main->GetMaxChildRestore()->GetPhase(0));
 
         program = std::make_unique<ProgramHarness>(std::vector<std::string>{"first.png", "second.png"},
-                                                   [](ProgramHarness& p) {
+                                                   [this](ProgramHarness& p) {
+                                                       if (!screen.empty())
+                                                           p.SetScreen(screen);
                                                        QImage first(1600, 1200, QImage::Format_RGB32);
                                                        first.fill(kPicWinFirst);
                                                        first.save(QString::fromStdString(p.WorkFolder() + "/first.png"));
@@ -234,6 +237,8 @@ protected:
         return PollUntil([&] { return PicWinNear(Middle(sideBySide), colour); }, 10s);
     }
 
+    // The virtual screen ("1600x1000x24"; the harness's own when empty), set before SetUp.
+    std::string screen;
     std::unique_ptr<ProgramHarness> program;
     QImage maximize;
     QImage close;
@@ -245,6 +250,56 @@ protected:
     int buttonRight = 0;
     int buttonTop = 0;
 };
+
+// On a screen of 1600 x 1000, where an effect pane opened beside tiled windows was seen covering
+// the right one's caption buttons and scroll bar.
+class PictureWindowsWideEndToEnd : public PictureWindowsEndToEnd {
+protected:
+    void SetUp() override
+    {
+        screen = "1600x1000x24";
+        PictureWindowsEndToEnd::SetUp();
+    }
+};
+
+// The Effects menu's places: "Stileringsfilter" is its eighth entry, "Bumpmap" the second of it.
+constexpr int kPicWinMenuStylize = 7;
+constexpr int kPicWinBumpMap = 1;
+
+TEST_F(PictureWindowsWideEndToEnd, AnEffectPaneBesideTiledWindowsLeavesTheirCaptionButtonsAndItsApplyButtonFree)
+{
+    Arrange("TileFramesHorzMI");
+    ASSERT_EQ(WaitForTwo(true, "the two windows side by side").size(), 2u);
+    const std::vector<TableMenu> table = ReadMenuTable();
+    {
+        MenuDriver menus(*program);
+        ASSERT_TRUE(menus.Open(FindMenuPlace(table, "EffectsMI").menu));
+        ASSERT_TRUE(menus.Highlight(kPicWinMenuStylize, -1)) << menus.Report();
+        ASSERT_TRUE(menus.OpenSubMenu());
+        ASSERT_TRUE(menus.Highlight(kPicWinBumpMap, 0)) << menus.Report();
+        ASSERT_TRUE(menus.Choose());
+    }
+    ParkPointer();
+    const QImage brushPicture = EffectWindowBrushPicture();
+    ASSERT_FALSE(brushPicture.isNull());
+    std::optional<QPoint> brush;
+    std::vector<PicWinShown> beside;
+    const ScreenWait shown = program->WaitForScreen(
+        "the bump map pane, and both windows beside it with their caption buttons",
+        [&](const QImage& now) {
+            brush = FindEffectWindowBrush(now, brushPicture);
+            beside = Windows(now);
+            return brush && beside.size() == 2 && beside[0].top == beside[1].top && beside[1].right <= brush->x();
+        },
+        20s);
+    ASSERT_TRUE(shown) << beside.size() << " windows with caption buttons; " << shown.report;
+    // Toepassen, below the paint button, takes the click: the pane goes.
+    program->X().Click(brush->x() + 30, brush->y() + 30);
+    const ScreenWait gone = program->WaitForScreen("the pane closed by Toepassen", [&](const QImage& now) {
+        return !FindEffectWindowBrush(now, brushPicture).has_value();
+    });
+    EXPECT_TRUE(gone) << gone.report;
+}
 
 TEST_F(PictureWindowsEndToEnd, TitleClicksActivateAndMaximizeAndTheActiveTitleIsMarked)
 {

@@ -278,7 +278,7 @@ ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
     std::ofstream(SaneConfigFolder() + "/dll.conf") << "test\n";
     if (prepare)
         prepare(*this);
-    m_server = StartVirtualServer(root + "/xvfb.log");
+    m_server = StartVirtualServer(root + "/xvfb.log", {}, m_screen);
     if (!m_server.Running()) {
         m_error = "no virtual X server: " + detail::ReadAll(root + "/xvfb.log");
         return;

@@ -148,6 +148,9 @@ public:
     // Adds "NAME=value" to the program's environment from its next start on (in `prepare`: the
     // first start).
     void AddProgramEnvironment(const std::string& nameValue) { m_environment.push_back(nameValue); }
+    // The virtual screen's size and depth ("1600x1000x24"; 1280 x 1024 unless set), given in
+    // `prepare`, before the server starts.
+    void SetScreen(const std::string& screen) { m_screen = screen; }
 
     // Waits until the program shows its main window (a window of the program covering most of
     // the screen) with its menu bar drawn, and has answered (WaitForProgramAnswer): what its
@@ -218,6 +221,7 @@ private:
 
     std::vector<std::string> m_arguments;
     std::vector<std::string> m_environment;
+    std::string m_screen = "1280x1024x24";
     ScratchFolder m_scratch;
     std::string m_programFolder;
     std::string m_workFolder;
