@@ -282,22 +282,6 @@ HWND GcNFC::LedWindow() const
 
 HWND GcNFC::ShownNewsCentre() const
 {
-    // The drop-down is a visible top-level window of the LED's.
-    struct Search {
-        HWND led = nullptr;
-        HWND found = nullptr;
-    } search{LedWindow(), nullptr};
-    if (!search.led)
-        return nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == s->led) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND centre = m_host ? m_host->GetNewsCentreWindow() : nullptr;
+    return centre && IsWindow(centre) && IsWindowVisible(centre) ? centre : nullptr;
 }

@@ -452,8 +452,6 @@ TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
     const auto newsTarget = [&](HWND beside) {
         return HelpTarget{GString(LW::HelpPageOfWindow(LW::kNewsCentreTopic, "").c_str()), beside};
     };
-    if (newsCentre && (!window || window == Handle()))
-        return newsTarget(newsCentre);
     // The window F1 was pressed in, once the search goes on to its owner: a dialog without a page
     // of its own (the font or print set-up dialog) opens its owner's page, beside the dialog.
     HWND askedIn = nullptr;
@@ -488,6 +486,10 @@ TMainForm::HelpTarget TMainForm::HelpTargetOf(HWND window)
             h = GetWindow(h, GW_OWNER);
         }
     }
+    // Nothing inside the main window has a page of its own while the news centre shows: the page
+    // is the news centre's.
+    if (newsCentre && (!window || !IsWindow(window) || TopWindowOfHelp(window) == Handle()))
+        return newsTarget(newsCentre);
     return {GString(), window && IsWindow(window) ? TopWindowOfHelp(window) : Handle()};
 }
 

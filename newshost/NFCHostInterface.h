@@ -107,6 +107,8 @@ public:
     // dialog settings file) that is missing or does not load whole, NUL-terminated and cut to `size` bytes; its length (0 when
     // none was found).
     virtual int GetFailedPicture(char* path, int size) = 0;          // 15
+    // The news centre's window (the drop-down the LED opens) while it shows; null otherwise.
+    virtual HWND GetNewsCentreWindow() = 0;                          // 16
 };
 
 // Create's answer when a file of the library's own skin (a picture or a dialog settings file) is

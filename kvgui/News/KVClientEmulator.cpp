@@ -220,6 +220,11 @@ int ClientEmulator::GetShownCategory() const
     return m_control ? m_control->GetShownCategory() : 0;
 }
 
+HWND ClientEmulator::GetNewsCentreWindow() const
+{
+    return m_control && m_control->GetView() ? m_control->GetView()->ShownDropDownWindow() : nullptr;
+}
+
 int ClientEmulator::QueryView() const
 {
     return m_control && m_control->GetView() ? m_control->GetView()->GetItemCount() : 0;

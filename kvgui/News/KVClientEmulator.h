@@ -39,6 +39,8 @@ public:
     void RefreshView();
     int GetShownCategory() const;
     int QueryView() const;
+    // The news centre's drop-down while it shows, else null.
+    HWND GetNewsCentreWindow() const;
     int GetItemStates(ItemStatePair** out);
     void SetItemStates(ItemStatePair** pairs, int count);
     int GetNewItemCount(const int* category) const;

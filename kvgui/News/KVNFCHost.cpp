@@ -161,6 +161,11 @@ int NFCHost::Create(const NFCHostParams* params)
     return result;
 }
 
+HWND NFCHost::GetNewsCentreWindow()
+{
+    return m_parts && m_parts->client ? m_parts->client->GetNewsCentreWindow() : nullptr;
+}
+
 int NFCHost::GetFailedPicture(char* path, int size)
 {
     const std::string failed = m_parts && m_parts->client ? m_parts->client->FailedPicture() : std::string();

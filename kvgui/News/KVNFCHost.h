@@ -50,6 +50,7 @@ public:
     bool AddListener(INFCHostListener* listener) override;
     bool RemoveListener(INFCHostListener* listener) override;
     int GetFailedPicture(char* path, int size) override;
+    HWND GetNewsCentreWindow() override;
     virtual bool DestroyClient();
 
     // ClientEmulatorListener: forwarded to the program's listeners.

@@ -306,6 +306,13 @@ void CKV_NewsFeedCenterDlgView::ShowDropDown(bool show)
         container->ShowDropDown(show);
 }
 
+HWND CKV_NewsFeedCenterDlgView::ShownDropDownWindow() const
+{
+    CKV_DropDownContainer* container = m_state->container.get();
+    CKV_DropDownDialog* popup = container ? container->GetDropDownDialog() : nullptr;
+    return popup && popup->GetSafeHwnd() && popup->IsWindowVisible() ? popup->GetSafeHwnd() : nullptr;
+}
+
 int CKV_NewsFeedCenterDlgView::GetItemCount()
 {
     if (m_state->dialog)

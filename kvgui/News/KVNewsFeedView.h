@@ -90,6 +90,8 @@ public:
     void Refresh(bool forceDefault) override;
     void ShowDropDown(bool show) override;
     int GetItemCount() override;
+    // The drop-down's window while it shows, else null.
+    HWND ShownDropDownWindow() const;
 
     bool OnDropDownCommand(CKV_Sender* sender, int32_t value) override;
     void OnDropDownShown(CKV_Sender* sender, UINT flags, POINT point) override;

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/GcNFC.h"
+#include "platform/com/HtmlHelp.h"
+#include "platform/win32/WinInput.h"
 #include "libs/GCL/GResource.h"
 #include "platform/win32/WinPath.h"
 #include "tests/app/NewsPanelTestSupport.h"
@@ -122,6 +125,40 @@ TEST_F(NewsHostInProgramTest, TheNewsPanelShowsTheFeedsItemsKeepsTheirStatesAndA
         EXPECT_EQ(m_messages, std::vector<std::string>{LoadGStr(c.message).c_str()});
     }
     EXPECT_EQ(std::string(f.NewsPanel->GetItemStates().c_str()), "1,0;2,1;3,0;4,0;9,3");
+
+    // Help while the news centre shows: F1 (the keyboard stays in the main window, which the
+    // drop-down does not take it from) and the centre's help button open the news centre's page
+    // beside the drop-down; without it, F1 in the main window is the contents.
+    std::vector<lwplatform::HelpPageRequest> pages;
+    lwplatform::test::SetHelpPageHook([&](const lwplatform::HelpPageRequest& r) {
+        pages.push_back(r);
+        return true;
+    });
+    ClickWindow(led);
+    PumpMessages();
+    HWND centre = NewsCentre();
+    ASSERT_TRUE(centre);
+    const HWND dropDown = GetAncestor(centre, GA_ROOT);
+    ASSERT_EQ(f.NewsPanel->ShownNewsCentre(), dropDown) << "the news centre is not known as shown";
+    EXPECT_EQ(f.NewsPanel->ShownNewsCentre(), dropDown) << "the news centre still shows when F1 is pressed";
+    lwplatform::InjectKeyPress(VK_F1);
+    PumpMessages();
+    EXPECT_EQ(pages.size(), 1u) << "F1";
+    ClickWindow(GetDlgItem(centre, 1004));
+    PumpMessages();
+    ASSERT_EQ(pages.size(), 2u) << "F1 and the help button";
+    for (const lwplatform::HelpPageRequest& asked : pages) {
+        EXPECT_TRUE(asked.target.ends_with("vm.chm::/8949.htm")) << asked.target << " beside " << asked.beside;
+        EXPECT_EQ(asked.beside, dropDown);
+    }
+    ShowWindow(dropDown, SW_HIDE);
+    PumpMessages();
+    pages.clear();
+    lwplatform::InjectKeyPress(VK_F1);
+    PumpMessages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].target.ends_with("vm.chm")) << pages[0].target;
+    lwplatform::test::SetHelpPageHook({});
 }
 
 } // namespace

@@ -105,6 +105,11 @@ public:
             g_script.listener = nullptr;
         return true;
     }
+    HWND GetNewsCentreWindow() override
+    {
+        Record("GetNewsCentreWindow");
+        return nullptr;
+    }
     int GetFailedPicture(char* path, int size) override
     {
         Record("GetFailedPicture");
