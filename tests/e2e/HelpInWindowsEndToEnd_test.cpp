@@ -86,10 +86,10 @@ TEST_F(HelpInWindowsEndToEnd, F1OpensTheWindowsPageBesideItAndClosingTheHelpGive
             ASSERT_TRUE(program->WaitForProgramAnswer("the keys taken")) << program->DescribeWindows();
         }
 
-        ASSERT_TRUE(program->X().Key("F1"));
         WindowMatch help;
         help.title = w.pageTitle;
         help.except = ProgramWindowIds(*program);
+        ASSERT_TRUE(program->X().Key("F1"));
         const WindowWait viewer = program->WaitForWindow(help);
         ASSERT_TRUE(viewer) << "F1 opened no help titled \"" << w.pageTitle << "\": " << viewer.report;
         ASSERT_TRUE(program->WaitForProgramAnswer("the help shown")) << program->DescribeWindows();
@@ -245,10 +245,10 @@ TEST_F(HelpInWindowsEndToEnd, F1InThePrintDialogsOpensThePrintingPageBesideThem)
     const auto helpBeside = [&](const XWindowInfo& dialog, const char* what) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(program->WaitForProgramAnswer("the dialog shown"));
-        ASSERT_TRUE(program->X().Key("F1"));
         WindowMatch help;
         help.title = "Afdrukken en het afdrukvoorbeeld";
         help.except = ProgramWindowIds(*program);
+        ASSERT_TRUE(program->X().Key("F1"));
         const WindowWait viewer = program->WaitForWindow(help);
         ASSERT_TRUE(viewer) << "F1 opened no printing page: " << viewer.report;
         ASSERT_TRUE(program->WaitForProgramAnswer("the help shown"));
@@ -262,6 +262,7 @@ TEST_F(HelpInWindowsEndToEnd, F1InThePrintDialogsOpensThePrintingPageBesideThem)
         ASSERT_TRUE(program->WaitForProgramAnswer("the help closed"));
         EXPECT_TRUE(PollUntil([&] { return program->X().FocusedWindow() == shown.id; }, 10s))
             << "the keyboard is not back in " << DescribeWindow(shown) << "; " << program->DescribeWindows();
+        ASSERT_TRUE(program->WaitForProgramAnswer("the keyboard back in the dialog"));
     };
 
     // "Setup...": the print dialog (the PDF printer, the default of a machine without others).
@@ -270,7 +271,9 @@ TEST_F(HelpInWindowsEndToEnd, F1InThePrintDialogsOpensThePrintingPageBesideThem)
     ASSERT_TRUE(setup) << "Setup... showed no print dialog; " << setup.report;
     helpBeside(*setup.window, "setup");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ASSERT_TRUE(program->X().Key("Return"));
+    // Its OK button (the PDF printer chosen), clicked: Return right after Alt+F4 closed the help is
+    // now and then taken as the Alt key's menu step by the window system.
+    program->X().Click(setup.window->frame.left() + 265, setup.window->frame.top() + 244);
     ASSERT_EQ(WaitForWindowClosed(*program, setup.window->id, "the print dialog", 20s), "");
 
     // "Afdrukken": the PDF printer's save dialog, titled as such.
@@ -307,10 +310,10 @@ TEST_F(HelpInWindowsEndToEnd, F1InTheScannersWindowOpensTheScanningPageBesideIt)
     const WindowWait scanner = WaitForNewWindowDrawn(*program, mainOnly, before);
     ASSERT_TRUE(scanner) << "Ctrl+Q opened no scanner window: " << scanner.report << "\n" << program->Log();
     ASSERT_TRUE(program->WaitForProgramAnswer("the scanner's window shown"));
-    ASSERT_TRUE(program->X().Key("F1"));
     WindowMatch help;
     help.title = "Scannen met TWAIN";
     help.except = ProgramWindowIds(*program);
+    ASSERT_TRUE(program->X().Key("F1"));
     const WindowWait viewer = program->WaitForWindow(help);
     ASSERT_TRUE(viewer) << "F1 in the scanner's window opened no scanning page: " << viewer.report;
     ASSERT_TRUE(program->WaitForProgramAnswer("the help shown"));
