@@ -21,8 +21,6 @@ constexpr int kThumbCaptionRise = 14;
 // The room kept clear left and right of an effect item's caption: its light rim and a gap, so the
 // captions of neighbouring items (which stand edge to edge) never run into each other.
 constexpr int kThumbCaptionMargin = 4;
-// From one caption line to the next.
-constexpr int kThumbCaptionLine = 13;
 // The room a row keeps free for the vertical scroll bar.
 constexpr int kThumbRowSlack = 15;
 
@@ -63,33 +61,6 @@ GString FitThumbCaption(GCanvas& canvas, const GString& text, int width)
             return candidate;
     }
     return "...";
-}
-
-std::vector<GString> FitThumbCaptionLines(GCanvas& canvas, const GString& text, int width)
-{
-    if (canvas.GetTextWidth(text) <= width)
-        return {text};
-    // The first line takes the words that fit (at least one, cut where it is too long itself); the
-    // second the rest, cut with dots where it is too long.
-    const std::string whole = text.c_str();
-    std::size_t split = std::string::npos;
-    for (std::size_t blank = whole.find(' '); blank != std::string::npos; blank = whole.find(' ', blank + 1)) {
-        if (canvas.GetTextWidth(GString(whole.substr(0, blank).c_str())) > width)
-            break;
-        split = blank;
-    }
-    if (split == std::string::npos) {
-        const std::size_t first = whole.find(' ');
-        if (first == std::string::npos)
-            return {FitThumbCaption(canvas, text, width)};
-        split = first;
-    }
-    const GString head(whole.substr(0, split).c_str());
-    std::size_t rest = split;
-    while (rest < whole.size() && whole[rest] == ' ')
-        ++rest;
-    const GString tail(whole.substr(rest).c_str());
-    return {FitThumbCaption(canvas, head, width), FitThumbCaption(canvas, tail, width)};
 }
 
 ThumbFit FitThumbPicture(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight)
@@ -137,20 +108,16 @@ void ThumbBrowserItem::Paint(GCanvas& canvas)
     if (m_picture)
         m_host.RenderThumbnail(m_picture.get(), canvas, canvas.GetClipBox(), 0, 0, w, h);
     const int room = std::max(0, w - 2 * kThumbCaptionMargin);
-    // A caption too long for one line takes two, so that two names that begin alike stay apart.
-    const std::vector<GString> lines = FitThumbCaptionLines(canvas, m_caption, room);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const GString& text = lines[i];
-        const int x = kThumbCaptionMargin + std::max(0, room - canvas.GetTextWidth(text)) / 2;
-        // The caption lies on the sample itself: a light rim around the dark letters keeps it
-        // readable on dark samples as on light ones.
-        const GPoint at(x, h - kThumbCaptionRise - static_cast<int>(lines.size() - 1 - i) * kThumbCaptionLine);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (dx != 0 || dy != 0)
-                    canvas.DrawText(text, GPoint(at.x + dx, at.y + dy), ThumbColor(kThumbCaptionRimColor));
-        canvas.DrawText(text, at, ThumbColor(kThumbCaptionColor));
-    }
+    const GString text = FitThumbCaption(canvas, m_caption, room);
+    const int x = kThumbCaptionMargin + std::max(0, room - canvas.GetTextWidth(text)) / 2;
+    // The caption lies on the sample itself: a light rim around the dark letters keeps it readable
+    // on dark samples as on light ones.
+    const GPoint at(x, h - kThumbCaptionRise);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0)
+                canvas.DrawText(text, GPoint(at.x + dx, at.y + dy), ThumbColor(kThumbCaptionRimColor));
+    canvas.DrawText(text, at, ThumbColor(kThumbCaptionColor));
 }
 
 void ThumbBrowserItem::MouseDown(TShiftState shift, const GPoint& point)

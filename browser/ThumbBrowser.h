@@ -48,9 +48,6 @@ constexpr COLORREF kThumbCaptionRimColor = RGB(255, 255, 255);
 // The caption cut to fit: the text itself when it is at most `width` wide, else the longest
 // prefix that with "..." is at most that wide ("..." alone when none is).
 GString FitThumbCaption(GCanvas& canvas, const GString& text, int width);
-// The text in one line where it fits in `width`, else in two broken at a blank: the words that fit
-// on the first, the rest on the second, each cut with dots where it is still too wide.
-std::vector<GString> FitThumbCaptionLines(GCanvas& canvas, const GString& text, int width);
 
 // The size and offset of a picture fitted into a box keeping its aspect (each side at least 1 and
 // at most the box), centred.

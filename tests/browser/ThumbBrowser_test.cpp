@@ -156,37 +156,6 @@ TEST_F(ThumbBrowserTest, CaptionsTooWideAreCutWithDots)
     ReleaseDC(nullptr, dc);
 }
 
-TEST_F(ThumbBrowserTest, CaptionsTooWideTakeTwoLinesSoNamesThatBeginAlikeStayApart)
-{
-    Form();
-    HDC dc = GetDC(nullptr);
-    GCanvas canvas(dc);
-    const GString plain("Gaussiaanse vervaging");
-    const GString smart("Gaussiaanse vervaging (intelligent)");
-    // A tile as wide as "Gaussiaanse vervaging" is less a few pixels.
-    const int width = canvas.GetTextWidth(plain) - 6;
-    const auto text = [&](const GString& caption, int room) {
-        std::vector<std::string> out;
-        for (const GString& line : FitThumbCaptionLines(canvas, caption, room)) {
-            EXPECT_LE(canvas.GetTextWidth(line), room) << line.c_str();
-            out.emplace_back(line.c_str());
-        }
-        return out;
-    };
-    const auto shownPlain = text(plain, width);
-    const auto shownSmart = text(smart, width);
-    EXPECT_EQ(shownPlain, (std::vector<std::string>{"Gaussiaanse", "vervaging"}));
-    ASSERT_EQ(shownSmart.size(), 2u);
-    EXPECT_EQ(shownSmart[0], "Gaussiaanse");
-    EXPECT_NE(shownSmart, shownPlain) << "two effects show the same caption";
-    // What fits stays one line; a single word too wide is cut with dots.
-    EXPECT_EQ(text(GString("Tint"), 200), (std::vector<std::string>{"Tint"}));
-    const auto word = text(GString("Ruisonderdrukking"), canvas.GetTextWidth(GString("Ruisonderdrukking")) / 2);
-    ASSERT_EQ(word.size(), 1u);
-    EXPECT_EQ(word[0].substr(word[0].size() - 3), "...");
-    ReleaseDC(nullptr, dc);
-}
-
 TEST_F(ThumbBrowserTest, RowsFollowTheWidthAndSwitchTheScrollBar)
 {
     std::vector<std::unique_ptr<LW::Picture>> pictures;
