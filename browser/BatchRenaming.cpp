@@ -30,12 +30,8 @@ constexpr int kRenStrCaption = 49509;
 constexpr int kRenStrTaken = 51945;
 // The colour of a marked row's text.
 constexpr COLORREF kRenTakenColour = 0x000000C0;
-// The preview's two columns wide enough for their heads ("Originele bestandsnaam", "Nieuwe
-// bestandsnaam") with the header's margins; the dialog as wide as the preview.
-constexpr int kRenOldColumnWidth = 152;
-constexpr int kRenPreviewWidth = 298;
-// What the dialog grew by for them: the fields and buttons follow its width.
-constexpr int kRenWider = kRenPreviewWidth - 253;
+constexpr int kRenOldColumnWidth = 128;
+constexpr int kRenPreviewWidth = 253;
 
 // The length of the UTF-8 sequence a lead byte starts (1 for a stray continuation byte).
 std::size_t RenSequenceLength(unsigned char lead)
@@ -175,14 +171,14 @@ std::vector<bool> PredictRenameClashes(const std::vector<std::string>& paths, co
 
 TBatchrenaming::TBatchrenaming(TComponent* owner) : DialogSkinForm(owner)
 {
-    SetClientAreaSize(269 + kRenWider, 325);
+    SetClientAreaSize(269, 325);
     SetCaption(LoadGStr(kRenStrCaption));
     OnShow = [this](TObject*) { FormShow(); };
 
     GroupBox = Place<TGroupBox>(this, 8, 4, kRenPreviewWidth, 112);
     GroupBox->SetCaption(LoadGStr(kRenStrEditTemplate).c_str());
-    Label1 = PlaceLabel(GroupBox, LoadGStr(kRenStrTemplate).c_str(), 12, 20, 229 + kRenWider);
-    TemplateEdit = Place<TEdit>(GroupBox, 12, 36, 229 + kRenWider, 21);
+    Label1 = PlaceLabel(GroupBox, LoadGStr(kRenStrTemplate).c_str(), 12, 20, 229);
+    TemplateEdit = Place<TEdit>(GroupBox, 12, 36, 229, 21);
     TemplateEdit->SetMaxLength(kTemplateMaxLength);
     TemplateEdit->SetText((LoadGStr(kRenStrName) + "#").c_str());
     TemplateEdit->OnChange = [this](TObject*) { TemplateEditChange(); };
@@ -197,7 +193,7 @@ TBatchrenaming::TBatchrenaming(TComponent* owner) : DialogSkinForm(owner)
     StartEditA->SetMax(kMaxStart);
     StartEditA->SetAssociate(StartEdit);
     StartEditA->OnClick = [this](TObject*, TUDBtnType) { StartEditAClick(); };
-    HintLabel = PlaceLabel(GroupBox, LoadGStr(kRenStrHint).c_str(), 12, 92, 229 + kRenWider);
+    HintLabel = PlaceLabel(GroupBox, LoadGStr(kRenStrHint).c_str(), 12, 92, 229);
 
     NamePreview = Place<TCustomListView>(this, 8, 122, kRenPreviewWidth, 164);
     m_previewProc = NamePreview->WindowProc;
@@ -214,12 +210,12 @@ TBatchrenaming::TBatchrenaming(TComponent* owner) : DialogSkinForm(owner)
 
     m_rename = std::make_unique<GcButton>(nullptr);
     m_rename->SetCaption(LoadGStr(kRenStrRename));
-    m_rename->SetBounds(104 + kRenWider, 294, 75, 25);
+    m_rename->SetBounds(104, 294, 75, 25);
     m_rename->SetParentWindow(this);
     m_rename->SetOnClick(new RenClick(this, kModalOk));
     m_cancel = std::make_unique<GcButton>(nullptr);
     m_cancel->SetCaption(LoadGStr(kRenStrCancel));
-    m_cancel->SetBounds(186 + kRenWider, 294, 75, 25);
+    m_cancel->SetBounds(186, 294, 75, 25);
     m_cancel->SetParentWindow(this);
     m_cancel->SetOnClick(new RenClick(this, kModalCancel));
 }

@@ -29,7 +29,6 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/vcl/ListView.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSystem.h"
@@ -551,13 +550,6 @@ private:
         } else if (auto* list = dynamic_cast<TCustomListBox*>(&control)) {
             for (int i = 0; i < list->Items()->Count(); ++i)
                 TextFits(control, path, list->Items()->Strings(i), list->ClientWidth() - 4);
-        } else if (auto* view = dynamic_cast<TCustomListView*>(&control); view && view->ViewStyle() == vsReport) {
-            // A column head keeps six pixels of its width clear on either side of its text.
-            for (int i = 0; i < view->Columns()->Count(); ++i) {
-                TListColumn* column = view->Columns()->Items(i);
-                texts.emplace_back(path, std::string(column->Caption().c_str()));
-                TextFits(control, path + " column " + std::to_string(i), column->Caption(), column->Width() - 12);
-            }
         } else if (auto* host = dynamic_cast<XCustomControl*>(&control)) {
             GcComponent* component = host->GetComponent();
             if (auto* label = dynamic_cast<GcLabel*>(component); label && label->GetCaptionPicture()) {
