@@ -557,7 +557,7 @@ void TImageBrowser::DirTreeDragOver(TObject*, TObject* source, int, int, TDragSt
     TTreeNode* selected = m_dirTree->Selected();
     if (target == selected || !selected || m_dirTree->GetNodePath(selected).empty())
         accept = false;
-    SetPanel(0, lwplatform::DisplayPath(path).c_str(), true);
+    StatusBar->Panels()->Items(0)->SetText(lwplatform::DisplayPath(path).c_str());
 }
 
 void TImageBrowser::DirTreeDragDrop(TObject*, TObject* source, int, int)

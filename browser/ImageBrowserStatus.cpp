@@ -74,9 +74,7 @@ void TImageBrowser::FileViewerChange(TObject*, TListItem*, TItemChange)
         counts.Format(Texts().objectsSelected.c_str(), facts.count);
     else
         counts.Format(Texts().objects.c_str(), m_fileViewer->Items()->Count());
-    // Every field as wide as its text: a field kept wider than its text left the last one cut in a
-    // narrow window.
-    SetPanel(0, counts.c_str(), true);
+    StatusBar->Panels()->Items(0)->SetText(counts.c_str());
     StatusBar->Invalidate();
 
     TListItem* focused = m_fileViewer->ItemFocused();

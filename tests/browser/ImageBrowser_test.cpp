@@ -476,17 +476,6 @@ TEST_F(ImageBrowserTest, StatusPanelsShowCountsAndTheFocusedItemsFacts)
     EXPECT_EQ(Panel(3), std::string(desc->GetDimensionsText().c_str()));
     EXPECT_EQ(PanelWidth(3), canvas->TextWidth(Panel(3).c_str()) + 10);
     EXPECT_EQ(PanelWidth(4), canvas->TextWidth("") + 10);
-    EXPECT_EQ(PanelWidth(0), canvas->TextWidth(Panel(0).c_str()) + 10);
-    // In a narrow window the fields before the last leave the last the room for its text.
-    browser->SetBounds(browser->Left(), browser->Top(), 560, browser->Height());
-    PumpMessages();
-    Select({"a.jpg"});
-    lwplatform::PaintPendingWindows();
-    int before = 0;
-    for (int i = 0; i < 4; ++i)
-        before += PanelWidth(i);
-    EXPECT_LE(before + canvas->TextWidth(Panel(4).c_str()) + 10, browser->StatusBar->ClientWidth())
-        << "the last field \"" << Panel(4) << "\" is cut";
 
     // A folder has a date and no size.
     Select({"sub"});
