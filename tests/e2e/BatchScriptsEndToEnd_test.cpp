@@ -194,10 +194,12 @@ TEST(BatchScriptsEndToEnd, ARunIntoAFolderThatCannotBeWrittenSaysWhyForEachFile)
     }
     const std::string log = ScriptsE2ERunLog(program, withConverter);
     ASSERT_FALSE(log.empty());
+    // The reason: a folder without rights, or (the program folder mounted read-only) the medium.
     for (const char* name : {"first.png", "second.png"})
-        EXPECT_NE(log.find("Fout tijdens schrijven '" + readOnly + "/" + name +
-                           "': u hebt geen recht om in deze map of dit bestand te schrijven"),
-                  std::string::npos)
+        EXPECT_TRUE(log.find("Fout tijdens schrijven '" + readOnly + "/" + name +
+                             "': u hebt geen recht om in deze map of dit bestand te schrijven") != std::string::npos ||
+                    log.find("Fout tijdens schrijven '" + readOnly + "/" + name +
+                             "': de map staat op een medium waarop alleen gelezen kan worden") != std::string::npos)
             << name << " without its reason:\n" << log;
     EXPECT_NE(log.find("2 Afbeeldingen niet geconverteerd."), std::string::npos) << log;
     EXPECT_TRUE(program.Running()) << program.Log();

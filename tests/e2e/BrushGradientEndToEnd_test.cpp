@@ -31,7 +31,7 @@ using namespace lwtest;
 constexpr int kBrushGradientColourFilters = 4;
 constexpr int kBrushGradientColourGradientEntry = 4;
 // The colour-gradient panel is 103 high; its gradient button stands at 8,24, 140 x 25.
-constexpr int kBrushGradientPanelHeight = 103;
+constexpr int kBrushGradientPanelHeight = 121;
 // The chooser's client area (301 x 334) and its first row of gradients: the grid at 4,8 with a
 // 20-pixel header and 20-pixel rows.
 constexpr int kChooserClientWidth = 301;

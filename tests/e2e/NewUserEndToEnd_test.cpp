@@ -340,14 +340,20 @@ TEST_F(NewUserEndToEnd, AFailedSaveAsACopyKeepsThePicturesName)
     const QImage before = WindowList();
     ASSERT_FALSE(before.isNull()) << "Window > pictures did not open";
 
+    // A program folder mounted read-only is a medium that takes no writes: the box says so and,
+    // with no desktop that takes files, offers no copy. A folder without rights offers the copy
+    // beside the picture, whose write then fails.
+    const bool readOnlyMedium = ReadOnlyBindAvailable();
     ChooseFromMenu("FileMI", "FileSaveItem");
     const std::optional<XWindowInfo> question = WaitForWindow(2);
     ASSERT_TRUE(question) << "no question whether to save a copy";
-    ASSERT_TRUE(m_program->X().Key("Return")); // OK: a copy
+    ASSERT_TRUE(m_program->X().Key("Return")); // OK: a copy (or the medium's box closed)
     ASSERT_TRUE(m_program->WaitForWindowGone(question->id)) << "the question stays open";
-    const std::optional<XWindowInfo> error = WaitForWindow(2);
-    ASSERT_TRUE(error) << "no error for a copy that could not be written";
-    ASSERT_TRUE(m_program->X().Key("Return"));
+    if (!readOnlyMedium) {
+        const std::optional<XWindowInfo> error = WaitForWindow(2);
+        ASSERT_TRUE(error) << "no error for a copy that could not be written";
+        ASSERT_TRUE(m_program->X().Key("Return"));
+    }
     ASSERT_TRUE(WaitForWindowsGone(1)) << "the error stays open";
     EXPECT_FALSE(std::filesystem::exists(m_program->ProgramFolder() + "/readonly_wl.png"));
     const QImage after = WindowList();
