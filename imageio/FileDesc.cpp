@@ -33,29 +33,6 @@ constexpr SummaryTag kSummaryTags[] = {
     {33434, false}, {33437, false}, {34855, false}, {37380, false}, {37383, false}, {37385, false}, {37386, false},
 };
 
-// A thumbnail shows where its picture is transparent as the picture window does: over a
-// checkerboard of white and 208 grey, here in 4-pixel squares from the thumbnail's corner. The
-// bitmap is drawn without its alpha, so transparent pixels are composed onto the board.
-void ComposeOverChecker(std::uint32_t* bits, int stride, int width, int height)
-{
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = row[x];
-            const std::uint32_t a = p >> 24;
-            if (a == 255)
-                continue;
-            const std::uint32_t board = ((x ^ y) & 4) ? 255u : 208u;
-            std::uint32_t out = 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const std::uint32_t v = (p >> shift) & 0xFFu;
-                out |= ((v * a + board * (255 - a) + 127) / 255) << shift;
-            }
-            row[x] = out;
-        }
-    }
-}
-
 std::string Lower(const AnsiString& text)
 {
     return lwplatform::FoldCase(text.str());
@@ -333,8 +310,7 @@ bool FileDesc::MakeThumbnail(int width, int height)
     const AnsiString path = GetPath();
     LoaderSrv* loader = GetCurrentLoaderSrv();
     if (CreateDib(width, height) && loader) {
-        if (loader->LoadThumbnail(GFileName(path.c_str()), m_thumbnail, true, GSize(width, height), m_bits))
-            ComposeOverChecker(m_bits, width, m_thumbnail.previewWidth, m_thumbnail.previewHeight);
+        loader->LoadThumbnail(GFileName(path.c_str()), m_thumbnail, true, GSize(width, height), m_bits);
         LoaderShell* shell = GetLoaderShell();
         if (const std::uint8_t* gamma = shell ? shell->GetDisplayGammaTables() : nullptr) {
             for (int y = 0; y < m_thumbnail.previewHeight; ++y) {

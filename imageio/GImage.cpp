@@ -87,7 +87,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
         const GImageStatus status = CheckHeaderResult(chosen->ReadHeader(source, *this, request), m_layers, request);
         if (status != ImgOk)
             m_file.reset();
-        return SettleReducedCopy(status, request);
+        return status;
     }
 
     for (const auto& entry : *m_pool) {
@@ -114,7 +114,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
         const GImageStatus status = CheckHeaderResult(ImgOk, m_layers, request);
         if (status != ImgOk || !m_loader || !m_loader->ReadsOpenFile())
             m_file.reset();
-        return SettleReducedCopy(status, request);
+        return status;
     }
     m_file.reset();
     ResetHeader();
@@ -140,20 +140,7 @@ GImageStatus GImage::LoadStream(GStream& stream, GImageFormat format, ThumbnailR
         return ImgNoCodec;
     GImageSource source;
     source.stream = &stream;
-    return SettleReducedCopy(CheckHeaderResult(m_loader->ReadHeader(source, *this, request), m_layers, request),
-                             request);
-}
-
-GImageStatus GImage::SettleReducedCopy(GImageStatus status, ThumbnailRequest* request) const
-{
-    if (status != ImgOk || !request || !m_loader || m_loader->KeepsAlpha())
-        return status;
-    for (std::int32_t j = 0; j < request->resultHeight; ++j) {
-        std::uint32_t* row = request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth);
-        for (std::int32_t i = 0; i < request->resultWidth; ++i)
-            row[i] |= 0xFF000000u;
-    }
-    return status;
+    return CheckHeaderResult(m_loader->ReadHeader(source, *this, request), m_layers, request);
 }
 
 GImageStatus GImage::PreparePixelRead(const GImageSource& source)

@@ -51,8 +51,7 @@ public:
     // Header read of a file: the codec listed for the file's extension decides alone; a file
     // whose extension no codec lists is probed by every codec but WMF in format order. A request
     // must have a positive box and a buffer (else 10). On success the layer sizes passed the
-    // size check. A reduced copy from a codec that keeps no alpha is made opaque, as the pixel
-    // read's pixels are (ForceOpaque), so its alpha tells where the picture is transparent.
+    // size check.
     GImageStatus Load(const GFileName& fileName, ThumbnailRequest* request = nullptr);
     // Header read from the stream's current position with the codec of the format.
     GImageStatus LoadStream(GStream& stream, GImageFormat format, ThumbnailRequest* request = nullptr);
@@ -138,8 +137,6 @@ private:
     GImageStatus PreparePixelRead(const GImageSource& source);
     GImageStatus ReadPixelsFrom(const GImageSource& source);
     GImageStatus CheckPixelReadOf(const GImageSource& source);
-    // Alpha 255 across the request's result, unless the codec keeps alpha; returns status.
-    GImageStatus SettleReducedCopy(GImageStatus status, ThumbnailRequest* request) const;
     void EndProgress();
 
     std::uint16_t m_colorMode = 0;

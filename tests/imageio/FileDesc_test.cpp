@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QLocale>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -333,47 +332,4 @@ TEST_F(FileDescTest, DimensionTextOfEveryCodecNamesTheLoadedDepth)
         EXPECT_EQ(desc->GetThumbnail()->bitsPerPixel, c.bits) << c.name;
         EXPECT_NE(desc->GetHint().str().find(std::string("\n") + c.text), std::string::npos) << c.name;
     }
-}
-
-// A thumbnail shows transparency as the picture window does, over a checkerboard of white and 208
-// grey in 4-pixel squares; an opaque picture, also one from a format without alpha, is untouched.
-TEST_F(FileDescTest, ThumbnailShowsTransparencyOverTheBoard)
-{
-    // 16 x 8: the left half transparent, the right half opaque red, one column half covered.
-    QImage rgba(16, 8, QImage::Format_ARGB32);
-    rgba.fill(QColor(255, 0, 0, 255));
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x)
-            rgba.setPixelColor(x, y, QColor(0, 0, 255, 0));
-        rgba.setPixelColor(8, y, QColor(0, 0, 0, 128));
-    }
-    ASSERT_TRUE(rgba.save(QString::fromStdString(dir.File("t.png")), "PNG"));
-    auto picture = std::make_unique<LW::Picture>(GSize(16, 8));
-    std::fill_n(picture->GetBackground()->GetPixMap()->GetBits(), 16 * 8, 0xFF00FF00u);
-    ASSERT_EQ(service.Save(lwplatform::FromHostPath(dir.File("o.jpg")).c_str(), *picture, 5, nullptr), 0);
-
-    auto png = Describe(dir.File("t.png"));
-    ASSERT_TRUE(png->MakeThumbnail(40, 40));
-    ASSERT_EQ(png->GetThumbnail()->previewWidth, 16);
-    const std::uint32_t* bits = png->GetBits();
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            const std::uint32_t board = ((x ^ y) & 4) ? 0xFFFFFFFFu : 0xFFD0D0D0u;
-            EXPECT_EQ(bits[y * 40 + x], board) << x << "," << y;
-        }
-        const std::uint32_t half = ((8 ^ y) & 4) ? 0x7Fu : 0x68u; // black at 128 over white / 208
-        EXPECT_EQ(bits[y * 40 + 8], 0xFF000000u | half << 16 | half << 8 | half) << y;
-        EXPECT_EQ(bits[y * 40 + 12], 0xFFFF0000u) << y;
-    }
-
-    auto jpg = Describe(dir.File("o.jpg"));
-    ASSERT_TRUE(jpg->MakeThumbnail(40, 40));
-    ASSERT_EQ(jpg->GetThumbnail()->previewWidth, 16);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const std::uint32_t p = jpg->GetBits()[y * 40 + x];
-            EXPECT_EQ(p >> 24, 0xFFu);
-            EXPECT_GT((p >> 8) & 0xFF, 200u) << "green stays green at " << x << "," << y;
-            EXPECT_LT(p & 0xFF, 40u) << x << "," << y;
-        }
 }
