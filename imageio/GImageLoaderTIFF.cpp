@@ -1672,7 +1672,7 @@ bool TiffHasExifDirectoryText(const ExifTags* exif)
 // version, shutter speed, aperture, brightness, exposure bias, largest aperture, subject distance,
 // metering, light source, flash, focal length, sub-second times, colour space, sensing, rendering,
 // exposure mode, white balance, zoom, 35 mm focal length, scene type, contrast, saturation,
-// sharpness, lens specification.
+// sharpness, the lens's focal and aperture range.
 constexpr std::uint16_t kTiffExifValueTags[] = {
     33434, 33437, 34850, 34855, 36864, 37377, 37378, 37379, 37380, 37381, 37382, 37383, 37384,
     37385, 37386, 37520, 37521, 37522, 40961, 41495, 41985, 41986, 41987, 41988, 41989, 41990,
